@@ -1,0 +1,30 @@
+# vu_area(NAME DIR DEPS ...): a library from DIR/*.cpp (not its sub-folders, which are
+# areas of their own), public include roots framework/ and app/src/, and a test
+# executable from tests/<DIR>/*.cpp registered with CTest.
+# Sources are globbed so that adding a file needs no edit here.
+set(VU_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
+
+function(vu_area NAME DIR)
+  cmake_parse_arguments(A "" "" "DEPS;SYSTEM" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${VU_ROOT}/${DIR}/*.cpp)
+  if(_srcs)
+    add_library(${NAME} STATIC ${_srcs})
+    target_include_directories(${NAME} PUBLIC ${VU_ROOT}/framework ${VU_ROOT}/app/src)
+    target_link_libraries(${NAME} PUBLIC ${A_DEPS} ${A_SYSTEM})
+  else()
+    add_library(${NAME} INTERFACE)
+    target_include_directories(${NAME} INTERFACE ${VU_ROOT}/framework ${VU_ROOT}/app/src)
+    target_link_libraries(${NAME} INTERFACE ${A_DEPS} ${A_SYSTEM})
+  endif()
+  if(VU_BUILD_TESTS)
+    file(GLOB _tests CONFIGURE_DEPENDS ${VU_ROOT}/tests/${DIR}/*.cpp)
+    if(_tests)
+      add_executable(${NAME}_tests ${_tests})
+      target_link_libraries(${NAME}_tests PRIVATE ${NAME} GTest::gtest GTest::gtest_main GTest::gmock)
+      target_include_directories(${NAME}_tests PRIVATE ${VU_ROOT}/tests)
+      target_compile_definitions(${NAME}_tests PRIVATE VU_TEST_DATA_DIR="${VU_ROOT}/tests/data")
+      add_test(NAME ${NAME}_tests COMMAND ${NAME}_tests)
+      set_tests_properties(${NAME}_tests PROPERTIES TIMEOUT 600)
+    endif()
+  endif()
+endfunction()
