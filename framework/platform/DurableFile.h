@@ -1,0 +1,170 @@
+#pragma once
+
+// Durable replacement of files.
+//
+// New content is written to a staging file beside its destination, named
+//   stem + ".tmp-" + T + extension      (T = StagingFileToken(), 8 lower-case hex digits)
+// flushed to the device, the current destination is copied to its backup
+// (destination + ".bak"), the staging file takes the destination's place by
+// one rename and the folder is flushed. A reader therefore sees either the old
+// file or the new one, never a torn file, and the backup survives a crash in
+// the middle. Content equal to the destination is not committed at all.
+//
+// Paths are native (UTF-8) std::filesystem paths; suffixes and labels are wide
+// text and are converted to UTF-8 when joined. Nothing here throws: failures
+// come back as false, an empty path or an AtomicFileWriteResult.
+//
+// Every function may be called from any thread. CommitFile and CommitTextFile
+// take no locks: callers that commit one destination from several threads keep
+// them apart themselves. CreateFileAtomically* takes the destination's local
+// and cross-process locks (DestinationLock.h).
+//
+// Which call to use:
+//   - a document:                CommitTextFile(destination, bytes)
+//   - a large streamed output:   write StagingPathFor(destination) yourself, then
+//                                CommitFile(staging, destination, BackupPathFor(destination))
+//   - must not overwrite a destination changed by someone else meanwhile:
+//                                CreateFileAtomically(destination, producer)
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace zk::platform {
+
+// ---- Names ------------------------------------------------------------------
+
+// 8 lower-case hexadecimal digits made once per process run from the process
+// id and the clocks; the same reference for the whole run.
+const std::wstring& StagingFileToken();
+
+// The path's whole text with `suffix` appended (no separator):
+// "settings.json" + ".bak" -> "settings.json.bak".
+std::filesystem::path PathWithSuffix(const std::filesystem::path& path, std::wstring_view suffix);
+
+// `suffix` inserted between the file name's stem and its extension:
+// "movie.mp4" -> "movie<suffix>.mp4", "archive.tar.gz" -> "archive.tar<suffix>.gz";
+// without an extension the same as PathWithSuffix (".profile" -> ".profile<suffix>").
+std::filesystem::path PathWithStemSuffix(const std::filesystem::path& path, std::wstring_view suffix);
+
+// The staging file of `destination` (empty for an empty destination):
+// "dir/settings.json" -> "dir/settings.tmp-T.json".
+std::filesystem::path StagingPathFor(const std::filesystem::path& destination);
+
+// The backup kept for `destination`: destination + ".bak".
+std::filesystem::path BackupPathFor(const std::filesystem::path& destination);
+
+// True when `candidate` is a staging file of `destination` in the form above:
+// same (lexically normalised) folder, name = stem + ".tmp-" + one or more
+// digits of "0123456789abcdef" + extension.
+bool IsStagingPathFor(const std::filesystem::path& candidate, const std::filesystem::path& destination);
+
+// Removes the staging files of `destination` that a crash left in its folder.
+// Returns how many staging files are gone afterwards (removed here or by someone else).
+std::size_t RemoveStagingFilesFor(const std::filesystem::path& destination);
+
+// A path in the folder of `path` named label + "-" + T + "-" + n + extension,
+// n counting 1, 2, ... within the run. Characters that file systems refuse in
+// the label become "_"; trailing spaces and full stops go; an empty label
+// becomes "media"; at most 160 characters. A "." is put before a non-empty
+// extension that lacks one.
+std::filesystem::path ProcessUniqueSiblingPath(const std::filesystem::path& path, std::wstring_view label,
+                                               std::wstring_view extension);
+
+// A folder path name + "-" + T inside the per-user temporary folder
+// (UserRuntimeDir.h), unique to the run; not created. "/", ":", "\" and control
+// characters in the name become "-", an empty name becomes "zk". Empty when no
+// private per-user temporary folder can be had.
+std::filesystem::path ProcessUniqueTempDirectory(std::wstring_view name);
+
+// ---- File operations ---------------------------------------------------------
+
+// True when the file is gone afterwards (also when it never existed); false
+// when the removal failed (e.g. a folder that is not empty).
+bool RemoveFile(const std::filesystem::path& path);
+
+// Flushes a file's data to the device. False when it cannot be opened or flushed.
+bool FlushFile(const std::filesystem::path& path);
+
+// Flushes a folder's entries (renames, creations) to the device.
+bool FlushDirectoryChanges(const std::filesystem::path& directory);
+
+// True when both files exist and hold identical bytes.
+bool FilesEqual(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Copies `source` over `destination` (parents created), flushes the copy and
+// its folder. False on any failure.
+bool CopyFileDurable(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// Flushes `staging`, renames it over `destination` and flushes the folder.
+// A folder at `destination` is never replaced (false, staging left in place).
+bool ReplaceFileDurable(const std::filesystem::path& staging, const std::filesystem::path& destination);
+
+// The fallback replacement used when a plain rename fails: moves `staging` to
+// `destination` replacing any file there.
+bool NativeReplaceFile(const std::filesystem::path& staging, const std::filesystem::path& destination);
+
+// Renames `from` to `to` only when nothing exists at `to` (never replaces).
+// `error` (may be null) is cleared, and on failure receives the system error.
+bool MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code* error);
+
+// Commits a written staging file: flush it; when its bytes equal the
+// destination's, drop it and return true (destination and backup untouched);
+// else copy the current destination (when there is one) to `backup` durably
+// and rename the staging file over the destination. On failure the staging
+// file is removed and destination and backup are as they were.
+bool CommitFile(const std::filesystem::path& staging, const std::filesystem::path& destination,
+                const std::filesystem::path& backup);
+
+// Writes `bytes` to StagingPathFor(destination) and commits it with the
+// backup BackupPathFor(destination). The usual way to save a document.
+bool CommitTextFile(const std::filesystem::path& destination, std::string_view bytes);
+
+// Puts a copy of `source` (usually a backup) in place of `destination` through
+// a recovery file destination + ".recovery-T.tmp". `source` stays.
+bool RestoreFile(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// ---- Atomic creation under destination locks ------------------------------------
+
+enum class AtomicFileWriteResult : std::uint8_t {
+    Committed = 0,              // the new content replaced the destination
+    InvalidDestination = 1,     // empty destination, no producer, or no usable staging path
+    DestinationUnavailable = 2, // the destination's state could not be read
+    ProducerFailed = 3,         // the producer returned false or threw
+    DestinationBusy = 4,        // another writer (this process or another) holds the destination
+    DestinationChanged = 5,     // the destination changed while the staging file was written
+    ReplaceFailed = 6,          // the staging file was written but could not replace the destination
+};
+
+// Writes the staging file through `producer` (which receives the staging path)
+// and publishes it only when nobody changed the destination meanwhile. No
+// backup is made. A producer exception is caught and reported as ProducerFailed.
+using StagingProducer = std::function<bool(const std::filesystem::path& staging)>;
+AtomicFileWriteResult CreateFileAtomicallyDetailed(const std::filesystem::path& destination,
+                                                   const StagingProducer& producer);
+
+// True exactly when CreateFileAtomicallyDetailed answers Committed.
+bool CreateFileAtomically(const std::filesystem::path& destination, const StagingProducer& producer);
+
+// CreateFileAtomically with a producer that copies `source` to the staging file.
+bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// ---- Test hook ------------------------------------------------------------------
+
+// The moments of a commit at which a test may stop the process to prove that a
+// crash leaves either the old or the new content. Production code never sets
+// the hook; when unset it costs one atomic load per step.
+enum class CommitStep : std::uint8_t {
+    StagingWritten = 0,   // CommitTextFile: staging bytes written, not yet flushed
+    StagingFlushed = 1,   // staging file on the device
+    BackupCopied = 2,     // backup holds the previous destination
+    Renamed = 3,          // staging file renamed over the destination
+    DirectoryFlushed = 4, // folder entries on the device
+};
+using CommitStepHook = void (*)(CommitStep step);
+void SetCommitStepHookForTesting(CommitStepHook hook);
+
+} // namespace zk::platform
