@@ -1,0 +1,35 @@
+#pragma once
+// Conversions between UTF-8 (files, JSON, automation, file-system paths) and
+// wide text (UI text: one 32-bit code point per wchar_t).
+//
+// None of these functions fails or throws: every malformed input is repaired
+// with U+FFFD so that text from outside can always be shown and written back.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zk {
+
+// UTF-8 bytes -> wide text, one code point per character. Each malformed,
+// truncated or overlong sequence, each encoded surrogate (D800..DFFF) and each
+// value above 10FFFF becomes one U+FFFD. Empty input gives empty text.
+std::wstring ToWide(std::string_view utf8);
+
+// Wide text -> UTF-8 bytes. A surrogate code point or a value above 10FFFF
+// becomes U+FFFD (EF BF BD). Empty input gives empty text.
+std::string ToUtf8(std::wstring_view wide);
+
+// A file-system path made from UTF-8 bytes unchanged (the native path encoding
+// is UTF-8; nothing is validated or normalised).
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+
+namespace detail {
+
+// Appends the UTF-8 form (1 to 4 bytes) of one code point to `text`. A
+// surrogate (D800..DFFF) or a value above 10FFFF is appended as U+FFFD.
+void AppendUtf8Scalar(std::string& text, std::uint32_t codePoint);
+
+}  // namespace detail
+}  // namespace zk
