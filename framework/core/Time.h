@@ -1,0 +1,105 @@
+#pragma once
+// Time values of the editor: ticks, rational rates, frames, samples, stream time and
+// SMPTE time code. Every function here is pure, keeps no state, never throws and may be
+// called from any thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zk {
+
+// A tick is the editor's unit of time: a signed 64-bit count. One second is exactly
+// 254016000000 ticks (2^12 * 3^4 * 5^6 * 7^2), so one frame at 24, 25, 30, 48, 50, 60,
+// 24000/1001, 30000/1001 and 60000/1001 fps and one sample at 44100, 48000 and 96000 Hz
+// are whole numbers of ticks (10584000000 per frame at 24 fps, 10160640000 at 25 fps).
+inline constexpr int64_t kTicksPerSecond = 254016000000;
+
+// A rational number of two signed 64-bit integers.
+//  - As a frame rate: num/den frames per second (25/1, 30000/1001).
+//  - As a stream time base: num/den seconds per unit (1/90000).
+// A zero numerator or denominator is "no rate"; every conversion below has a defined
+// result for it. Conversions form den * kTicksPerSecond (num * kTicksPerSecond for a time
+// base) as a 64-bit product, so a usable rate has |den| (|num| for a time base) of at most
+// 36310201; beyond that the product saturates and results are defined but meaningless.
+struct Rational {
+  int64_t num = 0;
+  int64_t den = 1;
+
+  friend constexpr bool operator==(const Rational&, const Rational&) noexcept = default;
+};
+
+// An SMPTE time code label. The four counts are never negative; `negative` says the time
+// was below zero and the counts hold its magnitude. `dropFrame` says the label counts in
+// drop-frame (printed with ';' before the frames). Hours do not wrap at 24.
+struct TimeCode {
+  int32_t hours = 0;
+  int32_t minutes = 0;
+  int32_t seconds = 0;
+  int32_t frames = 0;
+  bool negative = false;
+  bool dropFrame = false;
+
+  friend constexpr bool operator==(const TimeCode&, const TimeCode&) noexcept = default;
+};
+
+namespace detail {
+// a*b/c from the exact 128-bit product, rounded half away from zero. The result saturates
+// to INT64_MAX / INT64_MIN instead of wrapping; 0 when c is 0.
+int64_t MulDivRound(int64_t a, int64_t b, int64_t c) noexcept;
+// a*b/c from the exact 128-bit product, truncated toward zero, saturated; 0 when c is 0.
+int64_t MulDivTruncate(int64_t a, int64_t b, int64_t c) noexcept;
+}  // namespace detail
+
+// Index of the frame containing `ticks` (floor: -1 tick is frame -1). 0 for no rate or a
+// rate whose frame is shorter than one tick or negative.
+int64_t TicksToFrame(int64_t ticks, Rational rate) noexcept;
+// Start tick of `frame`, from the exact rational (not from a rounded frame length),
+// rounded half away from zero and saturated. 0 for no rate.
+int64_t FrameToTicks(int64_t frame, Rational rate) noexcept;
+// Start tick of the frame containing `ticks`. 0 for no rate.
+int64_t SnapToFrame(int64_t ticks, Rational rate) noexcept;
+// Nearest frame boundary; exactly half a frame past a boundary goes to the later one.
+// `ticks` unchanged for no rate or a negative rate.
+int64_t SnapToNearestFrame(int64_t ticks, Rational rate) noexcept;
+// Sample count at `sampleRate` Hz, rounded half away from zero. 0 when the rate is <= 0.
+int64_t TicksToSamples(int64_t ticks, int32_t sampleRate) noexcept;
+// Count of `timeBase` units (seconds per unit), rounded half away from zero and
+// saturated; used to seek decoders in a stream's own time base. 0 for no rate.
+int64_t TicksToStreamTime(int64_t ticks, Rational timeBase) noexcept;
+// True only for rates that reduce to 30000/1001 or 60000/1001 (2997/100 is not).
+bool RateUsesDropFrame(Rational rate) noexcept;
+
+// The time code label of the frame containing `ticks` (truncated toward zero on the
+// magnitude). Drop-frame labels for drop-frame rates. All zero for no rate; the two flags
+// are still set when the rate's nominal frames per second is below 1.
+TimeCode TicksToTimeCode(int64_t ticks, Rational rate) noexcept;
+// "HH:MM:SS:FF", or "HH:MM:SS;FF" for drop-frame, with a leading '-' when negative.
+std::wstring FormatTimeCode(const TimeCode& timeCode);
+// As FormatTimeCode but without leading zero fields: "MM:SS:FF" when hours are zero,
+// "SS:FF" when hours and minutes are zero. Used by time ruler labels.
+std::wstring FormatTimeCodeCompact(const TimeCode& timeCode);
+
+// Reads a time code label "[-][[[H:]M:]S:]F" (separators ':', ';' and '.' mixed freely,
+// white space around it ignored) as ticks at `rate`. With ';' anywhere and a drop-frame
+// rate the label counts in drop-frame. With two or more fields frames must be below the
+// nominal fps and minutes and seconds at most 59; no field may exceed 1000000.
+// Returns false, leaving *outTicks untouched, for malformed text, no rate or a null
+// `outTicks`.
+bool ParseTimeCode(std::wstring_view text, Rational rate, int64_t* outTicks);
+
+// Reads what a user types into a time field, relative to `currentTicks`:
+//   ".250"    absolute frame 250
+//   "+12"     twelve frames after current; "-3" three frames before
+//   "1:02:03:04", "-00:00:01:00"   an absolute time code (see ParseTimeCode)
+//   "130"     digits read as HHMMSSFF from the right (1 second 30 frames), unbounded
+//   "2." "2.." "2..."   2 seconds, minutes or hours
+// Returns false, leaving *outTicks untouched, for anything else, for a result that would
+// leave the tick range, for no rate or a null `outTicks`.
+bool ParseTimeCodeEntry(std::wstring_view text, Rational rate, int64_t currentTicks, int64_t* outTicks);
+
+// Short duration text of browsers and tooltips: "M:SS" below one hour (0:00, 4:05,
+// 59:59), "H:MM:SS" from one hour on, '-' in front for negative; truncated to the second.
+std::wstring FormatDurationShort(int64_t ticks);
+
+}  // namespace zk
