@@ -1,0 +1,56 @@
+#pragma once
+// Smart transitions: transitions described by data (a package) and drawn by a
+// render program chosen by the package's id. The catalog is built once on
+// first use, never changes afterwards, and may be read from any thread;
+// package pointers handed out stay valid for the life of the process.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "project/effects/Effect.h"
+#include "project/effects/Transition.h"
+
+namespace mt::project {
+
+// What a package's renderer declares it may ask for.
+enum TransitionPackageFlags : std::uint32_t {
+  kTransitionPackageDepth = 1u,
+  kTransitionPackageLightRig = 2u,
+  kTransitionPackageShadow = 4u,          // meaningful only with Depth
+  kTransitionPackageGeometry = 8u,
+  kTransitionPackageGeneratorMask = 112u, // three bits treated alike
+  kTransitionPackageExtraInputTimes = 128u,
+};
+
+enum class TransitionPackageClass : std::uint32_t { Light = 0, Medium = 1, Heavy = 2 };
+
+struct TransitionPackage {
+  std::string id;              // camelCase identity, compared byte for byte
+  std::uint32_t version = 1;   // at least 1; a placed transition records it
+  std::wstring name;           // display name
+  std::wstring category;       // display category
+  std::wstring description;    // one sentence for catalogs
+  std::uint32_t flags = 0;     // TransitionPackageFlags
+  TransitionPackageClass packageClass = TransitionPackageClass::Light;
+  std::int64_t preferredDuration = 0;  // ticks; 0 = none
+  double handover = 0.5;       // fraction of the span where the picture hands over
+  TransitionType audioTransition = TransitionType::constantPower;  // 55 or 56
+  std::vector<EffectParam> params;  // display order; the first is "Intensity"
+};
+
+// Every catalog package in catalog order.
+const std::vector<TransitionPackage>& SmartTransitionCatalog();
+// The package whose id equals `id` exactly, or null. An empty id gives null
+// without building the catalog.
+const TransitionPackage* FindSmartTransition(std::string_view id);
+// A copy of the package's params; empty when there is no such package.
+std::vector<EffectParam> SmartTransitionParams(std::string_view id);
+
+// Deterministic seed of a placed smart transition: with h the FNV-1a 64 hash of
+// the id's bytes and mix one SplitMix64 step, mix(cutPoint ^ mix(h ^ mix(transitionId))).
+std::uint64_t MakeSmartTransitionSeed(std::string_view id, std::uint64_t transitionId,
+                                      std::int64_t cutPoint);
+
+}  // namespace mt::project
