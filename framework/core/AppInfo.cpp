@@ -1,0 +1,20 @@
+#include "core/AppInfo.h"
+
+#include <utility>
+
+namespace zk {
+namespace {
+
+AppInfo& Record() {
+    // Function-local static: built once with the defaults, thread-safely.
+    static AppInfo record;
+    return record;
+}
+
+}  // namespace
+
+const AppInfo& GetAppInfo() { return Record(); }
+
+void InstallAppInfo(AppInfo info) { Record() = std::move(info); }
+
+}  // namespace zk

@@ -1,0 +1,171 @@
+// Json::ReadFile, Json::ReadFileWithBackup and Json::WriteFile.
+//
+// A file the program cannot use is never lost: before its backup takes its
+// place, a durable copy of it is kept beside it as name + ".unreadable" (then
+// ".unreadable.1", ".unreadable.2", ... for later, different bad copies), so
+// every bad version stays available for recovery by hand.
+
+#include "platform/Json.h"
+
+#include "platform/DurableFile.h"
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+namespace zk::platform {
+namespace {
+
+constexpr const char* kNotUsable = "not usable by this version";
+constexpr int kMaxAsideCopies = 1000;
+
+bool PathExists(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec) return false;
+    return status.type() != std::filesystem::file_type::not_found;
+}
+
+bool StartsWithCanceled(const std::string& message) { return message.rfind("canceled", 0) == 0; }
+
+// Keeps a durable copy of `path` aside. True when a copy with the same bytes
+// exists afterwards (already there from an earlier read, or made now), so the
+// caller may overwrite the file.
+bool SetAside(const std::filesystem::path& path) {
+    for (int n = 0; n < kMaxAsideCopies; ++n) {
+        const std::wstring suffix = n == 0 ? std::wstring(L".unreadable") : L".unreadable." + std::to_wstring(n);
+        const std::filesystem::path candidate = PathWithSuffix(path, suffix);
+        if (PathExists(candidate)) {
+            if (FilesEqual(path, candidate)) return true;
+            continue;
+        }
+        return CopyFileDurable(path, candidate);
+    }
+    return false;
+}
+
+struct Attempt {
+    bool ok = false;
+    bool refusedByValidator = false;  // parsed, but this version cannot use it
+};
+
+Attempt ReadAndValidate(const std::filesystem::path& path, Json& scratch, std::string& error,
+                        const Json::Validator& validate, const Json::CancelTest& cancelled, std::size_t maxBytes) {
+    Attempt attempt;
+    error.clear();
+    if (!Json::ReadFile(path, &scratch, &error, cancelled, maxBytes)) return attempt;
+    if (validate && !validate(scratch)) {
+        if (error.empty()) error = kNotUsable;
+        attempt.refusedByValidator = true;
+        return attempt;
+    }
+    attempt.ok = true;
+    return attempt;
+}
+
+}  // namespace
+
+bool Json::ReadFile(const std::filesystem::path& path, Json* out, std::string* error, const CancelTest& cancelled,
+                    std::size_t maxBytes) {
+    auto fail = [error](const char* message) {
+        if (error) *error = message;
+        return false;
+    };
+    if (cancelled && cancelled()) return fail("canceled");
+    if (!PathExists(path)) return fail("file not found");
+
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return fail("cannot open file");
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{file};
+
+    std::string bytes;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) {
+        if (size > maxBytes) return fail("file exceeds the read size limit");
+        bytes.reserve(static_cast<std::size_t>(size));
+    }
+    char chunk[8192];
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        if (got > 0) {
+            if (got > maxBytes - bytes.size()) return fail("file exceeds the read size limit");
+            bytes.append(chunk, got);
+            if (cancelled && cancelled()) return fail("canceled");
+        }
+        if (got < sizeof chunk) break;
+    }
+    if (std::ferror(file)) return fail("cannot read complete file");
+    return Parse(bytes, out, error, cancelled, {}, false);
+}
+
+JsonFileRead Json::ReadFileWithBackup(const std::filesystem::path& path, Json* out, const Validator& validate,
+                                      const CancelTest& cancelled, std::size_t maxBytes) {
+    JsonFileRead result;
+    if (out == nullptr) return result;  // Missing
+    if (cancelled && cancelled()) {
+        result.status = JsonFileStatus::Canceled;
+        return result;
+    }
+    const std::filesystem::path backup = BackupPathFor(path);
+    const bool fileExists = PathExists(path);
+    const bool backupExists = PathExists(backup);
+    if (!fileExists && !backupExists) return result;  // Missing
+
+    Attempt primary;
+    if (fileExists) {
+        Json scratch;
+        primary = ReadAndValidate(path, scratch, result.primaryError, validate, cancelled, maxBytes);
+        if (primary.ok) {
+            *out = std::move(scratch);
+            result.primaryError.clear();
+            result.status = JsonFileStatus::Loaded;
+            return result;
+        }
+        if (StartsWithCanceled(result.primaryError) || (cancelled && cancelled())) {
+            result.status = JsonFileStatus::Canceled;
+            return result;
+        }
+        if (!backupExists) {
+            SetAside(path);
+            result.status = JsonFileStatus::Unreadable;
+            return result;
+        }
+    }
+
+    Json scratch;
+    const Attempt second = ReadAndValidate(backup, scratch, result.backupError, validate, cancelled, maxBytes);
+    if (second.ok) {
+        *out = std::move(scratch);
+        result.backupError.clear();
+        result.status = JsonFileStatus::LoadedFromBackup;
+        if (!fileExists) {
+            RestoreFile(backup, path);
+        } else if (!primary.refusedByValidator) {
+            // The bad file is replaced only once a copy of it is safe aside.
+            if (SetAside(path)) RestoreFile(backup, path);
+        } else {
+            // The file parsed but this version cannot use it (typically a newer
+            // version wrote it): keep a copy aside and leave the file as it is.
+            SetAside(path);
+        }
+        return result;
+    }
+    if (StartsWithCanceled(result.backupError) || (cancelled && cancelled())) {
+        result.status = JsonFileStatus::Canceled;
+        return result;
+    }
+    if (fileExists) SetAside(path);
+    SetAside(backup);
+    result.status = JsonFileStatus::Unreadable;
+    return result;
+}
+
+bool Json::WriteFile(const std::filesystem::path& path, const Json& value, int indent) {
+    return CommitTextFile(path, value.Write(indent));
+}
+
+}  // namespace zk::platform
