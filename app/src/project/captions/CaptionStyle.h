@@ -1,0 +1,23 @@
+#pragma once
+// A caption style: how the captions of a sequence look. Styles stored in a project are
+// found by id; built-in presets make new styles.
+
+#include <cstdint>
+#include <string>
+
+namespace mt::project {
+
+// The built-in caption style presets.
+enum class CaptionStylePreset : int32_t { Standard = 0 };
+
+struct CaptionStyle {
+  uint64_t id = 0;  // from the project's id counter
+  std::wstring name;
+  // True on a style made from a built-in preset; a style stored in a project never is.
+  bool isPreset = false;
+};
+
+// A new style made from the built-in preset, with the preset mark set and id 0.
+CaptionStyle MakeCaptionStyle(CaptionStylePreset preset);
+
+}  // namespace mt::project
