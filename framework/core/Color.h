@@ -1,6 +1,10 @@
 #pragma once
 // The colour and rectangle values shared by the UI, the project model and the
-// recording side. Plain values, safe on any thread.
+// recording side, the ten label swatches and hexadecimal colour text. Plain
+// values and pure functions, safe on any thread.
+
+#include <string>
+#include <string_view>
 
 namespace zk {
 
@@ -23,5 +27,35 @@ struct Rect {
 
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// A label colour that tags media, bins, clips and tracks. Every value but None
+// is an opaque colour; the shown name is zk::SwatchName (ui/Color.h).
+enum class Swatch : int {
+    None = 0,  // transparent: no label
+    Red = 1,
+    Orange = 2,
+    Yellow = 3,
+    Green = 4,
+    Teal = 5,
+    Blue = 6,
+    Purple = 7,
+    Magenta = 8,
+    Gray = 9,
+};
+
+// The swatch's colour; transparent black for None and for any index outside
+// 0..9 (negative too), so a label read from a damaged file paints nothing.
+Color SwatchColor(Swatch swatch) noexcept;
+Color SwatchColor(int index) noexcept;
+
+// "#RRGGBB" when alpha is 1 or more, else "#RRGGBBAA"; upper-case digits. Each
+// channel is clamped to 0..1 and rounded to 8 bits; a channel that is not a
+// number counts as 1.
+std::wstring ColorToHex(const Color& color);
+
+// Reads "#RGB", "#RGBA", "#RRGGBB" or "#RRGGBBAA" (the "#" optional, white space
+// around allowed, digits in either case; a missing alpha is opaque). Returns
+// false and leaves `out` untouched for anything else.
+bool ColorFromHex(std::wstring_view text, Color& out);
 
 }  // namespace zk
