@@ -22,7 +22,7 @@ struct AppPaths {
     std::filesystem::path dataDirectory;      // override folder, else XDG data home + product code
     std::filesystem::path cacheDirectory;     // <data>/Cache with the override, else XDG cache home + product code
     std::filesystem::path tempDirectory;      // per-user runtime folder + product code
-    std::filesystem::path resourceDirectory;  // the program's resource folder
+    std::filesystem::path resourceDirectory;  // the folder holding the running program
     std::filesystem::path libraryFile;        // <data>/<library file name of the app record>
     std::filesystem::path settingsFile;       // <data>/<settings file name of the app record>
     std::filesystem::path workspacesFile;     // <data>/<workspaces file name of the app record>
@@ -42,14 +42,15 @@ struct AppPaths {
 // message is produced, each caller decides how to carry on.
 std::optional<AppPaths> ResolveAppPaths();
 
-// The user's videos folder (XDG "videos" user folder, else $HOME/Videos),
-// created when missing. When neither is known: $HOME/Movies (not created);
-// empty when HOME is unset or empty too.
+// The user's standard folders as the desktop names them (XDG_*_DIR entries of
+// $XDG_CONFIG_HOME/user-dirs.dirs).
+// Videos: that folder, created when missing; when the desktop does not name
+// one, $HOME/Movies (not created); empty when HOME is unset or empty too.
 std::filesystem::path UserVideosDirectory();
-
-// The user's desktop and documents folders (XDG user folders, else $HOME/Desktop
-// and $HOME/Documents). Not created. Empty when HOME is unknown.
+// Desktop: that folder, else $HOME/Desktop (the desktop's own default). Not
+// created; empty when neither is known.
 std::filesystem::path UserDesktopDirectory();
+// Documents: that folder; not created; empty when the desktop does not name one.
 std::filesystem::path UserDocumentsDirectory();
 
 // True when APP_SANDBOX_CONTAINER_ID is set and not empty. Read at every call.

@@ -1,0 +1,88 @@
+#pragma once
+
+// Keeping writers of one destination file apart, and telling whether somebody
+// else changed a destination during a slow write.
+//
+// Two levels of lock, always taken in this order and released in reverse:
+//   - the local write lock: a process-wide set of destination keys, so that two
+//     threads of one process never write the same destination;
+//   - the publish lock: an advisory flock on a lock file
+//       <per-user temporary folder>/zkcore-publish-locks/<key as 16 hex digits>.lock
+//     (see UserRuntimeDir.h), so that two processes do not. A lock dies with
+//     its descriptor, so a process that ends, however it ends, leaves no lock
+//     held; the lock files themselves are never deleted.
+// Neither lock ever waits: a lock held by someone else is simply not granted.
+
+#include "platform/FileIdentity.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+namespace zk::platform {
+
+// Runs `action` while both locks of `path` are held (the publish lock in its
+// strict form). Returns whether it ran: false for an empty path or action,
+// when another writer holds either lock (also this very call, nested), or when
+// no lock file can be made. An exception from `action` passes on after the
+// locks are released.
+bool WithExclusivePathLock(const std::filesystem::path& path, const std::function<void()>& action);
+
+namespace detail {
+
+// 64-bit key naming a destination independently of how its path is written:
+// FNV-1a over the 32-bit characters of the weakly canonical path (links of
+// existing parent folders resolved), else of the lexically normal path.
+std::uint64_t DestinationPathKey(const std::filesystem::path& path);
+
+// The lock file of a destination key (empty when there is no per-user folder).
+std::filesystem::path DestinationPublishLockPath(std::uint64_t key);
+
+// Holds the destination's key in the process-wide registry while `held`.
+class DestinationLocalWriteLock {
+public:
+    explicit DestinationLocalWriteLock(const std::filesystem::path& destination);
+    ~DestinationLocalWriteLock();
+    DestinationLocalWriteLock(const DestinationLocalWriteLock&) = delete;
+    DestinationLocalWriteLock& operator=(const DestinationLocalWriteLock&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    std::uint64_t key_ = 0;
+    bool held_ = false;
+};
+
+// Holds an exclusive flock on the destination's lock file while `held`.
+// Lenient (strict = false): granted also when no lock file can be made, so
+// that the write goes ahead unprotected; refused only on real contention.
+// Strict: refused in that case too.
+class DestinationPublishLock {
+public:
+    DestinationPublishLock(const std::filesystem::path& destination, bool strict);
+    ~DestinationPublishLock();
+    DestinationPublishLock(const DestinationPublishLock&) = delete;
+    DestinationPublishLock& operator=(const DestinationPublishLock&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    bool held_ = false;
+    int descriptor_ = -1;
+};
+
+// The state of a destination at one moment.
+struct DestinationRevision {
+    bool valid = false;  // the state could be read
+    bool exists = false; // a file was there
+    FileIdentity identity; // meaningful only when exists
+};
+
+DestinationRevision ReadDestinationRevision(const std::filesystem::path& path);
+
+// True when both are valid and show the same state: both absent, or both
+// present with equal device, size, serial, modification and change times.
+bool SameDestinationRevision(const DestinationRevision& before, const DestinationRevision& after);
+
+} // namespace detail
+} // namespace zk::platform

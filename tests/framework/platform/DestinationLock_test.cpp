@@ -1,0 +1,260 @@
+#include "platform/DestinationLock.h"
+
+#include "platform/FileIdentity.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace zk::platform;
+using namespace zk::platform::detail;
+
+namespace {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// A fresh folder per test, and a private per-user runtime folder inside it so
+// that lock files of the tests never meet those of a running application.
+class DestinationLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(::testing::TempDir()) / ("zk-lock-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "runtime");
+        ::chmod((dir_ / "runtime").c_str(), 0700);
+        runtime_.emplace("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
+    }
+    void TearDown() override
+    {
+        runtime_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    fs::path dir_;
+    std::optional<ScopedEnv> runtime_;
+};
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+TEST_F(DestinationLockTest, EveryWayOfWritingOneDestinationGivesOneKey)
+{
+    fs::create_directories(dir_ / "real" / "sub");
+    fs::create_directory_symlink(dir_ / "real", dir_ / "link");
+    const fs::path direct = dir_ / "real" / "out.mov";
+    const std::uint64_t key = DestinationPathKey(direct);
+    EXPECT_EQ(DestinationPathKey(dir_ / "real" / "sub" / ".." / "out.mov"), key);
+    EXPECT_EQ(DestinationPathKey(dir_ / "link" / "out.mov"), key);
+    EXPECT_EQ(DestinationPathKey(dir_ / "real" / "." / "out.mov"), key);
+    EXPECT_NE(DestinationPathKey(dir_ / "real" / "out2.mov"), key);
+
+    // The two spellings contend for the same locks.
+    DestinationLocalWriteLock first(direct);
+    DestinationLocalWriteLock second(dir_ / "link" / "out.mov");
+    EXPECT_TRUE(first.held());
+    EXPECT_FALSE(second.held());
+
+    const fs::path lockFile = DestinationPublishLockPath(key);
+    EXPECT_EQ(lockFile.parent_path(), dir_ / "runtime" / "zkcore-publish-locks");
+    EXPECT_EQ(lockFile.filename().string().size(), 21u);
+}
+
+TEST_F(DestinationLockTest, LocalLockIsReleasedWithItsObject)
+{
+    const fs::path target = dir_ / "a.json";
+    {
+        DestinationLocalWriteLock lock(target);
+        EXPECT_TRUE(lock.held());
+    }
+    DestinationLocalWriteLock again(target);
+    EXPECT_TRUE(again.held());
+}
+
+TEST_F(DestinationLockTest, NestedExclusiveLockOnTheSamePathDoesNotRun)
+{
+    const fs::path target = dir_ / "a.json";
+    bool outerRan = false;
+    bool innerRan = false;
+    bool innerResult = true;
+    EXPECT_TRUE(WithExclusivePathLock(target, [&] {
+        outerRan = true;
+        innerResult = WithExclusivePathLock(target, [&] { innerRan = true; });
+    }));
+    EXPECT_TRUE(outerRan);
+    EXPECT_FALSE(innerResult);
+    EXPECT_FALSE(innerRan);
+    EXPECT_FALSE(WithExclusivePathLock({}, [] {}));
+    EXPECT_FALSE(WithExclusivePathLock(target, {}));
+    // Released afterwards, also after an exception.
+    EXPECT_THROW(WithExclusivePathLock(target, [] { throw 7; }), int);
+    EXPECT_TRUE(WithExclusivePathLock(target, [] {}));
+}
+
+TEST_F(DestinationLockTest, PublishLockKeepsProcessesApartAndDiesWithItsHolder)
+{
+    const fs::path target = dir_ / "export.mov";
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DestinationPublishLock lock(target, /*strict=*/true);
+        const char state = lock.held() ? 'y' : 'n';
+        (void)!::write(ready[1], &state, 1);
+        char c;
+        (void)!::read(release[0], &c, 1); // wait until the parent has looked
+        ::_exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    ASSERT_EQ(state, 'y');
+    {
+        DestinationPublishLock strict(target, true);
+        DestinationPublishLock lenient(target, false);
+        EXPECT_FALSE(strict.held());
+        EXPECT_FALSE(lenient.held());
+        EXPECT_FALSE(WithExclusivePathLock(target, [] {}));
+    }
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+
+    // The lock file stays behind, but the lock itself went with the process.
+    EXPECT_TRUE(fs::exists(DestinationPublishLockPath(DestinationPathKey(target))));
+    DestinationPublishLock after(target, true);
+    EXPECT_TRUE(after.held());
+}
+
+TEST_F(DestinationLockTest, PublishLockOfKilledHolderIsGrantedAgain)
+{
+    const fs::path target = dir_ / "export.mov";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DestinationPublishLock lock(target, true);
+        (void)!::write(ready[1], lock.held() ? "y" : "n", 1);
+        while (true)
+            ::pause();
+    }
+    char state = 0;
+    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    ASSERT_EQ(state, 'y');
+    EXPECT_FALSE(DestinationPublishLock(target, false).held());
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(DestinationPublishLock(target, true).held());
+}
+
+TEST_F(DestinationLockTest, WithoutALockFolderLenientGoesAheadAndStrictRefuses)
+{
+    // A file where the lock folder should be: no lock file can be made.
+    WriteText(dir_ / "runtime" / "zkcore-publish-locks", "in the way");
+    const fs::path target = dir_ / "out.mov";
+    EXPECT_TRUE(DestinationPublishLock(target, false).held());
+    EXPECT_FALSE(DestinationPublishLock(target, true).held());
+    bool ran = false;
+    EXPECT_FALSE(WithExclusivePathLock(target, [&] { ran = true; }));
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(DestinationLockTest, PlantedLinkInTheLockFolderIsNotFollowed)
+{
+    const fs::path target = dir_ / "out.mov";
+    const fs::path lockFile = DestinationPublishLockPath(DestinationPathKey(target));
+    fs::create_directories(lockFile.parent_path());
+    ::chmod(lockFile.parent_path().c_str(), 0700);
+    WriteText(dir_ / "victim.txt", "precious");
+    fs::create_symlink(dir_ / "victim.txt", lockFile);
+    EXPECT_FALSE(DestinationPublishLock(target, true).held());
+    std::ifstream in(dir_ / "victim.txt");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "precious");
+}
+
+TEST_F(DestinationLockTest, FileIdentityAndRevisions)
+{
+    const fs::path file = dir_ / "clip.mov";
+    const FileIdentity missing = ReadFileIdentity(file);
+    EXPECT_FALSE(missing.valid);
+    EXPECT_TRUE(missing.fileId.empty());
+    EXPECT_EQ(missing.size, 0);
+
+    const DestinationRevision absent = ReadDestinationRevision(file);
+    EXPECT_TRUE(absent.valid);
+    EXPECT_FALSE(absent.exists);
+    EXPECT_TRUE(SameDestinationRevision(absent, ReadDestinationRevision(file)));
+
+    WriteText(file, "abcd");
+    const DestinationRevision present = ReadDestinationRevision(file);
+    ASSERT_TRUE(present.valid);
+    EXPECT_TRUE(present.exists);
+    EXPECT_EQ(present.identity.size, 4);
+    EXPECT_FALSE(SameDestinationRevision(absent, present)); // created by someone else meanwhile
+    EXPECT_TRUE(SameDestinationRevision(present, ReadDestinationRevision(file)));
+
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    char serial[32];
+    std::snprintf(serial, sizeof serial, "%llx", static_cast<unsigned long long>(st.st_ino));
+    EXPECT_EQ(present.identity.fileId, std::wstring(serial, serial + std::strlen(serial)));
+
+    // Same size, new time: a different revision.
+    WriteText(file, "wxyz");
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    const DestinationRevision rewritten = ReadDestinationRevision(file);
+    EXPECT_EQ(rewritten.identity.size, 4);
+    EXPECT_NE(rewritten.identity.modifiedNs, present.identity.modifiedNs);
+    EXPECT_FALSE(SameDestinationRevision(present, rewritten));
+
+    EXPECT_FALSE(SameDestinationRevision(DestinationRevision{}, DestinationRevision{}));
+}
+
+} // namespace

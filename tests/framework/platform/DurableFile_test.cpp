@@ -1,0 +1,530 @@
+#include "platform/DurableFile.h"
+
+#include "core/Unicode.h"
+#include "platform/DestinationLock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace zk::platform;
+
+namespace {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string Token()
+{
+    return zk::ToUtf8(StagingFileToken());
+}
+
+class DurableFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(::testing::TempDir()) / ("zk-durable-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "runtime");
+        ::chmod((dir_ / "runtime").c_str(), 0700);
+        runtime_.emplace("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
+    }
+    void TearDown() override
+    {
+        runtime_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::size_t FilesIn(const fs::path& folder) const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+
+    fs::path dir_;
+    std::optional<ScopedEnv> runtime_;
+};
+
+// ---- Names ---------------------------------------------------------------------------
+
+TEST(StagingNames, TokenIsEightLowerHexDigitsStableForTheRun)
+{
+    const std::wstring& token = StagingFileToken();
+    ASSERT_EQ(token.size(), 8u);
+    for (wchar_t c : token)
+        EXPECT_TRUE((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f')) << static_cast<int>(c);
+    EXPECT_EQ(&token, &StagingFileToken());
+}
+
+TEST(StagingNames, StemSuffixGoesBeforeTheLastExtension)
+{
+    const std::string t = Token();
+    struct Case {
+        const char* destination;
+        std::string staging;
+    };
+    const Case cases[] = {
+        {"dir/settings.json", "dir/settings.tmp-" + t + ".json"},
+        {"movie.mp4", "movie.tmp-" + t + ".mp4"},
+        {"/a/archive.tar.gz", "/a/archive.tar.tmp-" + t + ".gz"},
+        {"/home/u/.profile", "/home/u/.profile.tmp-" + t},
+        {"/a/Makefile", "/a/Makefile.tmp-" + t},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StagingPathFor(c.destination), fs::path(c.staging)) << c.destination;
+    EXPECT_EQ(BackupPathFor("dir/settings.json"), fs::path("dir/settings.json.bak"));
+    EXPECT_EQ(PathWithSuffix("a/b.txt", L".\u00e9"), fs::path("a/b.txt.\xc3\xa9"));
+}
+
+TEST(StagingNames, RecognisesOnlyItsOwnStagingForm)
+{
+    struct Case {
+        const char* candidate;
+        bool staging;
+    };
+    const fs::path destination = "dir/settings.json";
+    const std::string own = StagingPathFor(destination).string();
+    const Case cases[] = {
+        {own.c_str(), true},
+        {"dir/settings.tmp-ab12.json", true},
+        {"dir/./sub/../settings.tmp-0.json", true},
+        {"dir/settings.tmp-.json", false},      // nothing between prefix and extension
+        {"dir/settings.tmp-ABCD.json", false},  // upper-case digits
+        {"dir/settings.tmp-ab1g.json", false},
+        {"other/settings.tmp-ab12.json", false}, // another folder
+        {"dir/settings.tmp-ab12.json.bak", false},
+        {"dir/settings.json", false},
+        {"dir/other.tmp-ab12.json", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsStagingPathFor(c.candidate, destination), c.staging) << c.candidate;
+    EXPECT_FALSE(IsStagingPathFor("dir/settings.tmp-ab12.json", ""));
+    EXPECT_TRUE(IsStagingPathFor("/x/.profile.tmp-1f", "/x/.profile"));
+}
+
+TEST(StagingNames, ProcessUniqueNames)
+{
+    const std::string t = Token();
+    const fs::path first = ProcessUniqueSiblingPath("a/b.mp4", L"My:clip. ", L"wav");
+    const fs::path second = ProcessUniqueSiblingPath("a/b.mp4", L"My:clip. ", L"wav");
+    // The counter is process-wide: read the number the first call drew.
+    const std::string name = first.filename().string();
+    const std::string prefix = "My_clip-" + t + "-";
+    ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
+    const unsigned long n = std::stoul(name.substr(prefix.size()));
+    EXPECT_EQ(first, fs::path("a") / (prefix + std::to_string(n) + ".wav"));
+    EXPECT_EQ(second, fs::path("a") / (prefix + std::to_string(n + 1) + ".wav"));
+
+    const std::string odd = ProcessUniqueSiblingPath("/x/y", L"a<b>|\"?*\\\x01z", L".aif").filename().string();
+    EXPECT_EQ(odd.rfind("a_b_______z-" + t + "-", 0), 0u) << odd;
+    EXPECT_EQ(ProcessUniqueSiblingPath("/x/y", L" ..", L"").filename().string().rfind("media-", 0), 0u);
+    const std::wstring longLabel(300, L'n');
+    EXPECT_EQ(ProcessUniqueSiblingPath("/x/y", longLabel, L"").filename().string().find('-'), 160u);
+}
+
+TEST_F(DurableFileTest, ProcessUniqueTempDirectoryLivesInThePrivateFolder)
+{
+    const fs::path runtime = fs::weakly_canonical(dir_ / "runtime");
+    EXPECT_EQ(ProcessUniqueTempDirectory(L""), runtime / ("zk-" + Token()));
+    EXPECT_EQ(ProcessUniqueTempDirectory(L"render/a:b"), runtime / ("render-a-b-" + Token()));
+    EXPECT_FALSE(fs::exists(runtime / ("zk-" + Token())));
+}
+
+// ---- Commits -----------------------------------------------------------------------------
+
+TEST_F(DurableFileTest, CommitKeepsThePreviousContentAsBackup)
+{
+    const fs::path file = dir_ / "settings.json";
+    const fs::path backup = BackupPathFor(file);
+
+    ASSERT_TRUE(CommitTextFile(file, "one"));
+    EXPECT_EQ(ReadText(file), "one");
+    EXPECT_FALSE(fs::exists(backup)); // nothing to back up over a missing destination
+
+    ASSERT_TRUE(CommitTextFile(file, "two"));
+    EXPECT_EQ(ReadText(file), "two");
+    EXPECT_EQ(ReadText(backup), "one");
+
+    ASSERT_TRUE(CommitTextFile(file, ""));
+    EXPECT_EQ(ReadText(file), "");
+    EXPECT_EQ(ReadText(backup), "two");
+
+    EXPECT_FALSE(fs::exists(StagingPathFor(file)));
+    EXPECT_EQ(FilesIn(dir_), 3u); // runtime, file, backup
+}
+
+TEST_F(DurableFileTest, EqualContentIsNotCommitted)
+{
+    const fs::path file = dir_ / "settings.json";
+    ASSERT_TRUE(CommitTextFile(file, "old"));
+    ASSERT_TRUE(CommitTextFile(file, "same"));
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const auto backupTime = fs::last_write_time(BackupPathFor(file));
+
+    ASSERT_TRUE(CommitTextFile(file, "same"));
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // not replaced
+    EXPECT_EQ(ReadText(BackupPathFor(file)), "old");
+    EXPECT_EQ(fs::last_write_time(BackupPathFor(file)), backupTime);
+    EXPECT_FALSE(fs::exists(StagingPathFor(file)));
+}
+
+TEST_F(DurableFileTest, ReplacedFileKeepsItsPermissions)
+{
+    const fs::path file = dir_ / "folder-access.dat";
+    ASSERT_TRUE(CommitTextFile(file, "one"));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(CommitTextFile(file, "two"));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(DurableFileTest, FailedCommitsLeaveDestinationAndBackupAlone)
+{
+    const fs::path file = dir_ / "doc.json";
+    ASSERT_TRUE(CommitTextFile(file, "one"));
+    ASSERT_TRUE(CommitTextFile(file, "two"));
+
+    // A staging file that does not exist cannot be committed.
+    EXPECT_FALSE(CommitFile(dir_ / "nothing.tmp", file, BackupPathFor(file)));
+    // A backup that cannot be written stops the commit before the destination is touched.
+    const fs::path staging = StagingPathFor(file);
+    WriteText(staging, "three");
+    fs::create_directories(dir_ / "backup-is-a-folder" / "x");
+    EXPECT_FALSE(CommitFile(staging, file, dir_ / "backup-is-a-folder"));
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_EQ(ReadText(file), "two");
+    EXPECT_EQ(ReadText(BackupPathFor(file)), "one");
+
+    // A folder at the destination is never replaced.
+    fs::create_directory(dir_ / "folder.json");
+    EXPECT_FALSE(CommitTextFile(dir_ / "folder.json", "x"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder.json"));
+    EXPECT_FALSE(fs::exists(StagingPathFor(dir_ / "folder.json")));
+}
+
+TEST_F(DurableFileTest, RestoreFilePutsTheBackupBack)
+{
+    const fs::path file = dir_ / "doc.json";
+    WriteText(file, "broken");
+    WriteText(BackupPathFor(file), "good");
+    ASSERT_TRUE(RestoreFile(BackupPathFor(file), file));
+    EXPECT_EQ(ReadText(file), "good");
+    EXPECT_EQ(ReadText(BackupPathFor(file)), "good");
+    EXPECT_EQ(FilesIn(dir_), 3u); // no recovery file left
+    EXPECT_FALSE(RestoreFile(dir_ / "missing", file));
+    EXPECT_EQ(ReadText(file), "good");
+}
+
+TEST_F(DurableFileTest, FileOperations)
+{
+    const fs::path a = dir_ / "a.bin";
+    const fs::path b = dir_ / "b.bin";
+    std::string big(20000, 'q');
+    WriteText(a, big);
+    WriteText(b, big);
+    EXPECT_TRUE(FilesEqual(a, b));
+    big[19999] = 'r'; // differs only in the last block
+    WriteText(b, big);
+    EXPECT_FALSE(FilesEqual(a, b));
+    EXPECT_FALSE(FilesEqual(a, dir_ / "missing"));
+    WriteText(b, "");
+    WriteText(dir_ / "c.bin", "");
+    EXPECT_TRUE(FilesEqual(b, dir_ / "c.bin"));
+
+    EXPECT_TRUE(RemoveFile(dir_ / "missing"));
+    fs::create_directories(dir_ / "full" / "x");
+    EXPECT_FALSE(RemoveFile(dir_ / "full"));
+    EXPECT_TRUE(RemoveFile(b));
+    EXPECT_FALSE(fs::exists(b));
+
+    EXPECT_TRUE(CopyFileDurable(a, dir_ / "new" / "deep" / "a.bin"));
+    EXPECT_TRUE(FilesEqual(a, dir_ / "new" / "deep" / "a.bin"));
+    EXPECT_FALSE(CopyFileDurable(dir_ / "missing", dir_ / "z.bin"));
+    EXPECT_TRUE(FlushFile(a));
+    EXPECT_FALSE(FlushFile(dir_ / "missing"));
+    EXPECT_TRUE(FlushDirectoryChanges(dir_));
+    EXPECT_FALSE(FlushDirectoryChanges(a));
+
+    // Replacing a folder fails and leaves the staging file for the caller.
+    WriteText(dir_ / "s.tmp", "s");
+    EXPECT_FALSE(ReplaceFileDurable(dir_ / "s.tmp", dir_ / "full"));
+    EXPECT_TRUE(fs::exists(dir_ / "s.tmp"));
+    EXPECT_TRUE(ReplaceFileDurable(dir_ / "s.tmp", a));
+    EXPECT_EQ(ReadText(a), "s");
+}
+
+TEST_F(DurableFileTest, MoveWithoutReplacingNeverOverwrites)
+{
+    WriteText(dir_ / "from", "new");
+    WriteText(dir_ / "taken", "old");
+    std::error_code error = std::make_error_code(std::errc::interrupted);
+    EXPECT_FALSE(MoveFileNoReplace(dir_ / "from", dir_ / "taken", &error));
+    EXPECT_EQ(error, std::errc::file_exists);
+    EXPECT_EQ(ReadText(dir_ / "taken"), "old");
+    EXPECT_TRUE(fs::exists(dir_ / "from"));
+
+    EXPECT_TRUE(MoveFileNoReplace(dir_ / "from", dir_ / "free", &error));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(ReadText(dir_ / "free"), "new");
+    EXPECT_FALSE(fs::exists(dir_ / "from"));
+    EXPECT_FALSE(MoveFileNoReplace(dir_ / "from", dir_ / "other", nullptr));
+}
+
+TEST_F(DurableFileTest, LeftoverStagingFilesAreSwept)
+{
+    const fs::path file = dir_ / "movie.mp4";
+    WriteText(file, "movie");
+    WriteText(dir_ / "movie.tmp-0badf00d.mp4", "left by a crash");
+    WriteText(dir_ / "movie.tmp-12345678.mp4", "left by another");
+    WriteText(dir_ / "movie.tmp-XYZ.mp4", "not ours");
+    WriteText(dir_ / "other.tmp-12345678.mp4", "another destination");
+    fs::create_directory(dir_ / "movie.tmp-abcdef01.mp4.d");
+    EXPECT_EQ(RemoveStagingFilesFor(file), 2u);
+    EXPECT_EQ(ReadText(file), "movie");
+    EXPECT_TRUE(fs::exists(dir_ / "movie.tmp-XYZ.mp4"));
+    EXPECT_TRUE(fs::exists(dir_ / "other.tmp-12345678.mp4"));
+    EXPECT_EQ(RemoveStagingFilesFor(file), 0u);
+    EXPECT_EQ(RemoveStagingFilesFor("movie.mp4"), 0u); // no folder
+}
+
+// ---- A process killed in the middle of a commit -----------------------------------------
+
+int gStepPipe = -1;
+CommitStep gStopAt = CommitStep::StagingWritten;
+
+void ReportAndMaybeStop(CommitStep step)
+{
+    const char code = static_cast<char>(step);
+    (void)!::write(gStepPipe, &code, 1);
+    if (step == gStopAt) {
+        while (true)
+            ::pause(); // the parent kills us here
+    }
+}
+
+TEST_F(DurableFileTest, KilledCommitLeavesTheOldOrTheNewContentNeverATornFile)
+{
+    struct Case {
+        CommitStep step;
+        bool newContent; // what the destination must hold afterwards
+        bool backupOld;  // the backup already holds the old content
+    };
+    const Case cases[] = {
+        {CommitStep::StagingWritten, false, false},
+        {CommitStep::StagingFlushed, false, false},
+        {CommitStep::BackupCopied, false, true},
+        {CommitStep::Renamed, true, true},
+        {CommitStep::DirectoryFlushed, true, true},
+    };
+    const std::string oldContent(100000, 'o');
+    const std::string newContent = std::string(150000, 'n') + "end";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        const fs::path file = dir_ / "project.json";
+        fs::remove(file);
+        WriteText(file, oldContent);
+        WriteText(BackupPathFor(file), "older");
+
+        int steps[2];
+        ASSERT_EQ(::pipe(steps), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(steps[0]);
+            gStepPipe = steps[1];
+            gStopAt = c.step;
+            SetCommitStepHookForTesting(&ReportAndMaybeStop);
+            CommitTextFile(file, newContent);
+            ::_exit(3); // the commit ran through: the stop was never reached
+        }
+        ::close(steps[1]);
+        char reached = -1;
+        while (::read(steps[0], &reached, 1) == 1 && reached != static_cast<char>(c.step)) {
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(steps[0]);
+        ASSERT_EQ(reached, static_cast<char>(c.step));
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        EXPECT_EQ(ReadText(file), c.newContent ? newContent : oldContent);
+        EXPECT_EQ(ReadText(BackupPathFor(file)), c.backupOld ? oldContent : "older");
+        // A staging file left behind is recognised and swept; afterwards only
+        // the runtime folder, the file and its backup remain.
+        EXPECT_EQ(RemoveStagingFilesFor(file), c.newContent ? 0u : 1u);
+        EXPECT_EQ(FilesIn(dir_), 3u);
+    }
+}
+
+// ---- Atomic creation ---------------------------------------------------------------------
+
+TEST_F(DurableFileTest, AtomicCreationOutcomes)
+{
+    const fs::path file = dir_ / "captions.srt";
+    const auto write = [](const std::string& text) {
+        return [text](const fs::path& staging) {
+            WriteText(staging, text);
+            return true;
+        };
+    };
+
+    EXPECT_EQ(CreateFileAtomicallyDetailed({}, write("x")), AtomicFileWriteResult::InvalidDestination);
+    EXPECT_EQ(CreateFileAtomicallyDetailed(file, {}), AtomicFileWriteResult::InvalidDestination);
+
+    EXPECT_EQ(CreateFileAtomicallyDetailed(file, write("first")), AtomicFileWriteResult::Committed);
+    EXPECT_EQ(ReadText(file), "first");
+    EXPECT_EQ(CreateFileAtomicallyDetailed(file, write("second")), AtomicFileWriteResult::Committed);
+    EXPECT_EQ(ReadText(file), "second");
+    EXPECT_FALSE(fs::exists(BackupPathFor(file))); // this protocol keeps no backup
+
+    EXPECT_EQ(CreateFileAtomicallyDetailed(file, [](const fs::path& staging) {
+                  WriteText(staging, "partial");
+                  return false;
+              }),
+              AtomicFileWriteResult::ProducerFailed);
+    EXPECT_EQ(CreateFileAtomicallyDetailed(file, [](const fs::path& staging) -> bool {
+                  WriteText(staging, "partial");
+                  throw std::runtime_error("encoder failed");
+              }),
+              AtomicFileWriteResult::ProducerFailed);
+    EXPECT_EQ(ReadText(file), "second");
+    EXPECT_FALSE(fs::exists(StagingPathFor(file)));
+
+    // Somebody else rewrites the destination while the producer works.
+    EXPECT_EQ(CreateFileAtomicallyDetailed(file, [&](const fs::path& staging) {
+                  WriteText(staging, "mine");
+                  WriteText(file, "theirs!");
+                  return true;
+              }),
+              AtomicFileWriteResult::DestinationChanged);
+    EXPECT_EQ(ReadText(file), "theirs!");
+    EXPECT_FALSE(fs::exists(StagingPathFor(file)));
+
+    // ... or creates it.
+    const fs::path fresh = dir_ / "fresh.srt";
+    EXPECT_EQ(CreateFileAtomicallyDetailed(fresh, [&](const fs::path& staging) {
+                  WriteText(staging, "mine");
+                  WriteText(fresh, "theirs");
+                  return true;
+              }),
+              AtomicFileWriteResult::DestinationChanged);
+
+    fs::create_directory(dir_ / "folder.srt");
+    EXPECT_EQ(CreateFileAtomicallyDetailed(dir_ / "folder.srt", write("x")), AtomicFileWriteResult::ReplaceFailed);
+    EXPECT_FALSE(fs::exists(StagingPathFor(dir_ / "folder.srt")));
+
+    WriteText(dir_ / "source.bin", "copied");
+    EXPECT_TRUE(CopyFileAtomically(dir_ / "source.bin", dir_ / "copy.bin"));
+    EXPECT_EQ(ReadText(dir_ / "copy.bin"), "copied");
+    EXPECT_FALSE(CopyFileAtomically(dir_ / "missing.bin", dir_ / "copy2.bin"));
+    EXPECT_FALSE(fs::exists(dir_ / "copy2.bin"));
+}
+
+TEST_F(DurableFileTest, AtomicCreationIsBusyWhileAnotherWriterHoldsTheDestination)
+{
+    const fs::path file = dir_ / "export.mov";
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    AtomicFileWriteResult first = AtomicFileWriteResult::InvalidDestination;
+    std::thread writer([&] {
+        first = CreateFileAtomicallyDetailed(file, [&](const fs::path& staging) {
+            WriteText(staging, "thread");
+            inside = true;
+            while (!release)
+                std::this_thread::yield();
+            return true;
+        });
+    });
+    while (!inside)
+        std::this_thread::yield();
+    EXPECT_EQ(CreateFileAtomicallyDetailed(file, [](const fs::path&) { return true; }),
+              AtomicFileWriteResult::DestinationBusy);
+    release = true;
+    writer.join();
+    EXPECT_EQ(first, AtomicFileWriteResult::Committed);
+    EXPECT_EQ(ReadText(file), "thread");
+
+    // Another process holding the publish lock: busy, the staging file is dropped.
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WithExclusivePathLock(file, [&] {
+            (void)!::write(ready[1], "y", 1);
+            char c;
+            (void)!::read(done[0], &c, 1);
+        });
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(CreateFileAtomicallyDetailed(file, [](const fs::path& staging) {
+                  WriteText(staging, "blocked");
+                  return true;
+              }),
+              AtomicFileWriteResult::DestinationBusy);
+    (void)!::write(done[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+    EXPECT_EQ(ReadText(file), "thread");
+    EXPECT_FALSE(fs::exists(StagingPathFor(file)));
+}
+
+} // namespace
