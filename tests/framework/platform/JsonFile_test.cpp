@@ -1,0 +1,217 @@
+#include "platform/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zk::platform::Json;
+using zk::platform::JsonFileStatus;
+
+class JsonFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        dir_ = fs::path(::testing::TempDir()) /
+               ("json-file-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = dir_ / "settings.json";
+        backup_ = dir_ / "settings.json.bak";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    static void Put(const fs::path& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    static std::string Get(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    fs::path Aside(int n) const {
+        return n == 0 ? fs::path(file_.string() + ".unreadable")
+                      : fs::path(file_.string() + ".unreadable." + std::to_string(n));
+    }
+
+    fs::path dir_;
+    fs::path file_;
+    fs::path backup_;
+};
+
+// Accepts documents of version 1 only, as a program reading a newer file would.
+const Json::Validator kVersionOne = [](const Json& doc) { return doc["version"].AsInt() == 1; };
+
+const std::string kGood = R"({"version":1,"volume":7})";
+const std::string kBackup = R"({"version":1,"volume":3})";
+const std::string kTruncated = R"({"version":1,"vol)";
+
+TEST_F(JsonFileTest, ReadFileMessages) {
+    Put(file_, "[1,2]x");
+    Put(dir_ / "big.json", "[" + std::string(20000, ' ') + "1]");
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::size_t maxBytes;
+        bool cancel;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"missing", dir_ / "none.json", SIZE_MAX, false, "file not found"},
+        {"parse error keeps position", file_, SIZE_MAX, false, "trailing content at byte 5"},
+        {"over the limit", dir_ / "big.json", 20002, false, "file exceeds the read size limit"},
+        {"cancelled", file_, SIZE_MAX, true, "canceled"},
+    };
+    for (const auto& c : cases) {
+        Json out = Json("untouched");
+        std::string error;
+        EXPECT_FALSE(Json::ReadFile(c.path, &out, &error, [&] { return c.cancel; }, c.maxBytes)) << c.name;
+        EXPECT_EQ(error, c.expected) << c.name;
+        EXPECT_EQ(out.AsStringRef(), "untouched") << c.name;
+    }
+    Json out;
+    std::string error;
+    ASSERT_TRUE(Json::ReadFile(dir_ / "big.json", &out, &error, {}, 20003)) << error;  // exactly the size
+    EXPECT_EQ(out[0].AsInt(), 1);
+}
+
+TEST_F(JsonFileTest, ReadWithBackupOutcomes) {
+    struct Case {
+        const char* name;
+        const std::string* file;    // null: no file
+        const std::string* backup;  // null: no backup
+        JsonFileStatus status;
+        int volume;                 // expected value read; -1: output untouched
+        std::string primaryError;
+        std::string backupError;
+    };
+    const std::string newer = R"({"version":2,"volume":9})";
+    const Case cases[] = {
+        {"neither exists", nullptr, nullptr, JsonFileStatus::Missing, -1, "", ""},
+        {"good file", &kGood, &kBackup, JsonFileStatus::Loaded, 7, "", ""},
+        {"truncated file, good backup", &kTruncated, &kBackup, JsonFileStatus::LoadedFromBackup, 3,
+         "unterminated string at byte 17", ""},
+        {"only the backup", nullptr, &kBackup, JsonFileStatus::LoadedFromBackup, 3, "", ""},
+        {"newer file, no backup", &newer, nullptr, JsonFileStatus::Unreadable, -1, "not usable by this version", ""},
+        {"newer file, good backup", &newer, &kBackup, JsonFileStatus::LoadedFromBackup, 3,
+         "not usable by this version", ""},
+        {"both bad", &kTruncated, &kTruncated, JsonFileStatus::Unreadable, -1, "unterminated string at byte 17",
+         "unterminated string at byte 17"},
+        {"truncated, no backup", &kTruncated, nullptr, JsonFileStatus::Unreadable, -1,
+         "unterminated string at byte 17", ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (c.file) Put(file_, *c.file);
+        if (c.backup) Put(backup_, *c.backup);
+        Json out = Json("untouched");
+        const auto read = Json::ReadFileWithBackup(file_, &out, kVersionOne);
+        EXPECT_EQ(read.status, c.status) << c.name;
+        EXPECT_EQ(read.primaryError, c.primaryError) << c.name;
+        EXPECT_EQ(read.backupError, c.backupError) << c.name;
+        if (c.volume < 0) EXPECT_EQ(out.AsStringRef(), "untouched") << c.name;
+        else EXPECT_EQ(out["volume"].AsInt(), c.volume) << c.name;
+    }
+}
+
+TEST_F(JsonFileTest, BadFileIsKeptAsideThenReplacedByTheBackup) {
+    Put(file_, kTruncated);
+    Put(backup_, kBackup);
+    Json out;
+    ASSERT_EQ(Json::ReadFileWithBackup(file_, &out).status, JsonFileStatus::LoadedFromBackup);
+    EXPECT_EQ(Get(Aside(0)), kTruncated);
+    EXPECT_EQ(Get(file_), kBackup);
+    EXPECT_EQ(Get(backup_), kBackup);
+}
+
+TEST_F(JsonFileTest, EveryDifferentBadVersionIsKept) {
+    // A second, different bad file must not be lost, and the first copy stays.
+    const std::string bad[] = {kTruncated, "{\"version\":1,", kTruncated};
+    Put(backup_, kBackup);
+    for (const auto& bytes : bad) {
+        Put(file_, bytes);
+        Json out;
+        ASSERT_EQ(Json::ReadFileWithBackup(file_, &out).status, JsonFileStatus::LoadedFromBackup);
+    }
+    EXPECT_EQ(Get(Aside(0)), kTruncated);
+    EXPECT_EQ(Get(Aside(1)), "{\"version\":1,");
+    // The third bad file equals the first: already kept, no new copy.
+    EXPECT_FALSE(fs::exists(Aside(2)));
+}
+
+TEST_F(JsonFileTest, NewerVersionFileIsNeverOverwritten) {
+    const std::string newer = R"({"version":2,"volume":9})";
+    Put(file_, newer);
+    Put(backup_, kBackup);
+    for (int round = 0; round < 2; ++round) {
+        Json out;
+        const auto read = Json::ReadFileWithBackup(file_, &out, kVersionOne);
+        ASSERT_EQ(read.status, JsonFileStatus::LoadedFromBackup);
+        EXPECT_EQ(out["volume"].AsInt(), 3);
+        EXPECT_EQ(Get(file_), newer) << round;
+    }
+    // A copy is kept aside too (once), as later saves rotate the backup.
+    EXPECT_EQ(Get(Aside(0)), newer);
+    EXPECT_FALSE(fs::exists(Aside(1)));
+}
+
+TEST_F(JsonFileTest, UnreadableWithoutBackupLeavesTheFileInPlace) {
+    Put(file_, kTruncated);
+    Json out;
+    EXPECT_EQ(Json::ReadFileWithBackup(file_, &out).status, JsonFileStatus::Unreadable);
+    EXPECT_EQ(Get(file_), kTruncated);
+    EXPECT_EQ(Get(Aside(0)), kTruncated);
+}
+
+TEST_F(JsonFileTest, CancellationStopsWithoutTouchingFiles) {
+    Put(file_, kTruncated);
+    Put(backup_, kBackup);
+    struct Case {
+        const char* name;
+        int trueFromCall;
+    };
+    const Case cases[] = {{"before anything", 1}, {"while the file is read", 3}};
+    for (const auto& c : cases) {
+        int calls = 0;
+        Json out = Json("untouched");
+        const auto read = Json::ReadFileWithBackup(file_, &out, {}, [&] { return ++calls >= c.trueFromCall; });
+        EXPECT_EQ(read.status, JsonFileStatus::Canceled) << c.name;
+        EXPECT_EQ(out.AsStringRef(), "untouched") << c.name;
+        EXPECT_EQ(Get(file_), kTruncated) << c.name;
+        EXPECT_FALSE(fs::exists(Aside(0))) << c.name;
+    }
+    Json out;
+    EXPECT_EQ(Json::ReadFileWithBackup(file_, nullptr).status, JsonFileStatus::Missing);
+}
+
+TEST_F(JsonFileTest, WriteFileCommitsWithBackup) {
+    const Json first = Json::MakeObject().Set("version", 1).Set("volume", 1);
+    const Json second = Json::MakeObject().Set("version", 1).Set("volume", 2);
+    ASSERT_TRUE(Json::WriteFile(file_, first, 2));
+    EXPECT_EQ(Get(file_), first.Write(2));
+    ASSERT_TRUE(Json::WriteFile(file_, second, 0));
+    EXPECT_EQ(Get(file_), second.Write(0));
+    EXPECT_EQ(Get(backup_), first.Write(2));
+    Json out;
+    ASSERT_EQ(Json::ReadFileWithBackup(file_, &out, kVersionOne).status, JsonFileStatus::Loaded);
+    EXPECT_EQ(out, second);
+    // A folder in the file's place is never replaced.
+    fs::create_directory(dir_ / "folder.json");
+    EXPECT_FALSE(Json::WriteFile(dir_ / "folder.json", first, 0));
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder.json"));
+}
+
+}  // namespace
