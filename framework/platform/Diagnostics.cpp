@@ -1,5 +1,6 @@
 #include "platform/Diagnostics.h"
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -45,6 +46,8 @@ void NoteFailureWithoutHook(std::string_view where, std::string_view what) noexc
     std::fprintf(stderr, "Background failure in %.*s: %.*s\n", static_cast<int>(where.size()), where.data(),
                  static_cast<int>(what.size()), what.data());
 }
+
+std::atomic<AlertTextRewriteSource> rewriteSource{nullptr};
 
 } // namespace
 
@@ -107,6 +110,21 @@ void ReportCurrentException(std::string_view where) noexcept {
     } catch (...) {
         ReportWorkerFailure(where, "unknown exception");
     }
+}
+
+void SetUiTextRewriteSource(AlertTextRewriteSource source) {
+    rewriteSource.store(source, std::memory_order_release);
+}
+
+AlertRequest AlertRequestAsShown(const AlertRequest& request) {
+    AlertRequest shown = request;
+    const AlertTextRewriteSource source = rewriteSource.load(std::memory_order_acquire);
+    const AlertTextRewrite rewrite = source != nullptr ? source() : nullptr;
+    if (rewrite == nullptr) return shown;
+    rewrite(shown.message);
+    rewrite(shown.detail);
+    for (std::wstring& label : shown.labels) rewrite(label);
+    return shown;
 }
 
 } // namespace zk::platform

@@ -84,4 +84,17 @@ struct AlertRequest {
     std::vector<std::wstring> labels;   // replaces the standard button titles by position
 };
 
+// The UI text rewrite lives with UI text (ui/Localization.h), a layer above
+// this one, so it reaches alerts through its accessor: start-up installs
+//     zk::platform::SetUiTextRewriteSource(&zk::ActiveUiTextRewrite);
+// Until a source is installed (or while it answers none) texts are shown as
+// they are.
+using AlertTextRewrite = void (*)(std::wstring& text);
+using AlertTextRewriteSource = AlertTextRewrite (*)();
+void SetUiTextRewriteSource(AlertTextRewriteSource source);
+
+// The request as the alert shows it: message, detail and every label passed
+// through the active UI text rewrite; the other fields copied unchanged.
+AlertRequest AlertRequestAsShown(const AlertRequest& request);
+
 } // namespace zk::platform

@@ -69,3 +69,46 @@ TEST_F(DiagnosticsTest, TheCurrentExceptionIsDescribed) {
 
 } // namespace
 } // namespace zk::platform
+
+namespace zk::platform {
+namespace {
+
+AlertTextRewrite g_activeRewrite = nullptr;
+AlertTextRewrite ActiveRewriteForTest() {
+    return g_activeRewrite;
+}
+void Brand(std::wstring& text) {
+    for (std::size_t at = text.find(L"App"); at != std::wstring::npos; at = text.find(L"App", at + 1)) {
+        text.replace(at, 3, L"Vedir Udedez");
+    }
+}
+
+TEST(AlertRequestAsShown, RewritesTheTextsAndCopiesTheRest) {
+    const AlertRequest request{L"Quit App?", L"App has unsaved changes.", AlertButtons::YesNoCancel,
+                               AlertKind::Question, 2, {L"Save App", L"Discard"}};
+
+    SetUiTextRewriteSource(nullptr);
+    const AlertRequest untouched = AlertRequestAsShown(request);
+    EXPECT_EQ(untouched.message, request.message);
+    EXPECT_EQ(untouched.labels, request.labels);
+
+    SetUiTextRewriteSource(&ActiveRewriteForTest);
+    g_activeRewrite = nullptr; // a source without an active rewrite
+    EXPECT_EQ(AlertRequestAsShown(request).detail, request.detail);
+
+    g_activeRewrite = &Brand; // the source is asked on every call
+    const AlertRequest shown = AlertRequestAsShown(request);
+    EXPECT_EQ(shown.message, L"Quit Vedir Udedez?");
+    EXPECT_EQ(shown.detail, L"Vedir Udedez has unsaved changes.");
+    EXPECT_EQ(shown.labels, (std::vector<std::wstring>{L"Save Vedir Udedez", L"Discard"}));
+    EXPECT_EQ(shown.buttons, AlertButtons::YesNoCancel);
+    EXPECT_EQ(shown.kind, AlertKind::Question);
+    EXPECT_EQ(shown.defaultButton, 2);
+    EXPECT_EQ(request.message, L"Quit App?") << "the request itself is not changed";
+
+    SetUiTextRewriteSource(nullptr);
+    g_activeRewrite = nullptr;
+}
+
+} // namespace
+} // namespace zk::platform
