@@ -1,0 +1,303 @@
+#include "project/effects/Effect.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "project/effects/EffectCatalog.h"
+#include "project/effects/MakeEffect.h"
+
+namespace mt::project {
+namespace {
+
+EffectParam NumberNamed(const wchar_t* name, double value) {
+  EffectParam p;
+  p.name = name;
+  p.value.constant = value;
+  p.defaultValue = value;
+  return p;
+}
+
+Effect EffectWith(std::vector<EffectParam> params) {
+  Effect e;
+  e.type = EffectType::GaussianBlur;
+  e.params = std::move(params);
+  return e;
+}
+
+TEST(EffectTypeKey, EveryTypeRoundTripsThroughItsKey) {
+  std::set<std::string_view> seen;
+  for (std::int32_t t = 0; t < kEffectTypeCount; ++t) {
+    const auto type = static_cast<EffectType>(t);
+    const std::string_view key = EffectTypeKey(type);
+    EXPECT_TRUE(seen.insert(key).second) << "duplicate key " << key;
+    EffectType back = EffectType::Transform;
+    ASSERT_TRUE(EffectTypeFromKey(key, back)) << key;
+    EXPECT_EQ(back, type) << key;
+  }
+}
+
+TEST(EffectTypeKey, OutOfRangeValuesWriteTransform) {
+  EXPECT_EQ(EffectTypeKey(static_cast<EffectType>(177)), "transform");
+  EXPECT_EQ(EffectTypeKey(static_cast<EffectType>(-1)), "transform");
+  EXPECT_EQ(EffectTypeKey(EffectType::Captions), "captions");
+  EXPECT_EQ(EffectTypeKey(EffectType::AnalogTv), "analogTv");
+  EXPECT_EQ(EffectTypeKey(EffectType::BackdropDrift), "backdrop_drift");
+}
+
+TEST(EffectTypeKey, LegacyKeysReadAsTheirSuccessors) {
+  struct Case {
+    const char* key;
+    std::int32_t type;
+  };
+  // Every retired creative key, in the order that fixes its mapping.
+  const Case cases[] = {
+      {"filmEmulation", 172},
+      {"toonImpact", 19}, {"inkPanic", 20}, {"rubberReality", 21}, {"boilingOutline", 19},
+      {"comicDetonation", 20}, {"meltedCrayon", 21}, {"fireTrail", 19}, {"emberSwarm", 20},
+      {"infernoPortal", 21}, {"pixelCombustion", 19}, {"arcadeDamage", 22}, {"comboFrenzy", 23},
+      {"bossWarning", 24}, {"powerUpAura", 22}, {"lowHealthVision", 23}, {"pixelMagnet", 24},
+      {"voxelExplosion", 22}, {"crtPossession", 23}, {"dataCorruptionBloom", 24},
+      {"glitchTentacles", 22}, {"infiniteFeedbackTunnel", 25}, {"plasmaStorm", 26},
+      {"copperBarCrusher", 27}, {"rasterWarp", 25}, {"tunnelFlight", 26},
+      {"metaballMutation", 27}, {"fractalInfection", 25}, {"kaleidoscopeReactor", 26},
+      {"impossibleMosaic", 27}, {"gravityFailure", 25}, {"paperMonster", 28},
+      {"stickerStampede", 29}, {"googlyEverything", 30}, {"slimeLens", 28},
+      {"bubbleTrouble", 29}, {"xRayFreakout", 30}, {"dreamEater", 28}, {"timeSmear", 29},
+      {"reverseDebris", 30}, {"beatBeast", 28},
+  };
+  for (const Case& c : cases) {
+    EffectType out = EffectType::Transform;
+    ASSERT_TRUE(EffectTypeFromKey(c.key, out)) << c.key;
+    EXPECT_EQ(static_cast<std::int32_t>(out), c.type) << c.key;
+  }
+  EffectType analog = EffectType::Transform;
+  ASSERT_TRUE(EffectTypeFromKey("filmEmulation", analog));
+  EXPECT_EQ(EffectTypeKey(analog), "analogFinish");
+  EXPECT_EQ(EffectName(analog), L"Analog Finish");
+}
+
+TEST(EffectTypeKey, UnknownKeyFailsAndLeavesOutputUntouched) {
+  for (const char* key : {"", "Transform", "gaussianblur", "backdrop_drift ", "nope"}) {
+    EffectType out = EffectType::Look;
+    EXPECT_FALSE(EffectTypeFromKey(key, out)) << key;
+    EXPECT_EQ(out, EffectType::Look) << key;
+  }
+}
+
+TEST(EffectFamilies, RulesHoldAtTheRangeEdges) {
+  EXPECT_EQ(DomainOf(EffectType::Gain), EffectDomain::Audio);
+  EXPECT_EQ(DomainOf(EffectType::Denoise), EffectDomain::Audio);
+  EXPECT_EQ(DomainOf(EffectType::BackdropDrift), EffectDomain::Vuzer);
+  EXPECT_EQ(DomainOf(static_cast<EffectType>(500)), EffectDomain::Vuzer);
+
+  EXPECT_EQ(ProgramUnitOf(EffectType::StepRate), ProgramUnit::FrameSelection);
+  EXPECT_EQ(ProgramUnitOf(EffectType::FrameHold), ProgramUnit::FrameSelection);
+  EXPECT_EQ(ProgramUnitOf(EffectType::SlowShutter), ProgramUnit::TemporalBlend);
+  EXPECT_EQ(ProgramUnitOf(EffectType::Aperture), ProgramUnit::Placement);
+  EXPECT_EQ(ProgramUnitOf(EffectType::Denoise), ProgramUnit::AudioEffects);
+  EXPECT_EQ(ProgramUnitOf(EffectType::Look), ProgramUnit::VideoEffects);
+  EXPECT_EQ(ProgramUnitSlug(static_cast<ProgramUnit>(9)), "video_effects");
+  EXPECT_EQ(ProgramUnitSlug(ProgramUnit::FrameSelection), "frame_selection");
+
+  EXPECT_EQ(OverlayEffectIndex(EffectType::SoftNoise), 7);
+  EXPECT_EQ(OverlayEffectIndex(EffectType::PaperTexture), 8);
+  EXPECT_EQ(OverlayEffectIndex(EffectType::ShadowPattern), 9);
+  EXPECT_EQ(OverlayEffectIndex(EffectType::ParticleSystem), -1);
+  EXPECT_EQ(CreativeEffectIndex(EffectType::XRayPulse), 11);
+  EXPECT_EQ(CreativeEffectIndex(EffectType::Look), -1);
+  EXPECT_EQ(TapeEffectIndex(EffectType::ToyCamera), 4);
+  EXPECT_EQ(LensEffectIndex(EffectType::SwirlBokeh), -1);
+  EXPECT_TRUE(IsBackdropEffect(EffectType::BackdropEscape));
+  EXPECT_FALSE(IsBackdropEffect(EffectType::Cutout));
+  EXPECT_FALSE(IsCreativeEffect(static_cast<EffectType>(-19)));
+
+  int creative = 0;
+  for (std::int32_t t = 0; t < kEffectTypeCount; ++t) creative += IsCreativeEffect(static_cast<EffectType>(t));
+  EXPECT_EQ(creative, 12);
+
+  EXPECT_TRUE(EffectHasMix(EffectType::AnalogTv));
+  EXPECT_TRUE(EffectHasMix(EffectType::SwirlBokeh));
+  EXPECT_FALSE(EffectHasMix(EffectType::Transform));
+  EXPECT_FALSE(EffectHasMix(EffectType::Captions));
+  EXPECT_TRUE(EffectHonorsPreviewView(EffectType::Cutout));
+  EXPECT_FALSE(EffectHonorsPreviewView(EffectType::GaussianBlur));
+}
+
+TEST(EffectFind, AliasesReadAsCurrentNamesButNotTheReverse) {
+  Effect radius = EffectWith({NumberNamed(L"Radius", 5)});
+  ASSERT_NE(radius.Find(L"Blurriness"), nullptr);
+  EXPECT_EQ(radius.Find(L"Blurriness")->name, L"Radius");
+  EXPECT_EQ(radius.Evaluate(L"Blurriness", 0), 5.0);
+
+  Effect legacy = EffectWith({NumberNamed(L"Blurriness", 5)});
+  EXPECT_EQ(legacy.Find(L"Radius"), nullptr);
+  EXPECT_EQ(legacy.Evaluate(L"Radius", 0), 0.0);
+  EXPECT_NE(legacy.Find(L"Blurriness"), nullptr);
+
+  Effect pairs = EffectWith({NumberNamed(L"Extend Edges", 1), NumberNamed(L"Despill", 2),
+                             NumberNamed(L"Softness", 3)});
+  EXPECT_EQ(pairs.Evaluate(L"Repeat Edge Pixels", 0), 1.0);
+  EXPECT_EQ(pairs.Evaluate(L"Spill Suppression", 0), 2.0);
+  EXPECT_EQ(pairs.Evaluate(L"Edge Feather", 0), 3.0);
+  EXPECT_EQ(pairs.Find(L"softness"), nullptr);  // case-sensitive
+}
+
+TEST(EffectFind, FirstMatchWinsWhetherByNameOrByAlias) {
+  Effect twins = EffectWith({NumberNamed(L"Amount", 1), NumberNamed(L"Amount", 2)});
+  EXPECT_EQ(twins.Find(L"Amount"), &twins.params[0]);
+
+  // Both the alias and the canonical name are present: the earlier one is found.
+  Effect both = EffectWith({NumberNamed(L"Radius", 1), NumberNamed(L"Blurriness", 2)});
+  EXPECT_EQ(both.Find(L"Blurriness"), &both.params[0]);
+  const Effect& constBoth = both;
+  EXPECT_EQ(constBoth.Find(L"Radius"), &both.params[0]);
+}
+
+TEST(ResolveEffectCurve, NamesAndGradientPaths) {
+  EffectParam fill;
+  fill.name = L"Fill";
+  fill.kind = EffectParamKind::Gradient;
+  fill.gradient = MakeFlatGradient(1, 0, 0);
+  fill.gradient.colorStops[0].red.SetKey(10, 0.25, zk::Interpolation::Linear);
+  EffectParam choice = NumberNamed(L"Mode", 1);
+  choice.kind = EffectParamKind::Choice;
+  EffectParam text;
+  text.name = L"Label";
+  text.kind = EffectParamKind::Text;
+  EffectParam slashed = NumberNamed(L"In/Out", 7);
+  Effect e = EffectWith({NumberNamed(L"Amount", 4), fill, choice, text, slashed});
+
+  EXPECT_EQ(ResolveEffectCurve(e, L"Amount"), &e.params[0].value);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Mode"), &e.params[2].value);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Label"), nullptr);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Fill"), nullptr);  // a gradient has no value curve
+  EXPECT_EQ(ResolveEffectCurve(e, L"Amount/More"), nullptr);
+  EXPECT_EQ(ResolveEffectCurve(e, L"In/Out"), &e.params[4].value);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Missing/Angle"), nullptr);
+
+  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Color Stop 1/Red"), &e.params[1].gradient.colorStops[0].red);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Opacity Stop 4/Opacity"),
+            &e.params[1].gradient.opacityStops[1].alpha);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Angle"), &e.params[1].gradient.angle);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Color Stop 9/Red"), nullptr);
+  EXPECT_EQ(EvaluateEffectPath(e, L"Fill/Color Stop 1/Red", 10), 0.25);
+  EXPECT_EQ(EvaluateEffectPath(e, L"Fill/Nothing", 10), 0.0);
+
+  const Effect& ce = e;
+  EXPECT_EQ(ResolveEffectCurve(ce, L"Fill/Center X"), &e.params[1].gradient.centerX);
+}
+
+TEST(InsertEffectAtProgramUnitEnd, KeepsTheStackGroupedByUnit) {
+  auto stack = [] {
+    std::vector<Effect> effects(3);
+    effects[0].type = EffectType::GaussianBlur;
+    effects[1].type = EffectType::Border;
+    effects[2].type = EffectType::Gain;
+    for (std::size_t i = 0; i < effects.size(); ++i) effects[i].id = i + 1;
+    return effects;
+  };
+  struct Case {
+    EffectType inserted;
+    std::size_t position;
+  };
+  for (const Case& c : {Case{EffectType::StepRate, 0}, Case{EffectType::GaussianBlur, 1},
+                        Case{EffectType::Compressor, 3}, Case{EffectType::Follow, 2}}) {
+    std::vector<Effect> effects = stack();
+    Effect added;
+    added.id = 99;
+    added.type = c.inserted;
+    EXPECT_EQ(InsertEffectAtProgramUnitEnd(effects, added), c.position);
+    ASSERT_EQ(effects.size(), 4u);
+    EXPECT_EQ(effects[c.position].id, 99u);
+  }
+}
+
+TEST(ControllingChoice, FlaggedChoiceWinsElseTheFirstChoice) {
+  EffectParam a = NumberNamed(L"A", 1);
+  a.kind = EffectParamKind::Choice;
+  a.choices = {L"x", L"y"};
+  EffectParam b = NumberNamed(L"B", 2);
+  b.kind = EffectParamKind::Choice;
+  EffectParam shown = NumberNamed(L"Shown", 0);
+  shown.appliesToChoiceMask = 0b100;
+  std::vector<EffectParam> list = {NumberNamed(L"N", 0), a, b, shown};
+  EXPECT_EQ(ControllingChoice(list), &list[1]);
+  EXPECT_FALSE(EffectParamApplies(list, list[3], 0));  // A = 1 selects bit 1
+  list[2].controlsChoiceMask = true;
+  EXPECT_EQ(ControllingChoice(list), &list[2]);
+  EXPECT_TRUE(EffectParamApplies(list, list[3], 0));  // B = 2 selects bit 2
+  list[2].value.constant = 1.5;  // halves round up to 2
+  EXPECT_TRUE(EffectParamApplies(list, list[3], 0));
+  list[2].value.constant = 2.5;
+  EXPECT_FALSE(EffectParamApplies(list, list[3], 0));
+  list[2].value.constant = 1.49;
+  EXPECT_FALSE(EffectParamApplies(list, list[3], 0));
+  list[2].value.constant = 64;
+  list[3].appliesToChoiceMask = ~std::uint64_t{0};
+  EXPECT_FALSE(EffectParamApplies(list, list[3], 0));
+  list[2].value.constant = -0.6;
+  EXPECT_FALSE(EffectParamApplies(list, list[3], 0));
+  EXPECT_TRUE(EffectParamApplies(list, list[0], 0));  // mask 0 always applies
+}
+
+TEST(ControllingChoice, EmptyChoiceListSelectsBitZeroOnlyAtZero) {
+  EffectParam c;
+  c.name = L"Mode";
+  c.kind = EffectParamKind::Choice;
+  EffectParam shown = NumberNamed(L"Shown", 0);
+  shown.appliesToChoiceMask = 1;
+  std::vector<EffectParam> list = {c, shown};
+  EXPECT_TRUE(EffectParamApplies(list, list[1], 0));
+  list[0].value.constant = 0.7;
+  EXPECT_FALSE(EffectParamApplies(list, list[1], 0));
+}
+
+TEST(EffectParamEquality, EveryFieldTakesPart) {
+  const EffectParam base = NumberNamed(L"Amount", 3);
+  std::vector<std::pair<const char*, void (*)(EffectParam&)>> edits = {
+      {"name", [](EffectParam& p) { p.name = L"Other"; }},
+      {"kind", [](EffectParam& p) { p.kind = EffectParamKind::Choice; }},
+      {"value", [](EffectParam& p) { p.value.SetKey(0, 3, zk::Interpolation::Linear); }},
+      {"minimum", [](EffectParam& p) { p.minimum = -1; }},
+      {"maximum", [](EffectParam& p) { p.maximum = 2; }},
+      {"default", [](EffectParam& p) { p.defaultValue = 4; }},
+      {"mask", [](EffectParam& p) { p.appliesToChoiceMask = 2; }},
+      {"controls", [](EffectParam& p) { p.controlsChoiceMask = true; }},
+      {"step", [](EffectParam& p) { p.step = 1; }},
+      {"percent", [](EffectParam& p) { p.percent = true; }},
+      {"angle", [](EffectParam& p) { p.angle = true; }},
+      {"boolean", [](EffectParam& p) { p.boolean = true; }},
+      {"unit", [](EffectParam& p) { p.unit = L"px"; }},
+      {"log", [](EffectParam& p) { p.logarithmic = true; }},
+      {"hue", [](EffectParam& p) { p.hue = true; }},
+      {"choices", [](EffectParam& p) { p.choices = {L"a"}; }},
+      {"gradient", [](EffectParam& p) { p.gradient.dither = false; }},
+      {"reference", [](EffectParam& p) { p.reference = 5; }},
+      {"scope", [](EffectParam& p) { p.referenceScope = 5; }},
+      {"text", [](EffectParam& p) { p.text = L"t"; }},
+  };
+  EXPECT_TRUE(base == base);
+  for (const auto& [field, edit] : edits) {
+    EffectParam changed = base;
+    edit(changed);
+    EXPECT_FALSE(changed == base) << field;
+  }
+}
+
+TEST(EffectParamRecord, DefaultsMatchTheRecordDefaults) {
+  const EffectParam p;
+  EXPECT_EQ(p.kind, EffectParamKind::Number);
+  EXPECT_EQ(p.value.constant, 0.0);
+  EXPECT_TRUE(p.value.keys.empty());
+  EXPECT_EQ(p.maximum, 1.0);
+  EXPECT_EQ(p.step, 0.01);
+  EXPECT_EQ(p.gradient.space, zk::color::GradientSpace::Oklab);
+  EXPECT_TRUE(p.gradient.dither);
+  EXPECT_EQ(p.gradient.centerX.constant, 50.0);
+  EXPECT_EQ(p.gradient.scale.constant, 100.0);
+  EXPECT_TRUE(p.animation.empty());
+}
+
+}  // namespace
+}  // namespace mt::project

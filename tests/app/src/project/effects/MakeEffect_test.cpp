@@ -1,0 +1,181 @@
+#include "project/effects/MakeEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "project/effects/EffectCatalog.h"
+
+namespace mt::project {
+namespace {
+
+std::string Describe(EffectType type, const EffectParam& p) {
+  std::string name(p.name.begin(), p.name.end());
+  return std::to_string(static_cast<int>(type)) + " " + std::string(EffectTypeKey(type)) + " \"" +
+         name + "\"";
+}
+
+// The construction conventions, for every type; they tighten as the parameter
+// tables of each family are filled in.
+TEST(MakeEffect, EveryTypeKeepsTheConstructionConventions) {
+  for (std::int32_t t = 0; t < kEffectTypeCount; ++t) {
+    const auto type = static_cast<EffectType>(t);
+    const Effect e = MakeEffect(type, 42);
+    EXPECT_EQ(e.id, 42u);
+    EXPECT_EQ(e.type, type);
+    EXPECT_TRUE(e.enabled);
+    EXPECT_EQ(e.maskId, 0u);
+    EXPECT_FALSE(e.maskInverted);
+    EXPECT_EQ(e.denoiseProfile, nullptr);
+
+    const EffectParam* controlling = ControllingChoice(e.params);
+    std::set<std::wstring> names;
+    for (const EffectParam& p : e.params) {
+      const std::string where = Describe(type, p);
+      EXPECT_FALSE(p.name.empty()) << where;
+      EXPECT_TRUE(names.insert(p.name).second) << "duplicate name " << where;
+      EXPECT_TRUE(p.value.keys.empty()) << where;
+      EXPECT_EQ(p.value.constant, p.defaultValue) << where;
+      EXPECT_GT(p.step, 0.0) << where;
+      switch (p.kind) {
+        case EffectParamKind::Choice: {
+          const double top = p.choices.empty() ? 0.0 : static_cast<double>(p.choices.size() - 1);
+          EXPECT_EQ(p.minimum, 0.0) << where;
+          EXPECT_EQ(p.maximum, top) << where;
+          EXPECT_EQ(p.step, 1.0) << where;
+          EXPECT_GE(p.defaultValue, 0.0) << where;
+          EXPECT_LE(p.defaultValue, top) << where;
+          break;
+        }
+        case EffectParamKind::Gradient:
+          EXPECT_EQ(p.value.constant, 0.0) << where;
+          EXPECT_EQ(p.minimum, 0.0) << where;
+          EXPECT_EQ(p.maximum, 1.0) << where;
+          EXPECT_EQ(p.step, 0.01) << where;
+          break;
+        case EffectParamKind::Number:
+          EXPECT_LE(p.minimum, p.maximum) << where;
+          EXPECT_TRUE(p.choices.empty()) << "a Number with choices " << where;
+          break;
+        default:
+          break;
+      }
+      if (p.appliesToChoiceMask != 0) {
+        EXPECT_NE(controlling, nullptr) << "mask without a controlling choice " << where;
+      }
+    }
+  }
+}
+
+TEST(MakeEffect, SameTypeGivesEqualListsWhateverTheId) {
+  for (std::int32_t t = 0; t < kEffectTypeCount; ++t) {
+    const auto type = static_cast<EffectType>(t);
+    EXPECT_EQ(MakeEffect(type, 1).params, MakeEffect(type, 2).params) << t;
+  }
+}
+
+TEST(MakeEffect, UnknownTypeGivesAnEnabledEffectWithoutParameters) {
+  for (std::int32_t t : {177, 255, 100000, -1}) {
+    const Effect e = MakeEffect(static_cast<EffectType>(t), 7);
+    EXPECT_EQ(static_cast<std::int32_t>(e.type), t);
+    EXPECT_EQ(e.id, 7u);
+    EXPECT_TRUE(e.enabled);
+    EXPECT_TRUE(e.params.empty());
+    EXPECT_EQ(e.maskId, 0u);
+  }
+}
+
+std::vector<std::wstring> Names(const Effect& e) {
+  std::vector<std::wstring> names;
+  for (const EffectParam& p : e.params) names.push_back(p.name);
+  return names;
+}
+
+TEST(MakeEffect, PostFxListsFrameTheirRowWithAmountAndMix) {
+  EXPECT_EQ(Names(MakeEffect(EffectType::ColorInvert, 1)),
+            (std::vector<std::wstring>{L"Amount", L"Mix"}));
+  EXPECT_EQ(Names(MakeEffect(EffectType::Pixelate, 1)),
+            (std::vector<std::wstring>{L"Amount", L"Size", L"Mix"}));
+  EXPECT_EQ(Names(MakeEffect(EffectType::Bloom, 1)),
+            (std::vector<std::wstring>{L"Amount", L"Radius", L"Threshold", L"Knee", L"Warmth", L"Mix"}));
+
+  const Effect amountMix = MakeEffect(EffectType::Vignette, 1);
+  for (const wchar_t* name : {L"Amount", L"Mix"}) {
+    const EffectParam* p = amountMix.Find(name);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->defaultValue, 100.0);
+    EXPECT_EQ(p->maximum, 100.0);
+    EXPECT_EQ(p->step, 0.4);
+    EXPECT_TRUE(p->percent);
+  }
+  EXPECT_FALSE(amountMix.Find(L"Center X")->percent);
+}
+
+TEST(MakeEffect, PostFxNamingRules) {
+  const Effect tone = MakeEffect(EffectType::ToneMap, 1);
+  const EffectParam* curve = tone.Find(L"Curve");
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->kind, EffectParamKind::Choice);
+  EXPECT_EQ(curve->choices, (std::vector<std::wstring>{L"Reinhard", L"Filmic", L"Soft Clip"}));
+  EXPECT_EQ(curve->defaultValue, 1.0);
+  const EffectParam* white = tone.Find(L"White Point");
+  ASSERT_NE(white, nullptr);
+  EXPECT_EQ(white->appliesToChoiceMask, 5u);
+  EXPECT_EQ(white->step, 0.1);
+  EXPECT_FALSE(EffectParamApplies(tone.params, *white, 0));  // Filmic hides it
+  Effect reinhard = tone;
+  reinhard.Find(L"Curve")->value.constant = 0;
+  EXPECT_TRUE(EffectParamApplies(reinhard.params, *reinhard.Find(L"White Point"), 0));
+
+  struct Case {
+    EffectType type;
+    const wchar_t* name;
+    double step;
+    bool angle;
+    bool hue;
+  };
+  const Case cases[] = {
+      {EffectType::Duotone, L"Shadow Hue", 0.4, true, true},
+      {EffectType::Duotone, L"Highlight Hue", 0.4, true, true},
+      {EffectType::ColorIsolation, L"Hue", 0.4, true, true},
+      {EffectType::ScreenShake, L"Rotation", 0.1, true, false},
+      {EffectType::HeatDistortion, L"Direction", 0.4, true, false},
+      {EffectType::Kaleidoscope, L"Segments", 1.0, false, false},
+      {EffectType::LensDirt, L"Seed", 1.0, false, false},
+      {EffectType::Posterize, L"Levels", 1.0, false, false},
+      {EffectType::Letterbox, L"Aspect", 0.01, false, false},
+      {EffectType::Bloom, L"Radius", 0.4, false, false},
+      {EffectType::EdgeDetect, L"Width", 0.1, false, false},
+  };
+  for (const Case& c : cases) {
+    const Effect e = MakeEffect(c.type, 1);
+    const EffectParam* p = e.Find(c.name);
+    ASSERT_NE(p, nullptr) << static_cast<int>(c.type);
+    EXPECT_EQ(p->step, c.step) << static_cast<int>(c.type);
+    EXPECT_EQ(p->angle, c.angle) << static_cast<int>(c.type);
+    EXPECT_EQ(p->hue, c.hue) << static_cast<int>(c.type);
+    EXPECT_FALSE(p->percent);
+  }
+  EXPECT_EQ(MakeEffect(EffectType::Letterbox, 1).Evaluate(L"Aspect", 0), 2.39);
+}
+
+std::vector<EffectParam> TwoCaptionParams() {
+  EffectParam font;
+  font.name = L"Font Media";
+  font.kind = EffectParamKind::Reference;
+  EffectParam size;
+  size.name = L"Size";
+  return {font, size};
+}
+
+TEST(MakeEffect, CaptionsTakeTheirListFromTheCaptionModel) {
+  SetCaptionEffectParamsProvider(nullptr);
+  EXPECT_TRUE(MakeEffect(EffectType::Captions, 1).params.empty());
+  SetCaptionEffectParamsProvider(&TwoCaptionParams);
+  EXPECT_EQ(MakeEffect(EffectType::Captions, 1).params, TwoCaptionParams());
+  SetCaptionEffectParamsProvider(nullptr);
+}
+
+}  // namespace
+}  // namespace mt::project
