@@ -1,0 +1,309 @@
+#include "platform/StagingJournal.h"
+
+#include "platform/DurableFile.h"
+#include "platform/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace zk::platform;
+
+namespace {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+class StagingJournalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::path(::testing::TempDir()) / ("zk-journal-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "exports");
+        journal_.directory = root_ / "data" / "export-staging";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // A staging file of `output` as a writer would leave it.
+    fs::path Stage(const fs::path& output, const std::string& token, const std::string& bytes)
+    {
+        const fs::path staging = PathWithStemSuffix(output, L".tmp-" + std::wstring(token.begin(), token.end()));
+        WriteText(staging, bytes);
+        return staging;
+    }
+
+    std::size_t RecordCount() const
+    {
+        std::size_t n = 0;
+        if (fs::exists(journal_.directory)) {
+            for (const auto& entry : fs::directory_iterator(journal_.directory))
+                n += entry.path().extension() == ".json" ? 1 : 0;
+        }
+        return n;
+    }
+
+    fs::path root_;
+    StagingJournal journal_;
+};
+
+TEST_F(StagingJournalTest, RecordWritesOneReadableRecordNamedAfterOwnerAndOutput)
+{
+    const fs::path output = root_ / "exports" / "./film.mov";
+    const fs::path staging = StagingPathFor(output);
+    ASSERT_TRUE(journal_.Record(output, staging, 4242));
+
+    const fs::path recordFile = journal_.RecordPathFor(output, 4242);
+    EXPECT_EQ(recordFile.parent_path(), journal_.directory);
+    const std::string name = recordFile.filename().string();
+    ASSERT_EQ(name.size(), std::string("4242-").size() + 16 + 5);
+    EXPECT_EQ(name.rfind("4242-", 0), 0u);
+    EXPECT_EQ(name.substr(name.size() - 5), ".json");
+    EXPECT_EQ(journal_.RecordPathFor(root_ / "exports" / "film.mov", 4242), recordFile); // normalised
+    EXPECT_NE(journal_.RecordPathFor(output, 4243), recordFile);
+
+    Json json;
+    ASSERT_TRUE(Json::ReadFile(recordFile, &json, nullptr));
+    EXPECT_EQ(json["version"], Json(std::int64_t{1}));
+    EXPECT_EQ(json["owner_process_id"].AsUint(), 4242u);
+    EXPECT_EQ(json["output_path"].AsString(), (root_ / "exports" / "film.mov").string());
+
+    const std::optional<StagingRecord> record = StagingJournal::ReadRecord(recordFile);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->ownerProcessId, 4242u);
+    EXPECT_EQ(record->outputPath, root_ / "exports" / "film.mov");
+    EXPECT_EQ(record->stagingPath, StagingPathFor(root_ / "exports" / "film.mov"));
+
+    journal_.Clear(output, 4242);
+    EXPECT_FALSE(fs::exists(recordFile));
+    EXPECT_FALSE(fs::exists(BackupPathFor(recordFile)));
+}
+
+TEST_F(StagingJournalTest, RecordRefusesWhatItCouldNotSweepSafely)
+{
+    const fs::path output = root_ / "exports" / "film.mov";
+    const fs::path staging = StagingPathFor(output);
+    struct Case {
+        const char* name;
+        StagingJournal journal;
+        fs::path output;
+        fs::path staging;
+        std::uint64_t processId;
+    };
+    const Case cases[] = {
+        {"process id 0", journal_, output, staging, 0},
+        {"no folder", StagingJournal{}, output, staging, 7},
+        {"relative output", journal_, "exports/film.mov", "exports/film.tmp-ab.mov", 7},
+        {"empty staging", journal_, output, {}, 7},
+        {"staging is the output", journal_, output, output, 7},
+        {"staging in another folder", journal_, output, root_ / "film.tmp-ab.mov", 7},
+        {"sandbox-form staging", journal_, output, root_ / "exports" / "film-0123456789abcdef.tmp-ab.mov", 7},
+        {"another file", journal_, output, root_ / "exports" / "notes.txt", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.journal.Record(c.output, c.staging, c.processId));
+    }
+    EXPECT_EQ(RecordCount(), 0u);
+    EXPECT_TRUE(journal_.RecordPathFor(output, 0).empty());
+    EXPECT_TRUE(StagingJournal{}.RecordPathFor(output, 7).empty());
+    EXPECT_TRUE(journal_.RecordPathFor({}, 7).empty());
+
+    // A journal folder that cannot be made.
+    WriteText(root_ / "blocked", "file");
+    EXPECT_FALSE(StagingJournal{root_ / "blocked" / "journal"}.Record(output, staging, 7));
+}
+
+TEST_F(StagingJournalTest, SweepRemovesStagingFilesOfDeadOwnersOnly)
+{
+    const fs::path b = root_ / "exports" / "b.mov";
+    const fs::path a = root_ / "exports" / "a.mov";
+    const fs::path live = root_ / "exports" / "live.mov";
+    const fs::path gone = root_ / "exports" / "gone.mov";
+    ASSERT_TRUE(journal_.Record(b, Stage(b, "01", "0123456789"), 100));
+    ASSERT_TRUE(journal_.Record(a, Stage(a, "02", "abc"), 200));
+    ASSERT_TRUE(journal_.Record(live, Stage(live, "03", "running"), 300));
+    ASSERT_TRUE(journal_.Record(gone, PathWithStemSuffix(gone, L".tmp-04"), 100)); // never written
+    // A second record of the same name leaves a backup that the sweep must take too.
+    ASSERT_TRUE(journal_.Record(b, PathWithStemSuffix(b, L".tmp-1"), 100));
+    ASSERT_TRUE(journal_.Record(b, PathWithStemSuffix(b, L".tmp-01"), 100));
+    ASSERT_TRUE(fs::exists(BackupPathFor(journal_.RecordPathFor(b, 100))));
+    WriteText(b, "finished export"); // the destination itself is never touched
+
+    std::set<std::uint64_t> asked;
+    const StagingSweepResult result = journal_.Sweep([&](std::uint64_t pid) {
+        asked.insert(pid);
+        return pid == 300;
+    });
+    EXPECT_EQ(result.removedFiles, 2u);
+    EXPECT_EQ(result.removedBytes, 13u);
+    EXPECT_EQ(result.removedNames, (std::vector<std::wstring>{L"a.tmp-02.mov", L"b.tmp-01.mov"}));
+    EXPECT_EQ(result.discardedRecords, 0u);
+    EXPECT_EQ(asked, (std::set<std::uint64_t>{100, 200, 300}));
+
+    EXPECT_FALSE(fs::exists(PathWithStemSuffix(a, L".tmp-02")));
+    EXPECT_FALSE(fs::exists(PathWithStemSuffix(b, L".tmp-01")));
+    EXPECT_TRUE(fs::exists(PathWithStemSuffix(live, L".tmp-03")));
+    EXPECT_TRUE(fs::exists(b));
+    // Only the running owner's record (and nothing of the others, backups included) is left.
+    EXPECT_EQ(static_cast<std::size_t>(
+                  std::distance(fs::directory_iterator(journal_.directory), fs::directory_iterator())),
+              1u);
+    EXPECT_TRUE(fs::exists(journal_.RecordPathFor(live, 300)));
+
+    // Without a test every owner counts as gone.
+    const StagingSweepResult second = journal_.Sweep({});
+    EXPECT_EQ(second.removedNames, (std::vector<std::wstring>{L"live.tmp-03.mov"}));
+    EXPECT_EQ(RecordCount(), 0u);
+}
+
+TEST_F(StagingJournalTest, InvalidRecordsAreDiscardedOtherFilesIgnored)
+{
+    fs::create_directories(journal_.directory);
+    const fs::path output = root_ / "exports" / "x.mov";
+    const std::string outputText = output.string();
+    const std::string stagingText = PathWithStemSuffix(output, L".tmp-ab").string();
+    const auto object = [&](std::int64_t version, std::uint64_t pid, const std::string& out,
+                            const std::string& staging) {
+        Json json = Json::MakeObject();
+        json.Set("version", Json(version));
+        json.Set("owner_process_id", Json(pid));
+        json.Set("output_path", Json(out));
+        json.Set("staging_path", Json(staging));
+        return json.Write(2);
+    };
+    struct Case {
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"array.json", "[]"},
+        {"garbage.json", "{\"version\": 1,"},
+        {"version2.json", object(2, 5, outputText, stagingText)},
+        {"noowner.json", object(1, 0, outputText, stagingText)},
+        {"relative.json", object(1, 5, "exports/x.mov", "exports/x.tmp-ab.mov")},
+        {"mismatch.json", object(1, 5, outputText, (root_ / "x.tmp-ab.mov").string())},
+    };
+    for (const Case& c : cases) {
+        WriteText(journal_.directory / c.file, c.text);
+        EXPECT_FALSE(StagingJournal::ReadRecord(journal_.directory / c.file).has_value()) << c.file;
+    }
+    WriteText(journal_.directory / "notes.txt", "not a record");
+    WriteText(root_ / "exports" / "x.tmp-ab.mov", "keep: no valid record names it");
+
+    const StagingSweepResult result = journal_.Sweep({});
+    EXPECT_EQ(result.discardedRecords, std::size(cases));
+    EXPECT_EQ(result.removedFiles, 0u);
+    EXPECT_TRUE(fs::exists(journal_.directory / "notes.txt"));
+    EXPECT_EQ(RecordCount(), 0u);
+    EXPECT_TRUE(fs::exists(root_ / "exports" / "x.tmp-ab.mov"));
+}
+
+TEST_F(StagingJournalTest, StagingFileThatCannotBeRemovedKeepsItsRecord)
+{
+    const fs::path output = root_ / "exports" / "y.mov";
+    const fs::path staging = PathWithStemSuffix(output, L".tmp-cd");
+    fs::create_directories(staging / "inside"); // a folder under the staging name
+    ASSERT_TRUE(journal_.Record(output, staging, 9));
+    const StagingSweepResult result = journal_.Sweep({});
+    EXPECT_EQ(result.removedFiles, 0u);
+    EXPECT_TRUE(fs::exists(journal_.RecordPathFor(output, 9)));
+    EXPECT_TRUE(fs::exists(staging / "inside"));
+}
+
+TEST_F(StagingJournalTest, CrashedWriterIsCleanedUpAtTheNextSweep)
+{
+    const fs::path output = root_ / "exports" / "render.mov";
+    WriteText(output, "previous render");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const fs::path staging = StagingPathFor(output);
+        if (!journal_.Record(output, staging, CurrentProcessId()))
+            ::_exit(2);
+        WriteText(staging, "half a render");
+        (void)!::write(ready[1], "y", 1);
+        while (true)
+            ::pause();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    // While the writer runs, its record stays.
+    const auto running = [&](std::uint64_t pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; };
+    EXPECT_EQ(journal_.Sweep(running).removedFiles, 0u);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    const StagingSweepResult result = journal_.Sweep(running);
+    EXPECT_EQ(result.removedFiles, 1u);
+    EXPECT_EQ(result.removedBytes, std::string("half a render").size());
+    EXPECT_EQ(RecordCount(), 0u);
+    std::ifstream in(output);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "previous render");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "exports"), fs::directory_iterator()), 1);
+}
+
+TEST_F(StagingJournalTest, SandboxTurnsTheJournalOff)
+{
+    const fs::path output = root_ / "exports" / "z.mov";
+    const fs::path staging = Stage(output, "ef", "x");
+    ASSERT_TRUE(journal_.Record(output, staging, 11));
+    const fs::path recordFile = journal_.RecordPathFor(output, 11);
+
+    ScopedEnv sandbox("APP_SANDBOX_CONTAINER_ID", std::string("com.example.editor"));
+    EXPECT_FALSE(StagingJournalAvailable());
+    EXPECT_FALSE(journal_.Record(root_ / "exports" / "w.mov", StagingPathFor(root_ / "exports" / "w.mov"), 11));
+    EXPECT_FALSE(StagingJournal::ReadRecord(recordFile).has_value());
+    const StagingSweepResult result = journal_.Sweep({});
+    EXPECT_EQ(result.removedFiles, 0u);
+    EXPECT_EQ(result.discardedRecords, 0u);
+    EXPECT_TRUE(fs::exists(staging));
+    EXPECT_TRUE(fs::exists(recordFile));
+}
+
+} // namespace
