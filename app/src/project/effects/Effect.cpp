@@ -370,14 +370,32 @@ const EffectParam* ControllingChoice(const std::vector<EffectParam>& params) {
   return first;
 }
 
+ChoiceMaskRule ChoiceMaskRuleOf(EffectType type) {
+  return type == EffectType::MusicVisualization ? ChoiceMaskRule::VisualizationStyles
+                                                : ChoiceMaskRule::Generic;
+}
+
+std::uint64_t ChoiceMaskBit(double choiceValue, ChoiceMaskRule rule) {
+  const double index = std::floor(choiceValue + 0.5);  // halves up
+  if (!(index >= 0.0)) return 0;
+  if (rule == ChoiceMaskRule::VisualizationStyles) {
+    if (index > 70.0) return 0;
+    return std::uint64_t{1} << (index >= 59.0 ? 63 : static_cast<int>(index));
+  }
+  if (index >= 64.0) return 0;
+  return std::uint64_t{1} << static_cast<int>(index);
+}
+
 bool EffectParamApplies(const std::vector<EffectParam>& params, const EffectParam& param,
-                        std::int64_t time) {
+                        std::int64_t time, ChoiceMaskRule rule) {
   if (param.appliesToChoiceMask == 0) return true;
   const EffectParam* choice = ControllingChoice(params);
   if (choice == nullptr) return false;
-  const double index = std::floor(choice->value.Evaluate(time) + 0.5);  // halves up
-  if (!(index >= 0.0) || index >= 64.0) return false;
-  return (param.appliesToChoiceMask & (std::uint64_t{1} << static_cast<int>(index))) != 0;
+  return (param.appliesToChoiceMask & ChoiceMaskBit(choice->value.Evaluate(time), rule)) != 0;
+}
+
+bool EffectParamApplies(const Effect& effect, const EffectParam& param, std::int64_t time) {
+  return EffectParamApplies(effect.params, param, time, ChoiceMaskRuleOf(effect.type));
 }
 
 const zk::Curve* ResolveEffectCurve(const Effect& effect, std::wstring_view path) {

@@ -354,11 +354,27 @@ std::wstring_view CanonicalEffectParamName(std::wstring_view name);
 // The controlling choice of a parameter list: the Choice with
 // controlsChoiceMask set, else the first Choice; null when there is none.
 const EffectParam* ControllingChoice(const std::vector<EffectParam>& params);
-// Whether `param` applies at `time` given the list's controlling choice: mask 0
-// always applies; otherwise bit (1 << round-half-up(choice value)) must be set
-// (indices below 0 or of 64 and above select no bit).
+
+// How the controlling choice's entry picks a bit of appliesToChoiceMask.
+enum class ChoiceMaskRule : std::int32_t {
+  // Entry i (rounded, halves up) selects bit i; below 0 or 64 and above select no bit.
+  Generic = 0,
+  // Music visualization styles: styles 0..58 select their own bit, styles 59..70
+  // all select bit 63; other values select no bit.
+  VisualizationStyles = 1,
+};
+// VisualizationStyles for the Music Visualization effect, Generic otherwise.
+ChoiceMaskRule ChoiceMaskRuleOf(EffectType type);
+// The mask bit that a controlling choice value selects under `rule`; 0 for none.
+std::uint64_t ChoiceMaskBit(double choiceValue, ChoiceMaskRule rule);
+
+// Whether `param` applies (and is shown) at `time`: mask 0 always applies;
+// otherwise the bit that the list's controlling choice selects must be set.
+// A masked parameter in a list without a Choice never applies.
 bool EffectParamApplies(const std::vector<EffectParam>& params, const EffectParam& param,
-                        std::int64_t time);
+                        std::int64_t time, ChoiceMaskRule rule = ChoiceMaskRule::Generic);
+// The same with the rule of the effect's type.
+bool EffectParamApplies(const Effect& effect, const EffectParam& param, std::int64_t time);
 
 // A path is a parameter name, or a Gradient parameter's name, "/" and a
 // gradient path. Number and Choice parameters give their value curve; other

@@ -301,3 +301,52 @@ TEST(EffectParamRecord, DefaultsMatchTheRecordDefaults) {
 
 }  // namespace
 }  // namespace mt::project
+
+namespace mt::project {
+namespace {
+
+TEST(ChoiceMaskBit, GenericAndVisualizationStyleRules) {
+  struct Case {
+    double value;
+    std::uint64_t generic;
+    std::uint64_t styles;
+  };
+  const Case cases[] = {
+      {0, 1, 1},
+      {2.5, 1u << 3, 1u << 3},
+      {58, std::uint64_t{1} << 58, std::uint64_t{1} << 58},
+      {59, std::uint64_t{1} << 59, std::uint64_t{1} << 63},
+      {63, std::uint64_t{1} << 63, std::uint64_t{1} << 63},
+      {64, 0, std::uint64_t{1} << 63},
+      {70, 0, std::uint64_t{1} << 63},
+      {71, 0, 0},
+      {-0.6, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChoiceMaskBit(c.value, ChoiceMaskRule::Generic), c.generic) << c.value;
+    EXPECT_EQ(ChoiceMaskBit(c.value, ChoiceMaskRule::VisualizationStyles), c.styles) << c.value;
+  }
+  EXPECT_EQ(ChoiceMaskRuleOf(EffectType::MusicVisualization), ChoiceMaskRule::VisualizationStyles);
+  EXPECT_EQ(ChoiceMaskRuleOf(EffectType::ToneMap), ChoiceMaskRule::Generic);
+}
+
+TEST(ChoiceMaskBit, VisualizationEffectShowsLateStylesThroughBit63) {
+  EffectParam style;
+  style.name = L"Style";
+  style.kind = EffectParamKind::Choice;
+  style.controlsChoiceMask = true;
+  style.value.constant = 65;
+  EffectParam late;
+  late.name = L"Late";
+  late.appliesToChoiceMask = std::uint64_t{1} << 63;
+  Effect viz;
+  viz.type = EffectType::MusicVisualization;
+  viz.params = {style, late};
+  EXPECT_TRUE(EffectParamApplies(viz, viz.params[1], 0));
+  Effect other = viz;
+  other.type = EffectType::Look;
+  EXPECT_FALSE(EffectParamApplies(other, other.params[1], 0));
+}
+
+}  // namespace
+}  // namespace mt::project
