@@ -31,11 +31,11 @@ EaseResult BezierEase(double u, double ox, double oy, double ix, double iy) noex
   double hi = 1.0;
   for (int i = 0; i < 24; ++i) {
     const double mid = (lo + hi) / 2.0;
-    if (bez(mid, p1x, p2x) < u) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
+    // Written as selects: the outcome is data-dependent, and a mispredicted branch
+    // per step would cost more than the evaluation.
+    const bool below = bez(mid, p1x, p2x) < u;
+    lo = below ? mid : lo;
+    hi = below ? hi : mid;
   }
   const double s = (lo + hi) / 2.0;
   const double dx = dbez(s, p1x, p2x);
