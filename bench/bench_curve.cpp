@@ -21,7 +21,7 @@ zk::Curve MakeCurve(int keyCount, zk::Interpolation interpolation) {
 std::vector<int64_t> SampleTimes(int keyCount) {
   std::vector<int64_t> times;
   uint64_t x = 0x9E3779B97F4A7C15ull;
-  const uint64_t span = static_cast<uint64_t>(keyCount) * zk::kTicksPerSecond;
+  const uint64_t span = static_cast<uint64_t>(keyCount - 1) * zk::kTicksPerSecond;  // inside the keys
   for (int i = 0; i < 4096; ++i) {
     x ^= x << 13;
     x ^= x >> 7;
