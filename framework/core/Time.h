@@ -85,7 +85,7 @@ std::wstring FormatTimeCodeCompact(const TimeCode& timeCode);
 // rate the label counts in drop-frame. With two or more fields frames must be below the
 // nominal fps and minutes and seconds at most 59; no field may exceed 1000000.
 // Returns false, leaving *outTicks untouched, for malformed text, no rate or a null
-// `outTicks`.
+// `outTicks`. A label past the tick range gives the saturated tick, as FrameToTicks does.
 bool ParseTimeCode(std::wstring_view text, Rational rate, int64_t* outTicks);
 
 // Reads what a user types into a time field, relative to `currentTicks`:
