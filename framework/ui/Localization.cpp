@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/Unicode.h"
+#include "platform/Diagnostics.h"
 
 namespace zk {
 namespace {
@@ -279,6 +280,10 @@ std::wstring ResolveSupportedUiLanguage() {
 // ---- Hooks -------------------------------------------------------------------
 
 void SetUiTextRewrite(UiTextRewrite hook) {
+    // Alerts live a layer below and reach the rewrite through this accessor;
+    // connecting it here means no start-up step can forget it.
+    static std::once_flag connectAlerts;
+    std::call_once(connectAlerts, [] { platform::SetUiTextRewriteSource(&ActiveUiTextRewrite); });
     const bool changed = Update([&](TranslationState& s) {
         if (s.rewrite == hook) return false;
         s.rewrite = hook;

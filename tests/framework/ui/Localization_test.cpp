@@ -1,5 +1,7 @@
 #include "ui/Localization.h"
 
+#include "platform/Diagnostics.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -140,6 +142,15 @@ TEST_F(UiTextTest, ApplyUiTextRewriteWideAndUtf8) {
     SetUiTextRewrite(&ExclaimRewrite);
     EXPECT_EQ(ApplyUiTextRewrite(std::wstring(L"x")), L"x!");
     EXPECT_EQ(ApplyUiTextRewrite(std::string_view("\xC3\xA9t\xC3\xA9")), "\xC3\xA9t\xC3\xA9!");
+}
+
+TEST_F(UiTextTest, AlertsSeeTheInstalledRewrite) {
+    SetUiTextRewrite(&ExclaimRewrite);
+    platform::AlertRequest request;
+    request.message = L"Saved";
+    EXPECT_EQ(platform::AlertRequestAsShown(request).message, L"Saved!");
+    SetUiTextRewrite(nullptr);
+    EXPECT_EQ(platform::AlertRequestAsShown(request).message, L"Saved");
 }
 
 TEST_F(UiTextTest, FormatUiTextPlaceholders) {
