@@ -2,6 +2,7 @@
 
 #include "core/Unicode.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -289,6 +290,16 @@ struct BoundedSink {
     }
 };
 
+// Bytes written escaped: controls, the double quote and the backslash.
+constexpr std::array<bool, 256> MakeEscapeTable() {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = true;
+    table['"'] = true;
+    table['\\'] = true;
+    return table;
+}
+constexpr auto kNeedsEscape = MakeEscapeTable();
+
 template <class Sink>
 void WriteEscaped(Sink& sink, const std::string& text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -298,7 +309,7 @@ void WriteEscaped(Sink& sink, const std::string& text) {
     std::size_t run = 0;  // start of the pending run of bytes copied unchanged
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (!kNeedsEscape[c]) continue;
         if (i > run) sink.Append(data + run, i - run);
         run = i + 1;
         char esc[6] = {'\\', 0, 0, 0, 0, 0};
