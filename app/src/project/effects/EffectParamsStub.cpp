@@ -4,10 +4,6 @@
 
 namespace mt::project {
 
-void AppendBackdropParams(EffectType, std::vector<EffectParam>&) {}
-void AppendCreativeParams(EffectType, std::vector<EffectParam>&) {}
-void AppendAnalogFinishParams(EffectType, std::vector<EffectParam>&) {}
-void AppendChromaticZoomParams(EffectType, std::vector<EffectParam>&) {}
 void AppendCoreVideoParams(EffectType, std::vector<EffectParam>&) {}
 void AppendTimeEffectParams(EffectType, std::vector<EffectParam>&) {}
 void AppendAudioEffectParams(EffectType, std::vector<EffectParam>&) {}
