@@ -1,0 +1,108 @@
+#include "project/MediaItem.h"
+
+#include <numeric>
+
+namespace mt::project {
+namespace {
+
+bool SameRatio(const zk::Rational& a, const zk::Rational& b) noexcept {
+    return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(a.den) * b.num;
+}
+
+constexpr int64_t kTicks = 254016000000;       // ticks per second
+constexpr int64_t kLargestRateDenominator = 36310201;  // largest den with den * kTicks in 64 bits
+
+}  // namespace
+
+bool operator==(const MediaInterpretation& a, const MediaInterpretation& b) noexcept {
+    return SameRatio(a.frameRate, b.frameRate) && SameRatio(a.pixelAspect, b.pixelAspect) &&
+           a.fieldOrder == b.fieldOrder && a.alpha == b.alpha && a.rotation == b.rotation &&
+           a.audioChannels == b.audioChannels && a.audioStreamIndex == b.audioStreamIndex;
+}
+
+bool operator==(const MediaTrackedTarget& a, const MediaTrackedTarget& b) noexcept {
+    return a.version == b.version && a.id == b.id && a.name == b.name && a.streamIndex == b.streamIndex &&
+           SameRatio(a.frameRate, b.frameRate) && a.rangeStart == b.rangeStart && a.frameCount == b.frameCount &&
+           a.seedTime == b.seedTime && a.seedX == b.seedX && a.seedY == b.seedY && a.seedWidth == b.seedWidth &&
+           a.seedHeight == b.seedHeight && a.analyzedWidth == b.analyzedWidth &&
+           a.analyzedHeight == b.analyzedHeight && a.samples == b.samples && a.identityHigh == b.identityHigh &&
+           a.identityLow == b.identityLow;
+}
+
+bool operator==(const MediaStabilization& a, const MediaStabilization& b) noexcept {
+    return a.version == b.version && a.model == b.model && a.streamIndex == b.streamIndex &&
+           SameRatio(a.frameRate, b.frameRate) && a.frameCount == b.frameCount &&
+           a.analyzedWidth == b.analyzedWidth && a.analyzedHeight == b.analyzedHeight && a.samples == b.samples &&
+           a.identityHigh == b.identityHigh && a.identityLow == b.identityLow;
+}
+
+int32_t MediaItem::EffectiveRotationDegrees() const noexcept {
+    const int choice = static_cast<int>(interpretation.rotation);
+    if (choice >= 1 && choice <= 4) return (choice - 1) * 90;
+    int32_t r = rotationDegrees % 360;
+    if (r < 0) r += 360;
+    return r;
+}
+
+std::optional<MediaStabilization> MediaStabilizationFromLegacy(const MediaItem& item, const MediaStabilize& legacy) {
+    const size_t n = legacy.ticks.size();
+    if (!legacy.present || n < 2 || legacy.x.size() != n || legacy.y.size() != n) return std::nullopt;
+    const int64_t first = legacy.ticks.front();
+    const int64_t last = legacy.ticks.back();
+    if (first >= last) return std::nullopt;
+    const int64_t interval =
+        static_cast<int64_t>((static_cast<__int128>(last) - first) / static_cast<__int128>(n - 1));
+    if (interval < 1) return std::nullopt;
+
+    zk::Rational rate{1, 1};
+    const int64_t g = std::gcd(kTicks, interval);
+    rate.num = kTicks / g;
+    rate.den = interval / g;
+    if (rate.den > kLargestRateDenominator) {
+        const int64_t v = zk::detail::MulDivRound(kTicks, kLargestRateDenominator, interval);
+        if (v < 1) {
+            rate = zk::Rational{1, 1};
+        } else {
+            const int64_t r = std::gcd(v, kLargestRateDenominator);
+            rate = zk::Rational{v / r, kLargestRateDenominator / r};
+        }
+    }
+    const int64_t frameLength = zk::detail::MulDivRound(1, rate.den * kTicks, rate.num);
+    if (frameLength < 1) return std::nullopt;
+
+    const int32_t w = item.width > 0 ? item.width : 1920;
+    const int32_t h = item.height > 0 ? item.height : 1080;
+
+    int64_t leading = 0;
+    if (first >= 1) {
+        leading = (first + frameLength / 2) / frameLength;
+        if (leading > static_cast<int64_t>(n)) leading = 0;
+    }
+
+    StabilizationSample empty;
+    empty.flags = 255;
+    auto samples = std::make_shared<std::vector<StabilizationSample>>();
+    samples->reserve(static_cast<size_t>(leading) + n);
+    samples->insert(samples->end(), static_cast<size_t>(leading) + 1, empty);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        StabilizationSample s = empty;
+        s.motionX = (legacy.x[i + 1] - legacy.x[i]) * static_cast<float>(w);
+        s.motionY = (legacy.y[i + 1] - legacy.y[i]) * static_cast<float>(h);
+        samples->push_back(s);
+    }
+
+    MediaStabilization result;
+    result.version = 1;
+    result.model = StabilizationModel::Translation;
+    result.streamIndex = legacy.streamIndex;
+    result.frameRate = rate;
+    result.frameCount = static_cast<int64_t>(samples->size());
+    result.analyzedWidth = w;
+    result.analyzedHeight = h;
+    result.samples = std::move(samples);
+    result.identityHigh = item.identityHigh;
+    result.identityLow = item.identityLow;
+    return result;
+}
+
+}  // namespace mt::project
