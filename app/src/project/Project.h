@@ -105,6 +105,11 @@ public:
 
     // A new document: "Untitled Project", id counter 1, one root bin "Project" with id 1.
     Project();
+    // Copies share the record. There are no move operations: a moved-from project would
+    // hold no record, so a move is a copy (one reference-count increment).
+    Project(const Project&) = default;
+    Project& operator=(const Project&) = default;
+    ~Project() = default;
 
     // ---- Copy-on-write ---------------------------------------------------------------
     void EnsureUnique();

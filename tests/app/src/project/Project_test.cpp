@@ -62,6 +62,20 @@ TEST(ProjectTest, CopyIsOneSharedRecordUntilChanged) {
     EXPECT_EQ(&snapshot.CaptionStyles(), &live.CaptionStyles());
 }
 
+TEST(ProjectTest, MovedFromProjectStaysUsable) {
+    // Undo stacks and workers move project values around; a moved-from value must still
+    // hold a record rather than crash its next reader.
+    Project source;
+    source.SetName(L"Kept");
+    Project target = std::move(source);
+    EXPECT_EQ(target.Name(), L"Kept");
+    EXPECT_EQ(source.Name(), L"Kept");  // NOLINT(bugprone-use-after-move)
+    Project assigned;
+    assigned = std::move(target);
+    EXPECT_EQ(target.Bins().size(), 1u);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(&assigned.Name(), &target.Name());
+}
+
 TEST(ProjectTest, ModifiedMarkStaysWithTheSnapshot) {
     Project live;
     const Project before = live;
