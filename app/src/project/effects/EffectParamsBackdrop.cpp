@@ -10,7 +10,7 @@
 
 namespace mt::project {
 
-// The blend mode labels, defined beside the overlay lists' users.
+// The 14 blend mode labels in BlendMode order (EffectParamsBlendModes.cpp).
 std::vector<std::wstring> BlendModeOptions();
 
 namespace {
