@@ -134,6 +134,9 @@ public:
     uint64_t ActiveSequenceId() const noexcept { return data_->activeSequenceId; }
     bool Modified() const noexcept { return data_->modified; }
     const MediaList& Media() const noexcept { return *data_->media; }
+    // The two media indices (id -> position, path key -> position), for checks and readers.
+    const MediaIdIndex& MediaIdPositions() const noexcept { return *data_->mediaIdIndex; }
+    const MediaPathIndex& MediaPathPositions() const noexcept { return *data_->mediaPathIndex; }
     const std::vector<Sequence>& Sequences() const noexcept { return *data_->sequences; }
     const std::vector<GraphicDefinition>& GraphicDefinitions() const noexcept { return *data_->graphicDefinitions; }
     const std::vector<CaptionStyle>& CaptionStyles() const noexcept { return *data_->captionStyles; }
