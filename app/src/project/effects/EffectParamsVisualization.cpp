@@ -1,0 +1,151 @@
+// Default list of the Music Visualization effect. "Style" is the controlling
+// choice: each other row's mask names the styles it applies to. Styles 0..58
+// have their own bit; the twelve styles 59..70 share bit 63 (bits 59..62 are
+// never set), which is how the visualization rule reads the masks.
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "project/effects/EffectParamBuilders.h"
+
+namespace mt::project {
+namespace {
+
+using namespace param_rows;
+
+// Display names of the visualization styles, in style order.
+constexpr const wchar_t* kStyleNames[] = {
+    L"Bars", L"Curve", L"Scroll", L"Ring", L"Orb", L"Terrain",
+    L"Dots", L"Burst", L"Drift", L"Warp", L"Liquid", L"Aurora",
+    L"Caustics", L"Nebula", L"Smoke", L"Ripples", L"Grid Horizon", L"Starfield",
+    L"Tunnel", L"Light Bars", L"Rotozoom", L"Twister", L"Truchet", L"Halftone Wave",
+    L"Metaballs", L"Escape", L"Kaleidoscope", L"Voronoi", L"Flow", L"Volume",
+    L"Corridor", L"Refract", L"Edge", L"Paper Cut", L"Woodcut", L"Watercolor",
+    L"Stained Glass", L"Woven", L"Circuit", L"Dunes", L"Op Art", L"Pixel Skyline",
+    L"Lacquer", L"Vortex", L"Interference", L"Plasma", L"Prism Waves", L"Silk",
+    L"Electric Filaments", L"Wavefold", L"Spiral Echo", L"Spectral Matrix", L"Chrome", L"Pastel Terraces",
+    L"Cloud Cushions", L"Candy Melt", L"Comic Swell", L"Midnight Facets", L"Nocturne Rings", L"Velvet Hearts",
+    L"Porcelain Hearts", L"Midnight Hearts", L"Rosewater", L"Scarlet Paper", L"Love Letters", L"Ink Hearts",
+    L"Blush Stickers", L"Chromatic Orchard", L"Watching Garden", L"Melted Checkers", L"Lunar Ink",
+};
+
+// Bits first..last (inclusive) set.
+constexpr std::uint64_t Bits(int first, int last) {
+  std::uint64_t mask = 0;
+  for (int bit = first; bit <= last; ++bit) mask |= std::uint64_t{1} << bit;
+  return mask;
+}
+
+// The bit all styles 59..70 share.
+constexpr std::uint64_t kLateStyles = std::uint64_t{1} << 63;
+// The styles 0..32: the first eight, the 24 backdrop styles and Edge.
+constexpr std::uint64_t kFirstStylesToEdge = Bits(0, 32);
+// The styles that draw a spectrum of frequency bands.
+constexpr std::uint64_t kSpectrumStyles =
+    Bits(0, 1) | Bits(3, 3) | Bits(5, 7) | Bits(32, 32) | Bits(41, 41) | Bits(43, 58) | kLateStyles;
+constexpr int kEdge = 32;
+
+zk::Curve Constant(double value) {
+  zk::Curve curve;
+  curve.constant = value;
+  return curve;
+}
+
+GradientColorStop ColorStop(std::uint64_t id, double offset, double red, double green,
+                            double blue) {
+  GradientColorStop stop;
+  stop.id = id;
+  stop.offset = Constant(offset);
+  stop.red = Constant(red);
+  stop.green = Constant(green);
+  stop.blue = Constant(blue);
+  stop.midpoint = Constant(50);
+  return stop;
+}
+
+GradientOpacityStop OpacityStop(std::uint64_t id, double offset, double opacity) {
+  GradientOpacityStop stop;
+  stop.id = id;
+  stop.offset = Constant(offset);
+  stop.alpha = Constant(opacity);
+  stop.midpoint = Constant(50);
+  return stop;
+}
+
+// Blue through violet and cyan to pale cyan, opaque throughout; otherwise the
+// record's default gradient.
+Gradient DefaultVisualizationGradient() {
+  Gradient gradient;
+  gradient.colorStops = {ColorStop(1, 0, 0.18, 0.32, 0.86), ColorStop(2, 45, 0.58, 0.38, 0.94),
+                         ColorStop(3, 80, 0.22, 0.84, 0.96), ColorStop(4, 100, 0.77, 0.96, 1.0)};
+  gradient.opacityStops = {OpacityStop(5, 0, 100), OpacityStop(6, 100, 100)};
+  return gradient;
+}
+
+}  // namespace
+
+std::vector<EffectParam> VisualizationParams() {
+  std::vector<std::wstring> styles(std::begin(kStyleNames), std::end(kStyleNames));
+  std::vector<EffectParam> out;
+  out.reserve(47);
+  out.push_back(Choice(L"Style", 0, styles).ControlsChoiceMask());
+  // Response to the music, for every style.
+  out.push_back(Number(L"Intensity", 100, 0, 200, 0.5).Percent());
+  out.push_back(Number(L"Amplitude", 100, 0, 200, 0.5).Percent());
+  out.push_back(Number(L"Speed", 100, 0, 300, 0.5).Percent());
+  out.push_back(Number(L"Reaction", 100, 0, 200, 0.5).Percent());
+  out.push_back(Number(L"Beat Falloff", 1000.0 / 7.0, 20, 2000, 1).Unit(L"ms"));
+  out.push_back(Number(L"Beat Cooldown", 0, 0, 2000, 1).Unit(L"ms"));
+  out.push_back(Number(L"Frequency Blend", 0, 0, 100, 0.5).Percent());
+  out.push_back(Number(L"Onset Amount", 0, 0, 100, 0.5).Percent());
+  out.push_back(Number(L"Sensitivity", 100, 0, 400, 0.5).Percent());
+  out.push_back(Number(L"Attack", 20, 0, 500, 0.5).Unit(L"ms"));
+  out.push_back(Number(L"Release", 250, 0, 2000, 1).Unit(L"ms"));
+  out.push_back(Number(L"Time Smoothing", 0, 0, 1000, 1).Unit(L"ms").ShownFor({kEdge}));
+  // The spectrum.
+  out.push_back(Number(L"Smoothing", 25, 0, 100, 0.4).Percent().Mask(kSpectrumStyles));
+  out.push_back(Number(L"Bands", 48, 4, 128, 0.3).Mask(kSpectrumStyles));
+  out.push_back(
+      Number(L"Low Frequency", 40, 20, 2000, 0.5).Unit(L"Hz").Logarithmic().Mask(kSpectrumStyles));
+  out.push_back(Number(L"High Frequency", 16000, 200, 20000, 4)
+                    .Unit(L"Hz")
+                    .Logarithmic()
+                    .Mask(kSpectrumStyles));
+  // The first eight styles.
+  out.push_back(Choice(L"Mirror", 0, {L"None", L"Horizontal", L"Vertical", L"Both"}).ShownFor({0, 1}));
+  out.push_back(Choice(L"Channels", 0, {L"Mono", L"Left and Right"}).ShownFor({0, 1, 3, kEdge}));
+  out.push_back(Number(L"Fill", 70, 10, 100, 0.4).Percent().ShownFor({0, 3, 6, kEdge}));
+  out.push_back(Number(L"Round Caps", 1, 0, 1, 0.01).Boolean().ShownFor({0}));
+  out.push_back(Number(L"Peak Hold", 0, 0, 1, 0.01).Boolean().ShownFor({0, 3}));
+  out.push_back(Number(L"Peak Fall", 800, 100, 3000, 2).Unit(L"ms").ShownFor({0, 3}));
+  out.push_back(Number(L"Inner Radius", 35, 0, 90, 0.4).Percent().ShownFor({3}));
+  out.push_back(Number(L"Window", 4, 0.5, 30, 0.02).Unit(L"s").ShownFor({2}));
+  out.push_back(Number(L"Playhead", 50, 0, 100, 0.4).Percent().ShownFor({2}));
+  out.push_back(Number(L"Depth", 32, 4, 128, 0.3).ShownFor({5, 6}));
+  out.push_back(Number(L"Perspective", 60, 0, 100, 0.4).Percent().ShownFor({5}));
+  out.push_back(Number(L"Size", 40, 10, 100, 0.4).Percent().ShownFor({4, 7}));
+  out.push_back(Number(L"Rings", 1, 0, 1, 0.01).Boolean().ShownFor({4}));
+  // Edge alone.
+  out.push_back(Choice(L"Shape", 0, {L"Wave", L"Bars"}).ShownFor({kEdge}));
+  out.push_back(Choice(L"Edge", 0, {L"Bottom", L"Top", L"Left", L"Right"}).ShownFor({kEdge}));
+  out.push_back(Choice(L"Align", 0, {L"Start", L"Center", L"End"}).ShownFor({kEdge}));
+  out.push_back(Number(L"Length", 55, 10, 100, 0.4).Percent().ShownFor({kEdge}));
+  out.push_back(Number(L"Fade", 40, 0, 100, 0.4).Percent().ShownFor({kEdge}));
+  out.push_back(Number(L"Height", 10, 2, 60, 0.3).Percent().ShownFor({kEdge}));
+  out.push_back(Number(L"Blur", 60, 0, 100, 0.4).Percent().ShownFor({kEdge}));
+  out.push_back(Number(L"Baseline", 8, 0, 50, 0.3).Percent().ShownFor({kEdge}));
+  out.push_back(Number(L"Ambient", 25, 0, 100, 0.4).Percent().ShownFor({kEdge}));
+  out.push_back(Number(L"Sway", 15, 0, 100, 0.4).Percent().ShownFor({kEdge}));
+  out.push_back(Number(L"Symmetric", 0, 0, 1, 0.01).Boolean().ShownFor({kEdge}));
+  // Colour and beat.
+  out.push_back(GradientParam(L"Color", DefaultVisualizationGradient()));
+  out.push_back(
+      Choice(L"Color Along", 0, {L"Height", L"Frequency", L"Time"}).Mask(kFirstStylesToEdge));
+  out.push_back(Number(L"Glow", 30, 0, 100, 0.4).Percent().Mask(kFirstStylesToEdge));
+  out.push_back(Choice(L"Beat Response", 1, {L"None", L"Pulse", L"Flash", L"Punch"}));
+  out.push_back(Number(L"Beat Amount", 40, 0, 100, 0.4).Percent());
+  out.push_back(Number(L"Offset", 0, -2000, 2000, 1).Unit(L"ms"));
+  return out;
+}
+
+}  // namespace mt::project
