@@ -58,7 +58,7 @@ Json MakeProjectDocument(std::size_t targetBytes) {
                                .Set("name", "Clip " + std::to_string(clipId) + " \"take\"\t\xE2\x9C\x93")
                                .Set("enabled", true)
                                .Set("opacityKeys", std::move(keys)));
-                approx += 560;
+                approx += 420;  // about the written size of one clip
             }
             tracks.Push(Json::MakeObject().Set("id", ++id).Set("kind", t < 4 ? 0 : 1).Set("clips", std::move(clips)));
         }
@@ -92,6 +92,7 @@ void BM_JsonWrite(benchmark::State& state) {
         benchmark::DoNotOptimize(text.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["document_MB"] = static_cast<double>(DocumentText().size()) / 1e6;
 }
 
 void BM_JsonParse(benchmark::State& state) {
