@@ -100,8 +100,8 @@ class Track {
   // Index of the first clip whose timelineStart >= t (binary search).
   size_t LowerBound(int64_t t) const noexcept;
   // One hash lookup, then a check that the clip at that position has the id; a stale
-  // entry falls back to a scan (const) or to null (mutable, which never writes a clip
-  // the id does not name).
+  // entry falls back to a scan. Both forms check, so the mutable form can never hand out
+  // (and let the caller write) a clip the id does not name, nor read past the end.
   const Clip* FindClip(uint64_t clipId) const;
   Clip* FindClip(uint64_t clipId);
   // The indexed position of the id (checked against the clip there), or -1.

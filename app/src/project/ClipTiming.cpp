@@ -1,0 +1,106 @@
+// Time mapping of a clip that needs more than the clip itself: time effects, title
+// animation time and graphic scene time.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "project/Clip.h"
+#include "project/Track.h"
+#include "project/effects/TimeEffects.h"
+#include "project/graphics/LottieLoop.h"
+
+namespace mt::project {
+
+namespace {
+
+int64_t SourceBeforeHead(const Clip& clip, int64_t t) noexcept {
+  const int64_t o = clip.SourceOffsetFor(clip.timelineStart - t);
+  return clip.speed.reverse ? clip.sourceOut + o : clip.sourceIn - o;
+}
+
+int64_t SourceAfterTail(const Clip& clip, int64_t t) noexcept {
+  const int64_t o = clip.SourceOffsetFor(t - clip.timelineStart - clip.timelineDuration);
+  return clip.speed.reverse ? clip.sourceIn - o : clip.sourceOut + o;
+}
+
+}  // namespace
+
+int64_t ClipPictureTime(const Clip& clip, int64_t t, zk::Rational frameRate) {
+  if (clip.freezeFrame) return t;
+  int64_t a = t - clip.timelineStart;
+  // Effect parameters are read at the clip-local time clamped into the clip.
+  const int64_t c = std::clamp<int64_t>(a, 0, std::max<int64_t>(clip.timelineDuration, 0));
+  for (const Effect& effect : clip.effects) {
+    if (!effect.enabled || ProgramUnitOf(effect.type) != ProgramUnit::FrameSelection) continue;
+    if (effect.type == EffectType::StepRate) {
+      if (frameRate.num == 0 || frameRate.den == 0) continue;
+      const int64_t frame = FrameLengthTicks(frameRate);
+      const double fps = static_cast<double>(frameRate.num) / static_cast<double>(frameRate.den);
+      const int32_t hold = StepRateHoldFrames(fps, effect.Evaluate(L"Rate", c));
+      a = StepRateHeldTime(a, frame, hold);
+    } else if (effect.type == EffectType::FrameHold) {
+      const double mode = effect.Evaluate(L"Mode", c);
+      const EffectParam* holds = effect.Find(L"Holds");
+      const zk::Curve noHolds;
+      a = FrameHoldHeldTime(a, clip.timelineDuration, mode >= 0.5, holds ? holds->value : noHolds);
+    }
+  }
+  return clip.timelineStart + a;
+}
+
+int64_t ExtendedSourceTime(const Clip& clip, int64_t t, int64_t mediaDuration, bool clamp) noexcept {
+  if (clip.freezeFrame) return clip.SourceTicksAt(t);
+  int64_t s = 0;
+  if (t < clip.timelineStart) {
+    s = SourceBeforeHead(clip, t);
+  } else if (t - clip.timelineStart < clip.timelineDuration) {
+    s = clip.SourceTicksAt(t);
+  } else {
+    s = SourceAfterTail(clip, t);
+  }
+  if (clamp) s = std::clamp<int64_t>(s, 0, std::max<int64_t>(mediaDuration - 1, 0));
+  return s;
+}
+
+int64_t TitleAnimationTime(const Clip& clip, int64_t sourceTick) noexcept {
+  return clip.TimelineOffsetForSource(sourceTick - clip.sourceIn);
+}
+
+int64_t TitleAnimationTimeAt(const Clip& clip, int64_t t, zk::Rational frameRate) {
+  const int64_t p = ClipPictureTime(clip, t, frameRate);
+  int64_t s = 0;
+  if (!clip.freezeFrame && p < clip.timelineStart) {
+    s = SourceBeforeHead(clip, p);
+  } else if (!clip.freezeFrame && p - clip.timelineStart >= clip.timelineDuration) {
+    s = SourceAfterTail(clip, p);
+  } else {
+    s = clip.SourceTicksAt(p);
+  }
+  return TitleAnimationTime(clip, s);
+}
+
+int64_t GraphicSceneTime(const Clip& clip, const GraphicDefinition& definition, int64_t t) {
+  const bool lottie = IsLottieDefinition(definition);
+  const int64_t s = ExtendedSourceTime(clip, t, definition.duration, !lottie);
+  double speed = 1.0;
+  if (lottie) {
+    if (const GraphicParameterOverride* entry = FindGraphicOverride(clip.graphic, "speed")) {
+      speed = entry->value.number.Evaluate(0);
+    } else if (const GraphicParameter* parameter = FindGraphicParameter(definition, "speed")) {
+      speed = parameter->defaultValue.Evaluate(0);
+    }
+    if (!(speed > 0.0) || !std::isfinite(speed)) speed = 1.0;
+  }
+  double e = static_cast<double>(s) * speed + static_cast<double>(clip.graphic.syncOffset);
+  const double n = static_cast<double>(std::max<int64_t>(definition.duration, 1));
+  if (!LottieLoopEnabled(definition, clip.graphic)) {
+    e = std::clamp(e, 0.0, n - 1.0);
+  } else {
+    e = std::fmod(e, n);
+    if (e < 0.0) e += n;
+  }
+  return static_cast<int64_t>(e);
+}
+
+}  // namespace mt::project
