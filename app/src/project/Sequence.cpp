@@ -264,32 +264,28 @@ Track* Sequence::AddTranscriptTrack(uint64_t id, std::wstring name) {
 }
 
 void Sequence::NormalizeActiveTracks() {
-  Data& d = Write();
-  auto normalize = [](const std::vector<Track>& tracks, uint64_t& active) {
-    if (tracks.empty()) {
-      active = 0;
-      return;
+  auto normalized = [](const std::vector<Track>& tracks, uint64_t active) -> uint64_t {
+    if (tracks.empty()) return 0;
+    for (const Track& track : tracks) {
+      if (track.Id() == active && !track.Read().locked) return active;
     }
     for (const Track& track : tracks) {
-      if (track.Id() == active && !track.Read().locked) return;
+      if (track.Read().targeted && !track.Read().locked) return track.Id();
     }
     for (const Track& track : tracks) {
-      if (track.Read().targeted && !track.Read().locked) {
-        active = track.Id();
-        return;
-      }
+      if (!track.Read().locked) return track.Id();
     }
-    for (const Track& track : tracks) {
-      if (!track.Read().locked) {
-        active = track.Id();
-        return;
-      }
-    }
-    active = 0;
+    return 0;
   };
-  normalize(d.videoTracks, d.activeVideoTrack);
-  normalize(d.transcriptTracks, d.activeTranscriptTrack);
-  normalize(d.audioTracks, d.activeAudioTrack);
+  const Data& d = *data_;
+  const uint64_t video = normalized(d.videoTracks, d.activeVideoTrack);
+  const uint64_t transcript = normalized(d.transcriptTracks, d.activeTranscriptTrack);
+  const uint64_t audio = normalized(d.audioTracks, d.activeAudioTrack);
+  if (video == d.activeVideoTrack && transcript == d.activeTranscriptTrack && audio == d.activeAudioTrack) return;
+  Data& w = Write();
+  w.activeVideoTrack = video;
+  w.activeTranscriptTrack = transcript;
+  w.activeAudioTrack = audio;
 }
 
 // ---- Times -------------------------------------------------------------------------

@@ -484,7 +484,6 @@ bool Track::RemoveAndRipple(uint64_t clipId) {
 }
 
 size_t Track::RemoveSourceClips(uint64_t mediaId) {
-  EnsureUnique();
   ClipList kept;
   kept.reserve(data_->clips->size());
   size_t removed = 0;
@@ -497,6 +496,7 @@ size_t Track::RemoveSourceClips(uint64_t mediaId) {
     }
   }
   if (removed > 0) {
+    EnsureUnique();
     data_->clips = std::make_shared<ClipList>(std::move(kept));
     RebuildClipIndex();
     ReanchorTransitions();

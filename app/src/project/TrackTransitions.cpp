@@ -151,20 +151,23 @@ bool Track::RemoveTransition(uint64_t transitionId) {
 }
 
 void Track::ReanchorTransitions() {
-  EnsureUniqueTransitions();
+  // Works on a copy and installs it only when something moved, so that the tracks an
+  // edit did not touch stay shared with undo snapshots.
+  const TransitionList& current = *data_->transitions;
+  if (current.empty()) return;
   const Track& self = *this;  // const lookups: re-anchoring reads clips, never detaches them
-  std::vector<bool> valid(data_->transitions->size(), false);
-  size_t i = 0;
-  for (Transition& transition : *data_->transitions) {
-    const size_t at = i++;
-    const Clip* outgoing = transition.outgoingClipId ? self.FindClip(transition.outgoingClipId) : nullptr;
-    const Clip* incoming = transition.incomingClipId ? self.FindClip(transition.incomingClipId) : nullptr;
-    if ((transition.outgoingClipId != 0 && outgoing == nullptr) || (transition.incomingClipId != 0 && incoming == nullptr)) {
+  TransitionList kept;
+  kept.reserve(current.size());
+  for (const Transition& original : current) {
+    const Clip* outgoing = original.outgoingClipId ? self.FindClip(original.outgoingClipId) : nullptr;
+    const Clip* incoming = original.incomingClipId ? self.FindClip(original.incomingClipId) : nullptr;
+    if ((original.outgoingClipId != 0 && outgoing == nullptr) || (original.incomingClipId != 0 && incoming == nullptr)) {
       continue;
     }
     if (outgoing == nullptr && incoming == nullptr) continue;
     if (outgoing != nullptr && incoming != nullptr && EndOf(*outgoing) != incoming->timelineStart) continue;
 
+    Transition transition = original;
     transition.cutPoint = outgoing ? EndOf(*outgoing) : incoming->timelineStart;
 
     auto doubled = [](int64_t d) -> int64_t {
@@ -194,14 +197,17 @@ void Track::ReanchorTransitions() {
         transition.duration = *limit;
       }
     }
-    valid[at] = transition.duration > 0;
-  }
-  TransitionList kept;
-  kept.reserve(data_->transitions->size());
-  for (size_t k = 0; k < data_->transitions->size(); ++k) {
-    if (valid[k]) kept.push_back(std::move((*data_->transitions)[k]));
+    if (transition.duration > 0) kept.push_back(std::move(transition));
   }
   SortByStart(kept);
+
+  bool same = kept.size() == current.size();
+  for (size_t i = 0; same && i < kept.size(); ++i) {
+    same = kept[i].id == current[i].id && kept[i].cutPoint == current[i].cutPoint &&
+           kept[i].duration == current[i].duration;
+  }
+  if (same) return;
+  EnsureUniqueTransitions();
   *data_->transitions = std::move(kept);
 }
 

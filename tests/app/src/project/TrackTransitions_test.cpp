@@ -157,6 +157,21 @@ TEST(TrackTransitions, CopyOnWriteOfTheTransitionArray) {
   EXPECT_NE(&copy.Transitions(), &f.Video().Transitions());
   EXPECT_EQ(&copy.Clips(), &f.Video().Clips());  // clips stay shared
   EXPECT_EQ(std::as_const(f.Video()).FindTransition(900)->duration, F(2));
+
+  // Re-anchoring runs after every edit on every track; where nothing moves it must
+  // leave the track shared with its snapshots.
+  Track snapshot = f.Video();
+  f.Video().ReanchorTransitions();
+  EXPECT_EQ(f.Video().DataIdentity(), snapshot.DataIdentity());
+  EXPECT_EQ(f.Video().RemoveSourceClips(999), 0u);
+  EXPECT_EQ(f.Video().DataIdentity(), snapshot.DataIdentity());
+  ASSERT_TRUE(f.Video().TrimTail(f.secondClip, F(19), k25));  // the cut at 10 stays
+  f.Video().ReanchorTransitions();
+  EXPECT_EQ(&f.Video().Transitions(), &snapshot.Transitions());
+  ASSERT_TRUE(f.Video().TrimTail(f.firstClip, F(9), k25));  // the clips no longer meet
+  f.Video().ReanchorTransitions();
+  EXPECT_TRUE(f.Video().Transitions().empty());
+  EXPECT_EQ(snapshot.Transitions().size(), 1u);
 }
 
 TEST(TrackTransitions, SmartTransitionTakesThePresetAndASeed) {
