@@ -40,9 +40,11 @@ constexpr TapeList kTapeLists[] = {
     {EffectType::OldFilm, {{L"Amount", 65}, {L"Grain", 50}, {L"Flicker", 35}, {L"Specks", 30}}, 80},
     {EffectType::FilmBurn, {{L"Amount", 70}, {L"Scale", 50}, {L"Drift", 40}, {L"Heat", 55}}, 30},
     {EffectType::NightScope,
-     {{L"Amount", 80}, {L"Glow", 50}, {L"Grain", 40}, {L"Vignette", 70}}, 50},
+     {{L"Amount", 80}, {L"Glow", 50}, {L"Grain", 40}, {L"Vignette", 70}},
+     50},
     {EffectType::ToyCamera,
-     {{L"Amount", 75}, {L"Fringe", 50}, {L"Vignette", 65}, {L"Punch", 45}}, 0},
+     {{L"Amount", 75}, {L"Fringe", 50}, {L"Vignette", 65}, {L"Punch", 45}},
+     0},
 };
 
 bool AppendTape(EffectType type, std::vector<EffectParam>& out) {

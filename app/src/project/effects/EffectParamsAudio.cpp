@@ -39,23 +39,16 @@ void AppendDenoise(std::vector<EffectParam>& out) {
       WithChoiceMask(Number(L"Warmth", 1.5, -12, 12, 0.05).Unit(L"dB"), kEnhanceVoiceOnly));
   out.push_back(WithChoiceMask(Number(L"Air", 2, -12, 12, 0.05).Unit(L"dB"), kEnhanceVoiceOnly));
   out.push_back(WithChoiceMask(Number(L"De-Ess", 40, 0, 100, 0.4).Percent(), kEnhanceVoiceOnly));
-  out.push_back(
-      WithChoiceMask(Number(L"Leveling", 50, 0, 100, 0.4).Percent(), kEnhanceVoiceOnly));
+  out.push_back(WithChoiceMask(Number(L"Leveling", 50, 0, 100, 0.4).Percent(), kEnhanceVoiceOnly));
 }
 
 }  // namespace
 
 void AppendAudioEffectParams(EffectType type, std::vector<EffectParam>& out) {
   switch (type) {
-    case EffectType::Gain:
-      out.push_back(Number(L"Gain", 0, -60, 12, 0.15).Unit(L"dB"));
-      break;
-    case EffectType::HighPass:
-      AppendPass(80, out);
-      break;
-    case EffectType::LowPass:
-      AppendPass(12000, out);
-      break;
+    case EffectType::Gain: out.push_back(Number(L"Gain", 0, -60, 12, 0.15).Unit(L"dB")); break;
+    case EffectType::HighPass: AppendPass(80, out); break;
+    case EffectType::LowPass: AppendPass(12000, out); break;
     case EffectType::Compressor:
       out.push_back(Number(L"Threshold", -18, -60, 0, 0.2).Unit(L"dB"));
       out.push_back(Number(L"Ratio", 4, 1, 20, 0.05).Unit(L":1"));
@@ -63,11 +56,8 @@ void AppendAudioEffectParams(EffectType type, std::vector<EffectParam>& out) {
       out.push_back(Number(L"Release", 100, 5, 2000, 2).Unit(L"ms"));
       out.push_back(Number(L"Makeup", 0, 0, 24, 0.1).Unit(L"dB"));
       break;
-    case EffectType::Denoise:
-      AppendDenoise(out);
-      break;
-    default:
-      break;
+    case EffectType::Denoise: AppendDenoise(out); break;
+    default: break;
   }
 }
 

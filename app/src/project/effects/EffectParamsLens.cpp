@@ -34,32 +34,44 @@ constexpr LensShape P = LensShape::Percent;
 
 constexpr LensList kLensLists[] = {
     {EffectType::LensAnamorphic,
-     {{L"Amount", 70, P}, {L"Length", 50, P}, {L"Threshold", 60, P},
-      {L"Tint", 205, LensShape::HueAngle}, {L"Softness", 40, P}}},
+     {{L"Amount", 70, P},
+      {L"Length", 50, P},
+      {L"Threshold", 60, P},
+      {L"Tint", 205, LensShape::HueAngle},
+      {L"Softness", 40, P}}},
     {EffectType::LensSwirl,
-     {{L"Amount", 70, P}, {L"Swirl", 55, P}, {L"Clear Center", 35, P}, {L"Vignette", 40, P},
+     {{L"Amount", 70, P},
+      {L"Swirl", 55, P},
+      {L"Clear Center", 35, P},
+      {L"Vignette", 40, P},
       {L"Softness", 30, P}}},
     {EffectType::LensMist,
-     {{L"Amount", 60, P}, {L"Size", 50, P}, {L"Threshold", 55, P}, {L"Lift", 30, P},
+     {{L"Amount", 60, P},
+      {L"Size", 50, P},
+      {L"Threshold", 55, P},
+      {L"Lift", 30, P},
       {L"Warmth", 20, P}}},
     {EffectType::LensOldGlass,
-     {{L"Amount", 70, P}, {L"Distortion", 30, LensShape::SignedPercent}, {L"Fringe", 45, P},
-      {L"Corner Softness", 50, P}, {L"Vignette", 45, P}}},
+     {{L"Amount", 70, P},
+      {L"Distortion", 30, LensShape::SignedPercent},
+      {L"Fringe", 45, P},
+      {L"Corner Softness", 50, P},
+      {L"Vignette", 45, P}}},
     {EffectType::LensTiltShift,
-     {{L"Amount", 60, P}, {L"Position", 50, P}, {L"Focus Width", 30, P},
-      {L"Angle", 0, LensShape::Angle}, {L"Falloff", 50, P}}},
+     {{L"Amount", 60, P},
+      {L"Position", 50, P},
+      {L"Focus Width", 30, P},
+      {L"Angle", 0, LensShape::Angle},
+      {L"Falloff", 50, P}}},
 };
 
 ParamRow LensParam(const LensRow& row) {
   switch (row.shape) {
     case LensShape::SignedPercent:
       return Number(row.name, row.defaultValue, -100, 100, 0.4).Percent();
-    case LensShape::Angle:
-      return Number(row.name, row.defaultValue, 0, 360, 0.5).Angle();
-    case LensShape::HueAngle:
-      return Number(row.name, row.defaultValue, 0, 360, 0.5).Angle().Hue();
-    case LensShape::Percent:
-      break;
+    case LensShape::Angle: return Number(row.name, row.defaultValue, 0, 360, 0.5).Angle();
+    case LensShape::HueAngle: return Number(row.name, row.defaultValue, 0, 360, 0.5).Angle().Hue();
+    case LensShape::Percent: break;
   }
   return Percent100(row.name, row.defaultValue);
 }

@@ -58,8 +58,7 @@ void AppendFilmGrain(std::vector<EffectParam>& out) {
 
 void AppendDither(std::vector<EffectParam>& out) {
   AddBlendParams(out, kOverlay, 30);
-  out.push_back(
-      Choice(L"Pattern", 2, {L"Ordered 2x2", L"Ordered 4x4", L"Ordered 8x8", L"Noise"}));
+  out.push_back(Choice(L"Pattern", 2, {L"Ordered 2x2", L"Ordered 4x4", L"Ordered 8x8", L"Noise"}));
   out.push_back(Number(L"Levels", 8, 2, 64, 0.2));
   out.push_back(Percent(L"Amount", 50));
   out.push_back(Number(L"Animate", 0, 0, 1, 0.01).Boolean());
@@ -144,8 +143,8 @@ void AppendSoftNoise(std::vector<EffectParam>& out) {
 
 void AppendPaperTexture(std::vector<EffectParam>& out) {
   AddBlendParams(out, kOverlay, 25);
-  out.push_back(Choice(L"Style", 0, {L"Fine Paper", L"Rough Paper", L"Creased Paper"})
-                    .ControlsChoiceMask());
+  out.push_back(
+      Choice(L"Style", 0, {L"Fine Paper", L"Rough Paper", L"Creased Paper"}).ControlsChoiceMask());
   out.push_back(Number(L"Scale", 100, 25, 400, 0.4).Percent());
   out.push_back(Percent(L"Relief", 30));
   out.push_back(Percent(L"Fiber Amount", 50));

@@ -43,8 +43,7 @@ std::vector<EffectParam> ParticleSystemParams() {
   out.push_back(Number(L"Turbulence Speed", 40, -400, 400, 0.3).Percent());
   out.push_back(Number(L"Orbit", 0, -720, 720, 0.5).Unit(L"deg/s"));
   // Sprite.
-  out.push_back(
-      Choice(L"Shape", 0, {L"Soft Dot", L"Dot", L"Ring", L"Square", L"Star", L"Streak"}));
+  out.push_back(Choice(L"Shape", 0, {L"Soft Dot", L"Dot", L"Ring", L"Square", L"Star", L"Streak"}));
   out.push_back(Number(L"Size", 1.2, 0.01, 50, 0.05).Percent());
   out.push_back(Number(L"Size Variation", 40, 0, 100, 0.3).Percent());
   out.push_back(Number(L"Grow", 100, 0, 800, 0.4).Percent());

@@ -8,15 +8,12 @@ using namespace param_rows;
 void AppendTimeEffectParams(EffectType type, std::vector<EffectParam>& out) {
   switch (type) {
     case EffectType::SlowShutter:
-      out.push_back(
-          Choice(L"Shutter", 2, {L"1/30", L"1/15", L"1/8", L"1/4", L"1/2", L"1 s"}));
+      out.push_back(Choice(L"Shutter", 2, {L"1/30", L"1/15", L"1/8", L"1/4", L"1/2", L"1 s"}));
       out.push_back(Choice(L"Hold", 1, {L"Roll", L"Hold"}));
       out.push_back(Number(L"Glow", 20, 0, 100, 0.4).Percent());
       out.push_back(Number(L"Mix", 100, 0, 100, 0.4).Percent());
       break;
-    case EffectType::StepRate:
-      out.push_back(Number(L"Rate", 8, 1, 60, 0.1).Unit(L"fps"));
-      break;
+    case EffectType::StepRate: out.push_back(Number(L"Rate", 8, 1, 60, 0.1).Unit(L"fps")); break;
     case EffectType::FrameHold:
       out.push_back(Choice(L"Mode", 0, {L"Hold Start", L"Hold End"}));
       // The hold points are the times of this row's keys; the value itself is unused,
@@ -35,8 +32,7 @@ void AppendTimeEffectParams(EffectType type, std::vector<EffectParam>& out) {
       // Whole frames added to the shown time, either way.
       out.push_back(Number(L"Offset", 0, -100000, 100000, 1).Unit(L"f"));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

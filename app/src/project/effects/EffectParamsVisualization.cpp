@@ -14,20 +14,22 @@ namespace {
 using namespace param_rows;
 
 // Display names of the visualization styles, in style order.
+// clang-format off
 constexpr const wchar_t* kStyleNames[] = {
-    L"Bars", L"Curve", L"Scroll", L"Ring", L"Orb", L"Terrain",
-    L"Dots", L"Burst", L"Drift", L"Warp", L"Liquid", L"Aurora",
-    L"Caustics", L"Nebula", L"Smoke", L"Ripples", L"Grid Horizon", L"Starfield",
-    L"Tunnel", L"Light Bars", L"Rotozoom", L"Twister", L"Truchet", L"Halftone Wave",
-    L"Metaballs", L"Escape", L"Kaleidoscope", L"Voronoi", L"Flow", L"Volume",
-    L"Corridor", L"Refract", L"Edge", L"Paper Cut", L"Woodcut", L"Watercolor",
-    L"Stained Glass", L"Woven", L"Circuit", L"Dunes", L"Op Art", L"Pixel Skyline",
-    L"Lacquer", L"Vortex", L"Interference", L"Plasma", L"Prism Waves", L"Silk",
-    L"Electric Filaments", L"Wavefold", L"Spiral Echo", L"Spectral Matrix", L"Chrome", L"Pastel Terraces",
-    L"Cloud Cushions", L"Candy Melt", L"Comic Swell", L"Midnight Facets", L"Nocturne Rings", L"Velvet Hearts",
-    L"Porcelain Hearts", L"Midnight Hearts", L"Rosewater", L"Scarlet Paper", L"Love Letters", L"Ink Hearts",
-    L"Blush Stickers", L"Chromatic Orchard", L"Watching Garden", L"Melted Checkers", L"Lunar Ink",
+    L"Bars", L"Curve", L"Scroll", L"Ring", L"Orb", L"Terrain", L"Dots", L"Burst", L"Drift",
+    L"Warp", L"Liquid", L"Aurora", L"Caustics", L"Nebula", L"Smoke", L"Ripples",
+    L"Grid Horizon", L"Starfield", L"Tunnel", L"Light Bars", L"Rotozoom", L"Twister",
+    L"Truchet", L"Halftone Wave", L"Metaballs", L"Escape", L"Kaleidoscope", L"Voronoi", L"Flow",
+    L"Volume", L"Corridor", L"Refract", L"Edge", L"Paper Cut", L"Woodcut", L"Watercolor",
+    L"Stained Glass", L"Woven", L"Circuit", L"Dunes", L"Op Art", L"Pixel Skyline", L"Lacquer",
+    L"Vortex", L"Interference", L"Plasma", L"Prism Waves", L"Silk", L"Electric Filaments",
+    L"Wavefold", L"Spiral Echo", L"Spectral Matrix", L"Chrome", L"Pastel Terraces",
+    L"Cloud Cushions", L"Candy Melt", L"Comic Swell", L"Midnight Facets", L"Nocturne Rings",
+    L"Velvet Hearts", L"Porcelain Hearts", L"Midnight Hearts", L"Rosewater", L"Scarlet Paper",
+    L"Love Letters", L"Ink Hearts", L"Blush Stickers", L"Chromatic Orchard", L"Watching Garden",
+    L"Melted Checkers", L"Lunar Ink",
 };
+// clang-format on
 
 // Bits first..last (inclusive) set.
 constexpr std::uint64_t Bits(int first, int last) {
@@ -112,7 +114,8 @@ std::vector<EffectParam> VisualizationParams() {
                     .Logarithmic()
                     .Mask(kSpectrumStyles));
   // The first eight styles.
-  out.push_back(Choice(L"Mirror", 0, {L"None", L"Horizontal", L"Vertical", L"Both"}).ShownFor({0, 1}));
+  out.push_back(
+      Choice(L"Mirror", 0, {L"None", L"Horizontal", L"Vertical", L"Both"}).ShownFor({0, 1}));
   out.push_back(Choice(L"Channels", 0, {L"Mono", L"Left and Right"}).ShownFor({0, 1, 3, kEdge}));
   out.push_back(Number(L"Fill", 70, 10, 100, 0.4).Percent().ShownFor({0, 3, 6, kEdge}));
   out.push_back(Number(L"Round Caps", 1, 0, 1, 0.01).Boolean().ShownFor({0}));

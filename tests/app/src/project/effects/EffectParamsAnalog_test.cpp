@@ -14,9 +14,10 @@ TEST(AnalogEffectParams, RowCountsOfEveryType) {
   const struct {
     EffectType type;
     std::size_t count;
-  } kCounts[] = {{EffectType::Vhs, 6},       {EffectType::OldFilm, 6},    {EffectType::FilmBurn, 6},
-                 {EffectType::NightScope, 6}, {EffectType::ToyCamera, 6},  {EffectType::AnalogTv, 16},
-                 {EffectType::Receiver, 18},  {EffectType::PictureTube, 9}};
+  } kCounts[] = {{EffectType::Vhs, 6},       {EffectType::OldFilm, 6},
+                 {EffectType::FilmBurn, 6},  {EffectType::NightScope, 6},
+                 {EffectType::ToyCamera, 6}, {EffectType::AnalogTv, 16},
+                 {EffectType::Receiver, 18}, {EffectType::PictureTube, 9}};
   for (const auto& c : kCounts) {
     EXPECT_EQ(MakeEffect(c.type, 1).params.size(), c.count) << EffectTypeKey(c.type);
   }
@@ -37,7 +38,8 @@ TEST(AnalogEffectParams, TapeEffectsShareOneShapeWithTheirOwnNames) {
   };
   for (const auto& t : kTape) {
     std::vector<ExpectedRow> rows;
-    for (int i = 0; i < 4; ++i) rows.push_back({t.names[i], kNumber, t.defaults[i], 0, 100, 0.4, L"%"});
+    for (int i = 0; i < 4; ++i)
+      rows.push_back({t.names[i], kNumber, t.defaults[i], 0, 100, 0.4, L"%"});
     rows.push_back({L"Speed", kNumber, t.speed, 0, 400, 0.4, L"%"});
     rows.push_back({L"Mix", kNumber, 100, 0, 100, 0.4, L"%"});
     ExpectRows(MakeEffect(t.type, 1).params, rows, std::string(EffectTypeKey(t.type)));
@@ -50,10 +52,11 @@ TEST(AnalogEffectParams, AnalogTvStartsWithAVisibleLook) {
   const struct {
     const wchar_t* name;
     double defaultValue;
-  } kPercentRows[] = {{L"Signal", 100}, {L"Snow", 0},         {L"Chroma Bleed", 25}, {L"Dot Crawl", 20},
-                      {L"Scanlines", 35}, {L"Interlace", 0},  {L"Sync Tear", 0},     {L"Vertical Roll", 0},
-                      {L"Ghosting", 15}, {L"Tracking", 0},    {L"Color Drift", 10},  {L"Geometry", 12},
-                      {L"Bloom", 20},    {L"Vignette", 25},   {L"Mix", 100}};
+  } kPercentRows[] = {{L"Signal", 100},   {L"Snow", 0},          {L"Chroma Bleed", 25},
+                      {L"Dot Crawl", 20}, {L"Scanlines", 35},    {L"Interlace", 0},
+                      {L"Sync Tear", 0},  {L"Vertical Roll", 0}, {L"Ghosting", 15},
+                      {L"Tracking", 0},   {L"Color Drift", 10},  {L"Geometry", 12},
+                      {L"Bloom", 20},     {L"Vignette", 25},     {L"Mix", 100}};
   for (const auto& r : kPercentRows) {
     const double minimum = std::wstring(r.name) == L"Vertical Roll" ? -100 : 0;
     rows.push_back({r.name, kNumber, r.defaultValue, minimum, 100, 0.4, L"%"});
@@ -90,8 +93,8 @@ TEST(AnalogEffectParams, ReceiverStartsAtRestWithItsOwnUnits) {
 
 TEST(AnalogEffectParams, PictureTubeStartsAtRest) {
   std::vector<ExpectedRow> rows;
-  for (const wchar_t* name : {L"Curve", L"Scanlines", L"Glow", L"Mask", L"Flicker", L"Fringe",
-                              L"Tint", L"Vignette"}) {
+  for (const wchar_t* name :
+       {L"Curve", L"Scanlines", L"Glow", L"Mask", L"Flicker", L"Fringe", L"Tint", L"Vignette"}) {
     rows.push_back({name, kNumber, 0, 0, 100, 0.4, L"%"});
   }
   rows.push_back({L"Mix", kNumber, 100, 0, 100, 0.4, L"%"});

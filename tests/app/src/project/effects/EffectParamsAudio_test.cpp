@@ -14,8 +14,11 @@ TEST(AudioEffectParams, RowCountsOfEveryType) {
   const struct {
     EffectType type;
     std::size_t count;
-  } kCounts[] = {{EffectType::Gain, 1},       {EffectType::HighPass, 2}, {EffectType::LowPass, 2},
-                 {EffectType::Compressor, 5}, {EffectType::Denoise, 17}};
+  } kCounts[] = {{EffectType::Gain, 1},
+                 {EffectType::HighPass, 2},
+                 {EffectType::LowPass, 2},
+                 {EffectType::Compressor, 5},
+                 {EffectType::Denoise, 17}};
   for (const auto& c : kCounts) {
     const Effect e = MakeEffect(c.type, 1);
     EXPECT_EQ(e.params.size(), c.count) << EffectTypeKey(c.type);
@@ -54,7 +57,14 @@ TEST(AudioEffectParams, DenoiseRowsFollowTheMode) {
                  {L"Model", kChoice, 0, 0, 1, 1, L"", kNoFlags, {L"Full Band", L"Light"}, {0}},
                  {L"Strength", kNumber, 100, 0, 200, 0.4, L"%"},
                  {L"Material", kChoice, 0, 0, 1, 1, L"", kNoFlags, {L"Voice", L"Music"}, {0}},
-                 {L"Mode", kChoice, 0, 0, 2, 1, L"", kControls,
+                 {L"Mode",
+                  kChoice,
+                  0,
+                  0,
+                  2,
+                  1,
+                  L"",
+                  kControls,
                   {L"Reduce Noise", L"Isolate Voice", L"Enhance Voice"}},
                  {L"Reduction Limit", kNumber, 0, 0, 48, 0.15, L"dB"},
                  {L"Sensitivity", kNumber, 0, -12, 12, 0.1, L"dB"},

@@ -19,13 +19,22 @@ TEST(CoreVideoParams, RowCountsOfEveryType) {
     EffectType type;
     std::size_t count;
   } kCounts[] = {
-      {EffectType::Transform, 5},  {EffectType::GaussianBlur, 3}, {EffectType::BrightnessContrast, 3},
-      {EffectType::ColorBalance, 6}, {EffectType::LumaKey, 5},    {EffectType::ChromaKey, 7},
-      {EffectType::DropShadow, 4}, {EffectType::Sharpen, 2},      {EffectType::Stabilize, 3},
-      {EffectType::Border, 14},    {EffectType::Cutout, 8},       {EffectType::Follow, 6},
+      {EffectType::Transform, 5},
+      {EffectType::GaussianBlur, 3},
+      {EffectType::BrightnessContrast, 3},
+      {EffectType::ColorBalance, 6},
+      {EffectType::LumaKey, 5},
+      {EffectType::ChromaKey, 7},
+      {EffectType::DropShadow, 4},
+      {EffectType::Sharpen, 2},
+      {EffectType::Stabilize, 3},
+      {EffectType::Border, 14},
+      {EffectType::Cutout, 8},
+      {EffectType::Follow, 6},
       {EffectType::Aperture, 7},
   };
-  for (const auto& c : kCounts) EXPECT_EQ(MakeEffect(c.type, 1).params.size(), c.count) << Where(c.type);
+  for (const auto& c : kCounts)
+    EXPECT_EQ(MakeEffect(c.type, 1).params.size(), c.count) << Where(c.type);
 }
 
 TEST(CoreVideoParams, TransformHasNoMixAndWideGeometry) {
@@ -110,7 +119,14 @@ TEST(CoreVideoParams, ApertureShapeSwitchesBetweenAspectAndCenter) {
   Effect e = MakeEffect(EffectType::Aperture, 1);
   ExpectRows(e.params,
              {
-                 {L"Shape", kChoice, 0, 0, 3, 1, L"", kControls,
+                 {L"Shape",
+                  kChoice,
+                  0,
+                  0,
+                  3,
+                  1,
+                  L"",
+                  kControls,
                   {L"Letterbox", L"Pillarbox", L"Slit Wide", L"Slit Tall"}},
                  {L"Aspect", kNumber, 2.39, 1, 4, 0.004, L"", kNoFlags, {}, {0, 1}},
                  {L"Amount", kNumber, 100, 0, 100, 0.4, L"%"},

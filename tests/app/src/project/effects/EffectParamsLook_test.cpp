@@ -12,6 +12,7 @@ using namespace testing_rows;
 constexpr auto kNumber = EffectParamKind::Number;
 
 // The order is part of the contract: inspector rows and preset matching follow it.
+// clang-format off
 const wchar_t* const kLookOrder[] = {
     L"Basic", L"Exposure", L"Temperature", L"Tint", L"Saturation", L"Vibrance", L"Tone",
     L"Contrast", L"Pivot", L"Fade", L"Shadows", L"Highlights", L"Shoulder Start", L"Shoulder",
@@ -37,6 +38,7 @@ const wchar_t* const kLookOrder[] = {
     L"Focus Width", L"Focus Angle", L"Isolate Hue", L"Isolate Range", L"Print Grain",
     L"Print Contrast", L"Color Density", L"Print Tone", L"Soften Falloff",
 };
+// clang-format on
 
 TEST(LookParams, HasTheHundredTwentyOneRowsInOrder) {
   const Effect e = MakeEffect(EffectType::Look, 1);
@@ -85,12 +87,11 @@ TEST(LookParams, RowsOfEveryShape) {
 
 TEST(LookParams, FlagsBelongToExactlyTheirRows) {
   const std::vector<std::wstring> kSwitches = {
-      L"Basic", L"Tone", L"Wheels", L"Color", L"Gradient", L"Mono", L"Film", L"Lens",
-      L"Halation", L"Vignette", L"Grain", L"Age", L"Creative", L"Streaks", L"Focus"};
-  const std::vector<std::wstring> kHues = {L"Split Shadow Hue", L"Split Highlight Hue",
-                                           L"Gradient Top Hue", L"Gradient Bottom Hue",
-                                           L"Palette Hue",      L"Bloom Tint",
-                                           L"Streak Tint",      L"Isolate Hue"};
+      L"Basic",    L"Tone",     L"Wheels", L"Color", L"Gradient", L"Mono",    L"Film", L"Lens",
+      L"Halation", L"Vignette", L"Grain",  L"Age",   L"Creative", L"Streaks", L"Focus"};
+  const std::vector<std::wstring> kHues = {
+      L"Split Shadow Hue", L"Split Highlight Hue", L"Gradient Top Hue", L"Gradient Bottom Hue",
+      L"Palette Hue",      L"Bloom Tint",          L"Streak Tint",      L"Isolate Hue"};
   std::vector<std::wstring> switches, hues;
   for (const EffectParam& p : MakeEffect(EffectType::Look, 1).params) {
     EXPECT_EQ(p.kind, kNumber);

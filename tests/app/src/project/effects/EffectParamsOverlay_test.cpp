@@ -52,11 +52,19 @@ TEST(OverlayParams, EveryTypeHasTheBlendAndRampPairsAroundItsOwnRows) {
     ASSERT_EQ(params.size(), f.count) << Where(f.type);
     EXPECT_EQ(MakeEffect(f.type, 1).params, params) << Where(f.type);
     const std::size_t n = params.size();
-    ExpectRow(params[0], {L"Blend Mode", kChoice, double(f.blendMode), 0, 13, 1, L"", kNoFlags, kBlendLabels},
+    ExpectRow(params[0],
+              {L"Blend Mode", kChoice, double(f.blendMode), 0, 13, 1, L"", kNoFlags, kBlendLabels},
               Where(f.type));
     ExpectRow(params[1], {L"Opacity", kNumber, f.opacity, 0, 100, 0.4, L"%"}, Where(f.type));
     ExpectRow(params[n - 2],
-              {L"Ramp Source", kChoice, double(f.rampSource), 0, 2, 1, L"", kNoFlags,
+              {L"Ramp Source",
+               kChoice,
+               double(f.rampSource),
+               0,
+               2,
+               1,
+               L"",
+               kNoFlags,
                {L"Position", L"Luminance", L"Pattern"}},
               Where(f.type));
     ExpectRow(params[n - 1], {L"Gradient", kGradient, 0, 0, 1, 0.01}, Where(f.type));
@@ -84,7 +92,14 @@ TEST(OverlayParams, OwnRowsOfTypesWithChoicesAndMasks) {
     std::vector<ExpectedRow> own;
   } kLists[] = {
       {EffectType::Dither,
-       {{L"Pattern", kChoice, 2, 0, 3, 1, L"", kNoFlags,
+       {{L"Pattern",
+         kChoice,
+         2,
+         0,
+         3,
+         1,
+         L"",
+         kNoFlags,
          {L"Ordered 2x2", L"Ordered 4x4", L"Ordered 8x8", L"Noise"}},
         {L"Levels", kNumber, 8, 2, 64, 0.2},
         {L"Amount", kNumber, 50, 0, 100, 0.3, L"%"},
@@ -133,7 +148,14 @@ TEST(OverlayParams, OwnRowsOfTypesWithChoicesAndMasks) {
         {L"Drift Speed", kNumber, 15, -200, 200, 0.4, L"%"},
         {L"Seed", kNumber, 0, 0, 999, 1}}},
       {EffectType::PaperTexture,
-       {{L"Style", kChoice, 0, 0, 2, 1, L"", kControls,
+       {{L"Style",
+         kChoice,
+         0,
+         0,
+         2,
+         1,
+         L"",
+         kControls,
          {L"Fine Paper", L"Rough Paper", L"Creased Paper"}},
         {L"Scale", kNumber, 100, 25, 400, 0.4, L"%"},
         {L"Relief", kNumber, 30, 0, 100, 0.3, L"%"},
@@ -163,7 +185,7 @@ TEST(OverlayParams, OwnRowsOfTypesWithChoicesAndMasks) {
 TEST(OverlayParams, LightLeakShapeChoosesItsRows) {
   Effect e = MakeEffect(EffectType::LightLeak, 1);
   const std::vector<std::wstring> kBand = {L"Position", L"Width"};
-  const std::vector<std::wstring> kRays = {L"Origin X", L"Origin Y", L"Spread",
+  const std::vector<std::wstring> kRays = {L"Origin X", L"Origin Y",    L"Spread",
                                            L"Length",   L"Ray Density", L"Seed"};
   const struct {
     double shape;
