@@ -4,6 +4,7 @@
 
 #include "project/Clip.h"
 #include "project/Track.h"
+#include "project/effects/MakeEffect.h"
 
 namespace mt::project {
 namespace {
@@ -407,6 +408,29 @@ TEST(ClipTiming, ClipPictureTimeAppliesTimeEffectsInOrder) {
   EXPECT_EQ(ClipPictureTime(clip, 110 * kFrame, k25), 103 * kFrame);
   clip.freezeFrame = true;
   EXPECT_EQ(ClipPictureTime(clip, 110 * kFrame, k25), 110 * kFrame);
+}
+
+TEST(ClipTiming, ClipPictureTimeReadsTheCatalogParameters) {
+  // The parameter names the mapping reads must be those the effect catalog makes.
+  Clip clip = MakeClip(0, 50 * kFrame, 0, 50 * kFrame);
+  clip.effects.push_back(MakeEffect(EffectType::StepRate, 1));
+  EffectParam* rate = clip.effects[0].Find(L"Rate");
+  ASSERT_NE(rate, nullptr);
+  rate->value = zk::Curve{};
+  rate->value.constant = 5.0;
+  EXPECT_EQ(ClipPictureTime(clip, 9 * kFrame, k25), 5 * kFrame);
+
+  clip.effects[0] = MakeEffect(EffectType::FrameHold, 1);
+  EffectParam* holds = clip.effects[0].Find(L"Holds");
+  EffectParam* mode = clip.effects[0].Find(L"Mode");
+  ASSERT_NE(holds, nullptr);
+  ASSERT_NE(mode, nullptr);
+  holds->value.SetKey(4 * kFrame, 1.0, zk::Interpolation::Hold);
+  holds->value.SetKey(30 * kFrame, 1.0, zk::Interpolation::Hold);
+  EXPECT_EQ(ClipPictureTime(clip, 20 * kFrame, k25), 4 * kFrame);
+  mode->value = zk::Curve{};
+  mode->value.constant = 1.0;  // hold the next point
+  EXPECT_EQ(ClipPictureTime(clip, 20 * kFrame, k25), 30 * kFrame);
 }
 
 }  // namespace
