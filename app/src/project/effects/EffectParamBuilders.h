@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,10 @@ ParamRow AnimationParam(std::wstring_view name);
 EffectParam WithChoiceMask(EffectParam param, std::uint64_t mask);
 
 }  // namespace param_rows
+
+// The labels of a "Blend Mode" choice (the 14 blend modes in BlendMode order),
+// shared by the backdrop, overlay and particle lists.
+std::vector<std::wstring> BlendModeOptions();
 
 // ---- Family builders (one per parameter table family) ----------------------
 void AppendPostFxParams(EffectType type, std::vector<EffectParam>& out);        // 93..122

@@ -10,9 +10,6 @@
 
 namespace mt::project {
 
-// The 14 blend mode labels in BlendMode order (EffectParamsBlendModes.cpp).
-std::vector<std::wstring> BlendModeOptions();
-
 namespace {
 
 using namespace param_rows;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "project/effects/EffectParamBuilders.h"
+
 namespace mt::project {
 
 std::vector<std::wstring> BlendModeOptions() {

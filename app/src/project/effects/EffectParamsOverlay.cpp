@@ -10,8 +10,6 @@
 
 namespace mt::project {
 
-std::vector<std::wstring> BlendModeOptions();  // the 14 blend mode labels, in BlendMode order
-
 namespace {
 
 using namespace param_rows;

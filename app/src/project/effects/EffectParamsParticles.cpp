@@ -7,8 +7,6 @@
 
 namespace mt::project {
 
-std::vector<std::wstring> BlendModeOptions();  // the 14 blend mode labels, in BlendMode order
-
 using namespace param_rows;
 
 std::vector<EffectParam> ParticleSystemParams() {
