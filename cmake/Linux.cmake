@@ -1,0 +1,17 @@
+# System libraries of the Linux platform layer (zk_platform_linux). Included
+# after the areas. Each service appends its own pkg-config module below with
+#   pkg_check_modules(VU_<NAME> REQUIRED IMPORTED_TARGET <module>)
+#   target_link_libraries(zk_platform_linux ${VU_LINUX_LINK} PkgConfig::VU_<NAME>)
+find_package(PkgConfig REQUIRED)
+
+# The area is an interface library until it has sources of its own.
+get_target_property(_vu_linux_type zk_platform_linux TYPE)
+if(_vu_linux_type STREQUAL "INTERFACE_LIBRARY")
+  set(VU_LINUX_LINK INTERFACE)
+else()
+  set(VU_LINUX_LINK PUBLIC)
+endif()
+
+# GIO's GDBus: the file-chooser portal.
+pkg_check_modules(VU_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+target_link_libraries(zk_platform_linux ${VU_LINUX_LINK} PkgConfig::VU_GIO)
