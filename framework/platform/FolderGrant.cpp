@@ -24,10 +24,10 @@ struct BookmarkRecord {
     std::string path;
 };
 
-void AppendU64(std::vector<std::uint8_t>& out, std::uint64_t value)
+void WriteU64(std::uint8_t* out, std::uint64_t value)
 {
     for (int i = 0; i < 8; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 std::uint64_t ReadU64(const std::uint8_t* bytes)
@@ -40,13 +40,13 @@ std::uint64_t ReadU64(const std::uint8_t* bytes)
 
 std::vector<std::uint8_t> EncodeBookmark(const BookmarkRecord& record)
 {
-    std::vector<std::uint8_t> out;
-    out.reserve(kHeaderSize + record.path.size());
-    out.insert(out.end(), kMagic, kMagic + sizeof(kMagic));
-    out.push_back(kVersion);
-    AppendU64(out, record.device);
-    AppendU64(out, record.inode);
-    out.insert(out.end(), record.path.begin(), record.path.end());
+    std::vector<std::uint8_t> out(kHeaderSize + record.path.size());
+    std::memcpy(out.data(), kMagic, sizeof(kMagic));
+    out[sizeof(kMagic)] = kVersion;
+    WriteU64(out.data() + sizeof(kMagic) + 1, record.device);
+    WriteU64(out.data() + sizeof(kMagic) + 9, record.inode);
+    if (!record.path.empty())
+        std::memcpy(out.data() + kHeaderSize, record.path.data(), record.path.size());
     return out;
 }
 
