@@ -1,0 +1,205 @@
+// Saving and loading project files.
+
+#include "project/file/ProjectFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "core/Unicode.h"
+#include "platform/DurableFile.h"
+#include "platform/UserRuntimeDir.h"
+#include "project/file/ProjectDocument.h"
+#include "project/file/ProjectFileIO.h"
+#include "project/file/SectionJson.h"
+
+namespace mt::project {
+namespace {
+
+constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr auto kLockPoll = std::chrono::milliseconds(25);
+
+bool Fail(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+// The held save lock; released and closed when it ends. The lock file is never deleted.
+class ProjectSaveLease {
+public:
+    ProjectSaveLease() = default;
+    ProjectSaveLease(const ProjectSaveLease&) = delete;
+    ProjectSaveLease& operator=(const ProjectSaveLease&) = delete;
+    ~ProjectSaveLease() {
+        if (locked) ::flock(fd, LOCK_UN);
+        if (fd >= 0) ::close(fd);
+    }
+
+    bool opened = false;
+    bool locked = false;
+    std::filesystem::path lockPath;
+    int fd = -1;
+};
+
+// Opens the lock file of a destination in the per-user runtime folder: a folder only
+// this user can enter, the file opened without following a link and accepted only when
+// it is a regular file this user owns, so nobody else can plant or share it.
+void OpenSaveLock(const std::filesystem::path& destination, ProjectSaveLease& lease) {
+    const std::filesystem::path folder = zk::platform::UserRuntimeDirectory();
+    if (folder.empty()) return;  // no private folder: the save goes on unlocked
+    const uint64_t key = Fnv1a64(NormalizedProjectFilePath(destination).string());
+    char hex[17];
+    const auto [end, ec] = std::to_chars(hex, hex + sizeof hex, key, 16);
+    (void)ec;
+    lease.lockPath = folder / ("zoa-project-save-" + std::string(hex, end) + ".lock");
+    const int fd = ::open(lease.lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(fd);
+        return;
+    }
+    lease.fd = fd;
+    lease.opened = true;
+}
+
+// False when another holder kept the lock for the whole wait.
+bool TakeSaveLock(ProjectSaveLease& lease) {
+    if (!lease.opened) return true;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (::flock(lease.fd, LOCK_EX | LOCK_NB) == 0) {
+            lease.locked = true;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() - start >= kLockWait) return false;
+        std::this_thread::sleep_for(kLockPoll);
+    }
+}
+
+// One attempt to load one file.
+bool TryLoad(const std::filesystem::path& path, const ProjectLoadOptions& options, Project* out, std::string* error,
+             ProjectReadOutcome* outcome) {
+    std::string bytes;
+    FileReadFailure failure = FileReadFailure::None;
+    if (!ReadProjectFileBytes(path, &bytes, options.maxFileBytes, &failure)) {
+        return Fail(error, ProjectFileReadMessage(failure, options.maxFileBytes));
+    }
+    Json document;
+    std::string parseError;
+    if (!Json::Parse(bytes, &document, &parseError)) {
+        return Fail(error, parseError.empty() ? "The project file could not be read." : parseError);
+    }
+    Project project;
+    if (!ReadProjectJson(document, path, &project, error, outcome, options.maxDecodedBytes)) return false;
+    project.SetFileState(FileStateOf(path, bytes));
+    *out = std::move(project);
+    return true;
+}
+
+void FillReport(ProjectLoadReport& report, const ProjectReadOutcome& outcome) {
+    report.correctedClipCount = outcome.correctedClipCount;
+    report.trimmedClipCount = outcome.trimmedClipCount;
+    report.untrimmableClipCount = outcome.untrimmableClipCount;
+    report.fileVersion = outcome.fileVersion;
+    report.migrated = outcome.migrated;
+    report.removedSmartTitleAudio = outcome.removedSmartTitleAudio;
+    RecordEditorStamp(outcome.stamp, &report);
+}
+
+}  // namespace
+
+bool SaveProject(Project& project, const std::filesystem::path& destination, std::string* error,
+                 std::string* warning) {
+    if (warning) warning->clear();
+    if (destination.empty()) return Fail(error, "A project path is required.");
+    if (!project.CheckInvariants()) return Fail(error, "The project violates model invariants.");
+    // A file this version could not open again must never replace the user's file.
+    std::string unsupported;
+    if (!CanStoreProject(project, &unsupported)) return Fail(error, unsupported);
+
+    ProjectSaveLease lease;
+    OpenSaveLock(destination, lease);
+    if (!TakeSaveLock(lease)) return Fail(error, "Another Vedir Udedez instance is saving this project. Try again.");
+
+    const ProjectFileState& known = project.FileState();
+    if (known.observed &&
+        NormalizedProjectFilePath(zk::PathFromUtf8(known.path)) == NormalizedProjectFilePath(destination)) {
+        const ProjectFileState onDisk = ObserveProjectFile(destination, ProjectLoadOptions{}.maxFileBytes);
+        if (onDisk.observed && !(onDisk == known)) {
+            return Fail(error,
+                        "The project file changed on disk since it was opened or last saved. Use Save As... to "
+                        "preserve both versions.");
+        }
+    }
+
+    Project copy = project;
+    copy.SetPath(destination);
+    copy.SetName(destination.stem().wstring());
+    const std::string text = ProjectToJson(copy).Write(0);
+    if (!zk::platform::CommitTextFile(destination, text)) return Fail(error, "The project file could not be written.");
+
+    project.SetPath(destination);
+    project.SetName(destination.stem().wstring());
+    project.SetFileState(FileStateOf(destination, text));
+    project.SetModified(false);
+    if (error) error->clear();
+
+    const std::filesystem::path backup = zk::platform::BackupPathFor(destination);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(backup, ec)) {
+        if (!zk::platform::CopyFileDurable(destination, backup) && warning) {
+            *warning = "Saved, but no recovery backup could be written.";
+        }
+    }
+    return true;
+}
+
+bool LoadProject(const std::filesystem::path& path, Project* project, ProjectLoadReport* report, std::string* error,
+                 const ProjectLoadOptions& options) {
+    if (!project || path.empty()) return Fail(error, "A project path and destination are required.");
+    Project loaded;
+    ProjectReadOutcome outcome;
+    std::string firstError;
+    if (TryLoad(path, options, &loaded, &firstError, &outcome)) {
+        if (outcome.correctedClipCount > 0 || outcome.migrated) loaded.SetModified(true);
+        if (report) {
+            *report = ProjectLoadReport{};
+            report->loadedPath = path;
+            FillReport(*report, outcome);
+        }
+        if (error) error->clear();
+        *project = std::move(loaded);
+        return true;
+    }
+
+    const std::filesystem::path backup = zk::platform::BackupPathFor(path);
+    ProjectReadOutcome backupOutcome;
+    std::string secondError;
+    if (TryLoad(backup, options, &loaded, &secondError, &backupOutcome)) {
+        // The next save writes the primary file; its state as found now keeps a save
+        // over a damaged but readable primary from being taken for an outside change.
+        loaded.SetPath(path);
+        loaded.SetFileState(ObserveProjectFile(path, options.maxFileBytes));
+        loaded.SetModified(true);
+        if (report) {
+            *report = ProjectLoadReport{};
+            report->loadedFromBackup = true;
+            report->loadedPath = backup;
+            report->primaryError = firstError;
+            FillReport(*report, backupOutcome);
+        }
+        if (error) error->clear();
+        *project = std::move(loaded);
+        return true;
+    }
+    return Fail(error, "Primary project: " + firstError + " Backup: " + secondError);
+}
+
+}  // namespace mt::project
