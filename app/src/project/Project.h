@@ -52,6 +52,8 @@ namespace mt::project {
 // The largest id an arriving object may carry.
 inline constexpr uint64_t kMaxProjectId = uint64_t{1} << 48;
 
+struct ProjectItemRemovalImpact;  // project/ItemRemoval.h
+
 // Whether a clip that refers to a sequence is in step with it.
 enum class NestSyncState : int32_t {
     NotNested = 0,  // the clip does not refer to another sequence
@@ -295,6 +297,20 @@ public:
     int64_t KnownSourceDurationFor(const Clip& clip) const;
     bool ClipReferencesSequence(const Clip& clip) const;
     bool ClipPlaysNestedSound(const Clip& clip) const;
+
+    // ---- Whole-project checks and removal --------------------------------------------
+    // Whether the project is a consistent document (ids, bins, media index, sequences,
+    // clip sources, nesting, active sequence). Read-only; names no failed rule.
+    bool CheckInvariants() const;
+    // What removing these items would take with it, and whether it is refused; changes
+    // nothing. Unknown ids and the root bin are ignored.
+    ProjectItemRemovalImpact PreviewProjectItemRemoval(const std::vector<uint64_t>& mediaIds,
+                                                       const std::vector<uint64_t>& sequenceIds,
+                                                       const std::vector<uint64_t>& binIds) const;
+    // Removes them with everything the preview lists; all or nothing: false, with the
+    // project unchanged, when refused or when nothing is removable.
+    bool RemoveProjectItems(std::vector<uint64_t> mediaIds, std::vector<uint64_t> sequenceIds,
+                            std::vector<uint64_t> binIds);
 
 private:
     Bin* RootBinMutable();

@@ -1,0 +1,212 @@
+// Project::CheckInvariants: whether a whole project is a consistent document. Rules run
+// in a fixed order and the first broken one answers false; nothing names the rule, the
+// callers own the words. One pass per list; uniqueness and membership use hash sets.
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "project/Project.h"
+#include "project/graphics/GraphicDefinition.h"
+#include "project/graphics/GraphicInstance.h"
+
+namespace mt::project {
+
+namespace {
+
+bool InCanvas(int32_t coordinate) noexcept {
+    return coordinate >= -kFreeformCoordinateLimit && coordinate <= kFreeformCoordinateLimit;
+}
+
+struct BinItems {
+    std::unordered_set<uint64_t> ids;  // media, sequence and child bin ids together
+};
+
+// Rules 7.5 to 7.8 for one bin whose three lists are already known to hold no repeats.
+bool BinLayoutHolds(const Bin& bin, const std::unordered_set<uint64_t>& items) {
+    const size_t listed = bin.mediaIds.size() + bin.sequenceIds.size() + bin.childBinIds.size();
+    if (!bin.iconOrder.empty() || bin.manualIconOrder) {
+        if (bin.iconOrder.size() != listed) return false;
+        std::unordered_set<uint64_t> seen;
+        for (uint64_t id : bin.iconOrder) {
+            if (!seen.insert(id).second || !items.contains(id)) return false;
+        }
+    }
+    if (!bin.freeformItems.empty()) {
+        std::unordered_set<uint64_t> seen;
+        for (const FreeformItemPlacement& item : bin.freeformItems) {
+            if (item.itemId == 0 || !InCanvas(item.x) || !InCanvas(item.y)) return false;
+            const int32_t size = static_cast<int32_t>(item.size);
+            if (size < 0 || size > static_cast<int32_t>(FreeformItemSize::Large)) return false;
+            if (!seen.insert(item.itemId).second || !items.contains(item.itemId)) return false;
+        }
+        if (bin.freeformItems.size() != listed) return false;
+    }
+    std::unordered_set<std::wstring> names;
+    for (const FreeformLayout& layout : bin.freeformLayouts) {
+        if (layout.name.empty() || !names.insert(layout.name).second) return false;
+        std::unordered_set<uint64_t> seen;
+        for (const FreeformItemPlacement& item : layout.items) {
+            if (item.itemId == 0 || !InCanvas(item.x) || !InCanvas(item.y)) return false;
+            if (!seen.insert(item.itemId).second || !items.contains(item.itemId)) return false;
+        }
+    }
+    if (!bin.activeFreeformLayout.empty() && !names.contains(bin.activeFreeformLayout)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Project::CheckInvariants() const {
+    const Data& d = *data_;
+    // 1. A root bin.
+    if (d.bins->empty()) return false;
+    const uint64_t counter = d.idCounter;
+    std::unordered_set<uint64_t> seen;  // media, bins, graphic definitions, sequences
+
+    // 2. Media items.
+    const MediaList& media = *d.media;
+    for (size_t i = 0; i < media.size(); ++i) {
+        const MediaItem& item = *media[i];
+        if (item.id == 0 || !seen.insert(item.id).second) return false;
+        if (item.posterFrame != kMediaPosterFrameUnset) {
+            if (item.videoStreams < 1 || item.duration < 1) return false;
+            if (static_cast<uint64_t>(item.posterFrame) >= static_cast<uint64_t>(item.duration)) return false;
+        }
+        const auto at = d.mediaIdIndex->find(item.id);
+        if (at == d.mediaIdIndex->end() || at->second != i) return false;
+        if (item.id > counter) return false;
+    }
+
+    // 3. Bins.
+    std::unordered_map<uint64_t, const Bin*> binsById;
+    for (const Bin& bin : *d.bins) {
+        if (bin.id == 0 || !seen.insert(bin.id).second || bin.id > counter) return false;
+        binsById.emplace(bin.id, &bin);
+    }
+
+    // 4. Graphic definitions: unique ids, valid, and one per preset, version and source.
+    std::unordered_set<std::string> definitionKeys;
+    for (const GraphicDefinition& definition : *d.graphicDefinitions) {
+        if (!seen.insert(definition.id).second || definition.id > counter) return false;
+        if (!ValidateGraphicDefinition(definition)) return false;
+        std::string key = definition.presetId;
+        key += '\n';
+        key += std::to_string(definition.presetVersion);
+        key += '\n';
+        key += definition.sourceHash;
+        if (!definitionKeys.insert(std::move(key)).second) return false;
+    }
+
+    // 5. Sequences, with the graphic clips' definitions.
+    std::unordered_set<uint64_t> sequenceIds;
+    for (const Sequence& sequence : *d.sequences) {
+        const uint64_t id = sequence.Id();
+        if (id == 0 || !seen.insert(id).second) return false;
+        if (!sequence.CheckInvariants()) return false;
+        if (id > counter) return false;
+        sequenceIds.insert(id);
+        for (const Track* track : sequence.AllTracks()) {
+            for (const Track::ClipPtr& clip : track->Clips()) {
+                if (clip->kind != ClipKind::Graphic) continue;
+                const GraphicDefinition* definition = FindGraphicDefinition(clip->graphic.definitionId);
+                if (definition == nullptr || !ValidateGraphicInstance(*definition, clip->graphic)) return false;
+            }
+        }
+    }
+
+    // 6. The root bin has no parent.
+    const Bin& root = d.bins->front();
+    if (root.parentId != 0) return false;
+
+    // 7. Every bin's lists, icon order and canvas.
+    std::unordered_map<uint64_t, int> mediaCount;
+    std::unordered_map<uint64_t, int> sequenceCount;
+    std::unordered_map<uint64_t, int> childCount;
+    for (const Bin& bin : *d.bins) {
+        if (bin.id != root.id && (bin.parentId == 0 || !binsById.contains(bin.parentId))) return false;
+        std::unordered_set<uint64_t> items;
+        std::unordered_set<uint64_t> once;
+        for (uint64_t mediaId : bin.mediaIds) {
+            if (FindMedia(mediaId) == nullptr || !once.insert(mediaId).second) return false;
+            ++mediaCount[mediaId];
+            items.insert(mediaId);
+        }
+        once.clear();
+        for (uint64_t sequenceId : bin.sequenceIds) {
+            if (!sequenceIds.contains(sequenceId) || !once.insert(sequenceId).second) return false;
+            ++sequenceCount[sequenceId];
+            items.insert(sequenceId);
+        }
+        once.clear();
+        for (uint64_t childId : bin.childBinIds) {
+            const auto child = binsById.find(childId);
+            if (child == binsById.end() || childId == root.id || child->second->parentId != bin.id) return false;
+            if (!once.insert(childId).second) return false;
+            ++childCount[childId];
+            items.insert(childId);
+        }
+        if (!BinLayoutHolds(bin, items)) return false;
+    }
+
+    // 8, 9. Each media item and each sequence lies in exactly one bin.
+    for (const auto& item : media) {
+        const auto at = mediaCount.find(item->id);
+        if (at == mediaCount.end() || at->second != 1) return false;
+    }
+    for (const Sequence& sequence : *d.sequences) {
+        const auto at = sequenceCount.find(sequence.Id());
+        if (at == sequenceCount.end() || at->second != 1) return false;
+    }
+
+    // 10. The root is nobody's child.
+    if (childCount.contains(root.id)) return false;
+
+    // 11. Every other bin is one bin's child and reaches the root without a cycle.
+    for (const Bin& bin : *d.bins) {
+        if (bin.id == root.id) continue;
+        const auto at = childCount.find(bin.id);
+        if (at == childCount.end() || at->second != 1) return false;
+        std::unordered_set<uint64_t> path{bin.id};
+        uint64_t parent = bin.parentId;
+        while (parent != root.id) {
+            const auto up = binsById.find(parent);
+            if (up == binsById.end() || !path.insert(parent).second) return false;
+            parent = up->second->parentId;
+        }
+    }
+
+    // 12. Clip sources.
+    for (const Sequence& sequence : *d.sequences) {
+        for (const Track* track : sequence.AllTracks()) {
+            for (const Track::ClipPtr& clip : track->Clips()) {
+                const uint64_t source = clip->sourceId;
+                if (source == 0) continue;
+                switch (clip->kind) {
+                    case ClipKind::Vuzer:
+                        if (FindMedia(source) == nullptr) return false;
+                        break;
+                    case ClipKind::Audio:
+                        if (FindMedia(source) == nullptr &&
+                            (!sequenceIds.contains(source) || source == sequence.Id())) {
+                            return false;
+                        }
+                        break;
+                    case ClipKind::Nested:
+                        if (!sequenceIds.contains(source) || source == sequence.Id()) return false;
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+    }
+
+    // 13. The nesting graph has no cycle, broken edge or excessive depth.
+    if (!CheckNestingGraph(0, 0)) return false;
+
+    // 14. The active sequence exists.
+    return d.activeSequenceId == 0 || sequenceIds.contains(d.activeSequenceId);
+}
+
+}  // namespace mt::project

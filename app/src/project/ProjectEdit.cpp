@@ -1,0 +1,49 @@
+#include "project/ProjectEdit.h"
+
+#include <utility>
+
+#include "project/LiveChoices.h"
+#include "project/SequenceEdit.h"
+
+namespace mt::project::command_detail {
+
+ProjectEdit::ProjectEdit(std::wstring label, EditFunction edit, bool affectsDerivedOutput)
+    : label_(std::move(label)), edit_(std::move(edit)), affectsDerivedOutput_(affectsDerivedOutput) {}
+
+bool ProjectEdit::Apply(Project& project) {
+    nothingToDo_ = false;
+    if (applied_) {
+        RestoreThroughHistory(project, after_, before_);
+        return true;
+    }
+    before_ = project;
+    const EditResult result = edit_ ? edit_(project) : EditResult::Failed;
+    if (result == EditResult::Changed && project.CheckInvariants()) {
+        after_ = project;
+        applied_ = true;
+        return true;
+    }
+    RestoreProjectKeepingIds(project, before_);
+    nothingToDo_ = result == EditResult::Unchanged;
+    return false;
+}
+
+bool ProjectEdit::Revert(Project& project) {
+    RestoreThroughHistory(project, before_, after_);
+    return true;
+}
+
+void ProjectEdit::AbsorbNewer(const ProjectEdit& newer) {
+    after_ = newer.after_;
+    applied_ = true;
+}
+
+void ProjectEdit::RestoreThroughHistory(Project& project, const Project& target, const Project& other) {
+    const Project live = project;
+    RestoreProjectKeepingIds(project, target);
+    // RestoreProjectKeepingIds kept the counter of `project`, which was `live`.
+    KeepLiveTrackChoices(project, other, live);
+    KeepLiveOperationalMedia(project, other, live);
+}
+
+}  // namespace mt::project::command_detail
