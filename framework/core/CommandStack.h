@@ -145,10 +145,10 @@ public:
 
     // ---- Reading ---------------------------------------------------------------------
     uint64_t Position() const noexcept { return position_; }
-    uint64_t Count() const noexcept { return entries_.size(); }
+    uint64_t Count() const noexcept { return entries_.items.size(); }
     // Null for an index past the end.
     const CommandType* Entry(uint64_t index) const noexcept {
-        return index < entries_.size() ? entries_[index].get() : nullptr;
+        return index < entries_.items.size() ? entries_.items[index].get() : nullptr;
     }
     // The labels of all entries, oldest first, redo tail included.
     std::vector<std::wstring> Labels() const;
