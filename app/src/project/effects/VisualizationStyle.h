@@ -1,0 +1,41 @@
+#pragma once
+// The styles of the music visualization effect and their parameter tunings.
+//
+// A music visualization holds its style as the option index of its "Style" parameter,
+// equal to the style's value (0 to 70). Some styles come with a tuning of the effect's
+// other parameters that placement and the style pickers apply right after setting the
+// style. Pure functions; any thread.
+
+#include <cstdint>
+
+#include "project/effects/Effect.h"
+
+namespace mt::project {
+
+// Values 0 to 70; only the values are fixed here (display names live with the effect's
+// parameter list).
+enum class VisualizationStyle : int32_t {
+  Bars = 0,
+  Curve = 1,
+  Ring = 3,
+  Terrain = 5,
+  Dots = 6,
+  Edge = 32,
+  PastelTerraces = 53,
+  LunarInk = 70,
+};
+inline constexpr int32_t kLastVisualizationStyle = 70;
+
+// Tunes a music visualization for `style`: styles 53 to 70 take the colour gradient of
+// their backdrop twin (effect type style + 73) with an extra second colour stop (id 6
+// at 35), "Speed" 65 and "Glow" 0; style 32 (Edge) takes its fixed response values and
+// the Edge gradient. Values become curve constants (keys removed), not clamped; missing
+// parameters are skipped. True when the style has a tuning and the effect is a music
+// visualization; otherwise false with the effect unchanged.
+bool ApplyVisualizationStyleTuning(Effect& effect, VisualizationStyle style);
+
+// The default visualization gradient recoloured for the Edge style (stops 1-4 coloured,
+// the second opacity stop lowered to 35).
+Gradient EdgeVisualizationGradient();
+
+}  // namespace mt::project
