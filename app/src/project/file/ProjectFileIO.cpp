@@ -11,6 +11,18 @@
 #include "platform/PathUtil.h"
 
 namespace mt::project {
+namespace {
+
+// A byte count for a message: whole GiB or MiB where it is one, else bytes.
+std::string SizeText(uint64_t bytes) {
+    constexpr uint64_t kMiB = uint64_t{1} << 20;
+    constexpr uint64_t kGiB = uint64_t{1} << 30;
+    if (bytes >= kGiB && bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
+    if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
 
 uint64_t Fnv1a64(std::string_view bytes) noexcept {
     uint64_t hash = 14695981039346656037ull;
@@ -94,8 +106,8 @@ std::string ProjectFileReadMessage(FileReadFailure failure, uint64_t maxBytes) {
         case FileReadFailure::NotRegular:
             return "The project path does not name a regular file. Choose a project file.";
         case FileReadFailure::TooLarge:
-            return "The project file is larger than the " + std::to_string(maxBytes >> 20) +
-                   " MiB this editor opens. Raise the project size limit in the settings or choose another file.";
+            return "The project file is larger than the " + SizeText(maxBytes) +
+                   " this editor opens. Raise the project size limit in the settings or choose another file.";
         default:
             return "The project file could not be read.";
     }

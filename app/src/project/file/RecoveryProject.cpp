@@ -18,6 +18,9 @@ namespace mt::project {
 namespace {
 
 constexpr size_t kMaxFileNameBytes = 255;  // what every common file system accepts per component
+// Room left for the names the durable writer derives from the copy's name: its staging
+// file (".tmp-" and a token before the extension) and its backup (".bak").
+constexpr size_t kWriterSuffixBytes = 24;
 constexpr std::string_view kExtension = ".montra";
 constexpr std::string_view kOverflowSuffix = "-overflow";
 
@@ -150,7 +153,7 @@ bool SaveRecoveryProject(const Project& project, const std::filesystem::path& fo
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
     const std::string tail = "-" + std::to_string(savedAt) + "-r" + std::to_string(documentRevision);
-    const size_t reserved = tail.size() + kOverflowSuffix.size() + kExtension.size();
+    const size_t reserved = tail.size() + kOverflowSuffix.size() + kExtension.size() + kWriterSuffixBytes;
     const std::string base = RecoveryNameBase(project.Name(), kMaxFileNameBytes - reserved) + tail;
 
     std::filesystem::path target;

@@ -1,0 +1,296 @@
+#include "project/file/ProjectFile.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+
+#include "platform/DurableFile.h"
+#include "platform/FileIdentity.h"
+#include "platform/UserRuntimeDir.h"
+#include "project/file/ProjectFileIO.h"
+#include "app/src/project/file/ProjectFileTestSupport.h"
+
+namespace mt::project {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+using zk::platform::Json;
+
+const char* kChanged =
+    "The project file changed on disk since it was opened or last saved. Use Save As... to preserve both versions.";
+
+std::filesystem::path SaveLockPathFor(const std::filesystem::path& destination) {
+    const uint64_t key = Fnv1a64(NormalizedProjectFilePath(destination).string());
+    char hex[17];
+    const auto result = std::to_chars(hex, hex + sizeof hex, key, 16);
+    return zk::platform::UserRuntimeDirectory() / ("zoa-project-save-" + std::string(hex, result.ptr) + ".lock");
+}
+
+TEST(ProjectFileTest, SaveWritesACompactStampedDocumentAndItsBackup) {
+    TempFolder dir;
+    Project project;
+    project.SetModified(true);
+    const auto file = dir / "Cut.montra";
+    std::string error = "stale", warning = "stale";
+    ASSERT_TRUE(SaveProject(project, file, &error, &warning)) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(warning, "");
+
+    const std::string text = ReadBytes(file);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(text.find(": "), std::string::npos);
+    Json document;
+    ASSERT_TRUE(Json::Parse(text, &document, &error)) << error;
+    EXPECT_EQ(document["version"], Json(int64_t{15}));
+    EXPECT_EQ(document["editorProduct"], Json("vedirudedez"));
+    EXPECT_EQ(document["editorBuildNumber"].AsInt(-1), CurrentEditorBuildNumber());
+    EXPECT_EQ(document["editorVersion"], Json("1.1.1"));
+    EXPECT_EQ(document["name"], Json("Cut"));  // the name follows the file
+
+    EXPECT_EQ(ReadBytes(zk::platform::BackupPathFor(file)), text);
+    EXPECT_EQ(project.Path(), file);
+    EXPECT_EQ(project.Name(), L"Cut");
+    EXPECT_FALSE(project.Modified());
+    EXPECT_TRUE(project.FileState().observed);
+    EXPECT_EQ(project.FileState().size, text.size());
+    EXPECT_EQ(project.FileState().hash, Fnv1a64(text));
+
+    // The lock lives in the private runtime folder, readable by its owner alone.
+    struct stat status {};
+    ASSERT_EQ(::lstat(SaveLockPathFor(file).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+}
+
+TEST(ProjectFileTest, SavingAgainWithoutAChangeLeavesTheFileUntouched) {
+    TempFolder dir;
+    Project project;
+    const auto file = dir / "Same.montra";
+    ASSERT_TRUE(SaveProject(project, file, nullptr, nullptr));
+    const std::string bytes = ReadBytes(file);
+    const auto identity = zk::platform::ReadFileIdentity(file);
+    const auto backupIdentity = zk::platform::ReadFileIdentity(zk::platform::BackupPathFor(file));
+    const ProjectFileState state = project.FileState();
+
+    std::string error;
+    ASSERT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
+    EXPECT_EQ(ReadBytes(file), bytes);
+    const auto after = zk::platform::ReadFileIdentity(file);
+    EXPECT_EQ(after.fileId, identity.fileId);
+    EXPECT_EQ(after.modifiedNs, identity.modifiedNs);
+    EXPECT_EQ(zk::platform::ReadFileIdentity(zk::platform::BackupPathFor(file)).modifiedNs, backupIdentity.modifiedNs);
+    EXPECT_EQ(project.FileState(), state);
+
+    // Equal projects saved anywhere give equal bytes (no clock, no path in the document).
+    Project other;
+    ASSERT_TRUE(SaveProject(other, dir / "Same2.montra", nullptr, nullptr));
+    Json a, b;
+    ASSERT_TRUE(Json::Parse(bytes, &a));
+    ASSERT_TRUE(Json::Parse(ReadBytes(dir / "Same2.montra"), &b));
+    b.Set("name", Json("Same"));
+    EXPECT_EQ(a.Write(0), b.Write(0));
+}
+
+TEST(ProjectFileTest, AnOutsideChangeRefusesASaveToTheSamePathButNotSaveAs) {
+    TempFolder dir;
+    Project project;
+    const auto file = dir / "Shared.montra";
+    ASSERT_TRUE(SaveProject(project, file, nullptr, nullptr));
+    WriteBytes(file, "edited by another program");
+    project.SetActiveSequenceId(0);
+
+    std::string error;
+    EXPECT_FALSE(SaveProject(project, file, &error, nullptr));
+    EXPECT_EQ(error, kChanged);
+    EXPECT_EQ(ReadBytes(file), "edited by another program");
+
+    // The same file reached through ".." is the same file.
+    std::filesystem::create_directories(dir / "sub");
+    EXPECT_FALSE(SaveProject(project, dir.path() / "sub" / ".." / "Shared.montra", &error, nullptr));
+    EXPECT_EQ(error, kChanged);
+
+    const auto other = dir / "Shared copy.montra";
+    ASSERT_TRUE(SaveProject(project, other, &error, nullptr)) << error;
+    EXPECT_EQ(project.Path(), other);
+    EXPECT_EQ(project.Name(), L"Shared copy");
+
+    // A destination deleted since the last save is simply written again.
+    std::filesystem::remove(other);
+    EXPECT_TRUE(SaveProject(project, other, &error, nullptr)) << error;
+    EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+TEST(ProjectFileTest, AnotherProcessHoldingTheSaveLockMakesTheSaveFail) {
+    TempFolder dir;
+    const auto file = dir / "Locked.montra";
+    const std::filesystem::path lockPath = SaveLockPathFor(file);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const bool locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        const char answer = locked ? 'y' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+
+    Project project;
+    project.SetModified(true);
+    std::string error;
+    EXPECT_FALSE(SaveProject(project, file, &error, nullptr));
+    EXPECT_EQ(error, "Another Vedir Udedez instance is saving this project. Try again.");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(project.Modified());
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
+}
+
+TEST(ProjectFileTest, SaveFailuresLeaveTheProjectAsItWas) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "folder.montra");
+    struct Case {
+        const char* name;
+        std::filesystem::path destination;
+        bool breakInvariants;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty destination", {}, false, "A project path is required."},
+        {"broken invariants", dir / "Broken.montra", true, "The project violates model invariants."},
+        {"destination is a folder", dir / "folder.montra", false, "The project file could not be written."},
+    };
+    for (const Case& c : cases) {
+        Project project;
+        if (c.breakInvariants) project.MutableBins().clear();
+        project.SetModified(true);
+        project.SetName(L"Before");
+        std::string error;
+        EXPECT_FALSE(SaveProject(project, c.destination, &error, nullptr)) << c.name;
+        EXPECT_EQ(error, c.message) << c.name;
+        EXPECT_EQ(project.Name(), L"Before") << c.name;
+        EXPECT_TRUE(project.Path().empty()) << c.name;
+        EXPECT_FALSE(project.FileState().observed) << c.name;
+        EXPECT_TRUE(project.Modified()) << c.name;
+        if (c.breakInvariants) {
+            EXPECT_FALSE(std::filesystem::exists(c.destination)) << c.name;
+        }
+    }
+}
+
+TEST(ProjectFileTest, LoadFallsBackToTheBackupOrReportsBothFailures) {
+    TempFolder dir;
+    Project saved;
+    const auto good = dir / "Good.montra";
+    ASSERT_TRUE(SaveProject(saved, good, nullptr, nullptr));
+    const std::string goodBytes = ReadBytes(good);
+    std::filesystem::create_directories(dir / "Folder.montra");
+
+    struct Case {
+        const char* name;
+        std::string primary;  // bytes, or "<none>" / "<dir>"
+        std::string backup;
+        uint64_t limit;
+        bool ok;
+        bool fromBackup;
+        std::string message;  // primaryError on success, error on failure
+    };
+    const std::string unreadable = "The project file could not be read.";
+    const std::string tooLarge =
+        "The project file is larger than the 10 bytes this editor opens. Raise the project size limit in the settings "
+        "or choose another file.";
+    const Case cases[] = {
+        {"primary good", goodBytes, "<none>", 1 << 20, true, false, ""},
+        {"invalid primary, good backup", "{\"version\":", goodBytes, 1 << 20, true, true,
+         "unexpected end of input at byte 11"},
+        {"empty primary fails in the parser", "", goodBytes, 1 << 20, true, true,
+         "unexpected end of input at byte 0"},
+        {"both missing", "<none>", "<none>", 1 << 20, false, false,
+         "Primary project: " + unreadable + " Backup: " + unreadable},
+        {"primary above the size limit", goodBytes, "<none>", 10, false, false,
+         "Primary project: " + tooLarge + " Backup: " + unreadable},
+        {"primary is a folder", "<dir>", goodBytes, 1 << 20, true, true,
+         "The project path does not name a regular file. Choose a project file."},
+        {"document error passes through", R"({"version":15})", "[]", 1 << 20, false, false,
+         "Primary project: The project is missing a required collection. Backup: The project root is not an "
+         "object."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto path = c.primary == "<dir>" ? dir / "Folder.montra" : dir / ("Case" + std::to_string(n++) + ".montra");
+        if (c.primary != "<none>" && c.primary != "<dir>") WriteBytes(path, c.primary);
+        if (c.backup != "<none>") WriteBytes(zk::platform::BackupPathFor(path), c.backup);
+        Project project;
+        project.SetName(L"untouched");
+        ProjectLoadReport report;
+        std::string error;
+        ProjectLoadOptions options;
+        options.maxFileBytes = c.limit;
+        const bool ok = LoadProject(path, &project, &report, &error, options);
+        EXPECT_EQ(ok, c.ok) << c.name << ": " << error;
+        if (!c.ok) {
+            EXPECT_EQ(error, c.message) << c.name;
+            EXPECT_EQ(project.Name(), L"untouched") << c.name;
+            continue;
+        }
+        EXPECT_EQ(error, "") << c.name;
+        EXPECT_EQ(report.loadedFromBackup, c.fromBackup) << c.name;
+        EXPECT_EQ(report.primaryError, c.message) << c.name;
+        EXPECT_EQ(project.Path(), path) << c.name;
+        EXPECT_EQ(project.Modified(), c.fromBackup) << c.name;
+        EXPECT_EQ(report.loadedPath, c.fromBackup ? zk::platform::BackupPathFor(path) : path) << c.name;
+        EXPECT_EQ(report.fileVersion, 15) << c.name;
+        EXPECT_EQ(report.editorStamp.product, "vedirudedez") << c.name;
+        if (c.fromBackup) {
+            // The primary as found on disk, so the next save over it is not an outside change.
+            EXPECT_EQ(project.FileState(), ObserveProjectFile(path, c.limit)) << c.name;
+            std::string saveError;
+            if (c.primary != "<dir>") {
+                EXPECT_TRUE(SaveProject(project, path, &saveError, nullptr)) << saveError;
+            }
+        } else {
+            EXPECT_EQ(project.FileState(), FileStateOf(path, c.primary)) << c.name;
+        }
+    }
+
+    std::string error;
+    EXPECT_FALSE(LoadProject(good, nullptr, nullptr, &error));
+    EXPECT_EQ(error, "A project path and destination are required.");
+    Project project;
+    EXPECT_FALSE(LoadProject({}, &project, nullptr, &error));
+    EXPECT_EQ(error, "A project path and destination are required.");
+}
+
+TEST(ProjectFileTest, LoadRefusesWhatIsNotARegularFile) {
+    TempFolder dir;
+    const auto fifo = dir / "pipe.montra";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Project project;
+    std::string error;
+    EXPECT_FALSE(LoadProject(fifo, &project, nullptr, &error));  // must not block on the pipe
+    EXPECT_EQ(error,
+              "Primary project: The project path does not name a regular file. Choose a project file. Backup: The "
+              "project file could not be read.");
+}
+
+}  // namespace
+}  // namespace mt::project
