@@ -97,8 +97,19 @@ FileChooserAnswer GDBusFileChooserPortal::Run(const FileChooserRequest& request)
 
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
+    // A connection of its own for each dialog: nothing shared with other users
+    // of the session bus can be closed under it, and closing it cannot end the
+    // process (as losing the shared session connection would).
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GDBusConnection* bus = nullptr;
+    if (gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error)) {
+        bus = g_dbus_connection_new_for_address_sync(
+            address,
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        g_free(address);
+    }
     if (!bus) {
         g_clear_error(&error);
         g_main_context_pop_thread_default(context);
@@ -159,6 +170,7 @@ FileChooserAnswer GDBusFileChooserPortal::Run(const FileChooserRequest& request)
         g_variant_unref(wait.results);
     g_dbus_connection_signal_unsubscribe(bus, responseId);
     g_dbus_connection_signal_unsubscribe(bus, ownerId);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
     g_object_unref(bus);
     // Let the unsubscriptions release their data before the context goes.
     while (g_main_context_iteration(context, FALSE)) {
