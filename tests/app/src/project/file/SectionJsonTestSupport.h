@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "platform/Json.h"
 
@@ -54,5 +59,37 @@ struct BadCase {
 inline std::ostream& operator<<(std::ostream& out, const BadCase& c) {
     return out << c.path << " = " << c.text;
 }
+
+// A fresh folder for one test, removed at the end. Files are made with Touch.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        static std::atomic<int> counter{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::path(::testing::TempDir()) /
+                ("vu-sections-" + std::string(info ? info->name() : "x") + "-" + std::to_string(::getpid()) + "-" +
+                 std::to_string(counter++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Creates the file (and its folders) below the scratch folder; returns its path.
+    std::filesystem::path Touch(const std::filesystem::path& relative) const {
+        const std::filesystem::path file = path_ / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+        return file;
+    }
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace mt::project::testing
