@@ -96,4 +96,8 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) {
     return std::filesystem::path(std::string(utf8));
 }
 
+std::wstring PathToWide(const std::filesystem::path& path) { return ToWide(path.native()); }
+
+std::filesystem::path PathFromWide(std::wstring_view wide) { return PathFromUtf8(ToUtf8(wide)); }
+
 }  // namespace zk

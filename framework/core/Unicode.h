@@ -25,6 +25,13 @@ std::string ToUtf8(std::wstring_view wide);
 // is UTF-8; nothing is validated or normalised).
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 
+// Wide text of a path and a path of wide text, through UTF-8. Unlike
+// path::wstring() and path(std::wstring), these never depend on the process
+// locale and never throw: under the "C" locale the standard conversions throw
+// for any non-ASCII name.
+std::wstring PathToWide(const std::filesystem::path& path);
+std::filesystem::path PathFromWide(std::wstring_view wide);
+
 namespace detail {
 
 // Appends the UTF-8 form (1 to 4 bytes) of one code point to `text`. A

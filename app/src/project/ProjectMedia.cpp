@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/Unicode.h"
 #include "project/Project.h"
 
 namespace mt::project {
@@ -13,11 +14,11 @@ bool SameRatio(const zk::Rational& a, const zk::Rational& b) noexcept {
     return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(a.den) * b.num;
 }
 
-std::wstring FileNamePart(const std::filesystem::path& path) { return path.filename().wstring(); }
+std::wstring FileNamePart(const std::filesystem::path& path) { return zk::PathToWide(path.filename()); }
 
 }  // namespace
 
-std::wstring Project::MediaPathKey(const std::filesystem::path& path) { return path.lexically_normal().wstring(); }
+std::wstring Project::MediaPathKey(const std::filesystem::path& path) { return zk::PathToWide(path.lexically_normal()); }
 
 const MediaItem* Project::FindMedia(uint64_t id) const noexcept {
     const auto& index = *data_->mediaIdIndex;

@@ -42,6 +42,18 @@ TEST(ProjectMediaTest, AddMediaFillsNamesAndIndexes) {
     EXPECT_EQ(project.IdCounter(), 50u);
 }
 
+// Paths are UTF-8 whatever the process locale says: under the "C" locale the
+// standard wide conversions of a path throw for any non-ASCII name.
+TEST(ProjectMediaTest, NonAsciiPathsUnderTheCLocale) {
+    Project project;
+    MediaItem* stored = project.AddMedia(Item("/m/Caf\xc3\xa9/\xe6\xbc\xa2\xe5\xad\x97.mov"), 0);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->fileName, L"\u6f22\u5b57.mov");
+    const Project& constProject = project;
+    EXPECT_EQ(constProject.FindMediaByPath("/m/Caf\xc3\xa9/./\xe6\xbc\xa2\xe5\xad\x97.mov"), stored);
+    EXPECT_EQ(Project::MediaPathKey("/m/Caf\xc3\xa9/x.mov"), L"/m/Caf\u00e9/x.mov");
+}
+
 TEST(ProjectMediaTest, AddMediaPutsItemInNamedBinOrRoot) {
     Project project;
     const uint64_t binId = project.AddBin(L"Footage", 0)->id;
