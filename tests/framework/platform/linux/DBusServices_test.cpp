@@ -1,0 +1,287 @@
+// The D-Bus backends against stand-in services on a private bus (GLib's
+// GTestDBus starts a dbus-daemon), when dbus-daemon is installed.
+
+#include <gio/gio.h>
+#include <gio/gunixfdlist.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/DesktopNotifier.h"
+#include "platform/Secrets.h"
+#include "platform/SystemServices.h"
+#include "platform/SystemSleepBlocker.h"
+#include "platform/linux/LinuxDesktopServices.h"
+
+namespace zk::platform {
+namespace {
+
+// One object with one interface on the private bus, served by a thread of its
+// own. The handler answers each call (or returns an error) itself.
+class FakeBusService {
+public:
+    using Handler = std::function<void(const std::string& method, GVariant* parameters, GDBusMethodInvocation*)>;
+
+    FakeBusService(std::string address, std::string name, std::string path, std::string introspection, Handler handler)
+        : handler_(std::move(handler)) {
+        thread_ = std::thread([=, this] { Run(address, name, path, introspection); });
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return state_ != 0; });
+    }
+    ~FakeBusService() {
+        if (loop_) {
+            g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            }, loop_);
+        }
+        thread_.join();
+    }
+    bool Running() const { return state_ == 1; }
+
+private:
+    static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+        static_cast<FakeBusService*>(self)->handler_(method, parameters, invocation);
+    }
+
+    void Run(const std::string& address, const std::string& name, const std::string& path, const std::string& xml) {
+        context_ = g_main_context_new();
+        g_main_context_push_thread_default(context_);
+        int state = -1;
+        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
+        if (connection && info) {
+            static const GDBusInterfaceVTable vtable = {&OnCall, nullptr, nullptr, {}};
+            const guint object = g_dbus_connection_register_object(connection, path.c_str(), info->interfaces[0],
+                                                                   &vtable, this, nullptr, nullptr);
+            GVariant* owned = g_dbus_connection_call_sync(
+                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                g_variant_new("(su)", name.c_str(), 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                nullptr);
+            if (object != 0 && owned) {
+                state = 1;
+                g_variant_unref(owned);
+                loop_ = g_main_loop_new(context_, FALSE);
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            state_ = state;
+        }
+        ready_.notify_all();
+        if (loop_) {
+            g_main_loop_run(loop_);
+            g_main_loop_unref(loop_);
+        }
+        if (info) g_dbus_node_info_unref(info);
+        if (connection) {
+            g_dbus_connection_close_sync(connection, nullptr, nullptr);
+            g_object_unref(connection);
+        }
+        g_main_context_pop_thread_default(context_);
+        g_main_context_unref(context_);
+    }
+
+    Handler handler_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    int state_ = 0;
+    GMainContext* context_ = nullptr;
+    GMainLoop* loop_ = nullptr;
+};
+
+class DBusServicesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gchar* daemon = g_find_program_in_path("dbus-daemon");
+        if (!daemon) return;
+        g_free(daemon);
+        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
+        g_test_dbus_up(bus_);
+        const gchar* address = g_test_dbus_get_bus_address(bus_);
+        if (address) address_ = address;
+    }
+    static void TearDownTestSuite() {
+        if (!bus_) return;
+        g_test_dbus_down(bus_);
+        g_object_unref(bus_);
+        bus_ = nullptr;
+        address_.clear();
+    }
+    void SetUp() override {
+        if (address_.empty()) GTEST_SKIP() << "dbus-daemon is not installed; the D-Bus backends are not tested";
+    }
+
+    static inline GTestDBus* bus_ = nullptr;
+    static inline std::string address_;
+};
+
+constexpr const char* kNotificationsXml = R"(<node><interface name="org.freedesktop.Notifications">
+  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
+</interface></node>)";
+
+TEST_F(DBusServicesTest, NotificationsAreSentAndRefusalsReportedAtOnce) {
+    const std::shared_ptr<NotificationService> service = MakeDBusNotificationService(address_);
+    std::wstring error;
+    EXPECT_FALSE(service->Available(&error)) << "no notification service on the bus yet";
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(service->Notify("Export finished", "Trailer.mp4", &error));
+    EXPECT_FALSE(error.empty());
+
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> received;
+    bool refuse = false;
+    FakeBusService fake(address_, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", kNotificationsXml,
+                        [&](const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation) {
+                            ASSERT_EQ(method, "Notify");
+                            const gchar* summary = nullptr;
+                            const gchar* body = nullptr;
+                            g_variant_get_child(parameters, 3, "&s", &summary);
+                            g_variant_get_child(parameters, 4, "&s", &body);
+                            std::lock_guard lock(mutex);
+                            if (refuse) {
+                                g_dbus_method_invocation_return_dbus_error(invocation, "org.example.Error.Full",
+                                                                           "Too many notifications");
+                                return;
+                            }
+                            received.emplace_back(summary, body);
+                            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 7u));
+                        });
+    ASSERT_TRUE(fake.Running());
+    EXPECT_TRUE(service->Available(&error));
+    EXPECT_TRUE(service->Notify("Export abgeschlossen", "Trailer.mp4", &error));
+    EXPECT_TRUE(error.empty());
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0], (std::pair<std::string, std::string>{"Export abgeschlossen", "Trailer.mp4"}));
+        refuse = true;
+    }
+    EXPECT_FALSE(service->Notify("Export finished", "Second.mp4", &error)) << "this call's failure, not the next";
+    EXPECT_NE(error.find(L"Too many notifications"), std::wstring::npos);
+
+    // Through the notifier as the application uses it.
+    const std::shared_ptr<NotificationService> previous = SetNotificationService(service);
+    {
+        DesktopNotifier notifier;
+        EXPECT_FALSE(notifier.Show(L"Export finished", L"Third.mp4"));
+        std::lock_guard lock(mutex);
+        refuse = false;
+    }
+    DesktopNotifier notifier;
+    EXPECT_TRUE(notifier.Show(L"Export finished", L"Fourth.mp4"));
+    SetNotificationService(previous);
+}
+
+constexpr const char* kLogindXml = R"(<node><interface name="org.freedesktop.login1.Manager">
+  <method name="Inhibit"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
+    <arg type="s" direction="in"/><arg type="h" direction="out"/></method>
+</interface></node>)";
+
+TEST_F(DBusServicesTest, IdleHoldLastsUntilItsDescriptorIsClosed) {
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::vector<int> keptEnds;  // the service's ends of the holds
+    FakeBusService fake(address_, "org.freedesktop.login1", "/org/freedesktop/login1", kLogindXml,
+                        [&](const std::string&, GVariant* parameters, GDBusMethodInvocation* invocation) {
+                            const gchar *what, *who, *why, *mode;
+                            g_variant_get(parameters, "(&s&s&s&s)", &what, &who, &why, &mode);
+                            int ends[2];
+                            ASSERT_EQ(pipe(ends), 0);
+                            GUnixFDList* list = g_unix_fd_list_new_from_array(&ends[1], 1);  // takes the write end
+                            {
+                                std::lock_guard lock(mutex);
+                                calls.push_back(std::string(what) + "|" + why + "|" + mode);
+                                keptEnds.push_back(ends[0]);
+                            }
+                            g_dbus_method_invocation_return_value_with_unix_fd_list(
+                                invocation, g_variant_new("(h)", 0), list);
+                            g_object_unref(list);
+                        });
+    ASSERT_TRUE(fake.Running());
+    const std::shared_ptr<IdleInhibitService> previous = SetIdleInhibitService(MakeLogindIdleInhibitor(address_));
+    {
+        SystemSleepBlocker blocker(L"Exporting Trailer");
+        ASSERT_TRUE(blocker.SetActive(true));
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], "idle|Exporting Trailer|block");
+        pollfd fd{keptEnds[0], POLLIN, 0};
+        EXPECT_EQ(poll(&fd, 1, 0), 0) << "the hold is still open";
+    }
+    // Destroying the blocker closed our end: the service sees the hang-up.
+    pollfd fd{keptEnds[0], POLLIN, 0};
+    EXPECT_EQ(poll(&fd, 1, 2000), 1);
+    EXPECT_NE(fd.revents & POLLHUP, 0);
+    for (int end : keptEnds) close(end);
+    SetIdleInhibitService(previous);
+}
+
+constexpr const char* kFileManagerXml = R"(<node><interface name="org.freedesktop.FileManager1">
+  <method name="ShowItems"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
+</interface></node>)";
+
+TEST_F(DBusServicesTest, RevealAsksTheFileManagerWhenOneIsThere) {
+    const std::shared_ptr<FileRevealer> revealer = MakeDBusFileRevealer(address_);
+    EXPECT_FALSE(revealer->ShowItems({"file:///media/a.mov"})) << "no file manager on the bus";
+
+    std::mutex mutex;
+    std::condition_variable called;
+    std::vector<std::string> uris;
+    FakeBusService fake(address_, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", kFileManagerXml,
+                        [&](const std::string&, GVariant* parameters, GDBusMethodInvocation* invocation) {
+                            GVariantIter* list = nullptr;
+                            const gchar* startup = nullptr;
+                            g_variant_get(parameters, "(as&s)", &list, &startup);
+                            const gchar* uri = nullptr;
+                            std::lock_guard lock(mutex);
+                            while (g_variant_iter_next(list, "&s", &uri)) uris.emplace_back(uri);
+                            g_variant_iter_free(list);
+                            g_dbus_method_invocation_return_value(invocation, nullptr);
+                            called.notify_all();
+                        });
+    ASSERT_TRUE(fake.Running());
+    EXPECT_TRUE(revealer->ShowItems({"file:///media/a%20b.mov"}));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(called.wait_for(lock, std::chrono::seconds(5), [&] { return !uris.empty(); }));
+    EXPECT_EQ(uris, std::vector<std::string>{"file:///media/a%20b.mov"});
+}
+
+// libsecret always uses the process's session bus, so this test points that at
+// a socket where nothing listens (GLib does not keep a failed connection).
+TEST(LibsecretStoreTest, WithoutSecretServiceWritingFailsAndNothingIsStoredElsewhere) {
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string previousAddress = saved ? saved : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zk-no-bus", 1);
+    const std::shared_ptr<SecretStore> previous = SetSecretStore(MakeLibsecretStore());
+    std::wstring error;
+    EXPECT_FALSE(WriteSecret("rtmp://live.example/app", "hunter2", &error));
+    EXPECT_EQ(error, kNoKeyringMessage);
+    EXPECT_EQ(ReadSecret("rtmp://live.example/app"), std::nullopt);
+    EXPECT_FALSE(DeleteSecret("rtmp://live.example/app"));
+    SetSecretStore(previous);
+    if (saved) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", previousAddress.c_str(), 1);
+    } else {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+}
+
+}  // namespace
+}  // namespace zk::platform
