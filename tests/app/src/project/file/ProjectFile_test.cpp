@@ -292,5 +292,61 @@ TEST(ProjectFileTest, LoadRefusesWhatIsNotARegularFile) {
               "project file could not be read.");
 }
 
+const std::filesystem::path kData = std::filesystem::path(VU_TEST_DATA_DIR) / "project";
+
+TEST(ProjectFileTest, SaveLoadSaveOfTheFixtureGivesIdenticalBytes) {
+    // The fixture carries media with analyses and interpretation, two bins with a
+    // freeform canvas, a caption style and a sequence with keyed, faded, cropped,
+    // reversed and panned clips, markers and marks.
+    const std::string fixture = ReadBytes(kData / "Fixture.montra");
+    ASSERT_FALSE(fixture.empty());
+    // Saved deep enough below the root that the fixture's media (under /footage) keep
+    // only their absolute paths: a relative path is stored only up to four levels up.
+    TempFolder temp;
+    const auto first = temp.path() / "a" / "b" / "c" / "d" / "first";
+    const auto second = temp.path() / "a" / "b" / "c" / "d" / "second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    Project project;
+    ProjectLoadReport report;
+    std::string error;
+    ASSERT_TRUE(LoadProject(kData / "Fixture.montra", &project, &report, &error)) << error;
+    EXPECT_FALSE(report.migrated);
+    EXPECT_EQ(report.correctedClipCount, 0);
+    EXPECT_FALSE(project.Modified());
+    ASSERT_TRUE(SaveProject(project, first / "Fixture.montra", &error, nullptr)) << error;
+    EXPECT_TRUE(ReadBytes(first / "Fixture.montra") == fixture) << "first save differs from the fixture";
+
+    Project again;
+    ASSERT_TRUE(LoadProject(first / "Fixture.montra", &again, nullptr, &error)) << error;
+    ASSERT_TRUE(SaveProject(again, second / "Fixture.montra", &error, nullptr)) << error;
+    EXPECT_TRUE(ReadBytes(second / "Fixture.montra") == fixture) << "second save differs from the fixture";
+}
+
+TEST(ProjectFileTest, AnOldDocumentIsMigratedRepairedAndMarkedModified) {
+    // Version 3 with a legacy "titleTracks" key, and a clip stored with the rate 1/-2
+    // (read as -1/2): the repair makes it 1/2, toggles reverse and refits the duration.
+    Project project;
+    ProjectLoadReport report;
+    std::string error;
+    ASSERT_TRUE(LoadProject(kData / "Legacy.montra", &project, &report, &error)) << error;
+    EXPECT_EQ(report.fileVersion, 3);
+    EXPECT_TRUE(report.migrated);
+    EXPECT_EQ(report.correctedClipCount, 1);
+    EXPECT_TRUE(project.Modified());
+    const Clip& clip = *project.Sequences()[0].Read().videoTracks[0].Clips()[1];
+    EXPECT_EQ(clip.speed.rate.num, 1);
+    EXPECT_EQ(clip.speed.rate.den, 2);
+    EXPECT_FALSE(clip.speed.reverse);
+    EXPECT_EQ(clip.timelineDuration, 2 * (clip.sourceOut - clip.sourceIn));
+
+    TempFolder dir;
+    ASSERT_TRUE(SaveProject(project, dir / "Legacy.montra", &error, nullptr)) << error;
+    Json saved;
+    ASSERT_TRUE(Json::Parse(ReadBytes(dir / "Legacy.montra"), &saved));
+    EXPECT_EQ(saved["version"], Json(int64_t{15}));
+    EXPECT_FALSE(saved["sequences"][0].Has("titleTracks"));
+}
+
 }  // namespace
 }  // namespace mt::project
