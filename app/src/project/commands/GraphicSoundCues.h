@@ -1,0 +1,35 @@
+#pragma once
+// The sound cue clips of graphic clips: audio clips that name their graphic clip in
+// `graphicHostId` and normally share its link group. An edit that changes a graphic
+// clip's timing captures where its cues sit first, refuses when a cue lies on a locked
+// track, changes the clip, and then lays the cues out again from the capture.
+//
+// Graphic definitions in this build carry no sound cues and no built-in sound table
+// exists yet, so no cue can be planned: placing then leaves the cue clips where they
+// are instead of removing clips it could not lay again. Capturing is complete, so the
+// locked-track refusal already holds.
+//
+// UI thread only, inside an edit function; nothing here draws ids or fails.
+
+#include <cstdint>
+
+#include "project/Project.h"
+
+namespace mt::project::commands {
+
+// Where a graphic clip's cue clips sit before an edit.
+struct GraphicCueLayout {
+  bool hasCues = false;  // at least one cue clip of the graphic was found
+  bool linked = true;    // the first cue shares the graphic's non-zero link group
+  bool locked = false;   // some cue clip lies on a locked track
+  uint64_t trackId = 0;  // track of the first cue clip found
+  int64_t offset = 0;    // ticks the cues sit later than their plan puts them
+};
+
+// Scans the audio tracks (in order) for clips hosted by `graphic`.
+GraphicCueLayout CaptureGraphicCueLayout(const Project& project, const Sequence& sequence, const Clip& graphic);
+
+// Lays the cue clips of `graphic` out again after an edit, from `layout`.
+void PlaceGraphicSoundCues(Project& project, Sequence& sequence, Clip& graphic, const GraphicCueLayout& layout);
+
+}  // namespace mt::project::commands
