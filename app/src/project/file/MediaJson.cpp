@@ -18,9 +18,9 @@ void Fail(std::string* error, std::string_view message) {
     if (error) error->assign(message);
 }
 
-std::string PathText(const fs::path& path) { return zk::ToUtf8(zk::ToWide(path.string())); }
-fs::path PathFromWide(const std::wstring& text) { return zk::PathFromUtf8(zk::ToUtf8(text)); }
-std::wstring LastComponent(const fs::path& path) { return zk::ToWide(path.filename().string()); }
+std::string PathText(const fs::path& path) { return zk::ToUtf8(zk::PathToWide(path)); }
+fs::path PathFromWide(const std::wstring& text) { return zk::PathFromWide(text); }
+std::wstring LastComponent(const fs::path& path) { return zk::PathToWide(path.filename()); }
 
 template <class E>
 struct NamedValue_ {
@@ -364,7 +364,7 @@ bool ReadMedia(const Json& value, MediaItem* out, Project& project, ReadBudget& 
     if (value.Has("stillImage")) {
         item.stillImage = value["stillImage"].AsBool(false);
     } else {
-        std::string extension = item.path.extension().string();
+        std::string extension = zk::ToUtf8(zk::PathToWide(item.path.extension()));
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
         static constexpr std::array<std::string_view, 7> kStillExtensions = {".png", ".jpg",  ".jpeg", ".tif",

@@ -89,7 +89,7 @@ fs::path LocateProjectMedia(const MediaItem& item, const fs::path& projectFile) 
 
     fs::path name;
     if (!item.fileName.empty()) {
-        name = FinalComponent(zk::PathFromUtf8(zk::ToUtf8(item.fileName)));
+        name = FinalComponent(zk::PathFromWide(item.fileName));
     } else if (!item.path.empty()) {
         name = FinalComponent(item.path);
     } else if (!item.relativePath.empty()) {

@@ -226,7 +226,7 @@ TEST(MediaJsonTest, WriterLeavesOutDefaultsAndSamplelessAnalyses) {
 TEST(MediaJsonTest, OnlineItemUsingEveryFieldReadsBackToTheSameObject) {
     ScratchFolder scratch;
     const fs::path projectFile = scratch.Touch("p/x.montra");
-    const fs::path media = scratch.Touch("p/footage/clip.mov");
+    const fs::path media = scratch.Touch("p/footage/clïp ☃.mov");  // non-ASCII names survive
     const fs::path optimized = scratch.Touch("p/cache/clip.proxy.mov");
 
     MediaItem item;
@@ -234,8 +234,8 @@ TEST(MediaJsonTest, OnlineItemUsingEveryFieldReadsBackToTheSameObject) {
     item.bundledSoundId = "whoosh";
     item.path = media;
     item.name = L"Clip ☃";
-    item.fileName = L"clip.mov";
-    item.relativePath = "footage/clip.mov";
+    item.fileName = L"clïp ☃.mov";
+    item.relativePath = "footage/clïp ☃.mov";
     item.identityHigh = UINT64_MAX;
     item.identityLow = 7;
     item.fileSize = 123456789;
