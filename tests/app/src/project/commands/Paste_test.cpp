@@ -1,0 +1,268 @@
+#include "project/commands/Paste.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/src/project/CommandLaw.h"
+#include "app/src/project/SequenceBuilder.h"
+#include "app/src/project/TestProject.h"
+#include "project/commands/Clipboard.h"
+
+namespace mt::project::commands {
+namespace {
+
+using testing::AddTestMedia;
+using testing::AddTestSequence;
+using testing::ExpectCommandLaw;
+using testing::F;
+using testing::LawOutcome;
+using testing::SequenceBuilder;
+using Spans = std::vector<std::pair<int64_t, int64_t>>;
+
+constexpr uint64_t kMedia = 10;
+
+ClipboardContents::Entry Entry(ClipKind kind, int64_t start, int64_t duration, TrackKind trackKind, int32_t index,
+                               uint64_t link = 0) {
+  ClipboardContents::Entry entry;
+  entry.clip.id = 500 + static_cast<uint64_t>(index) * 10 + static_cast<uint64_t>(start % 7);
+  entry.clip.kind = kind;
+  entry.clip.sourceId = kMedia;
+  entry.clip.sourceOut = duration;
+  entry.clip.timelineStart = start;
+  entry.clip.timelineDuration = duration;
+  entry.clip.linkGroupId = link;
+  entry.trackKind = trackKind;
+  entry.trackIndex = index;
+  return entry;
+}
+
+Spans SpansOf(const Track& track) {
+  Spans spans;
+  for (const auto& c : track.Clips()) spans.emplace_back(c->timelineStart, c->timelineDuration);
+  return spans;
+}
+
+// Three video tracks and one audio track; V2 active unless a test says otherwise.
+struct Fixture {
+  Project project;
+  uint64_t seq = 0;
+  std::vector<uint64_t> video;
+  uint64_t audio = 0;
+
+  explicit Fixture(size_t videoTracks = 3, bool withAudio = true, bool withMedia = true) {
+    if (withMedia) AddTestMedia(project, kMedia, "/media/a.mov");
+    SequenceBuilder b;
+    for (size_t i = 0; i < videoTracks; ++i) {
+      b.Video(L"V");
+      video.push_back(b.LastTrackId());
+    }
+    if (withAudio) {
+      b.Audio(L"A1");
+      audio = b.LastTrackId();
+    }
+    Sequence s = b.Build();
+    s.Write().activeVideoTrack = video[videoTracks > 1 ? 1 : 0];
+    seq = AddTestSequence(project, std::move(s));
+  }
+  const Sequence& S(const Project& p) const { return *p.FindSequence(seq); }
+};
+
+TEST(PasteClips, KeepsTheCopiedLayoutFromTheActiveTrackAppendingTracks) {
+  struct Case {
+    const char* name;
+    int32_t activeIndex;
+    std::vector<int32_t> copiedIndices;
+    std::vector<size_t> landOn;  // video track positions
+    size_t videoTracksAfter;
+  } cases[] = {
+      {"from positions 1 and 2 onto active 0", 0, {1, 2}, {0, 1}, 3},
+      {"from positions 0 and 2 onto active 1 appends a fourth", 1, {0, 2}, {1, 3}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.project.FindSequence(f.seq)->Write().activeVideoTrack = f.video[static_cast<size_t>(c.activeIndex)];
+    ClipboardContents contents;
+    for (int32_t index : c.copiedIndices) contents.entries.push_back(Entry(ClipKind::Vuzer, F(5), F(5), TrackKind::Vuzer, index));
+    contents.rangeStart = F(5);
+    auto result = std::make_shared<PasteClipsResult>();
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return PasteClips(f.seq, contents, F(20), EditMode::Overwrite, result); },
+        LawOutcome::Changes, [&](const Project& after) {
+          const std::vector<Track>& tracks = f.S(after).TracksOfKind(TrackKind::Vuzer);
+          ASSERT_EQ(tracks.size(), c.videoTracksAfter);
+          for (size_t i = 0; i < tracks.size(); ++i) {
+            const bool expected = std::find(c.landOn.begin(), c.landOn.end(), i) != c.landOn.end();
+            EXPECT_EQ(SpansOf(tracks[i]), expected ? (Spans{{F(20), F(5)}}) : Spans{}) << "video track " << i;
+          }
+          ASSERT_EQ(result->clipIds.size(), 2u);
+          EXPECT_NE(result->clipIds[0], contents.entries[0].clip.id) << "pasted clips get new ids";
+        });
+  }
+}
+
+TEST(PasteClips, NoActiveAudioTrackFailsWithTheMessage) {
+  Fixture f(1, false);
+  ClipboardContents contents;
+  contents.entries.push_back(Entry(ClipKind::Vuzer, 0, F(5), TrackKind::Vuzer, 0));
+  contents.entries.push_back(Entry(ClipKind::Audio, 0, F(5), TrackKind::Audio, 0));
+  auto result = std::make_shared<PasteClipsResult>();
+  ExpectCommandLaw(f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Insert, result); },
+                   LawOutcome::Fails);
+  EXPECT_EQ(result->message,
+            L"Select an unlocked Audio destination track, then paste again. Add one if none exists.");
+  EXPECT_EQ(PasteClips(f.seq, ClipboardContents{}, 0, EditMode::Insert, result), nullptr) << "nothing to paste";
+}
+
+TEST(PasteClips, LinkGroupsAreRemappedTogetherAndOverwriteReportsReplacing) {
+  Fixture f;
+  {
+    Clip existing;
+    existing.id = 950;
+    existing.sourceId = kMedia;
+    existing.sourceOut = F(10);
+    existing.timelineDuration = F(10);
+    ASSERT_TRUE(f.project.FindSequence(f.seq)->FindTrack(f.video[1])->Insert(existing));
+  }
+  ClipboardContents contents;
+  contents.entries.push_back(Entry(ClipKind::Vuzer, 0, F(5), TrackKind::Vuzer, 0, 33));
+  contents.entries.push_back(Entry(ClipKind::Audio, 0, F(5), TrackKind::Audio, 0, 33));
+  struct Case {
+    const char* name;
+    int64_t at;
+    bool replaced;
+  } cases[] = {{"onto a clip", F(2), true}, {"onto empty time", F(40), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = std::make_shared<PasteClipsResult>();
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return PasteClips(f.seq, contents, c.at, EditMode::Overwrite, result); },
+        LawOutcome::Changes, [&](const Project& after) {
+          ASSERT_EQ(result->clipIds.size(), 2u);
+          const Clip* picture = f.S(after).FindClip(result->clipIds[0]);
+          const Clip* sound = f.S(after).FindClip(result->clipIds[1]);
+          ASSERT_TRUE(picture && sound);
+          EXPECT_NE(picture->linkGroupId, 33u);
+          EXPECT_NE(picture->linkGroupId, 0u);
+          EXPECT_EQ(picture->linkGroupId, sound->linkGroupId);
+          EXPECT_EQ(result->replacedExisting, c.replaced);
+        });
+  }
+}
+
+TEST(PasteClips, TimesSnapAndInsertOpensOneGap) {
+  Fixture f;
+  {
+    Sequence* s = f.project.FindSequence(f.seq);
+    Clip later;
+    later.id = 960;
+    later.kind = ClipKind::Audio;
+    later.sourceId = kMedia;
+    later.sourceOut = F(4);
+    later.timelineStart = F(1);
+    later.timelineDuration = F(4);
+    ASSERT_TRUE(s->FindTrack(f.audio)->Insert(later));
+  }
+  ClipboardContents contents;
+  contents.rangeStart = F(10);
+  contents.entries.push_back(Entry(ClipKind::Vuzer, F(10), F(3), TrackKind::Vuzer, 0));
+  contents.entries.push_back(Entry(ClipKind::Vuzer, F(12), F(4), TrackKind::Vuzer, 1));
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return PasteClips(f.seq, contents, -F(3), EditMode::Insert, nullptr); },
+      LawOutcome::Changes, [&](const Project& after) {
+        const Sequence& s = f.S(after);
+        EXPECT_EQ(SpansOf(*s.FindTrack(f.video[1])), (Spans{{0, F(3)}}));
+        EXPECT_EQ(SpansOf(*s.FindTrack(f.video[2])), (Spans{{F(2), F(4)}}));
+        // The sync-locked audio track gets one gap of 6 frames at 0, splitting nothing.
+        EXPECT_EQ(SpansOf(*s.FindTrack(f.audio)), (Spans{{F(7), F(4)}}));
+      });
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return PasteClips(f.seq, contents, F(30) + 7, EditMode::Overwrite, nullptr); },
+      LawOutcome::Changes, [&](const Project& after) {
+        EXPECT_EQ(SpansOf(*f.S(after).FindTrack(f.video[1])), (Spans{{F(30), F(3)}})) << "snapped down to the frame";
+      });
+}
+
+TEST(CopyRange, CutsOnAPrivateCopyAndKeepsTheSequence) {
+  Project project;
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(20), 0, kMedia);
+  const uint64_t v1 = b.LastTrackId();
+  const uint64_t whole = b.LastClipId();
+  b.Video(L"V2").Clip(F(5), F(5), 0, kMedia);
+  const uint64_t v2 = b.LastTrackId();
+  b.Audio(L"A1").Clip(F(30), F(5), 0, kMedia);
+  const uint64_t a1 = b.LastTrackId();
+  const Sequence sequence = b.Build();
+
+  const ClipboardContents contents = CopyRange(sequence, F(8) + 3, F(15), {a1, v1});
+  ASSERT_EQ(contents.entries.size(), 1u) << "V2 is not listed; A1 has nothing in the range";
+  const ClipboardContents::Entry& piece = contents.entries[0];
+  EXPECT_EQ(piece.clip.id, kFirstProvisionalClipId);
+  EXPECT_EQ(piece.clip.timelineStart, F(8));
+  EXPECT_EQ(piece.clip.timelineDuration, F(7));
+  EXPECT_EQ(piece.clip.sourceIn, F(8));
+  EXPECT_EQ(piece.sourceTrackId, v1);
+  EXPECT_EQ(contents.rangeStart, F(8));
+  EXPECT_EQ(sequence.FindClip(whole)->timelineDuration, F(20)) << "the sequence keeps the clip whole";
+  EXPECT_TRUE(CopyRange(sequence, F(40), F(50), {v1, v2, a1}).entries.empty());
+  EXPECT_TRUE(CopyRange(sequence, F(10), F(10), {v1}).entries.empty());
+}
+
+TEST(CarryClipboard, DropsWhatCannotTravelAndCarriesMediaOnce) {
+  Project source;
+  AddTestMedia(source, kMedia, "/media/a.mov");
+  SequenceBuilder b;
+  b.Video(L"V1");
+  const uint64_t nestedSeq = AddTestSequence(source, b.Build());
+
+  ClipboardContents contents;
+  contents.entries.push_back(Entry(ClipKind::Vuzer, 0, F(5), TrackKind::Vuzer, 0));
+  contents.entries.push_back(Entry(ClipKind::Audio, 0, F(5), TrackKind::Audio, 0));
+  ClipboardContents::Entry nested = Entry(ClipKind::Nested, F(5), F(5), TrackKind::Vuzer, 0);
+  nested.clip.sourceId = nestedSeq;
+  contents.entries.push_back(nested);
+  ClipboardContents::Entry missing = Entry(ClipKind::Vuzer, F(10), F(5), TrackKind::Vuzer, 0);
+  missing.clip.sourceId = 4040;
+  contents.entries.push_back(missing);
+  ClipboardContents::Entry title = Entry(ClipKind::Title, F(15), F(5), TrackKind::Vuzer, 0);
+  title.clip.sourceId = 0;
+  title.clip.title.fontMediaId = 4041;
+  contents.entries.push_back(title);
+
+  const ClipboardContents carried = CarryClipboardToAnotherProject(source, contents);
+  EXPECT_TRUE(carried.carried);
+  EXPECT_EQ(carried.droppedCount, 2u) << "the nested clip and the clip without media";
+  ASSERT_EQ(carried.entries.size(), 3u);
+  EXPECT_EQ(carried.entries[2].clip.title.fontMediaId, 0u) << "a missing font is cleared, the title kept";
+  ASSERT_EQ(carried.media.size(), 1u) << "two clips of one item carry one copy";
+  const ClipboardContents again = CarryClipboardToAnotherProject(source, carried);
+  EXPECT_EQ(again.entries.size(), carried.entries.size());
+  EXPECT_EQ(again.droppedCount, carried.droppedCount);
+
+  // Pasting into a project that has the file already reuses the item.
+  Fixture target;
+  auto result = std::make_shared<PasteClipsResult>();
+  ExpectCommandLaw(
+      target.project, [&](const Project&) { return PasteClips(target.seq, carried, 0, EditMode::Overwrite, result); },
+      LawOutcome::Changes, [&](const Project& after) {
+        EXPECT_EQ(result->addedMediaCount, 0u);
+        EXPECT_EQ(after.Media().size(), 1u);
+      });
+  Fixture other(3, true, false);
+  ExpectCommandLaw(
+      other.project, [&](const Project&) { return PasteClips(other.seq, carried, 0, EditMode::Overwrite, result); },
+      LawOutcome::Changes, [&](const Project& after) {
+        EXPECT_EQ(result->addedMediaCount, 1u);
+        ASSERT_EQ(after.Media().size(), 1u);
+        const uint64_t added = after.Media()[0]->id;
+        ASSERT_EQ(result->clipIds.size(), 3u);
+        EXPECT_EQ(after.FindSequence(other.seq)->FindClip(result->clipIds[0])->sourceId, added);
+      });
+}
+
+}  // namespace
+}  // namespace mt::project::commands
