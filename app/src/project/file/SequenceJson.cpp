@@ -3,8 +3,11 @@
 // later steps check what earlier ones read.
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 #include "core/Unicode.h"
@@ -90,6 +93,13 @@ void SettleIds(std::vector<Entry>& list, Project& project) {
     for (Entry& entry : list) {
         if (entry.id == 0) entry.id = project.AllocateId();
     }
+}
+
+// "V" and the decimal number, formatted without the C library's locale.
+std::wstring PositionalVideoName(size_t number) {
+    char digits[24];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), number);
+    return L"V" + zk::ToWide(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
 }
 
 bool ReadTranscriptGroup(const Json& value, TranscriptGroup* out) {
@@ -264,7 +274,7 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
             for (Track& track : titleTracks) {
                 if (track.ClipCount() == 0 && track.Transitions().empty()) continue;
                 if (IsPositionalTitleName(track.Read().name)) {
-                    track.Write().name = L"V" + std::to_wstring(d.videoTracks.size() + 1);
+                    track.Write().name = PositionalVideoName(d.videoTracks.size() + 1);
                 }
                 d.videoTracks.push_back(std::move(track));
             }
@@ -355,10 +365,11 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
             return false;
         }
         std::vector<uint64_t> ids;
+        std::unordered_set<uint64_t> kept;  // a long selection must not cost a scan per id
         for (const Json& element : selection.AsArray()) {
             const auto clipId = static_cast<uint64_t>(element.AsInt(0));
             if (clipId == 0 || std::as_const(sequence).FindClip(clipId) == nullptr) continue;
-            if (std::find(ids.begin(), ids.end(), clipId) != ids.end()) continue;
+            if (!kept.insert(clipId).second) continue;
             ids.push_back(clipId);
         }
         sequence.SetSelection(ids);
