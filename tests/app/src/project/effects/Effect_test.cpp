@@ -166,11 +166,19 @@ TEST(ResolveEffectCurve, NamesAndGradientPaths) {
   text.name = L"Label";
   text.kind = EffectParamKind::Text;
   EffectParam slashed = NumberNamed(L"In/Out", 7);
-  Effect e = EffectWith({NumberNamed(L"Amount", 4), fill, choice, text, slashed});
+  EffectParam reference = NumberNamed(L"Source", 3);
+  reference.kind = EffectParamKind::Reference;
+  EffectParam animation = NumberNamed(L"Motion", 2);
+  animation.kind = EffectParamKind::Animation;
+  Effect e = EffectWith({NumberNamed(L"Amount", 4), fill, choice, text, slashed, reference, animation});
 
   EXPECT_EQ(ResolveEffectCurve(e, L"Amount"), &e.params[0].value);
   EXPECT_EQ(ResolveEffectCurve(e, L"Mode"), &e.params[2].value);
   EXPECT_EQ(ResolveEffectCurve(e, L"Label"), nullptr);
+  // Kinds without an animatable value have no curve, whatever their value field holds.
+  EXPECT_EQ(ResolveEffectCurve(e, L"Source"), nullptr);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Motion"), nullptr);
+  EXPECT_EQ(EvaluateEffectPath(e, L"Source", 0), 0.0);
   EXPECT_EQ(ResolveEffectCurve(e, L"Fill"), nullptr);  // a gradient has no value curve
   EXPECT_EQ(ResolveEffectCurve(e, L"Amount/More"), nullptr);
   EXPECT_EQ(ResolveEffectCurve(e, L"In/Out"), &e.params[4].value);
