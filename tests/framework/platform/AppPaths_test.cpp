@@ -86,9 +86,15 @@ TEST_F(AppPathsTest, OverrideFolderHoldsDataCacheAndCreatesEveryFolder)
     EXPECT_EQ(paths->libraryFile, data / "library.json");
     EXPECT_EQ(paths->workspacesFile, data / "workspaces.json");
     EXPECT_EQ(paths->workspacesSaveFile, paths->workspacesFile);
+    EXPECT_TRUE(fs::is_directory(data));
+    EXPECT_TRUE(fs::is_directory(data / "Cache"));
     for (const char* media : {"peaks", "filmstrips", "proxies", "previews"})
         EXPECT_TRUE(fs::is_directory(data / "Cache" / media)) << media;
     EXPECT_TRUE(fs::is_directory(data / "Autosave"));
+    EXPECT_EQ(paths->peaksDirectory, data / "Cache" / "peaks");
+    EXPECT_EQ(paths->filmstripsDirectory, data / "Cache" / "filmstrips");
+    EXPECT_EQ(paths->proxiesDirectory, data / "Cache" / "proxies");
+    EXPECT_EQ(paths->previewsDirectory, data / "Cache" / "previews");
     // The temporary folder does not follow the override.
     EXPECT_EQ(paths->tempDirectory, runtime_ / "VedirUdedez");
     EXPECT_TRUE(fs::is_directory(paths->tempDirectory));

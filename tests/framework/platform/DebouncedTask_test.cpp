@@ -64,6 +64,31 @@ TEST_F(DebouncedTaskTest, FiresByItselfAfterTheDelay) {
     }
 }
 
+// The delay counts from the newest request, not the first: requests spaced
+// well below the delay keep postponing the run until the burst is over.
+TEST_F(DebouncedTaskTest, EachRequestRestartsTheDelay) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kDelay = 400ms;
+    Counter runs;
+    std::atomic<Clock::rep> ranAt{0};
+    DebouncedTask task(kDelay, [&] {
+        ranAt = Clock::now().time_since_epoch().count();
+        runs.Add();
+    });
+    const Clock::time_point burstEnd = Clock::now() + 3 * kDelay;
+    Clock::time_point lastAsked = Clock::now();
+    while (Clock::now() < burstEnd) {
+        lastAsked = Clock::now(); // taken before the request: the task's own clock reads later
+        task.Request();
+        std::this_thread::sleep_for(10ms);
+    }
+    runs.WaitFor(1);
+    EXPECT_GE(Clock::duration(ranAt.load()), lastAsked.time_since_epoch() + kDelay)
+        << "the task ran before the delay after the last request had passed";
+    task.Flush();
+    EXPECT_EQ(runs.Value(), 1u) << "the whole burst runs the task once";
+}
+
 TEST_F(DebouncedTaskTest, ARequestDuringARunCausesExactlyOneMoreRun) {
     Gate release;
     Counter started;

@@ -369,6 +369,8 @@ TEST_F(DurableFileTest, KilledCommitLeavesTheOldOrTheNewContentNeverATornFile)
     };
     const std::string oldContent(100000, 'o');
     const std::string newContent = std::string(150000, 'n') + "end";
+    // The token is made once per process; make it here so the child inherits it.
+    const fs::path staging = dir_ / ("project.tmp-" + Token() + ".json");
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.step));
         const fs::path file = dir_ / "project.json";
@@ -401,6 +403,12 @@ TEST_F(DurableFileTest, KilledCommitLeavesTheOldOrTheNewContentNeverATornFile)
 
         EXPECT_EQ(ReadText(file), c.newContent ? newContent : oldContent);
         EXPECT_EQ(ReadText(BackupPathFor(file)), c.backupOld ? oldContent : "older");
+        // Before the rename the new content sits, whole, in the staging file
+        // named with the run's token beside the destination.
+        EXPECT_EQ(fs::exists(staging), !c.newContent);
+        if (!c.newContent) {
+            EXPECT_EQ(ReadText(staging), newContent);
+        }
         // A staging file left behind is recognised and swept; afterwards only
         // the runtime folder, the file and its backup remain.
         EXPECT_EQ(RemoveStagingFilesFor(file), c.newContent ? 0u : 1u);
