@@ -1,0 +1,342 @@
+#include "project/commands/MoveClips.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "app/src/project/CommandLaw.h"
+#include "app/src/project/SequenceBuilder.h"
+#include "app/src/project/TestProject.h"
+#include "app/src/project/commands/TimelineEditTesting.h"
+
+namespace mt::project::commands {
+namespace {
+
+using testing::AddTestMedia;
+using testing::AddTestSequence;
+using testing::ClipOf;
+using testing::EndOf;
+using testing::ExpectCommandLaw;
+using testing::F;
+using testing::LawOutcome;
+using testing::SequenceBuilder;
+using testing::SequenceOf;
+using testing::StartOf;
+
+constexpr uint64_t kMedia = 10;
+
+// V1: x [0, 20), y [20, 40) with a dissolve at 20, z [60, 80). V2: q [60, 80).
+// V3 (empty). A1: s [0, 20) linked to x. A2 (locked): k [0, 20).
+struct Fixture {
+  Project project;
+  uint64_t seq = 0;
+  uint64_t v1 = 0, v2 = 0, v3 = 0, a1 = 0, a2 = 0;
+  uint64_t x = 0, y = 0, z = 0, q = 0, s = 0, k = 0;
+  uint64_t dissolve = 0;
+};
+
+Fixture MakeFixture() {
+  Fixture f;
+  AddTestMedia(f.project, kMedia, "/media/a.mov");
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(20), F(200), kMedia).Linked(3);
+  f.x = b.LastClipId();
+  f.v1 = b.LastTrackId();
+  b.Clip(F(20), F(20), F(100), kMedia).Transition(F(20), F(4));
+  f.y = b.LastClipId();
+  f.dissolve = b.LastTransitionId();
+  b.Clip(F(60), F(20), F(300), kMedia);
+  f.z = b.LastClipId();
+  b.Video(L"V2").Clip(F(60), F(20), F(400), kMedia);
+  f.q = b.LastClipId();
+  f.v2 = b.LastTrackId();
+  b.Video(L"V3");
+  f.v3 = b.LastTrackId();
+  b.Audio(L"A1").Clip(0, F(20), F(200), kMedia).Linked(3);
+  f.s = b.LastClipId();
+  f.a1 = b.LastTrackId();
+  b.Audio(L"A2").Clip(0, F(20), 0, kMedia);
+  f.k = b.LastClipId();
+  f.a2 = b.LastTrackId();
+  b.TrackSettings().locked = true;
+  f.seq = AddTestSequence(f.project, b.Build());
+  return f;
+}
+
+const Track* TrackOf(const Project& p, uint64_t seq, uint64_t clipId) {
+  return SequenceOf(p, seq).FindTrackOfClip(clipId);
+}
+
+struct MoveCase {
+  const char* name;
+  std::function<ProjectCommandPtr(const Fixture&)> make;
+  LawOutcome outcome;
+  std::function<void(const Fixture&, const Project&)> check;
+};
+
+NewTrackRequest Request(TrackKind kind, int32_t index) {
+  NewTrackRequest request;
+  request.kind = kind;
+  request.index = index;
+  return request;
+}
+
+TEST(MoveClipsTo, KeepsTheCommandLaw) {
+  const std::vector<MoveCase> cases = {
+      {"a move along the track keeps ids and the transition",
+       [](const Fixture& f) { return MoveClips(f.seq, {f.x, f.y}, F(100), 0); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         EXPECT_EQ(StartOf(p, f.seq, f.x), F(100));
+         EXPECT_EQ(StartOf(p, f.seq, f.y), F(120));
+         const Transition* t = SequenceOf(p, f.seq).FindTrack(f.v1)->FindTransition(f.dissolve);
+         ASSERT_NE(t, nullptr);
+         EXPECT_EQ(t->cutPoint, F(120));
+       }},
+      {"moving both clips of a transition to another track carries it",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.x, f.v3, false}, {f.y, f.v3, false}}, 0, MoveMode::Refuse, std::nullopt,
+                            false, L"");
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         EXPECT_EQ(TrackOf(p, f.seq, f.x)->Id(), f.v3);
+         const Track* v3 = SequenceOf(p, f.seq).FindTrack(f.v3);
+         const Transition* t = v3->FindTransition(f.dissolve);
+         ASSERT_NE(t, nullptr);
+         EXPECT_EQ(t->cutPoint, F(20));
+         EXPECT_EQ(t->duration, F(4));
+         EXPECT_TRUE(SequenceOf(p, f.seq).FindTrack(f.v1)->Transitions().empty());
+       }},
+      {"moving one clip of a transition leaves it behind",
+       [](const Fixture& f) { return MoveClips(f.seq, {f.y}, 0, f.v3); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         EXPECT_TRUE(SequenceOf(p, f.seq).FindTrack(f.v3)->Transitions().empty());
+         EXPECT_EQ(TrackOf(p, f.seq, f.y)->Id(), f.v3);
+       }},
+      {"refuse mode fails onto another clip", [](const Fixture& f) { return MoveClips(f.seq, {f.z}, -F(30), 0); },
+       LawOutcome::Fails, nullptr},
+      {"overwrite mode trims the clip underneath",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.z, 0, false}}, -F(30), MoveMode::Overwrite, std::nullopt, false, L"");
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         EXPECT_EQ(EndOf(p, f.seq, f.y), F(30));
+         EXPECT_EQ(StartOf(p, f.seq, f.z), F(30));
+         EXPECT_EQ(SequenceOf(p, f.seq).FindTrack(f.v1)->Transitions().size(), 1u);
+       }},
+      {"overwrite with auto crossfade adds a dissolve of the overlap",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.z, 0, false}}, -F(30), MoveMode::Overwrite, std::nullopt, true, L"");
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Transition* t = SequenceOf(p, f.seq).FindTrack(f.v1)->TransitionAt(F(35));
+         ASSERT_NE(t, nullptr);
+         EXPECT_EQ(t->cutPoint, F(30));
+         EXPECT_EQ(t->duration, F(10));
+         EXPECT_EQ(t->alignment, TransitionAlignment::startAtCut);
+         EXPECT_EQ(t->type, TransitionType::crossDissolve);
+       }},
+      {"a move before zero fails", [](const Fixture& f) { return MoveClips(f.seq, {f.x}, -F(1), 0); },
+       LawOutcome::Fails, nullptr},
+      {"the largest delta fails instead of wrapping",
+       [](const Fixture& f) { return MoveClips(f.seq, {f.z}, std::numeric_limits<int64_t>::max(), 0); },
+       LawOutcome::Fails, nullptr},
+      {"two clips onto one spot: in overwrite mode the later one wins",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.z, 0, false}, {f.q, f.v1, false}}, 0, MoveMode::Overwrite, std::nullopt, false,
+                            L"");
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         EXPECT_EQ(ClipOf(p, f.seq, f.z), nullptr);
+         EXPECT_EQ(TrackOf(p, f.seq, f.q)->Id(), f.v1);
+       }},
+      {"two clips onto one spot: in insert mode the edit fails",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.z, 0, false}, {f.q, f.v1, false}}, 0, MoveMode::Insert, std::nullopt, false,
+                            L"");
+       },
+       LawOutcome::Fails, nullptr},
+      {"a clip on a locked track fails", [](const Fixture& f) { return MoveClips(f.seq, {f.k}, F(1), 0); },
+       LawOutcome::Fails, nullptr},
+      {"a track that does not take the clip fails", [](const Fixture& f) { return MoveClips(f.seq, {f.x}, 0, f.a1); },
+       LawOutcome::Fails, nullptr},
+      {"a new track at the bottom takes the clip",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.x, 0, true}}, 0, MoveMode::Refuse, Request(TrackKind::Vuzer, 0), false, L"");
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Track* track = TrackOf(p, f.seq, f.x);
+         ASSERT_NE(track, nullptr);
+         EXPECT_EQ(SequenceOf(p, f.seq).Read().videoTracks.front().Id(), track->Id());
+         EXPECT_EQ(SequenceOf(p, f.seq).Read().videoTracks.size(), 4u);
+       }},
+      {"a picture clip with only a new audio track fails",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.x, 0, true}}, 0, MoveMode::Refuse, Request(TrackKind::Audio, -1), false, L"");
+       },
+       LawOutcome::Fails, nullptr},
+      {"insert mode opens the gap on the destination and the sync-locked tracks",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.z, f.v2, false}}, -F(60), MoveMode::Insert, std::nullopt, false, L"");
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         EXPECT_EQ(StartOf(p, f.seq, f.z), 0);
+         EXPECT_EQ(StartOf(p, f.seq, f.q), F(80));
+         EXPECT_EQ(StartOf(p, f.seq, f.x), F(20));
+         EXPECT_EQ(StartOf(p, f.seq, f.s), F(20));
+         EXPECT_EQ(StartOf(p, f.seq, f.k), 0) << "a locked track keeps its place";
+       }},
+      {"a move to the clip's own track with no delta has nothing to do",
+       [](const Fixture& f) { return MoveClips(f.seq, {f.z}, 0, f.v1); }, LawOutcome::NothingToDo, nullptr},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fixture f = MakeFixture();
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return c.make(f); }, c.outcome, [&](const Project& after) {
+          if (c.check) c.check(f, after);
+        });
+  }
+}
+
+TEST(MoveClipsTo, FactoriesRefuseMeaninglessMoves) {
+  NewTrackRequest twoAudio = Request(TrackKind::Audio, -1);
+  twoAudio.withSecond = true;
+  twoAudio.secondKind = TrackKind::Audio;
+  EXPECT_EQ(MoveClipsTo(1, {}, F(1), MoveMode::Refuse, std::nullopt, false, L""), nullptr);
+  EXPECT_EQ(MoveClipsTo(1, {{2, 0, false}}, 0, MoveMode::Refuse, std::nullopt, false, L""), nullptr);
+  EXPECT_EQ(MoveClipsTo(1, {{2, 0, true}}, F(1), MoveMode::Refuse, std::nullopt, false, L""), nullptr);
+  EXPECT_EQ(MoveClipsTo(1, {{2, 0, true}}, F(1), MoveMode::Refuse, twoAudio, false, L""), nullptr);
+  EXPECT_EQ(DuplicateClipsTo(1, {{2, 0, true}}, 0, MoveMode::Refuse, twoAudio), nullptr);
+  EXPECT_EQ(MoveClips(1, {}, F(1), 0), nullptr);
+  EXPECT_EQ(DuplicateClips(1, {}, F(1), 0, MoveMode::Refuse, std::nullopt), nullptr);
+  EXPECT_EQ(MoveClipsTo(1, {{2, 0, false}}, F(1), MoveMode::Insert, std::nullopt, false, L"")->Label(),
+            L"Move (Insert)");
+  EXPECT_EQ(MoveClipsTo(1, {{2, 0, false}}, F(1), MoveMode::Refuse, std::nullopt, false, L"Nudge")->Label(), L"Nudge");
+  EXPECT_EQ(DuplicateClips(1, {2}, 0, 0, MoveMode::Overwrite, std::nullopt)->Label(), L"Duplicate");
+  EXPECT_EQ(DuplicateClips(1, {2}, 0, 0, MoveMode::Insert, std::nullopt)->Label(), L"Duplicate (Insert)");
+}
+
+// The clip of a track at a time that is not the given clip, or null.
+const Clip* CopyAt(const Project& p, uint64_t seq, uint64_t trackId, int64_t time, uint64_t notId) {
+  const Track* track = SequenceOf(p, seq).FindTrack(trackId);
+  const Clip* clip = track ? track->ClipAt(time) : nullptr;
+  return clip != nullptr && clip->id != notId ? clip : nullptr;
+}
+
+TEST(DuplicateClipsTo, KeepsTheCommandLaw) {
+  const std::vector<MoveCase> cases = {
+      {"duplicating two linked clips links the copies under a new group",
+       [](const Fixture& f) { return DuplicateClips(f.seq, {f.x, f.s}, F(100), 0, MoveMode::Refuse, std::nullopt); },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Clip* picture = CopyAt(p, f.seq, f.v1, F(100), f.x);
+         const Clip* sound = CopyAt(p, f.seq, f.a1, F(100), f.s);
+         ASSERT_NE(picture, nullptr);
+         ASSERT_NE(sound, nullptr);
+         EXPECT_NE(picture->linkGroupId, 0u);
+         EXPECT_NE(picture->linkGroupId, 3u);
+         EXPECT_EQ(picture->linkGroupId, sound->linkGroupId);
+         EXPECT_EQ(ClipOf(p, f.seq, f.x)->linkGroupId, 3u) << "the sources are untouched";
+       }},
+      {"duplicating one of two linked clips gives an unlinked copy",
+       [](const Fixture& f) { return DuplicateClips(f.seq, {f.x}, F(100), 0, MoveMode::Refuse, std::nullopt); },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Clip* copy = CopyAt(p, f.seq, f.v1, F(100), f.x);
+         ASSERT_NE(copy, nullptr);
+         EXPECT_EQ(copy->linkGroupId, 0u);
+         EXPECT_EQ(copy->sourceIn, F(200));
+       }},
+      {"overwriting the clip's own position fails",
+       [](const Fixture& f) { return DuplicateClips(f.seq, {f.z}, 0, 0, MoveMode::Overwrite, std::nullopt); },
+       LawOutcome::Fails, nullptr},
+      {"a delta of the clip's length on its own track succeeds",
+       [](const Fixture& f) { return DuplicateClips(f.seq, {f.z}, F(20), 0, MoveMode::Overwrite, std::nullopt); },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) { EXPECT_NE(CopyAt(p, f.seq, f.v1, F(80), f.z), nullptr); }},
+      {"a zero delta in insert mode puts the copy in the old place and pushes the source",
+       [](const Fixture& f) { return DuplicateClips(f.seq, {f.z}, 0, 0, MoveMode::Insert, std::nullopt); },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         EXPECT_NE(CopyAt(p, f.seq, f.v1, F(60), f.z), nullptr);
+         EXPECT_EQ(StartOf(p, f.seq, f.z), F(80));
+         EXPECT_EQ(StartOf(p, f.seq, f.q), F(80)) << "the sync-locked track ripples too";
+       }},
+      {"a copy from a locked track may land elsewhere",
+       [](const Fixture& f) { return DuplicateClips(f.seq, {f.k}, F(40), f.a1, MoveMode::Refuse, std::nullopt); },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) { EXPECT_NE(CopyAt(p, f.seq, f.a1, F(40), f.k), nullptr); }},
+      {"a copy onto a clip in refuse mode fails",
+       [](const Fixture& f) { return DuplicateClips(f.seq, {f.k}, 0, f.a1, MoveMode::Refuse, std::nullopt); },
+       LawOutcome::Fails, nullptr},
+      {"a copy before zero fails",
+       [](const Fixture& f) { return DuplicateClips(f.seq, {f.z}, -F(61), 0, MoveMode::Refuse, std::nullopt); },
+       LawOutcome::Fails, nullptr},
+      {"a copy onto a new track",
+       [](const Fixture& f) {
+         return DuplicateClips(f.seq, {f.x}, 0, 0, MoveMode::Refuse, Request(TrackKind::Vuzer, -1));
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Sequence& s = SequenceOf(p, f.seq);
+         ASSERT_EQ(s.Read().videoTracks.size(), 4u);
+         EXPECT_EQ(s.Read().videoTracks.back().ClipCount(), 1u);
+       }},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fixture f = MakeFixture();
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return c.make(f); }, c.outcome, [&](const Project& after) {
+          if (c.check) c.check(f, after);
+        });
+  }
+}
+
+// A copied sound cue follows its copied graphic; a cue copied alone has no host.
+TEST(DuplicateClipsTo, CopiedCuesFollowTheirCopiedHost) {
+  Project project;
+  AddTestMedia(project, kMedia, "/media/a.mov");
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(20), 0, kMedia).With([](Clip& c) {
+    c.kind = ClipKind::Graphic;
+    c.sourceId = 0;
+  });
+  const uint64_t graphic = b.LastClipId();
+  const uint64_t v1 = b.LastTrackId();
+  b.Audio(L"A1").Clip(F(5), F(5), 0, kMedia);
+  const uint64_t cue = b.LastClipId();
+  const uint64_t a1 = b.LastTrackId();
+  b.With([graphic](Clip& c) { c.graphicHostId = graphic; });
+  const uint64_t seq = AddTestSequence(project, b.Build());
+
+  ExpectCommandLaw(
+      project, [&](const Project&) { return DuplicateClips(seq, {graphic, cue}, F(100), 0, MoveMode::Refuse, {}); },
+      LawOutcome::Changes, [&](const Project& p) {
+        const Clip* hostCopy = CopyAt(p, seq, v1, F(100), graphic);
+        const Clip* cueCopy = CopyAt(p, seq, a1, F(105), cue);
+        ASSERT_NE(hostCopy, nullptr);
+        ASSERT_NE(cueCopy, nullptr);
+        EXPECT_EQ(cueCopy->graphicHostId, hostCopy->id);
+      });
+  ExpectCommandLaw(
+      project, [&](const Project&) { return DuplicateClips(seq, {cue}, F(100), 0, MoveMode::Refuse, {}); },
+      LawOutcome::Changes, [&](const Project& p) {
+        const Clip* cueCopy = CopyAt(p, seq, a1, F(105), cue);
+        ASSERT_NE(cueCopy, nullptr);
+        EXPECT_EQ(cueCopy->graphicHostId, 0u);
+      });
+}
+
+}  // namespace
+}  // namespace mt::project::commands
