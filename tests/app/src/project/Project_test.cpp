@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <thread>
 
 namespace mt::project {
@@ -350,6 +352,124 @@ TEST(ProjectTest, FontFilesSnapshotFromManyThreadsAgrees) {
     }
     for (auto& t : threads) t.join();
     for (const auto& r : results) EXPECT_EQ(r, results[0]);
+}
+
+}  // namespace
+}  // namespace mt::project
+
+namespace mt::project {
+namespace {
+
+// Which parts of a project an operation detached from a snapshot taken before it.
+struct Detached {
+    bool record = false;
+    bool media = false;
+    bool firstItem = false;
+    bool indices = false;
+    bool sequences = false;
+    bool graphics = false;
+    bool captions = false;
+    bool bins = false;
+    bool operator==(const Detached&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Detached& d) {
+    return out << "record " << d.record << " media " << d.media << " item " << d.firstItem << " indices " << d.indices
+               << " sequences " << d.sequences << " graphics " << d.graphics << " captions " << d.captions << " bins "
+               << d.bins;
+}
+
+Detached DetachedFrom(const Project& live, const Project& snapshot) {
+    Detached d;
+    d.record = &live.Name() != &snapshot.Name();
+    d.media = &live.Media() != &snapshot.Media();
+    d.firstItem = live.Media().empty() || live.Media()[0].get() != snapshot.Media()[0].get();
+    d.indices = &live.MediaIdPositions() != &snapshot.MediaIdPositions() ||
+                &live.MediaPathPositions() != &snapshot.MediaPathPositions();
+    d.sequences = &live.Sequences() != &snapshot.Sequences();
+    d.graphics = &live.GraphicDefinitions() != &snapshot.GraphicDefinitions();
+    d.captions = &live.CaptionStyles() != &snapshot.CaptionStyles();
+    d.bins = &live.Bins() != &snapshot.Bins();
+    return d;
+}
+
+// Every mutating member detaches exactly the parts it changes, so that undo snapshots
+// and workers keep sharing everything else.
+TEST(ProjectCopyOnWrite, EachOperationDetachesOnlyWhatItChanges) {
+    Project base;
+    MediaItem a;
+    a.path = "/m/a.mov";
+    MediaItem b;
+    b.path = "/m/b.mov";
+    const uint64_t first = base.AddMedia(a, 0)->id;
+    const uint64_t second = base.AddMedia(b, 0)->id;
+    const uint64_t sequenceId = base.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0)->Id();
+    base.CreateSequence(L"T", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
+    GraphicDefinition definition;
+    definition.presetId = "lower-third";
+    const uint64_t definitionId = base.AddGraphicDefinition(definition)->id;
+    const uint64_t styleId = base.AddCaptionStyle(CaptionStyle{})->id;
+    const uint64_t binId = base.AddBin(L"Bin", 0)->id;
+
+    struct Case {
+        const char* name;
+        std::function<void(Project&)> operation;
+        Detached expected;
+    };
+    const Case cases[] = {
+        {"const lookups", [&](Project& p) {
+             const Project& c = p;
+             c.FindMedia(first);
+             c.FindMediaByPath("/m/a.mov");
+             c.MediaIndexByPath("/m/b.mov");
+             c.FindSequence(sequenceId);
+             c.FindBin(binId);
+             c.FindGraphicDefinition(definitionId);
+             c.FindCaptionStyle(styleId);
+             c.NestingHosts(sequenceId);
+             c.CheckNestingGraph(0, 0);
+         }, {}},
+        {"SetName", [](Project& p) { p.SetName(L"Film"); }, {.record = true}},
+        {"AllocateId", [](Project& p) { p.AllocateId(); }, {.record = true}},
+        {"mutable FindMedia of a missing id", [](Project& p) { p.FindMedia(99999); }, {}},
+        {"mutable FindMedia", [&](Project& p) { p.FindMedia(first); },
+         {.record = true, .media = true, .firstItem = true}},
+        {"mutable FindMediaByPath of another item", [](Project& p) { p.FindMediaByPath("/m/b.mov"); },
+         {.record = true, .media = true}},
+        {"RenameMedia", [&](Project& p) { p.RenameMedia(second, L"B"); }, {.record = true, .media = true}},
+        {"SetMediaOffline", [&](Project& p) { p.SetMediaOffline(first, true, MediaOfflineReason::Missing); },
+         {.record = true, .media = true, .firstItem = true}},
+        {"AddMedia", [](Project& p) { p.AddMedia(MediaItem{}, 0); },
+         {.record = true, .media = true, .indices = true, .bins = true}},
+        {"RemoveMedia", [&](Project& p) { p.RemoveMedia(second); },
+         {.record = true, .media = true, .indices = true, .bins = true}},
+        {"mutable FindSequence", [&](Project& p) { p.FindSequence(sequenceId); }, {.record = true, .sequences = true}},
+        {"CreateSequence", [](Project& p) { p.CreateSequence(L"U", {25, 1}, 1, 1, 48000, SequenceKind::Timeline, 0); },
+         {.record = true, .sequences = true, .bins = true}},
+        {"RemoveSequence", [&](Project& p) { p.RemoveSequence(sequenceId); },
+         {.record = true, .sequences = true, .bins = true}},
+        {"AddGraphicDefinition", [](Project& p) { p.AddGraphicDefinition(GraphicDefinition{}); },
+         {.record = true, .graphics = true}},
+        {"RemoveGraphicDefinition", [&](Project& p) { p.RemoveGraphicDefinition(definitionId); },
+         {.record = true, .graphics = true}},
+        {"AddCaptionStyle", [](Project& p) { p.AddCaptionStyle(CaptionStyle{}); }, {.record = true, .captions = true}},
+        {"RemoveCaptionStyle", [&](Project& p) { p.RemoveCaptionStyle(styleId); }, {.record = true, .captions = true}},
+        {"AddBin", [](Project& p) { p.AddBin(L"More", 0); }, {.record = true, .bins = true}},
+        {"MoveMediaToBin", [&](Project& p) { p.MoveMediaToBin(first, binId); }, {.record = true, .bins = true}},
+        {"SaveFreeformLayout", [](Project& p) { p.SaveFreeformLayout(1, L"L"); }, {.record = true, .bins = true}},
+    };
+    for (const Case& c : cases) {
+        Project live = base;
+        const Project snapshot = live;
+        c.operation(live);
+        EXPECT_EQ(DetachedFrom(live, snapshot), c.expected) << c.name;
+        // The snapshot still reads as before.
+        EXPECT_EQ(snapshot.Media().size(), 2u) << c.name;
+        EXPECT_EQ(snapshot.Sequences().size(), 2u) << c.name;
+        EXPECT_EQ(snapshot.Bins().size(), 2u) << c.name;
+        EXPECT_EQ(snapshot.Name(), L"Untitled Project") << c.name;
+        EXPECT_EQ(snapshot.FindMedia(second)->name, L"b.mov") << c.name;
+    }
 }
 
 }  // namespace

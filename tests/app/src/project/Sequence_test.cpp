@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <vector>
+
 #include "SequenceBuilder.h"
 
 namespace mt::project {
@@ -369,6 +373,88 @@ TEST(SequenceInvariants, AcceptsMarksAndTransitionsThatKeepTheRules) {
   ASSERT_TRUE(s.TracksOfKind(TrackKind::Audio)[0].AddTransition(F(20), TransitionType::constantPower, F(4),
                                                                  TransitionAlignment::startAtCut, 5001));
   EXPECT_TRUE(s.CheckInvariants());
+}
+
+}  // namespace
+}  // namespace mt::project
+
+namespace mt::project {
+namespace {
+
+// Which parts of a sequence an edit detached from a snapshot taken before it: the
+// record, its markers, its transcript groups, and which tracks (in all-tracks order).
+struct SequenceParts {
+  bool record = false;
+  bool markers = false;
+  bool groups = false;
+  std::vector<size_t> tracks = {};
+  bool operator==(const SequenceParts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SequenceParts& p) {
+  out << "record " << p.record << " markers " << p.markers << " groups " << p.groups << " tracks {";
+  for (size_t i : p.tracks) out << ' ' << i;
+  return out << " }";
+}
+
+SequenceParts DetachedFrom(const Sequence& live, const Sequence& snapshot) {
+  SequenceParts p;
+  p.record = live.DataIdentity() != snapshot.DataIdentity();
+  p.markers = &live.Markers() != &snapshot.Markers();
+  p.groups = &live.TranscriptGroups() != &snapshot.TranscriptGroups();
+  const auto now = live.AllTracks();
+  const auto before = snapshot.AllTracks();
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (i >= now.size() || now[i]->DataIdentity() != before[i]->DataIdentity()) p.tracks.push_back(i);
+  }
+  return p;
+}
+
+TEST(SequenceCopyOnWrite, EachEditDetachesOnlyWhatItChanges) {
+  // All-tracks order: 0 V1, 1 V2, 2 T1, 3 A1.
+  const Built built = Build();
+  const uint64_t v1a = built.v1a;
+  const uint64_t audio = built.audio;
+  struct Case {
+    const char* name;
+    std::function<void(Sequence&)> edit;
+    SequenceParts expected;
+  };
+  const Case cases[] = {
+      {"const reads",
+       [&](Sequence& s) {
+         const Sequence& c = s;
+         c.AllTracks();
+         c.FindTrackOfClip(audio);
+         c.FindClip(v1a);
+         c.LinkedClips(v1a);
+         c.EditPoints(false);
+         c.AdjacentEdit(F(5), true, false);
+         c.Snap(F(9), F(2), 0);
+         c.CompositeOrder();
+         (void)c.CheckInvariants();
+       },
+       {}},
+      {"settings", [](Sequence& s) { s.Write().name = L"Renamed"; }, {.record = true}},
+      {"playhead", [](Sequence& s) { s.SetPlayhead(F(3)); }, {.record = true}},
+      {"mutable AllTracks", [](Sequence& s) { s.AllTracks(); }, {.record = true}},
+      {"mutable FindTrack", [&](Sequence& s) { s.FindTrackOfClip(audio); }, {.record = true}},
+      {"mutable FindClip", [&](Sequence& s) { s.FindClip(audio); }, {.record = true, .tracks = {3}}},
+      {"markers", [](Sequence& s) { s.MutableMarkers(); }, {.record = true, .markers = true}},
+      {"transcript groups", [](Sequence& s) { s.MutableTranscriptGroups(); }, {.record = true, .groups = true}},
+      {"a new track", [](Sequence& s) { s.AddAudioTrack(999, L"A2"); }, {.record = true}},
+      {"normalizing settled active tracks", [](Sequence& s) { s.NormalizeActiveTracks(); }, {}},
+      {"dropping bonds that all have two members", [](Sequence& s) { DropBondsWithOneMember(s); }, {}},
+  };
+  for (const Case& c : cases) {
+    Sequence live = built.sequence;
+    live.NormalizeActiveTracks();
+    const Sequence snapshot = live;
+    c.edit(live);
+    EXPECT_EQ(DetachedFrom(live, snapshot), c.expected) << c.name;
+    EXPECT_EQ(snapshot.Read().name, built.sequence.Read().name) << c.name;
+    EXPECT_EQ(snapshot.AllTracks().size(), 4u) << c.name;
+  }
 }
 
 }  // namespace

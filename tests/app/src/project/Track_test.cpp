@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <vector>
+
 #include "SequenceBuilder.h"
 
 namespace mt::project {
@@ -400,6 +403,101 @@ TEST(TrackInvariants, RejectsBrokenClips) {
   overlapping.FindClip(2)->timelineStart = F(10);
   EXPECT_TRUE(overlapping.CheckInvariants(k25));
   EXPECT_TRUE(Track().CheckInvariants(k25));
+}
+
+}  // namespace
+}  // namespace mt::project
+
+namespace mt::project {
+namespace {
+
+// Which parts of a track an edit detached from a snapshot taken before it, and which of
+// the snapshot's clips it copied.
+struct TrackParts {
+  bool record = false;
+  bool clips = false;
+  bool index = false;
+  bool transitions = false;
+  std::vector<uint64_t> copiedClips = {};
+  bool operator==(const TrackParts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TrackParts& p) {
+  out << "record " << p.record << " clips " << p.clips << " index " << p.index << " transitions " << p.transitions
+      << " copied {";
+  for (uint64_t id : p.copiedClips) out << ' ' << id;
+  return out << " }";
+}
+
+TrackParts DetachedFrom(const Track& live, const Track& snapshot) {
+  TrackParts p;
+  p.record = live.DataIdentity() != snapshot.DataIdentity();
+  p.clips = live.Read().clips != snapshot.Read().clips;
+  p.index = live.Read().clipIndex != snapshot.Read().clipIndex;
+  p.transitions = live.Read().transitions != snapshot.Read().transitions;
+  for (const auto& before : snapshot.Clips()) {
+    bool shared = false;
+    for (const auto& now : live.Clips()) shared = shared || now == before;
+    if (!shared) p.copiedClips.push_back(before->id);
+  }
+  return p;
+}
+
+TEST(TrackCopyOnWrite, EachEditDetachesOnlyWhatItChanges) {
+  // Clips 1..3 at [0,10) [10,20) [30,40) frames; a transition at the cut at 10.
+  Track base = MakeTrack({{0, 10}, {10, 10}, {30, 10}});
+  ASSERT_TRUE(base.AddTransition(F(10), TransitionType::crossDissolve, F(2), TransitionAlignment::centered, 40));
+
+  struct Case {
+    const char* name;
+    void (*edit)(Track&);
+    TrackParts expected;
+  };
+  const Case cases[] = {
+      {"const lookups",
+       [](Track& t) {
+         const Track& c = t;
+         c.FindClip(2);
+         c.ClipAt(F(15));
+         c.FindTransition(40);
+         c.TransitionAt(F(10));
+         c.CutAt(F(10), 0);
+         c.CanAddTransition(F(20), TransitionType::crossDissolve, F(2), TransitionAlignment::centered);
+         (void)c.CheckInvariants(k25);
+       },
+       {}},
+      {"lane settings", [](Track& t) { t.Write().muted = true; }, {.record = true}},
+      {"mutable FindClip", [](Track& t) { t.FindClip(2); }, {.record = true, .clips = true, .copiedClips = {2}}},
+      {"mutable ClipAt", [](Track& t) { t.ClipAt(F(35)); }, {.record = true, .clips = true, .copiedClips = {3}}},
+      {"mutable FindTransition", [](Track& t) { t.FindTransition(40); }, {.record = true, .transitions = true}},
+      {"AddTransition",
+       [](Track& t) { t.AddTransition(F(40), TransitionType::crossDissolve, F(2), TransitionAlignment::endAtCut, 41); },
+       {.record = true, .transitions = true}},
+      {"RemoveTransition", [](Track& t) { t.RemoveTransition(40); }, {.record = true, .transitions = true}},
+      {"Insert", [](Track& t) { t.Insert(NewClip(9, F(20), F(5))); }, {.record = true, .clips = true, .index = true}},
+      {"Remove", [](Track& t) { t.Remove(3); },
+       {.record = true, .clips = true, .index = true, .copiedClips = {3}}},
+      {"MoveTo", [](Track& t) { t.MoveTo(3, F(50)); },
+       {.record = true, .clips = true, .index = true, .copiedClips = {3}}},
+      {"TrimTail", [](Track& t) { t.TrimTail(3, F(35), k25); }, {.record = true, .clips = true, .copiedClips = {3}}},
+      {"ShiftClips", [](Track& t) { t.ShiftClips(F(30), F(5), 0, true); },
+       {.record = true, .clips = true, .copiedClips = {3}}},
+      {"EnsureUniqueClipIndex", [](Track& t) { t.EnsureUniqueClipIndex(); }, {.record = true, .index = true}},
+      {"SplitAt",
+       [](Track& t) { t.SplitAt(F(35), 50, k25); },
+       {.record = true, .clips = true, .index = true, .transitions = true, .copiedClips = {3}}},
+  };
+  for (const Case& c : cases) {
+    Track live = base;
+    const Track snapshot = live;
+    c.edit(live);
+    EXPECT_EQ(DetachedFrom(live, snapshot), c.expected) << c.name;
+    // The snapshot reads as before.
+    EXPECT_EQ(Ids(snapshot), (std::vector<uint64_t>{1, 2, 3})) << c.name;
+    EXPECT_EQ(snapshot.FindClip(3)->timelineStart, F(30)) << c.name;
+    EXPECT_EQ(snapshot.Transitions().size(), 1u) << c.name;
+    EXPECT_FALSE(snapshot.Read().muted) << c.name;
+  }
 }
 
 }  // namespace
