@@ -3,6 +3,7 @@
 #include "project/file/RecoveryProject.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <system_error>
 
@@ -105,6 +106,13 @@ bool IsStale(const RecoveryMetadata& copy, const std::filesystem::file_time_type
     return sourceTime >= copyTime;
 }
 
+template <class Integer>
+void AppendDecimal(std::string& text, Integer value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr);
+}
+
 size_t Utf8CutPoint(const std::string& text, size_t maxBytes) {
     if (text.size() <= maxBytes) return text.size();
     size_t cut = maxBytes;
@@ -152,14 +160,22 @@ bool SaveRecoveryProject(const Project& project, const std::filesystem::path& fo
     const int64_t savedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
-    const std::string tail = "-" + std::to_string(savedAt) + "-r" + std::to_string(documentRevision);
+    std::string tail = "-";
+    AppendDecimal(tail, savedAt);
+    tail += "-r";
+    AppendDecimal(tail, documentRevision);
     const size_t reserved = tail.size() + kOverflowSuffix.size() + kExtension.size() + kWriterSuffixBytes;
     const std::string base = RecoveryNameBase(project.Name(), kMaxFileNameBytes - reserved) + tail;
 
     std::filesystem::path target;
     for (int attempt = 0; attempt < 1000 && target.empty(); ++attempt) {
-        const std::string suffix = attempt == 0 ? std::string() : "-" + std::to_string(attempt);
-        const std::filesystem::path candidate = folder / zk::PathFromUtf8(base + suffix + std::string(kExtension));
+        std::string name = base;
+        if (attempt > 0) {
+            name += '-';
+            AppendDecimal(name, attempt);
+        }
+        name += kExtension;
+        const std::filesystem::path candidate = folder / zk::PathFromUtf8(name);
         std::error_code statusError;
         const auto status = std::filesystem::symlink_status(candidate, statusError);
         if (status.type() == std::filesystem::file_type::not_found) target = candidate;
