@@ -144,6 +144,20 @@ TEST(SequenceEditTest, ChangedEditsReanchorTransitionsAndDropLoneBonds) {
     EXPECT_EQ(back.FindTrack(f.v1)->Transitions().size(), 1u);
 }
 
+// The add rule asks room only of clips that exist; the invariant check after the edit
+// must agree, or the edit would be refused after the rule allowed it.
+TEST(SequenceEditTest, AStartAtCutTransitionAfterTheLastClipIsAccepted) {
+    Fixture f = MakeFixture();
+    SequenceEdit edit(L"Add Transition", f.sequenceId, [&](Project& p, Sequence& s) {
+        return s.FindTrack(f.v1)->AddTransition(F(20), TransitionType::crossDissolve, F(30),
+                                                TransitionAlignment::startAtCut, p.AllocateId())
+                   ? EditResult::Changed
+                   : EditResult::Failed;
+    });
+    ASSERT_TRUE(edit.Apply(f.project));
+    EXPECT_EQ(std::as_const(f.project).FindSequence(f.sequenceId)->FindTrack(f.v1)->Transitions().size(), 2u);
+}
+
 TEST(SequenceEditTest, AMissingSequenceFailsWithoutChange) {
     Fixture f = MakeFixture();
     SequenceEdit edit(L"Edit", 999999, [](Project&, Sequence&) { return EditResult::Changed; });
