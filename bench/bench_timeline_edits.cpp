@@ -4,10 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "project/Project.h"
 #include "project/commands/Removal.h"
+#include "project/commands/MoveClips.h"
+#include "core/CommandStack.h"
 
 namespace {
 
@@ -84,6 +87,51 @@ void BM_RippleDeleteUndoRedo10k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RippleDeleteUndoRedo10k)->Unit(benchmark::kMicrosecond);
+
+// A nudge of the middle picture-and-sound pair by one frame in overwrite mode: the pair
+// lifts, trims the clips it lands on and goes back, on a 10,000-clip track pair.
+void BM_MoveLinkedPair10k(benchmark::State& state) {
+  uint64_t sequenceId = 0;
+  std::vector<uint64_t> clips;
+  const Project start = MakeProject(&sequenceId, &clips);
+  const uint64_t picture = clips[clips.size() / 2];
+  const uint64_t sound = picture + 1;
+  for (auto _ : state) {
+    Project project = start;
+    ProjectCommandPtr command = commands::MoveClipsTo(sequenceId, {{picture, 0, false}, {sound, 0, false}}, kFrame,
+                                                      commands::MoveMode::Overwrite, std::nullopt, false, L"Nudge");
+    if (!command->Apply(project)) state.SkipWithError("the move was refused");
+    benchmark::DoNotOptimize(project);
+  }
+  state.counters["clips"] = 2.0 * kClips;
+}
+BENCHMARK(BM_MoveLinkedPair10k)->Unit(benchmark::kMillisecond);
+
+// 1,000 nudges of the last clip through the command stack, then all undone and all
+// redone: one iteration is 2,000 history steps on a 10,000-clip sequence.
+void BM_UndoRedo1000Steps10k(benchmark::State& state) {
+  uint64_t sequenceId = 0;
+  std::vector<uint64_t> clips;
+  Project project = MakeProject(&sequenceId, &clips);
+  zk::CommandStack<Project> stack;
+  stack.SetClock({});  // every push at time 0: nudges never fold (moves do not coalesce)
+  const uint64_t last = clips.back();
+  for (int i = 0; i < 1000; ++i) {
+    if (stack.Push(project, commands::MoveClips(sequenceId, {last}, kFrame, 0)) != zk::kPushApplied) {
+      state.SkipWithError("a nudge was refused");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    if (!stack.MoveTo(project, 0) || !stack.MoveTo(project, stack.Count())) {
+      state.SkipWithError("undo or redo failed");
+      break;
+    }
+  }
+  state.counters["steps"] = benchmark::Counter(2000.0 * static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_UndoRedo1000Steps10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
