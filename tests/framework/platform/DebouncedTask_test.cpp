@@ -1,4 +1,5 @@
 #include "platform/DebouncedTask.h"
+#include <algorithm>
 
 #include "framework/platform/SyncHelpers.h"
 #include "platform/Diagnostics.h"
@@ -77,12 +78,18 @@ TEST_F(DebouncedTaskTest, EachRequestRestartsTheDelay) {
     });
     const Clock::time_point burstEnd = Clock::now() + 3 * kDelay;
     Clock::time_point lastAsked = Clock::now();
+    Clock::duration longestGap{};
     while (Clock::now() < burstEnd) {
-        lastAsked = Clock::now(); // taken before the request: the task's own clock reads later
+        const Clock::time_point now = Clock::now(); // taken before the request: the task's own clock reads later
+        longestGap = std::max(longestGap, now - lastAsked);
+        lastAsked = now;
         task.Request();
         std::this_thread::sleep_for(10ms);
     }
     runs.WaitFor(1);
+    // A machine that stalled this thread for most of the delay between two
+    // requests gave the task a legitimate quiet period: the run proves nothing.
+    if (longestGap >= kDelay / 2) GTEST_SKIP() << "the requesting thread stalled for a long gap between requests";
     EXPECT_GE(Clock::duration(ranAt.load()), lastAsked.time_since_epoch() + kDelay)
         << "the task ran before the delay after the last request had passed";
     task.Flush();
