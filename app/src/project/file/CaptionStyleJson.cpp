@@ -16,8 +16,8 @@ constexpr std::string_view kLookKeys[] = {"look",   "fontSizeFraction", "opacity
                                           "highlight", "window",        "runWords", "textCase"};
 
 constexpr const char* kUnsupportedLook =
-    "This project's caption styles use looks that this version of Vedir Udedez cannot keep yet. "
-    "Open the project in a newer version of Vedir Udedez.";
+    "Caption style looks cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
+    "version.";
 
 bool IsAnchorToken(std::string_view token) {
     return token == "bottom" || token == "top" || token == "lowerThird" || token == "custom";

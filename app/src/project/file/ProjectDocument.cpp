@@ -107,8 +107,8 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
         // them keeps a later save from dropping them.
         if (definitions.Size() > 0) {
             return Fail(error,
-                        "This project uses Graphics that this version of Vedir Udedez cannot keep yet. "
-                        "Open the project in a newer version of Vedir Udedez.");
+                        "Graphic definitions cannot be opened by this version of Vedir Udedez yet; open the project in a "
+                        "newer version.");
         }
     }
 

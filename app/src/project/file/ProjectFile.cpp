@@ -119,10 +119,10 @@ bool SaveProject(Project& project, const std::filesystem::path& destination, std
                  std::string* warning) {
     if (warning) warning->clear();
     if (destination.empty()) return Fail(error, "A project path is required.");
-    if (!project.CheckInvariants()) return Fail(error, "The project violates model invariants.");
     // A file this version could not open again must never replace the user's file.
     std::string unsupported;
     if (!CanStoreProject(project, &unsupported)) return Fail(error, unsupported);
+    if (!project.CheckInvariants()) return Fail(error, "The project violates model invariants.");
 
     ProjectSaveLease lease;
     OpenSaveLock(destination, lease);

@@ -90,8 +90,8 @@ TEST(ProjectDocumentTest, RootReaderMessages) {
         {"caption styles object", Document(R"("captionStyles":{})"), "Caption styles must be an array."},
         {"graphic definitions number", Document(R"("graphicDefinitions":5)"), "Graphic definitions must be an array."},
         {"graphic definitions present", Document(R"("graphicDefinitions":[{"id":3}])"),
-         "This project uses Graphics that this version of Vedir Udedez cannot keep yet. Open the project in a newer "
-         "version of Vedir Udedez."},
+         "Graphic definitions cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
+         "version."},
         {"negative active sequence", Document(R"("activeSequenceId":-2)"),
          "A sequence has a negative id, which is not an id."},
         {"active sequence too large", Document(R"("activeSequenceId":281474976710657)"),
@@ -175,11 +175,11 @@ TEST(ProjectDocumentTest, CaptionStyleMessages) {
         {"text case unknown", withStyle(R"({"id":4,"textCase":"Upper"})"), "A caption style has an unknown text case."},
         // A look this version's caption model cannot hold is refused, never dropped.
         {"look present", withStyle(R"({"id":4,"look":{"text":"x"}})"),
-         "This project's caption styles use looks that this version of Vedir Udedez cannot keep yet. Open the "
-         "project in a newer version of Vedir Udedez."},
+         "Caption style looks cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
+         "version."},
         {"valid placement present", withStyle(R"({"id":4,"placement":{"anchor":"top"}})"),
-         "This project's caption styles use looks that this version of Vedir Udedez cannot keep yet. Open the "
-         "project in a newer version of Vedir Udedez."},
+         "Caption style looks cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
+         "version."},
     });
 }
 
