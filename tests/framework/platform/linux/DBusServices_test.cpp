@@ -1,12 +1,15 @@
-// The D-Bus backends against stand-in services on a private bus (GLib's
-// GTestDBus starts a dbus-daemon), when dbus-daemon is installed.
+// The D-Bus backends against stand-in services on a private bus (a
+// dbus-daemon of this test program), when dbus-daemon is installed.
 
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -20,6 +23,7 @@
 #include "platform/SystemServices.h"
 #include "platform/SystemSleepBlocker.h"
 #include "platform/linux/LinuxDesktopServices.h"
+#include "framework/platform/linux/PrivateServers.h"
 
 namespace zk::platform {
 namespace {
@@ -33,10 +37,16 @@ public:
     FakeBusService(std::string address, std::string name, std::string path, std::string introspection, Handler handler)
         : handler_(std::move(handler)) {
         thread_ = std::thread([=, this] { Run(address, name, path, introspection); });
+        // GDBus bounds every step of Run by its own call time-outs; this wait
+        // is bounded too, so a stuck bus fails the test instead of hanging it.
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return state_ != 0; });
+        ready_.wait_for(lock, std::chrono::seconds(60), [this] { return state_ != 0; });
     }
     ~FakeBusService() {
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return state_ != 0; });
+        }
         if (loop_) {
             g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
                 g_main_loop_quit(static_cast<GMainLoop*>(loop));
@@ -88,6 +98,13 @@ private:
         }
         if (info) g_dbus_node_info_unref(info);
         if (connection) {
+            // Give the name back before leaving, so that the bus has forgotten
+            // it by the time the destructor returns.
+            GVariant* released = g_dbus_connection_call_sync(
+                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+                g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                nullptr);
+            if (released) g_variant_unref(released);
             g_dbus_connection_close_sync(connection, nullptr, nullptr);
             g_object_unref(connection);
         }
@@ -99,35 +116,30 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    int state_ = 0;
+    std::atomic<int> state_{0};  // 0 starting, 1 serving, -1 failed
     GMainContext* context_ = nullptr;
     GMainLoop* loop_ = nullptr;
 };
 
 class DBusServicesTest : public ::testing::Test {
 protected:
+    // One private bus for the suite; each test's stand-in service leaves with
+    // its name before the next test begins.
     static void SetUpTestSuite() {
-        gchar* daemon = g_find_program_in_path("dbus-daemon");
-        if (!daemon) return;
-        g_free(daemon);
-        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus_);
-        const gchar* address = g_test_dbus_get_bus_address(bus_);
-        if (address) address_ = address;
+        bus_ = test::PrivateBus::Start(&whyNot_);
+        if (bus_) address_ = bus_->Address();
     }
     static void TearDownTestSuite() {
-        if (!bus_) return;
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
-        bus_ = nullptr;
+        bus_.reset();
         address_.clear();
     }
     void SetUp() override {
-        if (address_.empty()) GTEST_SKIP() << "dbus-daemon is not installed; the D-Bus backends are not tested";
+        if (!bus_) GTEST_SKIP() << "The D-Bus backends are not tested: " << whyNot_;
     }
 
-    static inline GTestDBus* bus_ = nullptr;
+    static inline std::unique_ptr<test::PrivateBus> bus_;
     static inline std::string address_;
+    static inline std::string whyNot_;
 };
 
 constexpr const char* kNotificationsXml = R"(<node><interface name="org.freedesktop.Notifications">
@@ -203,7 +215,7 @@ TEST_F(DBusServicesTest, IdleHoldLastsUntilItsDescriptorIsClosed) {
                             const gchar *what, *who, *why, *mode;
                             g_variant_get(parameters, "(&s&s&s&s)", &what, &who, &why, &mode);
                             int ends[2];
-                            ASSERT_EQ(pipe(ends), 0);
+                            ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
                             GUnixFDList* list = g_unix_fd_list_new_from_array(&ends[1], 1);  // takes the write end
                             {
                                 std::lock_guard lock(mutex);
@@ -215,22 +227,34 @@ TEST_F(DBusServicesTest, IdleHoldLastsUntilItsDescriptorIsClosed) {
                             g_object_unref(list);
                         });
     ASSERT_TRUE(fake.Running());
-    const std::shared_ptr<IdleInhibitService> previous = SetIdleInhibitService(MakeLogindIdleInhibitor(address_));
+    // Puts the process-wide service back and closes the service's ends, also
+    // when an assertion ends the test early.
+    struct Restore {
+        std::shared_ptr<IdleInhibitService> previous;
+        std::mutex& mutex;
+        std::vector<int>& ends;
+        ~Restore() {
+            SetIdleInhibitService(previous);
+            std::lock_guard lock(mutex);
+            for (int end : ends) close(end);
+        }
+    } restore{SetIdleInhibitService(MakeLogindIdleInhibitor(address_)), mutex, keptEnds};
+    int serviceEnd = -1;
     {
         SystemSleepBlocker blocker(L"Exporting Trailer");
         ASSERT_TRUE(blocker.SetActive(true));
         std::lock_guard lock(mutex);
         ASSERT_EQ(calls.size(), 1u);
+        ASSERT_EQ(keptEnds.size(), 1u);
         EXPECT_EQ(calls[0], "idle|Exporting Trailer|block");
-        pollfd fd{keptEnds[0], POLLIN, 0};
+        serviceEnd = keptEnds[0];
+        pollfd fd{serviceEnd, POLLIN, 0};
         EXPECT_EQ(poll(&fd, 1, 0), 0) << "the hold is still open";
     }
     // Destroying the blocker closed our end: the service sees the hang-up.
-    pollfd fd{keptEnds[0], POLLIN, 0};
-    EXPECT_EQ(poll(&fd, 1, 2000), 1);
+    pollfd fd{serviceEnd, POLLIN, 0};
+    EXPECT_EQ(poll(&fd, 1, 5000), 1);
     EXPECT_NE(fd.revents & POLLHUP, 0);
-    for (int end : keptEnds) close(end);
-    SetIdleInhibitService(previous);
 }
 
 constexpr const char* kFileManagerXml = R"(<node><interface name="org.freedesktop.FileManager1">

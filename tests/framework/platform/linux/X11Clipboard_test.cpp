@@ -3,91 +3,43 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/Clipboard.h"
 #include "platform/linux/LinuxDesktopServices.h"
-
-extern char** environ;
+#include "framework/platform/linux/PrivateServers.h"
 
 namespace zk::platform {
 namespace {
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::filesystem::path dir(std::string(rest.substr(0, colon)));
-        if (!dir.empty() && ::access((dir / program).c_str(), X_OK) == 0) return true;
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return false;
-}
-
 class X11ClipboardTest : public ::testing::Test {
 protected:
+    // One private X server for the suite; the tests share it one after another.
     static void SetUpTestSuite() {
-        if (!OnPath("Xvfb")) return;
-        for (int n = 90 + ::getpid() % 60; n < 400 && display_.empty(); n += 7) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            const std::string name = ":" + std::to_string(n);
-            std::vector<std::string> argv = {"Xvfb", name, "-nolisten", "tcp", "-screen", "0", "64x64x24"};
-            std::vector<char*> args;
-            for (std::string& arg : argv) args.push_back(arg.data());
-            args.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            pid_t pid = 0;
-            const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, args.data(), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (spawned != 0) return;
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) break;  // this number was taken
-            }
-            if (std::filesystem::exists(socket) && MakeX11ClipboardBackend(name)->ChangeCount() != 0) {
-                display_ = name;
-                server_ = pid;
-            } else {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
+        server_ = test::PrivateXServer::Start(&whyNot_);
+        if (server_ && MakeX11ClipboardBackend(server_->Display())->ChangeCount() == 0) {
+            whyNot_ = "the private X server " + server_->Display() + " did not accept a connection";
+            server_.reset();
         }
     }
-    static void TearDownTestSuite() {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
+    // Every backend (and so every connection) is gone by now: Xlib ends the
+    // process when the server of an open connection goes away.
+    static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        if (display_.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start; the X11 clipboard is not tested";
-        writer_ = MakeX11ClipboardBackend(display_);
-        reader_ = MakeX11ClipboardBackend(display_);
+        if (!server_) GTEST_SKIP() << "The X11 clipboard is not tested: " << whyNot_;
+        writer_ = MakeX11ClipboardBackend(server_->Display());
+        reader_ = MakeX11ClipboardBackend(server_->Display());
         previous_ = SetClipboardBackend(reader_);
     }
     void TearDown() override {
-        if (!display_.empty()) SetClipboardBackend(previous_);
+        if (server_) SetClipboardBackend(previous_);
     }
 
-    static inline std::string display_;
-    static inline pid_t server_ = -1;
+    static inline std::unique_ptr<test::PrivateXServer> server_;
+    static inline std::string whyNot_;
     std::shared_ptr<ClipboardBackend> writer_;
     std::shared_ptr<ClipboardBackend> reader_;
     std::shared_ptr<ClipboardBackend> previous_;
