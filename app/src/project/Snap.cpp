@@ -200,7 +200,9 @@ void AppendShownBeatTimesInRange(const Sequence& sequence, const Project& projec
       if (!ShowsBeats(clip, excludedClipIds)) continue;
       const MediaBeats* beats = BeatsOf(clip, project);
       if (!beats) continue;
-      const auto [first, last] = TicksInSource(beats->ticks, clip);
+      const auto range = TicksInSource(beats->ticks, clip);
+      const size_t first = range.first;
+      const size_t last = range.second;
       const size_t count = last - first;
       // The k-th beat in timeline order: later ticks lie earlier on a reversed clip.
       auto tickAt = [&](size_t k) {
