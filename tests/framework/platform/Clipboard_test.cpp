@@ -103,8 +103,10 @@ TEST_F(ClipboardTest, EmptyItemIsRefused) {
 }
 
 TEST_F(ClipboardTest, SizeBudgetCountsAllItems) {
-    // Each item alone is under 512 MiB; together they are one byte over.
-    const std::size_t first = kClipboardMaxItemBytes - 10;
+    // The limit is 512 MiB over all items. Each item alone is under it;
+    // together they are one byte over.
+    constexpr std::size_t kLimit = std::size_t{512} * 1024 * 1024;
+    const std::size_t first = kLimit - 10;
     fake_->SetItems({{{"image/png", "", first}}, {{"image/png", "", std::size_t{11}}}});
     ExpectOnlyError(ReadClipboardMedia(), L"Clipboard media is empty or exceeds the 512 MB paste limit.");
 
@@ -113,7 +115,7 @@ TEST_F(ClipboardTest, SizeBudgetCountsAllItems) {
     const ClipboardMedia media = ReadClipboardMedia();
     EXPECT_TRUE(media.error.empty());
     ASSERT_EQ(media.items.size(), 2u);
-    EXPECT_EQ(media.items[0].bytes.size() + media.items[1].bytes.size(), kClipboardMaxItemBytes);
+    EXPECT_EQ(media.items[0].bytes.size() + media.items[1].bytes.size(), kLimit);
 }
 
 TEST_F(ClipboardTest, TextWhenNoMedia) {
@@ -128,11 +130,12 @@ TEST_F(ClipboardTest, TextWhenNoMedia) {
     EXPECT_TRUE(media.error.empty());
     EXPECT_TRUE(media.text.empty());
 
-    // The limit counts UTF-16 units: a character outside the basic plane
-    // takes two.
-    std::string limit(kClipboardMaxTextUnits - 2, 'a');
+    // The limit is 8,388,608 UTF-16 units: a character outside the basic
+    // plane takes two.
+    constexpr std::size_t kUnits = 8388608;
+    std::string limit(kUnits - 2, 'a');
     fake_->SetItems({{{"text/plain", limit + "\xF0\x9F\x8E\xAC", {}}}});
-    EXPECT_EQ(ReadClipboardMedia().text.size(), kClipboardMaxTextUnits - 1);
+    EXPECT_EQ(ReadClipboardMedia().text.size(), kUnits - 1);
     fake_->SetItems({{{"text/plain", limit + "a\xF0\x9F\x8E\xAC", {}}}});
     EXPECT_TRUE(ReadClipboardMedia().text.empty());
 }

@@ -33,6 +33,19 @@ TEST_F(SecretsTest, WriteTwiceKeepsOneItemWithSecondValue) {
     EXPECT_EQ(ReadSecret("rtmp://live.example/app"), std::optional<std::string>(std::string("se\0cond", 7)));
 }
 
+TEST_F(SecretsTest, ServiceIsTheInstalledProductCode) {
+    const AppInfo saved = GetAppInfo();
+    AppInfo editor = saved;
+    editor.productCode = L"VedirUdedez";
+    InstallAppInfo(editor);
+    const bool written = WriteSecret("rtmp://live.example/app", "key");
+    InstallAppInfo(saved);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(store_->items.size(), 1u);
+    EXPECT_EQ(store_->items.begin()->first,
+              (std::pair<std::string, std::string>{"VedirUdedez", "rtmp://live.example/app"}));
+}
+
 TEST_F(SecretsTest, DeleteMissingIsTrueAndReadGivesNone) {
     EXPECT_TRUE(DeleteSecret("never-written"));
     EXPECT_EQ(ReadSecret("never-written"), std::nullopt);
