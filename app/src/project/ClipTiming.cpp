@@ -14,21 +14,39 @@ namespace mt::project {
 
 namespace {
 
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+
+// Times come from drags, playback and automation; far outside a clip they saturate at
+// the ends of the tick range instead of overflowing.
+int64_t AddSat(int64_t a, int64_t b) noexcept {
+  int64_t out = 0;
+  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kMax : kMin;
+  return out;
+}
+
+int64_t SubSat(int64_t a, int64_t b) noexcept {
+  int64_t out = 0;
+  if (__builtin_sub_overflow(a, b, &out)) return b < 0 ? kMax : kMin;
+  return out;
+}
+
 int64_t SourceBeforeHead(const Clip& clip, int64_t t) noexcept {
-  const int64_t o = clip.SourceOffsetFor(clip.timelineStart - t);
-  return clip.speed.reverse ? clip.sourceOut + o : clip.sourceIn - o;
+  const int64_t o = clip.SourceOffsetFor(SubSat(clip.timelineStart, t));
+  return clip.speed.reverse ? AddSat(clip.sourceOut, o) : SubSat(clip.sourceIn, o);
 }
 
 int64_t SourceAfterTail(const Clip& clip, int64_t t) noexcept {
-  const int64_t o = clip.SourceOffsetFor(t - clip.timelineStart - clip.timelineDuration);
-  return clip.speed.reverse ? clip.sourceIn - o : clip.sourceOut + o;
+  const int64_t o = clip.SourceOffsetFor(SubSat(SubSat(t, clip.timelineStart), clip.timelineDuration));
+  return clip.speed.reverse ? SubSat(clip.sourceIn, o) : AddSat(clip.sourceOut, o);
 }
 
 }  // namespace
 
 int64_t ClipPictureTime(const Clip& clip, int64_t t, zk::Rational frameRate) {
   if (clip.freezeFrame) return t;
-  int64_t a = t - clip.timelineStart;
+  const int64_t offset = SubSat(t, clip.timelineStart);
+  int64_t a = offset;
   // Effect parameters are read at the clip-local time clamped into the clip.
   const int64_t c = std::clamp<int64_t>(a, 0, std::max<int64_t>(clip.timelineDuration, 0));
   for (const Effect& effect : clip.effects) {
@@ -46,7 +64,7 @@ int64_t ClipPictureTime(const Clip& clip, int64_t t, zk::Rational frameRate) {
       a = FrameHoldHeldTime(a, clip.timelineDuration, mode >= 0.5, holds ? holds->value : noHolds);
     }
   }
-  return clip.timelineStart + a;
+  return a == offset ? t : AddSat(clip.timelineStart, a);
 }
 
 int64_t ExtendedSourceTime(const Clip& clip, int64_t t, int64_t mediaDuration, bool clamp) noexcept {
@@ -54,17 +72,17 @@ int64_t ExtendedSourceTime(const Clip& clip, int64_t t, int64_t mediaDuration, b
   int64_t s = 0;
   if (t < clip.timelineStart) {
     s = SourceBeforeHead(clip, t);
-  } else if (t - clip.timelineStart < clip.timelineDuration) {
+  } else if (SubSat(t, clip.timelineStart) < clip.timelineDuration) {
     s = clip.SourceTicksAt(t);
   } else {
     s = SourceAfterTail(clip, t);
   }
-  if (clamp) s = std::clamp<int64_t>(s, 0, std::max<int64_t>(mediaDuration - 1, 0));
+  if (clamp) s = std::clamp<int64_t>(s, 0, std::max<int64_t>(SubSat(mediaDuration, 1), 0));
   return s;
 }
 
 int64_t TitleAnimationTime(const Clip& clip, int64_t sourceTick) noexcept {
-  return clip.TimelineOffsetForSource(sourceTick - clip.sourceIn);
+  return clip.TimelineOffsetForSource(SubSat(sourceTick, clip.sourceIn));
 }
 
 int64_t TitleAnimationTimeAt(const Clip& clip, int64_t t, zk::Rational frameRate) {
@@ -72,7 +90,7 @@ int64_t TitleAnimationTimeAt(const Clip& clip, int64_t t, zk::Rational frameRate
   int64_t s = 0;
   if (!clip.freezeFrame && p < clip.timelineStart) {
     s = SourceBeforeHead(clip, p);
-  } else if (!clip.freezeFrame && p - clip.timelineStart >= clip.timelineDuration) {
+  } else if (!clip.freezeFrame && SubSat(p, clip.timelineStart) >= clip.timelineDuration) {
     s = SourceAfterTail(clip, p);
   } else {
     s = clip.SourceTicksAt(p);

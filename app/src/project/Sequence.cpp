@@ -330,7 +330,9 @@ int64_t Sequence::Snap(int64_t time, int64_t tolerance, uint64_t ignoreClipId) c
   const int64_t tol = std::max<int64_t>(tolerance, 0);
   uint64_t best = static_cast<uint64_t>(tol) + 1;
   int64_t result = time;
-  const int64_t low = (time - tol <= 1) ? 0 : time - tol - 1;
+  // Saturating: a time near the ends of the tick range must not overflow the window.
+  const int64_t below = AddSat(time, -tol);
+  const int64_t low = below <= 1 ? 0 : below - 1;
   const int64_t high = AddSat(AddSat(time, tol), 1);
   for (const Track* track : AllTracks()) {
     const auto [first, last] = track->ClipRange(low, high);

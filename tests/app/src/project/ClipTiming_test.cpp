@@ -435,3 +435,35 @@ TEST(ClipTiming, ClipPictureTimeReadsTheCatalogParameters) {
 
 }  // namespace
 }  // namespace mt::project
+
+namespace mt::project {
+namespace {
+
+// Drags, playback and automation may ask about times far outside a clip; the mapping
+// saturates at the ends of the tick range instead of overflowing.
+TEST(ClipTiming, TimesAtTheEndsOfTheTickRange) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  for (const bool reverse : {false, true}) {
+    Clip clip = MakeClip(100 * kFrame, 50 * kFrame, 0, 50 * kFrame);
+    clip.speed.reverse = reverse;
+    const char* where = reverse ? "reversed" : "forward";
+    // Clamped to the media, the far past and future land on its first and last tick.
+    EXPECT_EQ(ExtendedSourceTime(clip, kUnknown, 1000 * kFrame, true), reverse ? 1000 * kFrame - 1 : 0) << where;
+    EXPECT_EQ(ExtendedSourceTime(clip, kMax, 1000 * kFrame, true), reverse ? 0 : 1000 * kFrame - 1) << where;
+    EXPECT_EQ(ExtendedSourceTime(clip, kMax, kUnknown, true), 0) << where;
+    // Unclamped, they run off the source on the side the direction says.
+    EXPECT_EQ(ExtendedSourceTime(clip, kUnknown, 0, false) < 0, !reverse) << where;
+    EXPECT_EQ(ExtendedSourceTime(clip, kMax, 0, false) > 50 * kFrame, !reverse) << where;
+    // A title animates far backwards before the head (forwards on a reversed clip).
+    EXPECT_EQ(TitleAnimationTimeAt(clip, kUnknown, k25) < 0, !reverse) << where;
+    EXPECT_EQ(TitleAnimationTimeAt(clip, kMax, k25) > 0, !reverse) << where;
+    // Without time effects the picture time is the time asked for.
+    EXPECT_EQ(ClipPictureTime(clip, kUnknown, k25), kUnknown) << where;
+    EXPECT_EQ(ClipPictureTime(clip, kMax, k25), kMax) << where;
+    EXPECT_EQ(clip.SourceTicksAt(kUnknown), reverse ? 50 * kFrame - 1 : 0) << where;
+    EXPECT_EQ(clip.SourceTicksAt(kMax), reverse ? 0 : 50 * kFrame - 1) << where;
+  }
+}
+
+}  // namespace
+}  // namespace mt::project

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -248,6 +249,10 @@ TEST(SequenceTimes, SnapPrefersClipEdgesThenStartPlayheadAndMarkers) {
       {"playhead", F(34), F(2), 0, F(35)},
       {"marker", F(42), F(2), 0, F(41)},
       {"negative tolerance is exact", F(20), -5, 0, F(20)},
+      {"the smallest tick", std::numeric_limits<int64_t>::min(), F(2), 0, std::numeric_limits<int64_t>::min()},
+      {"the smallest tick with any tolerance", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+       0, std::numeric_limits<int64_t>::min()},
+      {"the largest tick", std::numeric_limits<int64_t>::max(), F(2), 0, std::numeric_limits<int64_t>::max()},
   };
   for (const Case& c : cases) EXPECT_EQ(s.Snap(c.time, c.tolerance, c.ignore), c.expected) << c.name;
 }
