@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 #include <thread>
 
 namespace mt::project {
@@ -469,6 +470,53 @@ TEST(ProjectCopyOnWrite, EachOperationDetachesOnlyWhatItChanges) {
         EXPECT_EQ(snapshot.Bins().size(), 2u) << c.name;
         EXPECT_EQ(snapshot.Name(), L"Untitled Project") << c.name;
         EXPECT_EQ(snapshot.FindMedia(second)->name, L"b.mov") << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace mt::project
+
+namespace mt::project {
+namespace {
+
+// An object that arrives with an id keeps it and raises the counter to it (never
+// lowering it), so that ids drawn later never repeat an arrived one.
+TEST(ProjectIds, EveryAdderKeepsAnArrivingIdAndRaisesTheCounter) {
+    struct Case {
+        const char* name;
+        std::function<uint64_t(Project&, uint64_t)> add;  // returns the stored object's id
+    };
+    const Case cases[] = {
+        {"media",
+         [](Project& p, uint64_t id) {
+             MediaItem item;
+             item.id = id;
+             return p.AddMedia(item, 0)->id;
+         }},
+        {"sequence", [](Project& p, uint64_t id) { return p.AddSequence(SequenceWithId(id), 0)->Id(); }},
+        {"graphic definition",
+         [](Project& p, uint64_t id) {
+             GraphicDefinition definition;
+             definition.id = id;
+             definition.presetId = "p" + std::to_string(id);
+             return p.AddGraphicDefinition(definition)->id;
+         }},
+        {"caption style",
+         [](Project& p, uint64_t id) {
+             CaptionStyle style;
+             style.id = id;
+             return p.AddCaptionStyle(style)->id;
+         }},
+    };
+    for (const Case& c : cases) {
+        Project project;
+        EXPECT_EQ(c.add(project, 40), 40u) << c.name;
+        EXPECT_EQ(project.IdCounter(), 40u) << c.name;
+        EXPECT_EQ(c.add(project, 7), 7u) << c.name;  // a lower id is kept; the counter stays
+        EXPECT_EQ(project.IdCounter(), 40u) << c.name;
+        EXPECT_EQ(c.add(project, 0), 41u) << c.name;  // id 0 draws the next one
+        EXPECT_EQ(project.AllocateId(), 42u) << c.name;
+        EXPECT_TRUE(project.Modified()) << c.name;
     }
 }
 
