@@ -153,7 +153,9 @@ EditResult ApplySlide(const Project& project, Sequence& sequence, const std::set
   }
   if (!moved) return EditResult::Unchanged;
 
-  for (const auto& [clipId, adjustment] : neighbours) {
+  for (const auto& entry : neighbours) {
+    const uint64_t clipId = entry.first;
+    const auto& adjustment = entry.second;
     const Track* track = view.FindTrack(adjustment.trackId);
     const Clip* clip = track != nullptr ? track->FindClip(clipId) : nullptr;
     if (clip == nullptr) return EditResult::Failed;
