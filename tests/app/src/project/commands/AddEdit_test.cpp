@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <vector>
 
@@ -225,6 +226,22 @@ TEST(PartitionTranscriptAcrossSplit, DividesBySourceTimeInEitherOrder) {
   Clip other = whole;
   PartitionTranscriptAcrossSplit(picture, other);
   EXPECT_EQ(other.transcript, whole.transcript) << "only two transcript clips are divided";
+}
+
+
+// Edit times an automation request may carry unchecked: no clip crosses them, so both
+// commands fail without wrapping a tick while finding the frame start.
+TEST(AddEdit, ExtremeTimesCutNothing) {
+  const Fixture f = MakeFixture();
+  for (int64_t time : {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min() + 1,
+                       std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max() - 1}) {
+    SCOPED_TRACE(time);
+    EXPECT_TRUE(ResolveAddEditTargets(SequenceOf(f.project, f.seq), time, 0, true, true).targets.empty());
+    ExpectCommandLaw(f.project, [&](const Project&) { return AddEdit(f.seq, time, 0, true, true); },
+                     LawOutcome::Fails);
+    ExpectCommandLaw(f.project, [&](const Project&) { return AddEditOnClips(f.seq, time, {f.v, f.a}, true); },
+                     LawOutcome::Fails);
+  }
 }
 
 }  // namespace

@@ -81,5 +81,20 @@ TEST(SetClipFade, AMissingClipFails) {
   ExpectCommandLaw(project, [&](const Project&) { return SetClipFade(seq, 4242, true, F(1)); }, LawOutcome::Fails);
 }
 
+
+// The smallest length an automation request may carry removes the fade like any other
+// negative length; the largest is clamped to the room (the case above).
+TEST(SetClipFade, TheSmallestLengthRemovesTheFade) {
+  Project project;
+  AddTestMedia(project, kMedia, "/media/a.mov");
+  SequenceBuilder s;
+  s.Video(L"V1").Clip(0, F(100), 0, kMedia).With([](Clip& clip) { clip.fadeOut = F(30); });
+  const uint64_t clipId = s.LastClipId();
+  const uint64_t seq = AddTestSequence(project, s.Build());
+  ExpectCommandLaw(
+      project, [&](const Project&) { return SetClipFade(seq, clipId, false, std::numeric_limits<int64_t>::min()); },
+      LawOutcome::Changes, [&](const Project& p) { EXPECT_EQ(ClipOf(p, seq, clipId)->fadeOut, 0); });
+}
+
 }  // namespace
 }  // namespace mt::project::commands

@@ -223,5 +223,49 @@ TEST(ClipSpeed, FactoriesRefuseUnusableArguments) {
   EXPECT_EQ(SetAnimatedImagePlayback(1, {2}, 1000, false)->Label(), L"Set GIF Playback");
 }
 
+
+// Rates an automation request may carry unchecked (the factories only ask for a positive
+// rate): a length no project can hold, or below one tick, fails the edit as a whole
+// with and without ripple; none wraps a tick.
+TEST(ClipSpeed, ExtremeRatesFailCleanly) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Extreme {
+    const char* name;
+    zk::Rational rate;
+    LawOutcome outcome;
+  };
+  const std::vector<Extreme> cases = {
+      {"the fastest rate leaves less than a tick", {kMax, 1}, LawOutcome::Fails},
+      {"the slowest rate is longer than a project", {1, kMax}, LawOutcome::Fails},
+      {"a negative denominator", {1, -1}, LawOutcome::Fails},
+      {"the smallest denominator", {1, kMin}, LawOutcome::Fails},
+      {"a rate a hair below 1/1 keeps the length", {kMax - 1, kMax}, LawOutcome::Changes},
+  };
+  for (const Extreme& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fixture f = MakeFixture();
+    for (bool ripple : {false, true}) {
+      SCOPED_TRACE(ripple ? "ripple" : "no ripple");
+      for (uint64_t clipId : {f.v, f.au}) {
+        ExpectCommandLaw(
+            f.project, [&](const Project&) { return SetClipRate(f.seq, {clipId}, c.rate, ripple); }, c.outcome,
+            [&](const Project& p) {
+              const Clip* clip = ClipOf(p, f.seq, clipId);
+              ASSERT_NE(clip, nullptr);
+              EXPECT_EQ(clip->speed.rate, c.rate);
+              EXPECT_EQ(clip->timelineDuration, F(100));
+            });
+        ExpectCommandLaw(
+            f.project,
+            [&](const Project&) { return SetClipSpeed(f.seq, {clipId}, Speed{c.rate, true, false}, ripple); },
+            c.outcome);
+      }
+    }
+  }
+  EXPECT_EQ(SetAnimatedImagePlayback(1, {2}, std::numeric_limits<int32_t>::min(), false), nullptr);
+  EXPECT_EQ(SetAnimatedImagePlayback(1, {2}, std::numeric_limits<int32_t>::max(), false), nullptr);
+}
+
 }  // namespace
 }  // namespace mt::project::commands

@@ -338,5 +338,60 @@ TEST(DuplicateClipsTo, CopiedCuesFollowTheirCopiedHost) {
       });
 }
 
+
+// Deltas an automation request may carry unchecked: every one either lands inside the
+// range a project can hold or fails as a whole, in every mode, without wrapping a tick.
+TEST(MoveClipsTo, ExtremeDeltasFailCleanly) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Extreme {
+    const char* name;
+    uint64_t Fixture::*clip;
+    int64_t delta;
+    MoveMode mode;
+    bool duplicate;
+    LawOutcome outcome;
+  };
+  // z spans [60, 80) frames; moved by kMax - F(80) it ends exactly on the largest tick.
+  const std::vector<Extreme> cases = {
+      {"move to end on the largest tick", &Fixture::z, kMax - F(80), MoveMode::Refuse, false, LawOutcome::Changes},
+      {"move one tick past the largest tick", &Fixture::z, kMax - F(80) + 1, MoveMode::Refuse, false,
+       LawOutcome::Fails},
+      {"move by the smallest delta", &Fixture::z, kMin, MoveMode::Refuse, false, LawOutcome::Fails},
+      {"move by the smallest delta plus one", &Fixture::z, kMin + 1, MoveMode::Refuse, false, LawOutcome::Fails},
+      {"overwrite by the largest delta", &Fixture::z, kMax, MoveMode::Overwrite, false, LawOutcome::Fails},
+      {"overwrite by the smallest delta", &Fixture::z, kMin, MoveMode::Overwrite, false, LawOutcome::Fails},
+      {"insert by the largest delta", &Fixture::z, kMax, MoveMode::Insert, false, LawOutcome::Fails},
+      {"insert by the smallest delta", &Fixture::x, kMin, MoveMode::Insert, false, LawOutcome::Fails},
+      {"insert to end on the largest tick", &Fixture::z, kMax - F(80), MoveMode::Insert, false, LawOutcome::Changes},
+      {"duplicate to end on the largest tick", &Fixture::z, kMax - F(80), MoveMode::Refuse, true,
+       LawOutcome::Changes},
+      {"duplicate by the largest delta", &Fixture::z, kMax, MoveMode::Refuse, true, LawOutcome::Fails},
+      {"duplicate by the smallest delta", &Fixture::z, kMin, MoveMode::Overwrite, true, LawOutcome::Fails},
+      {"duplicate-insert by the largest delta", &Fixture::z, kMax, MoveMode::Insert, true, LawOutcome::Fails},
+      {"duplicate-insert one tick past the largest tick", &Fixture::z, kMax - F(80) + 1, MoveMode::Insert, true,
+       LawOutcome::Fails},
+  };
+  for (const Extreme& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fixture f = MakeFixture();
+    const uint64_t clipId = f.*c.clip;
+    ExpectCommandLaw(
+        f.project,
+        [&](const Project&) {
+          return c.duplicate ? DuplicateClips(f.seq, {clipId}, c.delta, 0, c.mode, std::nullopt)
+                             : MoveClipsTo(f.seq, {{clipId, 0, false}}, c.delta, c.mode, std::nullopt,
+                                           c.mode == MoveMode::Overwrite, L"");
+        },
+        c.outcome,
+        [&](const Project& p) {
+          const Track* v1 = SequenceOf(p, f.seq).FindTrack(f.v1);
+          ASSERT_NE(v1, nullptr);
+          EXPECT_TRUE(v1->CheckInvariants(SequenceOf(p, f.seq).FrameRate()));
+          EXPECT_EQ(v1->Clips().back()->timelineStart + v1->Clips().back()->timelineDuration, kMax);
+        });
+  }
+}
+
 }  // namespace
 }  // namespace mt::project::commands

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,36 @@ TEST(RollEdit, MessagesAndCodes) {
   EXPECT_EQ(RollEditMessage(static_cast<RollEditLimit>(10)), L"The rolling edit was refused");
   EXPECT_STREQ(RollEditCode(static_cast<RollEditLimit>(-1)), "roll_edit_rejected");
   EXPECT_EQ(RollEdit(1, 0, 0, 0)->Label(), L"Roll");
+}
+
+
+// Cut times an automation request may carry unchecked: each is refused with a limit, and
+// the command fails without wrapping a tick.
+TEST(RollEdit, ExtremeTimesAreRefused) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Extreme {
+    const char* name;
+    int64_t cut;
+    int64_t newCut;
+    RollEditLimit limit;
+  };
+  const std::vector<Extreme> cases = {
+      {"a new cut at the largest tick", F(50), kMax, RollEditLimit::OutgoingHandle},
+      {"a new cut at the smallest tick", F(50), kMin, RollEditLimit::InvalidTarget},
+      {"a cut at the largest tick", kMax, F(50), RollEditLimit::NoCut},
+      {"a cut at the smallest tick", kMin, F(50), RollEditLimit::NoCut},
+      {"both at the largest tick", kMax, kMax, RollEditLimit::InvalidTarget},
+  };
+  const Fixture f = MakeFixture({});
+  for (const Extreme& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint64_t trackId : {f.v1, uint64_t{0}}) {
+      EXPECT_EQ(EvaluateRollEdit(f.project, *f.project.FindSequence(f.seq), trackId, c.cut, c.newCut).limit, c.limit);
+      ExpectCommandLaw(f.project, [&](const Project&) { return RollEdit(f.seq, trackId, c.cut, c.newCut); },
+                       LawOutcome::Fails);
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "app/src/project/CommandLaw.h"
@@ -176,6 +177,51 @@ TEST(SlideClips, ANeighbourCannotGrowPastItsMedia) {
   ExpectCommandLaw(f.project, [&](const Project&) { return SlideClips(f.seq, {f.q}, F(1)); }, LawOutcome::Changes,
                    [&](const Project& p) { EXPECT_EQ(StartOf(p, f.seq, f.r), F(41)); });
   ExpectCommandLaw(f.project, [&](const Project&) { return SlideClips(f.seq, {f.t}, F(1)); }, LawOutcome::Fails);
+}
+
+
+// Deltas an automation request may carry unchecked: a slip is limited by the source it
+// has or fails, a slide fails; neither wraps a tick.
+TEST(SlipClips, ExtremeDeltasAreLimitedOrFail) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Extreme {
+    const char* name;
+    uint64_t Fixture::*clip;
+    int64_t delta;
+    bool inTimeline;
+    LawOutcome outcome;
+    int64_t sourceIn;  // after a change
+  };
+  const std::vector<Extreme> cases = {
+      {"source slip by the smallest delta stops at source 0", &Fixture::p, kMin, false, LawOutcome::Changes, 0},
+      {"source slip of an unbounded source by the largest delta", &Fixture::u, kMax, false, LawOutcome::Fails, 0},
+      {"source slip of an unbounded source by the smallest delta", &Fixture::u, kMin, false, LawOutcome::Fails, 0},
+      {"timeline slip of an unbounded source by the largest delta", &Fixture::u, kMax, true, LawOutcome::Fails, 0},
+      {"timeline slip of an unbounded source by the smallest delta", &Fixture::u, kMin, true, LawOutcome::Fails, 0},
+      {"timeline slip of a reversed clip by the smallest delta", &Fixture::w, kMin, true, LawOutcome::Changes, 0},
+      {"timeline slip of a reversed clip by the largest delta", &Fixture::w, kMax, true, LawOutcome::Changes,
+       F(1480)},
+  };
+  for (const Extreme& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fixture f = MakeFixture();
+    const uint64_t clipId = f.*c.clip;
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return SlipClipsImpl(f.seq, {clipId}, c.delta, c.inTimeline); }, c.outcome,
+        [&](const Project& p) {
+          const Clip* clip = ClipOf(p, f.seq, clipId);
+          ASSERT_NE(clip, nullptr);
+          EXPECT_EQ(clip->sourceIn, c.sourceIn);
+          EXPECT_EQ(clip->sourceOut - clip->sourceIn, F(20));
+        });
+  }
+
+  for (int64_t delta : {kMin, kMin + 1, kMax - 1}) {
+    SCOPED_TRACE(delta);
+    const Fixture f = MakeFixture();
+    ExpectCommandLaw(f.project, [&](const Project&) { return SlideClips(f.seq, {f.q}, delta); }, LawOutcome::Fails);
+  }
 }
 
 }  // namespace

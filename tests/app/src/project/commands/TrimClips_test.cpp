@@ -328,5 +328,40 @@ TEST(RateStretchClips, KeepsTheCommandLaw) {
   }
 }
 
+
+// Positions an automation request may carry unchecked, on both edges, in place and as a
+// ripple, for trims and rate stretches: each fails as a whole, without wrapping a tick.
+TEST(TrimClips, ExtremePositionsFailCleanly) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Extreme {
+    const char* name;
+    uint64_t Fixture::*clip;
+    TrimEdge edge;
+    int64_t position;
+  };
+  const std::vector<Extreme> cases = {
+      {"tail to the largest tick", &Fixture::a, TrimEdge::Tail, kMax},
+      {"tail to the smallest tick", &Fixture::a, TrimEdge::Tail, kMin},
+      {"head to the largest tick", &Fixture::a, TrimEdge::Head, kMax},
+      {"head to the smallest tick plus one", &Fixture::a, TrimEdge::Head, kMin + 1},
+      {"unbounded source tail to the largest tick", &Fixture::c, TrimEdge::Tail, kMax},
+      {"unbounded source tail to the smallest tick", &Fixture::c, TrimEdge::Tail, kMin},
+      {"unbounded source head to the smallest tick", &Fixture::c, TrimEdge::Head, kMin},
+  };
+  for (const Extreme& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fixture f = MakeFixture();
+    const uint64_t clipId = f.*c.clip;
+    for (bool ripple : {false, true}) {
+      SCOPED_TRACE(ripple ? "ripple" : "in place");
+      ExpectCommandLaw(f.project, [&](const Project&) { return TrimClip(f.seq, clipId, c.edge, c.position, ripple); },
+                       LawOutcome::Fails);
+    }
+    SCOPED_TRACE("rate stretch");
+    ExpectCommandLaw(f.project, [&](const Project&) { return RateStretchClip(f.seq, clipId, c.edge, c.position); },
+                     LawOutcome::Fails);
+  }
+}
+
 }  // namespace
 }  // namespace mt::project::commands
