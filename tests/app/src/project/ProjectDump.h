@@ -8,11 +8,22 @@
 //   EXPECT_EQ(DumpProject(project), before);
 //
 // DumpOptions::idCounter = false leaves the id counter out (undo keeps drawn ids, so the
-// counter legitimately differs after an undo). Media analyses are summarised by their
-// sizes and present flags; everything a command can edit is written out.
+// counter legitimately differs after an undo).
+//
+// Every field of the document is written: a field left out would make the command law
+// blind to a command that changes it and an undo that forgets it. Numbers are written
+// with full precision. Deep values whose own operator== compares every field (titles,
+// transcripts, effect parameters, mask tracking) are written as their equality class: the
+// index of the first equal value met in this test process, so two dumps agree exactly
+// when the values are equal, also for fields added to those types later. Shared sample
+// lists are written by content. Only the project's font-file cache is left out: it is
+// derived from the media and filled lazily.
 
 #include <cstdint>
 #include <filesystem>
+#include <iomanip>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,14 +38,26 @@ struct DumpOptions {
     bool idCounter = true;
 };
 
+// The index of the first value equal to `value` seen so far in this process (tests run
+// on one thread). Equal values give equal indices in every dump.
+template <typename T>
+size_t EqualityClass(const T& value) {
+    static std::vector<T> seen;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] == value) return i;
+    }
+    seen.push_back(value);
+    return seen.size() - 1;
+}
+
 class ProjectDumper {
 public:
-    explicit ProjectDumper(DumpOptions options) : options_(options) {}
+    explicit ProjectDumper(DumpOptions options) : options_(options) { out_ << std::setprecision(17); }
 
     std::string Dump(const Project& p) {
         Line("project");
         F("name", p.Name());
-        F("path", p.Path().string());
+        F("path", p.Path().native());
         F("fileState", p.FileState().path + "|" + std::to_string(p.FileState().size) + "|" +
                            std::to_string(p.FileState().hash) + "|" + std::to_string(p.FileState().observed));
         if (options_.idCounter) F("idCounter", p.IdCounter());
@@ -49,7 +72,10 @@ public:
             F("version", d.presetVersion);
             F("hash", d.sourceHash);
             F("duration", d.duration);
-            F("parameters", d.parameters.size());
+            for (const GraphicParameter& parameter : d.parameters) {
+                out_ << " parameter=" << parameter.id << ":" << static_cast<int>(parameter.type);
+                F("default", parameter.defaultValue);
+            }
         }
         for (const CaptionStyle& s : p.CaptionStyles()) {
             Line("captionStyle");
@@ -96,10 +122,39 @@ private:
         }
         out_ << "]";
     }
-    void F(const char* name, const std::vector<uint64_t>& ids) {
+    template <typename T>
+        requires std::is_arithmetic_v<T>
+    void F(const char* name, const std::vector<T>& values) {
         out_ << " " << name << "=[";
-        for (uint64_t id : ids) out_ << id << ",";
+        for (const T& v : values) out_ << +v << ",";
         out_ << "]";
+    }
+    void F(const char* name, const std::vector<std::wstring>& values) {
+        out_ << " " << name << "=[";
+        for (const std::wstring& v : values) out_ << zk::ToUtf8(v) << "|";
+        out_ << "]";
+    }
+    void F(const char* name, const std::map<std::wstring, zk::Curve>& curves) {
+        out_ << " " << name << "={";
+        for (const auto& [key, curve] : curves) F(zk::ToUtf8(key).c_str(), curve);
+        out_ << " }";
+    }
+    template <typename T>
+    void Class(const char* name, const T& value) {
+        out_ << " " << name << "=#" << EqualityClass(value);
+    }
+    void Params(const char* name, const std::vector<EffectParam>& params) {
+        out_ << " " << name << "={";
+        for (const EffectParam& p : params) {
+            out_ << " " << zk::ToUtf8(p.name);
+            F("v", p.value);
+            Class("all", p);
+        }
+        out_ << " }";
+    }
+    void ColorInfoField(const char* name, const ColorInfo& c) {
+        out_ << " " << name << "=" << +c.matrix << "/" << +c.range << "/" << +c.transfer << "/" << +c.primaries << "/"
+             << +c.bitDepth;
     }
 
     void Media(const MediaItem& m, const Project& p, size_t position) {
@@ -109,10 +164,10 @@ private:
         F("indexed", at != p.MediaIdPositions().end() && at->second == position);
         F("pathIndexed", p.MediaIndexByPath(m.path) != Project::kNoPosition);
         F("sound", m.bundledSoundId);
-        F("path", m.path.string());
+        F("path", m.path.native());
         F("name", m.name);
         F("fileName", m.fileName);
-        F("relative", m.relativePath.string());
+        F("relative", m.relativePath.native());
         F("identity", std::to_string(m.identityHigh) + "/" + std::to_string(m.identityLow));
         F("size", m.fileSize);
         F("stamps", std::to_string(m.sourceWriteStamp) + "/" + std::to_string(m.sourceChangeStamp));
@@ -125,26 +180,90 @@ private:
         F("sampleRate", m.sampleRate);
         F("channels", m.channelCount);
         F("codec", m.codec);
+        F("pixelFormat", m.pixelFormat);
+        F("bitDepth", m.videoBitDepth);
+        F("profile", std::to_string(m.codecProfile) + "/" + std::to_string(m.codecLevel));
         F("still", m.stillImage);
+        F("animated", m.animatedImage);
+        F("loops", m.animatedImageLoopCount);
+        F("fonts", m.fontFamilies);
         F("aspect", m.pixelAspect);
         F("fieldOrder", m.fieldOrder);
         F("alpha", m.alphaMode);
         F("rotation", m.rotationDegrees);
+        const MediaInterpretation& i = m.interpretation;
+        F("interpretation", i.frameRate);
+        F("interpretedAspect", i.pixelAspect);
+        out_ << "/" << static_cast<int>(i.fieldOrder) << "/" << static_cast<int>(i.alpha) << "/"
+             << static_cast<int>(i.rotation) << "/" << static_cast<int>(i.audioChannels) << "/" << i.audioStreamIndex;
         F("geometryKnown", m.geometryKnown);
-        F("interpretation", m.interpretation.frameRate);
+        ColorInfoField("color", m.color);
+        ColorInfoField("colorOverride", m.colorOverride);
+        const MediaMetadata& meta = m.metadata;
+        F("metadata", meta.title + L"|" + meta.creator + L"|" + meta.description + L"|" + meta.rights + L"|" +
+                          meta.date + L"|" + meta.keywords);
         F("offline", m.offline);
         F("offlineReason", m.offlineReason);
+        F("softwareDecode", m.softwareDecodeOnly);
         F("label", m.labelColor);
         F("poster", m.posterFrame);
-        F("optimized", m.optimizedPath.string());
+        F("optimized", m.optimizedPath.native());
         F("optimizedState", m.optimizedState);
-        F("beats", m.beats.present ? m.beats.ticks.size() : size_t{0});
-        F("scenes", m.sceneColors.present ? m.sceneColors.runs.size() : size_t{0});
-        F("targets", m.trackedTargets.size());
+        F("optimizedSize", std::to_string(m.optimizedWidth) + "x" + std::to_string(m.optimizedHeight));
+        F("optimizedCodec", m.optimizedCodec);
+        F("optimizedError", m.optimizedError);
+        F("beats", m.beats.present);
+        F("beatTicks", m.beats.ticks);
+        F("bpm", m.beats.bpm);
+        F("beatConfidence", m.beats.confidence);
+        F("beatStream", m.beats.streamIndex);
+        F("stabilize", m.stabilize.present);
+        F("stabilizeTicks", m.stabilize.ticks);
+        F("stabilizeX", m.stabilize.x);
+        F("stabilizeY", m.stabilize.y);
+        F("stabilizeStream", m.stabilize.streamIndex);
+        F("scenes", m.sceneColors.present);
+        out_ << " sceneRuns=";
+        for (const SceneColorRun& r : m.sceneColors.runs) {
+            out_ << +r.red << "," << +r.green << "," << +r.blue << "+" << r.duration << ";";
+        }
+        F("sceneInterval", m.sceneColors.sampleInterval);
+        F("sceneStream", m.sceneColors.streamIndex);
+        for (const MediaTrackedTarget& t : m.trackedTargets) {
+            out_ << " target=" << t.version << "/" << t.id << "/" << zk::ToUtf8(t.name) << "/" << t.streamIndex << "/"
+                 << t.frameRate.num << ":" << t.frameRate.den << "/" << t.rangeStart << "/" << t.frameCount << "/"
+                 << t.seedTime << "/" << t.seedX << "," << t.seedY << "," << t.seedWidth << "," << t.seedHeight << "/"
+                 << t.analyzedWidth << "x" << t.analyzedHeight << "/" << t.identityHigh << ":" << t.identityLow
+                 << " samples=";
+            if (t.samples) {
+                for (const TrackedTargetSample& s : *t.samples) {
+                    out_ << s.x << "," << s.y << "," << +s.found << "," << +s.flags << ";";
+                }
+            } else {
+                out_ << "none";
+            }
+        }
         F("stabilization", m.stabilizationState);
+        if (m.stabilization) {
+            const MediaStabilization& s = *m.stabilization;
+            out_ << " stabilizationData=" << s.version << "/" << static_cast<int>(s.model) << "/" << s.streamIndex << "/"
+                 << s.frameRate.num << ":" << s.frameRate.den << "/" << s.frameCount << "/" << s.analyzedWidth << "x"
+                 << s.analyzedHeight << "/" << s.identityHigh << ":" << s.identityLow << " samples=";
+            if (s.samples) {
+                for (const StabilizationSample& x : *s.samples) {
+                    out_ << x.motionX << "," << x.motionY << "," << x.motionA << "," << x.motionB << "," << +x.flags
+                         << ";";
+                }
+            } else {
+                out_ << "none";
+            }
+        }
+        F("stabilizationMessage", m.stabilizationMessage);
         F("extracted", m.extracted);
         F("origin", std::to_string(m.originMediaId) + "/" + std::to_string(m.originClipId) + "/" +
-                        std::to_string(m.originSourceIn) + "/" + std::to_string(m.originSourceOut));
+                        std::to_string(m.originSourceIn) + "/" + std::to_string(m.originSourceOut) + "/" +
+                        std::to_string(m.extractStart) + "/" + std::to_string(m.handleTicks) + "/" +
+                        std::to_string(m.originStreamIndex));
     }
 
     void BinLine(const Bin& b) {
@@ -163,7 +282,9 @@ private:
         }
         for (const FreeformLayout& l : b.freeformLayouts) {
             out_ << " layout=" << zk::ToUtf8(l.name) << ":";
-            for (const FreeformItemPlacement& i : l.items) out_ << i.itemId << "@" << i.x << "," << i.y << ";";
+            for (const FreeformItemPlacement& i : l.items) {
+                out_ << i.itemId << "@" << i.x << "," << i.y << "#" << static_cast<int>(i.size) << ";";
+            }
         }
         F("activeLayout", b.activeFreeformLayout);
     }
@@ -188,6 +309,11 @@ private:
         F("captions", std::to_string(d.captions.enabled) + "/" + std::to_string(d.captions.sourceTrack) + "/" +
                           std::to_string(d.captions.style));
         F("rules", d.readingRules.has_value());
+        if (d.readingRules) {
+            const TranscriptRules& r = *d.readingRules;
+            out_ << "=" << r.charsPerLine << "/" << r.maxLines << "/" << r.minDuration << "/" << r.maxDuration << "/"
+                 << r.minGap << "/" << r.charsPerSecond;
+        }
         F("playhead", d.playhead);
         F("marks", std::to_string(d.inPoint) + ".." + std::to_string(d.outPoint));
         F("workArea", std::to_string(d.workAreaIn) + ".." + std::to_string(d.workAreaOut));
@@ -206,6 +332,8 @@ private:
             Line("group");
             F("id", g.id);
             F("name", g.name);
+            F("color", g.color);
+            F("collapsed", g.collapsed);
             F("range", std::to_string(g.start) + ".." + std::to_string(g.end));
         }
         for (const Track* t : s.AllTracks()) TrackLines(*t);
@@ -221,7 +349,11 @@ private:
                        (d.muted ? "m" : "-") + (d.soloed ? "o" : "-") + (d.targeted ? "t" : "-") +
                        (d.showSceneColors ? "c" : "-"));
         F("height", d.height);
-        F("indexed", t.Clips().empty() || t.IndexOf(t.Clips().back()->id) == static_cast<int32_t>(t.Clips().size() - 1));
+        bool indexed = true;
+        for (size_t i = 0; i < t.Clips().size(); ++i) {
+            indexed = indexed && t.IndexOf(t.Clips()[i]->id) == static_cast<int32_t>(i);
+        }
+        F("indexed", indexed);
         for (const Track::ClipPtr& c : t.Clips()) ClipLines(*c);
         for (const Transition& x : t.Transitions()) {
             Line("transition");
@@ -232,9 +364,64 @@ private:
             F("alignment", x.alignment);
             F("clips", std::to_string(x.outgoingClipId) + ">" + std::to_string(x.incomingClipId));
             F("package", x.package);
+            F("packageVersion", x.packageVersion);
+            F("seed", x.packageSeed);
             F("sound", x.soundId + "/" + std::to_string(x.soundMediaId));
-            F("params", x.params.size());
+            F("freeze", x.freeze);
+            F("phase", x.freezePhase);
+            Params("params", x.params);
         }
+    }
+
+    void Curves(const char* name, const zk::Curve& a, const zk::Curve& b) {
+        out_ << " " << name << ":";
+        F("x", a);
+        F("y", b);
+    }
+
+    void GraphicValue(const GraphicParameterValue& v) {
+        F("type", v.type);
+        F("text", v.text);
+        F("number", v.number);
+        F("red", v.color.red);
+        F("green", v.color.green);
+        F("blue", v.color.blue);
+        F("alpha", v.color.alpha);
+        F("toggle", v.toggle);
+        F("choice", v.choice);
+        Curves("point", v.point.x, v.point.y);
+        F("soundId", v.sound);
+        F("media", v.media);
+    }
+
+    void MotionFields(const Motion& m) {
+        F("scaleMode", m.scaleMode);
+        F("scaleFilter", m.scaleFilter);
+        F("background", m.background);
+        F("x", m.positionX);
+        F("y", m.positionY);
+        out_ << " spatial=";
+        for (const SpatialPositionKey& k : m.positionSpatial) {
+            out_ << k.time << ":" << static_cast<int>(k.interpolation) << ":" << k.outTangentX << ":" << k.outTangentY
+                 << ":" << k.inTangentX << ":" << k.inTangentY << ";";
+        }
+        F("spatialAspect", m.positionSpatialAspect);
+        F("scale", m.scale);
+        F("scaleWidth", m.scaleWidth);
+        F("uniform", m.uniformScale);
+        F("rotation", m.rotation);
+        F("anchorX", m.anchorX);
+        F("anchorY", m.anchorY);
+        const UvTransform& uv = m.uv;
+        F("uv", uv.enabled);
+        F("offsetU", uv.offsetU);
+        F("offsetV", uv.offsetV);
+        F("velocityU", uv.velocityU);
+        F("velocityV", uv.velocityV);
+        F("tileU", uv.tileU);
+        F("tileV", uv.tileV);
+        F("uvRotation", uv.rotation);
+        F("wrap", uv.wrap);
     }
 
     void ClipLines(const Clip& c) {
@@ -244,60 +431,102 @@ private:
         F("source", c.sourceId);
         F("stream", c.streamIndex);
         F("nestedDuration", c.nestedSourceDuration);
+        F("fontMedia", c.title.fontMediaId);
+        Class("title", c.title);
+        Class("transcript", c.transcript);
+        F("words", c.transcript.words.size());
+        F("graphic", std::to_string(c.graphic.definitionId) + "+" + std::to_string(c.graphic.syncOffset));
+        F("backdrop", c.backdrop.type);
+        Params("backdropParams", c.backdrop.params);
+        Params("particle", c.particle.params);
+        F("caption", std::to_string(c.caption.transcriptClip) + "/" + std::to_string(c.caption.style));
+        F("blank", c.blankColor);
         F("in", c.sourceIn);
         F("out", c.sourceOut);
         F("start", c.timelineStart);
         F("duration", c.timelineDuration);
         F("speed", c.speed.rate);
         F("reverse", c.speed.reverse);
-        F("cycle", std::to_string(c.animatedImage.cycleStart) + "+" + std::to_string(c.animatedImage.cycleDuration));
+        F("pitch", c.speed.preservePitch);
+        F("cycle", std::to_string(c.animatedImage.cycleStart) + "+" + std::to_string(c.animatedImage.cycleDuration) +
+                       "x" + std::to_string(c.animatedImage.playCount) + (c.animatedImage.pingPong ? "p" : "-"));
         F("freeze", std::to_string(c.freezeFrame) + "@" + std::to_string(c.freezeSourceTick));
         F("link", c.linkGroupId);
         F("group", c.groupId);
+        F("onTrack", std::string() + (c.nestedAudioOnTrack ? "n" : "-") + (c.graphicAudioOnTrack ? "g" : "-"));
         F("cue", c.graphicCueId);
         F("host", c.graphicHostId);
         F("enabled", c.enabled);
+        F("beats", c.showBeats);
         F("name", c.name);
         F("label", c.labelColor);
-        F("blank", c.blankColor);
-        F("fontMedia", c.title.fontMediaId);
-        F("caption", std::to_string(c.caption.transcriptClip) + "/" + std::to_string(c.caption.style));
-        F("graphic", std::to_string(c.graphic.definitionId) + "+" + std::to_string(c.graphic.syncOffset) + "#" +
-                         std::to_string(c.graphic.overrides.size()));
-        F("words", c.transcript.words.size());
         F("opacity", c.opacity);
         F("blend", c.blendMode);
-        F("x", c.motion.positionX);
-        F("y", c.motion.positionY);
-        F("scale", c.motion.scale);
-        F("rotation", c.motion.rotation);
-        F("anchor", c.motion.anchorX);
+        F("cropLeft", c.crop.left);
+        F("cropTop", c.crop.top);
+        F("cropRight", c.crop.right);
+        F("cropBottom", c.crop.bottom);
         F("gain", c.audio.gainDb);
         F("pan", c.audio.pan);
-        F("crop", c.crop.left);
+        F("channelLevels", c.audio.channelLevels);
         F("alphaMask", c.alphaMaskId);
         F("fades", std::to_string(c.fadeIn) + "/" + std::to_string(c.fadeOut) + "/" + std::to_string(c.fadeInOffset) +
                        "/" + std::to_string(c.fadeOutBeyond));
+        Line("  motion");
+        MotionFields(c.motion);
+        for (const GraphicParameterOverride& o : c.graphic.overrides) {
+            Line("  graphicOverride");
+            F("parameter", o.parameterId);
+            GraphicValue(o.value);
+        }
         for (const Effect& e : c.effects) {
             Line("  effect");
             F("id", e.id);
             F("type", e.type);
             F("enabled", e.enabled);
             F("mask", e.maskId);
-            for (const EffectParam& p : e.params) {
-                out_ << " " << zk::ToUtf8(p.name) << "=";
-                F("v", p.value);
-                if (p.reference != 0 || p.referenceScope != 0) out_ << "@" << p.reference << "/" << p.referenceScope;
-                if (!p.text.empty()) out_ << "'" << zk::ToUtf8(p.text) << "'";
-            }
+            F("maskInverted", e.maskInverted);
+            F("denoiseProfile", e.denoiseProfile != nullptr);
+            Params("params", e.params);
         }
         for (const Mask& m : c.masks) {
             Line("  mask");
             F("id", m.id);
             F("name", m.name);
+            F("flags", std::string() + (m.enabled ? "e" : "-") + (m.antialias ? "a" : "-") + (m.invert ? "i" : "-"));
+            F("falloff", m.falloff);
+            F("direction", m.direction);
+            F("feather", m.feather);
+            F("expand", m.expand);
+            F("opacity", m.opacity);
+            F("threshold", m.threshold);
+            F("options", m.optionCurves);
             for (const MaskContour& contour : m.contours) {
-                out_ << " contour=" << contour.id << ":";
-                for (const MaskPoint& point : contour.points) out_ << point.id << ",";
+                Line("    contour");
+                F("id", contour.id);
+                F("shape", contour.shape);
+                F("combine", contour.combine);
+                F("enabled", contour.enabled);
+                F("x", contour.x);
+                F("y", contour.y);
+                F("width", contour.width);
+                F("height", contour.height);
+                F("rotation", contour.rotation);
+                F("brush", contour.brushSize);
+                F("opacity", contour.opacity);
+                F("blur", contour.blur);
+                F("options", contour.optionCurves);
+                F("scoreSize", std::to_string(contour.scoreWidth) + "x" + std::to_string(contour.scoreHeight));
+                F("scores", contour.scores);
+                F("analyzed", contour.analyzedSourceTime);
+                F("model", contour.model);
+                Class("tracking", contour.tracking);
+                for (const MaskPoint& point : contour.points) {
+                    out_ << " point=" << point.id;
+                    Curves("at", point.x, point.y);
+                    Curves("in", point.inX, point.inY);
+                    Curves("out", point.outX, point.outY);
+                }
             }
         }
     }
