@@ -403,5 +403,134 @@ TEST(ClipPlacement, NewTracksAreCreatedAtTheirIndexBeforePlacing) {
   EXPECT_EQ(AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, 0, F(5)), static_cast<EditMode>(7))->Label(), L"Overwrite");
 }
 
+// Automation hands AddClips whatever 64-bit times and rates it likes. Each row must end
+// as stated, keeping the command law, and never overflow on the way (the sanitizers
+// watch every sum).
+TEST(ClipPlacement, ExtremeTicksFromAutomationFailCleanly) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  // V1 holds [0, 10 f); V2, A1 are empty and sync-locked; A2 is locked.
+  Fixture f([](SequenceBuilder& b, Fixture&) { b.Clip(0, F(10), 0, kMedia); });
+  struct Case {
+    const char* name;
+    bool onV2;  // else V1
+    int64_t start, sourceIn, sourceOut;
+    zk::Rational speed;
+    EditMode mode;
+    LawOutcome outcome;
+  } cases[] = {
+      {"start at the smallest tick", true, kMin, 0, F(5), {1, 1}, EditMode::Overwrite, LawOutcome::Fails},
+      {"start one tick before 0", true, -1, 0, F(5), {1, 1}, EditMode::Overwrite, LawOutcome::Fails},
+      {"start at the largest tick", true, kMax, 0, F(5), {1, 1}, EditMode::Overwrite, LawOutcome::Fails},
+      {"start at the largest tick, inserted", true, kMax, 0, F(5), {1, 1}, EditMode::Insert, LawOutcome::Fails},
+      {"source range whose length overflows", true, 0, kMin, kMax, {1, 1}, EditMode::Overwrite, LawOutcome::Fails},
+      {"reversed source range", true, 0, F(5), 0, {1, 1}, EditMode::Overwrite, LawOutcome::Fails},
+      {"source range of every tick, overwritten from 0", true, 0, 0, kMax, {1, 1}, EditMode::Overwrite,
+       LawOutcome::Changes},
+      {"source range of every tick, overwritten from frame 1", true, F(1), 0, kMax, {1, 1}, EditMode::Overwrite,
+       LawOutcome::Fails},
+      {"source range of every tick, inserted before V1's clip", true, 0, 0, kMax, {1, 1}, EditMode::Insert,
+       LawOutcome::Fails},
+      {"the largest speed leaves no timeline duration", true, 0, 0, F(5), {kMax, 1}, EditMode::Overwrite,
+       LawOutcome::Fails},
+      {"the smallest speed, inserted, stretches past the end", false, F(2), 0, F(5), {1, kMax}, EditMode::Insert,
+       LawOutcome::Fails},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clip clip = MediaClip(ClipKind::Vuzer, c.start, F(5));
+    clip.sourceIn = c.sourceIn;
+    clip.sourceOut = c.sourceOut;
+    clip.speed.rate = c.speed;
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return AddClip(f.seq, c.onV2 ? f.v2 : f.v1, clip, c.mode); }, c.outcome,
+        [&](const Project& after) {
+          const Track& v2 = *f.S(after).FindTrack(f.v2);
+          ASSERT_EQ(v2.ClipCount(), 1u);
+          EXPECT_EQ(v2.Clips()[0]->timelineStart, 0);
+          EXPECT_EQ(v2.Clips()[0]->timelineDuration, kMax) << "the duration saturates at the largest tick";
+        });
+  }
+
+  // New-track positions and indices at the ends of their range.
+  struct TrackCase {
+    const char* name;
+    int32_t trackIndex;     // NewTrackRequest position
+    int32_t newTrackIndex;  // the placement's index into the list
+    LawOutcome outcome;
+  } trackCases[] = {
+      {"smallest position appends", std::numeric_limits<int32_t>::min(), 0, LawOutcome::Changes},
+      {"largest position appends", std::numeric_limits<int32_t>::max(), 0, LawOutcome::Changes},
+      {"largest list index", -1, std::numeric_limits<int32_t>::max(), LawOutcome::Fails},
+      {"smallest list index", -1, std::numeric_limits<int32_t>::min(), LawOutcome::Fails},
+  };
+  for (const TrackCase& c : trackCases) {
+    SCOPED_TRACE(c.name);
+    NewTrackRequest request;
+    request.tracks = {{TrackKind::Vuzer, c.trackIndex}};
+    ExpectCommandLaw(
+        f.project,
+        [&](const Project&) {
+          return AddClips(f.seq, {{0, MediaClip(ClipKind::Vuzer, 0, F(5)), true, c.newTrackIndex}},
+                          EditMode::Overwrite, false, request);
+        },
+        c.outcome, [&](const Project& after) {
+          const std::vector<Track>& video = f.S(after).TracksOfKind(TrackKind::Vuzer);
+          ASSERT_EQ(video.size(), 3u);
+          EXPECT_EQ(video[2].ClipCount(), 1u) << "the new track is last";
+        });
+  }
+}
+
+TEST(ClipPlacement, ALottieItemWhoseImportFailsStaysAVideoClip) {
+  Project base;
+  MediaItem lottie = testing::TestMedia(kMedia, "/nonexistent/animation.json");
+  lottie.codec = L"lottie";
+  base.AddMedia(lottie, 0);
+  SequenceBuilder b;
+  b.Video(L"V1");
+  const uint64_t v1 = b.LastTrackId();
+  const uint64_t seq = AddTestSequence(base, b.Build());
+  ExpectCommandLaw(
+      base, [&](const Project&) { return AddClip(seq, v1, MediaClip(ClipKind::Vuzer, 0, F(5)), EditMode::Overwrite); },
+      LawOutcome::Changes, [&](const Project& after) {
+        const Track& track = *after.FindSequence(seq)->FindTrack(v1);
+        ASSERT_EQ(track.ClipCount(), 1u);
+        EXPECT_EQ(track.Clips()[0]->kind, ClipKind::Vuzer);
+        EXPECT_EQ(track.Clips()[0]->sourceId, kMedia);
+        EXPECT_TRUE(after.GraphicDefinitions().empty());
+      });
+}
+
+TEST(ClipPlacement, InsertLeavesUnlockedTracksThatAreNotSyncLockedAlone) {
+  // The same two placements as the one-gap test, with a fifth track that is neither a
+  // target nor sync-locked: the gap opens on the targets and V2, not there.
+  uint64_t free = 0;
+  Fixture f([&](SequenceBuilder& b, Fixture&) {
+    b.Clip(F(100), F(100), 0, kMedia);
+    b.Video(L"V3").Clip(F(150), F(25), 0, kMedia);
+    free = b.LastTrackId();
+    b.TrackSettings().syncLocked = false;
+  });
+  {
+    Clip upper = MediaClip(ClipKind::Vuzer, F(150), F(25));
+    upper.id = 902;
+    ASSERT_TRUE(f.project.FindSequence(f.seq)->FindTrack(f.v2)->Insert(upper));
+  }
+  ExpectCommandLaw(
+      f.project,
+      [&](const Project&) {
+        return AddClips(f.seq,
+                        {{f.v1, MediaClip(ClipKind::Vuzer, F(125), F(50))}, {f.a1, MediaClip(ClipKind::Audio, F(175), F(50))}},
+                        EditMode::Insert, false);
+      },
+      LawOutcome::Changes, [&](const Project& after) {
+        const Sequence& s = f.S(after);
+        EXPECT_EQ(Spans(s, f.v2), (std::vector<std::pair<int64_t, int64_t>>{{F(250), F(25)}}));
+        EXPECT_EQ(Spans(s, free), (std::vector<std::pair<int64_t, int64_t>>{{F(150), F(25)}}))
+            << "neither target nor sync-locked";
+      });
+}
+
 }  // namespace
 }  // namespace mt::project::commands
