@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cwctype>
 
+#include "core/Unicode.h"
 #include "project/file/ProjectFile.h"
 
 #ifndef VU_EDITOR_BUILD_TEXT
@@ -42,7 +43,7 @@ bool Expect(std::string_view text, size_t& at, char c) {
 }  // namespace
 
 bool IsProjectPath(const std::filesystem::path& path) {
-    std::wstring extension = path.extension().wstring();
+    std::wstring extension = zk::PathToWide(path.extension());
     for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return extension == L".montra" || extension == L".zoaproj";
 }

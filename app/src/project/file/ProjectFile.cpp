@@ -141,12 +141,12 @@ bool SaveProject(Project& project, const std::filesystem::path& destination, std
 
     Project copy = project;
     copy.SetPath(destination);
-    copy.SetName(destination.stem().wstring());
+    copy.SetName(zk::PathToWide(destination.stem()));
     const std::string text = ProjectToJson(copy).Write(0);
     if (!zk::platform::CommitTextFile(destination, text)) return Fail(error, "The project file could not be written.");
 
     project.SetPath(destination);
-    project.SetName(destination.stem().wstring());
+    project.SetName(zk::PathToWide(destination.stem()));
     project.SetFileState(FileStateOf(destination, text));
     project.SetModified(false);
     if (error) error->clear();

@@ -18,6 +18,8 @@ TEST(EditorStampTest, ProjectPathsAreKnownByExtensionInAnyCase) {
         {"/a/Cut.montra", true},      {"/a/Cut.MONTRA", true},   {"/a/Cut.Montra", true},
         {"/a/Old.zoaproj", true},     {"/a/Old.ZOAPROJ", true},  {"/a/Cut.montra.bak", false},
         {"/a/montra", false},         {"/a/Cut", false},         {"/a/Cut.montrax", false},
+        // Non-ASCII names under the C locale the tests run in.
+        {"/\xc3\xa4/Schnitt \xe2\x9c\x82.MONTRA", true}, {"/a/Cut.m\xc3\xb6ntra", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsProjectPath(c.path), c.project) << c.path;
 }

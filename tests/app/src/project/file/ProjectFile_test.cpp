@@ -9,7 +9,11 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <clocale>
+#include <set>
+#include <string_view>
 
+#include "core/Unicode.h"
 #include "platform/DurableFile.h"
 #include "platform/FileIdentity.h"
 #include "platform/UserRuntimeDir.h"
@@ -54,6 +58,8 @@ TEST(ProjectFileTest, SaveWritesACompactStampedDocumentAndItsBackup) {
     EXPECT_EQ(document["editorProduct"], Json("vedirudedez"));
     EXPECT_EQ(document["editorBuildNumber"].AsInt(-1), CurrentEditorBuildNumber());
     EXPECT_EQ(document["editorVersion"], Json("1.1.1"));
+    ASSERT_FALSE(CurrentEditorBuildTimestamp().empty());
+    EXPECT_EQ(document["editorBuild"], Json(CurrentEditorBuildTimestamp()));
     EXPECT_EQ(document["name"], Json("Cut"));  // the name follows the file
 
     EXPECT_EQ(ReadBytes(zk::platform::BackupPathFor(file)), text);
@@ -164,6 +170,30 @@ TEST(ProjectFileTest, AnotherProcessHoldingTheSaveLockMakesTheSaveFail) {
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
+}
+
+TEST(ProjectFileTest, ABackupThatCannotBeWrittenIsAWarningNotAFailure) {
+    TempFolder dir;
+    const auto file = dir / "NoBackup.montra";
+    // Something that is not a file stands where the backup belongs.
+    std::filesystem::create_directories(zk::platform::BackupPathFor(file));
+    Project project;
+    project.SetModified(true);
+    std::string error = "stale", warning;
+    ASSERT_TRUE(SaveProject(project, file, &error, &warning)) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(warning, "Saved, but no recovery backup could be written.");
+    EXPECT_FALSE(project.Modified());
+    EXPECT_TRUE(project.FileState().observed);
+    EXPECT_EQ(project.FileState(), FileStateOf(file, ReadBytes(file)));
+
+    // The warning belongs to one save: a null warning is allowed, and a later save
+    // that finds its backup clears it.
+    EXPECT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
+    std::filesystem::remove(zk::platform::BackupPathFor(file));
+    project.SetName(L"Changed");
+    EXPECT_TRUE(SaveProject(project, dir / "Other.montra", &error, &warning)) << error;
+    EXPECT_EQ(warning, "");
 }
 
 TEST(ProjectFileTest, SaveFailuresLeaveTheProjectAsItWas) {
@@ -295,10 +325,135 @@ TEST(ProjectFileTest, LoadRefusesWhatIsNotARegularFile) {
 
 const std::filesystem::path kData = std::filesystem::path(VU_TEST_DATA_DIR) / "project";
 
+// True when some value is found at `path` ("a/*/b"; "*" stands for any array element or
+// any object member).
+bool AnyAt(const Json& value, std::string_view path) {
+    if (path.empty()) return true;
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (head == "*") {
+        if (value.IsArray()) {
+            for (const Json& element : value.AsArray()) {
+                if (AnyAt(element, rest)) return true;
+            }
+        } else if (value.IsObject()) {
+            for (const auto& [key, member] : value.AsObject()) {
+                if (AnyAt(member, rest)) return true;
+            }
+        }
+        return false;
+    }
+    return value.IsObject() && value.Has(std::string(head)) && AnyAt(value[std::string(head)], rest);
+}
+
+TEST(ProjectFileTest, TheFixtureUsesEveryKeyWrittenOnlyWhenUsed) {
+    // Keys the writers always write are in every object of their kind; these are the
+    // ones a writer leaves out while the feature is unused, so the round trip below
+    // proves them only while the fixture carries them. (Graphic keys ride on an audio
+    // clip: graphic clips themselves are not stored by this version. Legacy keys are
+    // never written and are read in the section and migration tests.)
+    Json fixture;
+    ASSERT_TRUE(Json::Parse(ReadBytes(kData / "Fixture.montra"), &fixture));
+    const char* const paths[] = {
+        "editorBuild",
+        "captionStyles/*/name",
+        "bins/*/freeformItems/*/size",
+        "bins/*/freeformLayouts/*/items/*/itemId",
+        "bins/*/activeFreeformLayout",
+        "media/*/bundledSoundId",
+        "media/*/relativePath",
+        "media/*/audioEdit/originStreamIndex",
+        "media/*/codecProfile",
+        "media/*/codecLevel",
+        "media/*/animatedImageLoopCount",
+        "media/*/fontFamilies",
+        "media/*/beats/ticks",
+        "media/*/trackedTargets/*/samples",
+        "media/*/stabilization/samples",
+        "media/*/sceneColors/runs/*",
+        "sequences/*/previewDivisor",
+        "sequences/*/pausedDivisor",
+        "sequences/*/transcriptTracks",
+        "sequences/*/transcriptLocale",
+        "sequences/*/captions/sourceTrack",
+        "sequences/*/captions/style",
+        "sequences/*/readingRules/charsPerLine",
+        "sequences/*/readingRules/maxLines",
+        "sequences/*/readingRules/minDuration",
+        "sequences/*/readingRules/maxDuration",
+        "sequences/*/readingRules/minGap",
+        "sequences/*/readingRules/charsPerSecond",
+        "sequences/*/activeTracks/transcript",
+        "sequences/*/markers/*/kind",
+        "sequences/*/transcriptGroups/*/color",
+        "sequences/*/transcriptGroups/*/collapsed",
+        "sequences/*/videoTracks/*/showSceneColors",
+        "sequences/*/*/*/transitions/*/freeze",
+        "sequences/*/*/*/transitions/*/freezePhase",
+        "sequences/*/*/*/transitions/*/package",
+        "sequences/*/*/*/transitions/*/packageVersion",
+        "sequences/*/*/*/transitions/*/packageSeed",
+        "sequences/*/*/*/transitions/*/params/*/value/keys/*",
+        "sequences/*/*/*/clips/*/nestedSourceDuration",
+        "sequences/*/*/*/clips/*/animatedImage/pingPong",
+        "sequences/*/*/*/clips/*/freezeFrame",
+        "sequences/*/*/*/clips/*/freezeSourceTick",
+        "sequences/*/*/*/clips/*/nestedAudioOnTrack",
+        "sequences/*/*/*/clips/*/graphicAudioOnTrack",
+        "sequences/*/*/*/clips/*/graphicCueId",
+        "sequences/*/*/*/clips/*/graphicHostId",
+        "sequences/*/*/*/clips/*/fadeInOffset",
+        "sequences/*/*/*/clips/*/fadeOutBeyond",
+        "sequences/*/*/*/clips/*/blankColor",
+        "sequences/*/*/*/clips/*/caption/transcriptClip",
+        "sequences/*/*/*/clips/*/motion/positionSpatialAspect",
+        "sequences/*/*/*/clips/*/motion/positionSpatial/*/inTangentY",
+        "sequences/*/*/*/clips/*/motion/scaleMode",
+        "sequences/*/*/*/clips/*/motion/scaleFilter",
+        "sequences/*/*/*/clips/*/motion/background",
+        "sequences/*/*/*/clips/*/motion/uv/rotation",
+        "sequences/*/*/*/clips/*/audio/channelLevels",
+        "sequences/*/*/*/clips/*/transcript/locale",
+        "sequences/*/*/*/clips/*/transcript/origin",
+        "sequences/*/*/*/clips/*/transcript/userEdited",
+        "sequences/*/*/*/clips/*/transcript/words/*/confidence",
+        "sequences/*/*/*/clips/*/transcript/words/*/timeInterpolated",
+        "sequences/*/*/*/clips/*/transcript/breakTicks",
+        "sequences/*/*/*/clips/*/transcript/cueStyleOverrides/*/preset",
+        "sequences/*/*/*/clips/*/transcript/cueStyleOverrides/*/bold",
+        "sequences/*/*/*/clips/*/transcript/cueStyleOverrides/*/italic",
+        "sequences/*/*/*/clips/*/transcript/cueStyleOverrides/*/align",
+    };
+    for (const char* path : paths) EXPECT_TRUE(AnyAt(fixture, path)) << path;
+
+    // Every stored clip kind, track kind and sequence kind.
+    for (const char* kind : {"video", "audio", "nested", "adjustment", "transcript", "caption", "blank",
+                             "visualization"}) {
+        bool found = false;
+        for (const Json& sequence : fixture["sequences"].AsArray()) {
+            for (const char* list : {"videoTracks", "audioTracks", "transcriptTracks"}) {
+                for (const Json& track : sequence[list].AsArray()) {
+                    for (const Json& clip : track["clips"].AsArray()) found = found || clip["kind"] == Json(kind);
+                }
+            }
+        }
+        EXPECT_TRUE(found) << kind;
+    }
+    std::set<std::string> sequenceKinds;
+    for (const Json& sequence : fixture["sequences"].AsArray()) sequenceKinds.insert(sequence["kind"].AsString());
+    EXPECT_EQ(sequenceKinds, (std::set<std::string>{"image_sequence", "timeline", "transcript_cut"}));
+}
+
 TEST(ProjectFileTest, SaveLoadSaveOfTheFixtureGivesIdenticalBytes) {
-    // The fixture carries media with analyses and interpretation, two bins with a
-    // freeform canvas, a caption style and a sequence with keyed, faded, cropped,
-    // reversed and panned clips, markers and marks.
+    // The fixture uses every key the section readers of this version read and write
+    // (see the test above): media with every probed field, interpretation, metadata,
+    // colour, optimized media, audio edit origin and all four analyses; three sequences
+    // (one nested in another, one of each kind) with settings, captions, reading rules,
+    // markers, transcript groups and selection; video, audio and transcript tracks with
+    // video, audio-crossfade and packaged transitions; and clips of every stored kind
+    // with keyed motion, spatial path and UV transform, levels, transcript, fades,
+    // speed, cycles, freeze frames, links and groups.
     const std::string fixture = ReadBytes(kData / "Fixture.montra");
     ASSERT_FALSE(fixture.empty());
     // Saved deep enough below the root that the fixture's media (under /footage) keep
@@ -386,6 +541,54 @@ TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
         EXPECT_EQ(error, expected) << c.name;
         EXPECT_EQ(ReadBytes(dir / "Kept.montra"), "the user's file") << c.name;
     }
+}
+
+TEST(ProjectFileTest, NonAsciiProjectAndMediaPathsWorkUnderTheCLocale) {
+    // Tests run under the "C" locale, where the standard wide conversions of a path
+    // throw for any non-ASCII name: none of them may be on the way.
+    ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    TempFolder dir;
+    const std::filesystem::path folder = dir.path() / zk::PathFromUtf8("Proj\xc3\xaat \xe2\x98\x83");
+    const std::filesystem::path media =
+        folder / zk::PathFromUtf8("m\xc3\xa9" "dia") / zk::PathFromUtf8("cl\xc3\xafp \xe2\x98\x83.mov");
+    std::filesystem::create_directories(media.parent_path());
+    WriteBytes(media, "x");
+    const std::filesystem::path file = folder / zk::PathFromUtf8("Schnitt \xe2\x9c\x82.montra");
+    EXPECT_TRUE(IsProjectPath(file));
+    EXPECT_FALSE(IsProjectPath(folder / zk::PathFromUtf8("Schnitt.m\xc3\xb6ntra")));
+
+    Project project;
+    MediaItem item;
+    item.id = 7;
+    item.path = media;
+    item.frameRate = {25, 1};
+    ASSERT_NE(project.AddMedia(item, 0), nullptr);
+    std::string error, warning;
+    ASSERT_TRUE(SaveProject(project, file, &error, &warning)) << error;
+    EXPECT_EQ(project.Name(), L"Schnitt \u2702");
+    Json document;
+    ASSERT_TRUE(Json::Parse(ReadBytes(file), &document));
+    EXPECT_EQ(document["name"], Json("Schnitt \xe2\x9c\x82"));
+    EXPECT_EQ(document["media"][0]["path"], Json(zk::ToUtf8(zk::PathToWide(media))));
+    EXPECT_EQ(document["media"][0]["relativePath"], Json("m\xc3\xa9" "dia/cl\xc3\xafp \xe2\x98\x83.mov"));
+
+    Project loaded;
+    ASSERT_TRUE(LoadProject(file, &loaded, nullptr, &error)) << error;
+    EXPECT_EQ(loaded.Path(), file);
+    EXPECT_EQ(loaded.Name(), L"Schnitt \u2702");
+    ASSERT_EQ(loaded.Media().size(), 1u);
+    EXPECT_EQ(loaded.Media()[0]->path, media);
+    EXPECT_FALSE(loaded.Media()[0]->offline);
+    EXPECT_EQ(loaded.FindMediaByPath(media), loaded.FindMedia(7));
+
+    // The folder moved with its media: found again through the stored relative path.
+    const std::filesystem::path moved = dir.path() / zk::PathFromUtf8("Kopie \xc3\xa4");
+    std::filesystem::rename(folder, moved);
+    const std::filesystem::path movedFile = moved / file.filename();
+    ASSERT_TRUE(LoadProject(movedFile, &loaded, nullptr, &error)) << error;
+    EXPECT_EQ(loaded.Media()[0]->path, moved / media.parent_path().filename() / media.filename());
+    EXPECT_FALSE(loaded.Media()[0]->offline);
+    ASSERT_TRUE(SaveProject(loaded, movedFile, &error, nullptr)) << error;
 }
 
 TEST(ProjectFileTest, AnOldDocumentIsMigratedRepairedAndMarkedModified) {
