@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -233,6 +234,82 @@ TEST(DeleteGap, ClosesExactlyOneBoundedGap) {
     ExpectCommandLaw(f.project, [&](const Project&) { return DeleteGap(f.seq, f.tracks[0], c.start, c.end); },
                      LawOutcome::Fails);
   }
+}
+
+TEST(Removal, LabelsOfRangesAndGaps) {
+  EXPECT_EQ(RemoveRange(1, 0, F(5), DeleteMode::Ripple, {})->Label(), L"Extract");
+  EXPECT_EQ(RemoveRange(1, 0, F(5), DeleteMode::Leave, {})->Label(), L"Lift");
+  EXPECT_EQ(RemoveRange(1, 0, F(5), static_cast<DeleteMode>(9), {})->Label(), L"Lift") << "other values leave a gap";
+  EXPECT_EQ(RemoveRange(1, 0, F(5), DeleteMode::Ripple, {}, L"Cut Range")->Label(), L"Cut Range");
+  EXPECT_EQ(DeleteGap(1, 2, 0, F(5))->Label(), L"Delete Gap");
+}
+
+// Automation hands the removals any 64-bit bounds. Each row ends as stated, keeping the
+// command law, without overflowing on the way (the sanitizers watch).
+TEST(Removal, ExtremeBoundsFromAutomationFailCleanly) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const int64_t lastFrame = zk::SnapToFrame(kMax, {25, 1});
+  // V1 [0, 10 f) [20 f, 30 f); V2 a clip ending at the last frame the timeline holds.
+  const auto build = [&](SequenceBuilder& b, Fixture& f) {
+    Fixture::Track(b, f, false);
+    Fixture::Clip(b, f, 0, F(10));
+    Fixture::Clip(b, f, F(20), F(10));
+    Fixture::Track(b, f, false);
+    Fixture::Clip(b, f, lastFrame - F(2), F(2));
+  };
+  Fixture f(build);
+  struct RangeCase {
+    const char* name;
+    int64_t in, out;
+    DeleteMode mode;
+    LawOutcome outcome;
+  } ranges[] = {
+      {"every tick, extracted", kMin, kMax, DeleteMode::Ripple, LawOutcome::Changes},
+      {"every tick, lifted", kMin, kMax, DeleteMode::Leave, LawOutcome::Changes},
+      {"reversed extremes", kMax, kMin, DeleteMode::Ripple, LawOutcome::Fails},
+      {"both at the smallest tick", kMin, kMin, DeleteMode::Ripple, LawOutcome::Fails},
+      {"both at the largest tick", kMax, kMax, DeleteMode::Ripple, LawOutcome::Fails},
+      {"within the last frame", kMax - 1, kMax, DeleteMode::Ripple, LawOutcome::Fails},
+      {"from the smallest tick to 0", kMin, 0, DeleteMode::Ripple, LawOutcome::Fails},
+      {"from the last clip's start to the largest tick", lastFrame - F(2), kMax, DeleteMode::Ripple,
+       LawOutcome::Changes},
+  };
+  for (const RangeCase& c : ranges) {
+    SCOPED_TRACE(c.name);
+    ExpectCommandLaw(f.project, [&](const Project&) { return RemoveRange(f.seq, c.in, c.out, c.mode, {}); }, c.outcome,
+                     [&](const Project& after) { EXPECT_TRUE(f.SpansOf(after, 1).empty()) << "the last clip is gone"; });
+  }
+  struct GapCase {
+    const char* name;
+    int64_t start, end;
+  } gaps[] = {
+      {"smallest to largest", kMin, kMax},
+      {"smallest to the gap's end", kMin, F(20)},
+      {"gap start to the largest tick", F(10), kMax},
+      {"both at the largest tick", kMax, kMax},
+      {"last tick", kMax - 1, kMax},
+  };
+  for (const GapCase& c : gaps) {
+    SCOPED_TRACE(c.name);
+    ExpectCommandLaw(f.project, [&](const Project&) { return DeleteGap(f.seq, f.tracks[0], c.start, c.end); },
+                     LawOutcome::Fails);
+  }
+  // The gap before the clip at the end of the timeline closes like any other.
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return DeleteGap(f.seq, f.tracks[1], 0, lastFrame - F(2)); }, LawOutcome::Changes,
+      [&](const Project& after) { EXPECT_EQ(f.SpansOf(after, 1), (Spans{{0, F(2)}})); });
+  // Ripple-deleting V1's first clip pulls the last clip left; ids at the ends of their
+  // range name no clip.
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return RemoveClips(f.seq, {f.clips[0]}, DeleteMode::Ripple); },
+      LawOutcome::Changes,
+      [&](const Project& after) { EXPECT_EQ(f.SpansOf(after, 1), (Spans{{lastFrame - F(12), F(2)}})); });
+  ExpectCommandLaw(f.project,
+                   [&](const Project&) {
+                     return RemoveClips(f.seq, {0, std::numeric_limits<uint64_t>::max()}, DeleteMode::Ripple);
+                   },
+                   LawOutcome::Fails);
 }
 
 }  // namespace
