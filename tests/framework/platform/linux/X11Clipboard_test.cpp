@@ -83,6 +83,50 @@ TEST_F(X11ClipboardTest, LargeDataTravelsInIncrements) {
     EXPECT_EQ(cut->size(), 1001u);
 }
 
+// Reads through the real clipboard, but the other application writes it
+// while the first item's data is being fetched.
+class WriteWhileReading final : public ClipboardBackend {
+public:
+    WriteWhileReading(std::shared_ptr<ClipboardBackend> reader, std::shared_ptr<ClipboardBackend> writer)
+        : reader_(std::move(reader)), writer_(std::move(writer)) {}
+    std::int64_t ChangeCount() override { return reader_->ChangeCount(); }
+    std::vector<std::vector<std::string>> ItemMimeTypes() override { return reader_->ItemMimeTypes(); }
+    std::optional<std::vector<std::uint8_t>> ReadData(std::size_t item, std::string_view mime,
+                                                      std::size_t maxBytes) override {
+        if (!wrote_) wrote = writer_->Write({{"image/png", "\x89PNG second"}});
+        wrote_ = true;
+        return reader_->ReadData(item, mime, maxBytes);
+    }
+    bool Write(std::vector<ClipboardOffer> offers) override { return reader_->Write(std::move(offers)); }
+    bool wrote = false;
+
+private:
+    std::shared_ptr<ClipboardBackend> reader_;
+    std::shared_ptr<ClipboardBackend> writer_;
+    bool wrote_ = false;
+};
+
+TEST_F(X11ClipboardTest, AnotherWriteDuringAPasteDiscardsIt) {
+    ASSERT_TRUE(writer_->Write({{"image/png", "\x89PNG first"}}));
+    const auto racing = std::make_shared<WriteWhileReading>(reader_, writer_);
+    SetClipboardBackend(racing);
+    const ClipboardMedia media = ReadClipboardMedia();
+    SetClipboardBackend(reader_);
+    ASSERT_TRUE(racing->wrote);
+    // The owner change is noticed although its event arrives while the reader
+    // waits for the data.
+    EXPECT_EQ(media.error, L"The clipboard changed. Try Paste again.");
+    EXPECT_TRUE(media.items.empty());
+    EXPECT_TRUE(media.files.empty());
+    EXPECT_TRUE(media.text.empty());
+
+    // Without a write in between the same paste succeeds.
+    const ClipboardMedia again = ReadClipboardMedia();
+    EXPECT_TRUE(again.error.empty());
+    ASSERT_EQ(again.items.size(), 1u);
+    EXPECT_EQ(std::string(again.items[0].bytes.begin(), again.items[0].bytes.end()), "\x89PNG second");
+}
+
 TEST_F(X11ClipboardTest, GivingUpAndLosingTheClipboard) {
     ASSERT_TRUE(writer_->Write({{"UTF8_STRING", "first"}}));
     ASSERT_TRUE(reader_->Write({{"UTF8_STRING", "second"}}));
