@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
@@ -122,6 +123,59 @@ TEST(MakePlacements, StillImageClipTakesFiveSecondsOfSource) {
   EXPECT_EQ(loop[0].clip.animatedImage.playCount, 0);
   EXPECT_EQ(loop[0].clip.animatedImage.cycleDuration, kSecond);
   EXPECT_TRUE(MakePlacements(gif, kSecond, kSecond, 0, 1, 0, false, false, std::nullopt, -1, ClipKind::Vuzer, false).empty());
+}
+
+// Automation hands MakePlacements any 64-bit range and start and any loop count: the
+// result is a list of placements whose ticks are all exact, or nothing; no sum may
+// overflow on the way (the sanitizers watch).
+TEST(MakePlacements, ExtremeRangesStartsAndLoopCountsStayExactOrPlaceNothing) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  MediaItem movie = Item(1, 1);
+  MediaItem still = Item(1, 0);
+  still.stillImage = true;
+  still.duration = kMax;
+  MediaItem gif = Item(1, 0);
+  gif.animatedImage = true;
+  struct Case {
+    const char* name;
+    const MediaItem& item;
+    int32_t loops;
+    int64_t in, out, start;
+    size_t count;             // placements
+    int64_t duration;         // of each placement
+    int64_t sourceOut;        // of the first
+    int32_t playCount;        // of the first
+  } cases[] = {
+      {"start at the smallest tick is placed at 0", movie, -1, 0, kSecond, kMin, 2, kSecond, kSecond, 0},
+      {"start at the largest tick is kept for the placement to refuse", movie, -1, 0, kSecond, kMax, 2, kSecond,
+       kSecond, 0},
+      {"range whose length overflows", movie, -1, kMin, kMax, 0, 0, 0, 0, 0},
+      {"range of every non-negative tick", movie, -1, 0, kMax, 0, 2, kMax, kMax, 0},
+      {"still whose five seconds would pass the largest tick", still, -1, kMax - 2, kMax - 1, 0, 0, 0, 0, 0},
+      {"gif with the largest loop count plays 1000 times", gif, std::numeric_limits<int32_t>::max(), 0, kSecond, 0, 1,
+       1000 * kSecond, 1000 * kSecond, 1000},
+      {"gif with the smallest loop count plays once", gif, std::numeric_limits<int32_t>::min(), 0, kSecond, 0, 1,
+       kSecond, kSecond, 1},
+      {"gif whose 1000 plays saturate", gif, 5000, 0, kMax / 10, 0, 1, kMax, kMax, 1000},
+      {"gif whose saturated plays cannot start at its source in", gif, 5000, 1, kMax / 10, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MediaItem item = c.item;
+    item.animatedImageLoopCount = c.loops;
+    const std::vector<ClipPlacement> placements =
+        MakePlacements(item, c.in, c.out, c.start, 1, 2, false, false, std::nullopt, -1, ClipKind::Vuzer, false);
+    ASSERT_EQ(placements.size(), c.count);
+    for (const ClipPlacement& placement : placements) {
+      EXPECT_EQ(placement.clip.timelineDuration, c.duration);
+      EXPECT_EQ(placement.clip.timelineStart, std::max<int64_t>(c.start, 0));
+    }
+    if (c.count > 0) {
+      EXPECT_EQ(placements[0].clip.sourceOut, c.sourceOut);
+      EXPECT_EQ(placements[0].clip.animatedImage.playCount, c.playCount);
+    }
+  }
 }
 
 }  // namespace
