@@ -119,7 +119,14 @@ TEST(AddEdit, KeepsTheCommandLaw) {
          EXPECT_NE(picture->linkGroupId, 0u);
          EXPECT_NE(picture->linkGroupId, 7u);
          EXPECT_EQ(picture->linkGroupId, sound->linkGroupId);
+         EXPECT_EQ(ClipOf(p, f.seq, f.v)->linkGroupId, 7u) << "left pieces keep the old group";
          EXPECT_EQ(ClipOf(p, f.seq, f.a)->linkGroupId, 7u) << "left pieces keep the old group";
+         for (const Track* track : SequenceOf(p, f.seq).AllTracks()) {
+           for (const Track::ClipPtr& clip : track->Clips()) {
+             if (clip->id == picture->id || clip->id == sound->id) continue;
+             EXPECT_NE(clip->linkGroupId, picture->linkGroupId) << "clip " << clip->id << " shares the new group";
+           }
+         }
        }},
       {"all tracks cuts every unlocked track",
        [](const Fixture& f) { return AddEdit(f.seq, F(50), 0, true, false); }, LawOutcome::Changes,
@@ -228,6 +235,41 @@ TEST(PartitionTranscriptAcrossSplit, DividesBySourceTimeInEitherOrder) {
   EXPECT_EQ(other.transcript, whole.transcript) << "only two transcript clips are divided";
 }
 
+
+// A graphic whose sound cue is linked to it: the graphic is cut, the cue is laid out
+// again from the captured layout instead of being cut in two, even when its own track is
+// cut too. A cue on a locked track refuses the whole split (follow links is off, so the
+// refusal comes from the cue, not from a locked partner).
+TEST(AddEdit, LinkedSoundCuesOfAGraphicAreNotCut) {
+  for (bool cueLocked : {false, true}) {
+    SCOPED_TRACE(cueLocked ? "cue on a locked track" : "cue on an unlocked track");
+    Project project;
+    AddTestMedia(project, kMedia, "/media/a.mov");
+    SequenceBuilder s;
+    s.Video(L"V1").Clip(0, F(100), 0, kMedia).Linked(9).With([](Clip& c) {
+      c.kind = ClipKind::Graphic;
+      c.sourceId = 0;
+    });
+    const uint64_t graphic = s.LastClipId();
+    const uint64_t v1 = s.LastTrackId();
+    s.Audio(L"A1").Clip(0, F(100), 0, kMedia).Linked(9).With([graphic](Clip& c) { c.graphicHostId = graphic; });
+    const uint64_t cue = s.LastClipId();
+    s.TrackSettings().targeted = true;
+    s.TrackSettings().locked = cueLocked;
+    const uint64_t seq = AddTestSequence(project, s.Build());
+    ExpectCommandLaw(
+        project, [&](const Project&) { return AddEdit(seq, F(50), 0, true, false); },
+        cueLocked ? LawOutcome::Fails : LawOutcome::Changes, [&](const Project& p) {
+          EXPECT_EQ(EndOf(p, seq, graphic), F(50));
+          const Clip* right = SequenceOf(p, seq).FindTrack(v1)->ClipAt(F(50));
+          ASSERT_NE(right, nullptr);
+          EXPECT_NE(right->id, graphic);
+          EXPECT_EQ(right->linkGroupId, 0u) << "the cue is not cut, so the right piece is alone";
+          EXPECT_EQ(EndOf(p, seq, cue), F(100)) << "the cue is not cut in two";
+          EXPECT_EQ(SequenceOf(p, seq).FindTrackOfClip(cue)->ClipCount(), 1u);
+        });
+  }
+}
 
 // Edit times an automation request may carry unchecked: no clip crosses them, so both
 // commands fail without wrapping a tick while finding the frame start.

@@ -63,7 +63,13 @@ Fixture MakeFixture() {
   f.k = b.LastClipId();
   f.a2 = b.LastTrackId();
   b.TrackSettings().locked = true;
-  f.seq = AddTestSequence(f.project, b.Build());
+  Sequence sequence = b.Build();
+  // An authored look the dissolve must keep when it travels.
+  Transition* dissolve = sequence.FindTrack(f.v1)->FindTransition(f.dissolve);
+  dissolve->freeze = true;
+  dissolve->freezePhase = 0.25;
+  dissolve->soundId = "whoosh";
+  f.seq = AddTestSequence(f.project, std::move(sequence));
   return f;
 }
 
@@ -109,6 +115,11 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
          ASSERT_NE(t, nullptr);
          EXPECT_EQ(t->cutPoint, F(20));
          EXPECT_EQ(t->duration, F(4));
+         EXPECT_EQ(t->outgoingClipId, f.x);
+         EXPECT_EQ(t->incomingClipId, f.y);
+         EXPECT_TRUE(t->freeze) << "the authored look travels";
+         EXPECT_EQ(t->freezePhase, 0.25);
+         EXPECT_EQ(t->soundId, "whoosh");
          EXPECT_TRUE(SequenceOf(p, f.seq).FindTrack(f.v1)->Transitions().empty());
        }},
       {"moving one clip of a transition leaves it behind",
@@ -157,6 +168,12 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
          EXPECT_EQ(ClipOf(p, f.seq, f.z), nullptr);
          EXPECT_EQ(TrackOf(p, f.seq, f.q)->Id(), f.v1);
        }},
+      {"two clips onto one spot: in refuse mode the edit fails",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.z, 0, false}, {f.q, f.v1, false}}, 0, MoveMode::Refuse, std::nullopt, false,
+                            L"");
+       },
+       LawOutcome::Fails, nullptr},
       {"two clips onto one spot: in insert mode the edit fails",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.z, 0, false}, {f.q, f.v1, false}}, 0, MoveMode::Insert, std::nullopt, false,
@@ -177,6 +194,23 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
          ASSERT_NE(track, nullptr);
          EXPECT_EQ(SequenceOf(p, f.seq).Read().videoTracks.front().Id(), track->Id());
          EXPECT_EQ(SequenceOf(p, f.seq).Read().videoTracks.size(), 4u);
+       }},
+      {"a clip the first new track does not take goes to the second",
+       [](const Fixture& f) {
+         NewTrackRequest request = Request(TrackKind::Vuzer, -1);
+         request.withSecond = true;
+         request.secondKind = TrackKind::Audio;
+         request.secondIndex = -1;
+         return MoveClipsTo(f.seq, {{f.x, 0, true}, {f.s, 0, true}}, F(5), MoveMode::Refuse, request, false, L"");
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Sequence& s = SequenceOf(p, f.seq);
+         ASSERT_EQ(s.Read().videoTracks.size(), 4u);
+         ASSERT_EQ(s.Read().audioTracks.size(), 3u);
+         EXPECT_EQ(TrackOf(p, f.seq, f.x)->Id(), s.Read().videoTracks.back().Id());
+         EXPECT_EQ(TrackOf(p, f.seq, f.s)->Id(), s.Read().audioTracks.back().Id());
+         EXPECT_EQ(StartOf(p, f.seq, f.s), F(5));
        }},
       {"a picture clip with only a new audio track fails",
        [](const Fixture& f) {
@@ -338,6 +372,36 @@ TEST(DuplicateClipsTo, CopiedCuesFollowTheirCopiedHost) {
       });
 }
 
+
+// On an audio track the crossfade an overwriting move adds is the audio crossfade
+// (type 55), not a picture dissolve.
+TEST(MoveClipsTo, AutoCrossfadeOnAnAudioTrackIsAnAudioCrossfade) {
+  Project project;
+  AddTestMedia(project, kMedia, "/media/a.mov");
+  SequenceBuilder b;
+  b.Audio(L"A1").Clip(0, F(20), 0, kMedia);
+  const uint64_t first = b.LastClipId();
+  const uint64_t a1 = b.LastTrackId();
+  b.Clip(F(40), F(20), F(100), kMedia);
+  const uint64_t second = b.LastClipId();
+  const uint64_t seq = AddTestSequence(project, b.Build());
+  ExpectCommandLaw(
+      project,
+      [&](const Project&) {
+        return MoveClipsTo(seq, {{second, 0, false}}, -F(25), MoveMode::Overwrite, std::nullopt, true, L"");
+      },
+      LawOutcome::Changes,
+      [&](const Project& p) {
+        EXPECT_EQ(EndOf(p, seq, first), F(15));
+        const Track* track = SequenceOf(p, seq).FindTrack(a1);
+        ASSERT_NE(track, nullptr);
+        ASSERT_EQ(track->Transitions().size(), 1u);
+        const Transition& t = track->Transitions().front();
+        EXPECT_EQ(static_cast<int>(t.type), 55);
+        EXPECT_EQ(t.cutPoint, F(15));
+        EXPECT_EQ(t.duration, F(5));
+      });
+}
 
 // Deltas an automation request may carry unchecked: every one either lands inside the
 // range a project can hold or fails as a whole, in every mode, without wrapping a tick.

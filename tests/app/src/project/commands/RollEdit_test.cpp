@@ -34,6 +34,7 @@ struct Setup {
   int64_t outgoingSourceIn = F(100);
   int64_t incomingSourceIn = F(200);
   int64_t soundOutgoingSourceIn = F(100);
+  int64_t soundIncomingSourceIn = F(200);
 };
 
 // V1: a [0, 50) | b [50, 100); A1: a' | b' cut at 50 + offset, linked a-a' and b-b'.
@@ -58,7 +59,7 @@ Fixture MakeFixture(const Setup& setup) {
   s.Audio(L"A1").Clip(0, soundCut, setup.soundOutgoingSourceIn, kMedia).Linked(1);
   f.sa = s.LastClipId();
   f.a1 = s.LastTrackId();
-  s.Clip(soundCut, F(100) - soundCut, F(200), kMedia).Linked(2);
+  s.Clip(soundCut, F(100) - soundCut, setup.soundIncomingSourceIn, kMedia).Linked(2);
   f.sb = s.LastClipId();
   s.TrackSettings().locked = setup.soundLocked;
   s.TrackSettings().syncLocked = setup.soundSyncLocked;
@@ -104,6 +105,8 @@ TEST(RollEdit, PlansAndAppliesTheRoll) {
        RollEditLimit::LinkedCutMisaligned, true, false},
       {"linked sound without source for the roll", {.soundOutgoingSourceIn = F(1450)}, false, F(50), F(55),
        RollEditLimit::LinkedOutgoingHandle, true, false},
+      {"linked sound without source before the cut", {.soundIncomingSourceIn = 0}, false, F(50), F(45),
+       RollEditLimit::LinkedIncomingHandle, true, false},
   };
   for (const RollCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,15 +133,44 @@ TEST(RollEdit, PlansAndAppliesTheRoll) {
 }
 
 TEST(RollEdit, MessagesAndCodes) {
-  EXPECT_EQ(RollEditMessage(RollEditLimit::None), L"");
-  EXPECT_STREQ(RollEditCode(RollEditLimit::None), "roll_edit_rejected");
-  EXPECT_EQ(RollEditMessage(RollEditLimit::LinkedTrackLocked),
-            L"Linked audio is on a locked track. Unlock it to roll this cut");
-  EXPECT_STREQ(RollEditCode(RollEditLimit::LinkedTrackLocked), "linked_track_locked");
-  EXPECT_STREQ(RollEditCode(RollEditLimit::LinkedIncomingHandle), "linked_incoming_handle_exhausted");
-  EXPECT_EQ(RollEditMessage(static_cast<RollEditLimit>(10)), L"The rolling edit was refused");
-  EXPECT_STREQ(RollEditCode(static_cast<RollEditLimit>(-1)), "roll_edit_rejected");
+  struct Wording {
+    int32_t limit;
+    const wchar_t* message;
+    const char* code;
+  };
+  // Automation returns the codes and the editor shows the messages word for word.
+  const std::vector<Wording> table = {
+      {0, L"", "roll_edit_rejected"},
+      {1, L"The rolling edit must move to another valid frame", "invalid_roll_target"},
+      {2, L"There is no rolling cut at that exact time", "no_rolling_cut"},
+      {3, L"The roll track is locked", "roll_track_locked"},
+      {4, L"The outgoing clip has no source handle for that roll", "outgoing_handle_exhausted"},
+      {5, L"The incoming clip has no source handle for that roll", "incoming_handle_exhausted"},
+      {6, L"Linked audio is on a locked track. Unlock it to roll this cut", "linked_track_locked"},
+      {7, L"Linked audio does not share this cut. Restore sync before rolling", "linked_cut_misaligned"},
+      {8, L"The linked audio outgoing clip has no source handle for that roll", "linked_outgoing_handle_exhausted"},
+      {9, L"The linked audio incoming clip has no source handle for that roll", "linked_incoming_handle_exhausted"},
+      {10, L"The rolling edit was refused", "roll_edit_rejected"},
+      {-1, L"The rolling edit was refused", "roll_edit_rejected"},
+  };
+  for (const Wording& w : table) {
+    SCOPED_TRACE(w.limit);
+    EXPECT_EQ(RollEditMessage(static_cast<RollEditLimit>(w.limit)), w.message);
+    EXPECT_STREQ(RollEditCode(static_cast<RollEditLimit>(w.limit)), w.code);
+  }
   EXPECT_EQ(RollEdit(1, 0, 0, 0)->Label(), L"Roll");
+}
+
+// Rolling onto linked sound on a locked sync-locked track: the caller that evaluates
+// first can show why, naming the sound track, and the command itself fails.
+TEST(RollEdit, ALockedLinkedPartnerIsExplained) {
+  const Fixture f = MakeFixture({.soundLocked = true});
+  const RollEvaluation evaluation = EvaluateRollEdit(f.project, *f.project.FindSequence(f.seq), f.v1, F(50), F(55));
+  EXPECT_FALSE(evaluation.allowed);
+  EXPECT_EQ(evaluation.trackId, f.a1);
+  EXPECT_EQ(RollEditMessage(evaluation.limit), L"Linked audio is on a locked track. Unlock it to roll this cut");
+  EXPECT_STREQ(RollEditCode(evaluation.limit), "linked_track_locked");
+  ExpectCommandLaw(f.project, [&](const Project&) { return RollEdit(f.seq, f.v1, F(50), F(55)); }, LawOutcome::Fails);
 }
 
 
