@@ -12,6 +12,11 @@
 
 #include <unistd.h>
 
+#include <charconv>
+
+#include "platform/UserRuntimeDir.h"
+#include "project/file/ProjectFileIO.h"
+
 namespace mt::project::testing {
 
 // A fresh folder under the test temporary folder, removed when the object ends.
@@ -50,6 +55,14 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// The lock file a save of `destination` takes (in the private runtime folder).
+inline std::filesystem::path SaveLockPathFor(const std::filesystem::path& destination) {
+    const uint64_t key = Fnv1a64(NormalizedProjectFilePath(destination).string());
+    char hex[17];
+    const auto result = std::to_chars(hex, hex + sizeof hex, key, 16);
+    return zk::platform::UserRuntimeDirectory() / ("zoa-project-save-" + std::string(hex, result.ptr) + ".lock");
 }
 
 }  // namespace mt::project::testing

@@ -25,19 +25,13 @@ namespace mt::project {
 namespace {
 
 using testing::ReadBytes;
+using testing::SaveLockPathFor;
 using testing::TempFolder;
 using testing::WriteBytes;
 using zk::platform::Json;
 
 const char* kChanged =
     "The project file changed on disk since it was opened or last saved. Use Save As... to preserve both versions.";
-
-std::filesystem::path SaveLockPathFor(const std::filesystem::path& destination) {
-    const uint64_t key = Fnv1a64(NormalizedProjectFilePath(destination).string());
-    char hex[17];
-    const auto result = std::to_chars(hex, hex + sizeof hex, key, 16);
-    return zk::platform::UserRuntimeDirectory() / ("zoa-project-save-" + std::string(hex, result.ptr) + ".lock");
-}
 
 TEST(ProjectFileTest, SaveWritesACompactStampedDocumentAndItsBackup) {
     TempFolder dir;

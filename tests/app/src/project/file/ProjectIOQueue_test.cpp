@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <thread>
+
+#include "project/file/RecoveryProject.h"
 
 #include "app/src/project/file/ProjectFileTestSupport.h"
 
@@ -58,6 +64,61 @@ TEST(ProjectIOQueueTest, RunsRequestsInOrderOnItsOwnWorkerWithRisingIds) {
     EXPECT_FALSE(done[4].ok);
     EXPECT_FALSE(done[4].error.empty());
     EXPECT_TRUE(queue.TakeCompleted().empty());
+}
+
+TEST(ProjectIOQueueTest, WorkRunsOffTheCallersThreadAndBusyLastsUntilItEnds) {
+    // This thread holds the save lock of the file, so a save run on this thread would
+    // wait here. The request must come back at once while the worker waits, busy.
+    TempFolder dir;
+    const auto file = dir / "Held.montra";
+    const int fd = ::open(testing::SaveLockPathFor(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    ProjectIOQueue queue;
+    EXPECT_FALSE(queue.Busy());
+    const uint64_t id = queue.Save(Project{}, file, 3);
+    EXPECT_EQ(id, 1u);
+    EXPECT_TRUE(queue.Busy());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(queue.Busy());
+    EXPECT_TRUE(queue.TakeCompleted().empty());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+
+    queue.WaitForIdle();
+    EXPECT_FALSE(queue.Busy());
+    const auto done = queue.TakeCompleted();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].id, id);
+    EXPECT_TRUE(done[0].ok) << done[0].error;
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST(ProjectIOQueueTest, LoadRecoveryHandsBackTheProjectItsCopyAndTheStamp) {
+    TempFolder dir;
+    Project project;
+    project.SetName(L"Rescued");
+    ProjectRecoveryInfo written;
+    ASSERT_TRUE(SaveRecoveryProject(project, dir / "recovery", 12, &written, nullptr));
+
+    ProjectIOQueue queue;
+    EXPECT_EQ(queue.LoadRecovery(written.path, 13), 1u);
+    EXPECT_EQ(queue.LoadRecovery(dir / "recovery" / "gone.montra", 14), 2u);
+    queue.WaitForIdle();
+    const auto done = queue.TakeCompleted();
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].kind, Kind::LoadRecovery);
+    EXPECT_TRUE(done[0].ok) << done[0].error;
+    EXPECT_EQ(done[0].revision, 13u);
+    EXPECT_EQ(done[0].project.Name(), L"Rescued");
+    EXPECT_TRUE(done[0].project.Modified());
+    EXPECT_EQ(done[0].recovery.path, written.path);
+    EXPECT_EQ(done[0].recovery.documentRevision, 12u);
+    EXPECT_EQ(done[0].report.editorStamp.product, "vedirudedez");
+    EXPECT_FALSE(done[1].ok);
+    EXPECT_EQ(done[1].error, "The recovery copy could not be read.");
 }
 
 TEST(ProjectIOQueueTest, FailedRecoverySaveKeepsTheFolderAndDiscoveryOfAMissingFolderIsEmpty) {

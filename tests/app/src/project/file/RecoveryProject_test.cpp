@@ -80,6 +80,42 @@ TEST(RecoveryProjectTest, SaveWritesANamedCopyThatLoadsAsItsSource) {
     EXPECT_EQ(report.editorStamp.product, "vedirudedez");
 }
 
+TEST(RecoveryProjectTest, ATakenNameGetsTheNextFreeSuffix) {
+    // Every name the next few seconds could give is taken, so the copy must take "-1".
+    TempFolder dir;
+    const auto folder = dir / "recovery";
+    std::filesystem::create_directories(folder);
+    const auto nowMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t first = nowMs();
+    constexpr int64_t kWindow = 3000;
+    for (int64_t t = first; t < first + kWindow; ++t) {
+        WriteBytes(folder / ("Cut_ Final_2-" + std::to_string(t) + "-r42.montra"), "taken");
+    }
+    Project project;
+    project.SetName(L"Cut: Final/2");
+    ProjectRecoveryInfo info;
+    std::string error;
+    ASSERT_TRUE(SaveRecoveryProject(project, folder, 42, &info, &error)) << error;
+    if (info.savedAtUtcMilliseconds >= first + kWindow) GTEST_SKIP() << "the machine was too slow for the window";
+    EXPECT_EQ(info.path.filename().string(),
+              "Cut_ Final_2-" + std::to_string(info.savedAtUtcMilliseconds) + "-r42-1.montra");
+    EXPECT_EQ(ReadBytes(folder / ("Cut_ Final_2-" + std::to_string(info.savedAtUtcMilliseconds) + "-r42.montra")),
+              "taken");
+}
+
+TEST(RecoveryProjectTest, AFolderThatCannotBeListedIsReported) {
+    TempFolder dir;
+    WriteBytes(dir / "not-a-folder", "x");
+    std::string error;
+    EXPECT_TRUE(DiscoverRecoveryProjects(dir / "not-a-folder", 20, &error).empty());
+    EXPECT_EQ(error, "The recovery directory could not be inspected.");
+    EXPECT_TRUE(std::filesystem::exists(dir / "not-a-folder"));
+}
+
 TEST(RecoveryProjectTest, VeryLongNamesStayWithinOneFileNameComponent) {
     TempFolder dir;
     Project project;
