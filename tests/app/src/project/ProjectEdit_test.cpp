@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "CommandLaw.h"
@@ -97,6 +98,62 @@ TEST(ProjectEditTest, UndoKeepsOperationalMediaStateThatArrivedMeanwhile) {
     EXPECT_EQ(back->optimizedPath, "/cache/a-proxy.mov");
     EXPECT_EQ(back->optimizedState, OptimizedMediaState::Ready);
     EXPECT_FALSE(rename.AffectsDerivedOutput());
+}
+
+// Undo puts the stored project back, but keeps the live choices and operational media
+// state that changed meanwhile, unless the edit itself decided them.
+TEST(ProjectEditTest, UndoKeepsLiveChoicesOnlyWhereTheEditDidNotDecide) {
+    struct Case {
+        const char* name;
+        ProjectEdit::EditFunction edit;
+        std::function<void(Project&)> meanwhile;
+        std::function<void(const Project&)> expectAfterUndo;
+    };
+    auto firstTrack = [](Project& p) { return p.MutableSequences().front().AllTracks().front(); };
+    const Case cases[] = {
+        {"a track the user untargeted stays untargeted",
+         [](Project& p) { return p.AddBin(L"Bin", 0) ? EditResult::Changed : EditResult::Failed; },
+         [&](Project& p) { firstTrack(p)->Write().targeted = false; },
+         [](const Project& p) {
+             EXPECT_FALSE(p.Sequences().front().AllTracks().front()->Read().targeted);
+             EXPECT_EQ(p.Bins().size(), 1u);
+         }},
+        {"a relinked item gets its old file back with its old optimized media",
+         [](Project& p) {
+             MediaItem replacement = TestMedia(10, "/media/other.mov");
+             replacement.identityLow = 99;
+             return p.RelinkMedia(10, replacement) ? EditResult::Changed : EditResult::Failed;
+         },
+         [](Project& p) {
+             p.FindMedia(10)->optimizedPath = "/cache/other-proxy.mov";
+             p.FindMedia(10)->optimizedState = OptimizedMediaState::Ready;
+         },
+         [](const Project& p) {
+             const MediaItem& item = *p.FindMedia(10);
+             EXPECT_EQ(item.path, "/media/a.mov");
+             EXPECT_EQ(item.identityLow, 0u);
+             EXPECT_TRUE(item.optimizedPath.empty());
+             EXPECT_EQ(item.optimizedState, OptimizedMediaState::NotRequested);
+         }},
+        {"an item that went offline meanwhile stays offline",
+         [](Project& p) { return p.RenameMedia(10, L"Interview") ? EditResult::Changed : EditResult::Failed; },
+         [](Project& p) { p.SetMediaOffline(10, true, MediaOfflineReason::Missing); },
+         [](const Project& p) {
+             EXPECT_TRUE(p.FindMedia(10)->offline);
+             EXPECT_EQ(p.FindMedia(10)->offlineReason, MediaOfflineReason::Missing);
+             EXPECT_NE(p.FindMedia(10)->name, L"Interview");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project = StartProject();
+        ProjectEdit edit(L"Edit", c.edit, true);
+        ASSERT_TRUE(edit.Apply(project));
+        c.meanwhile(project);
+        ASSERT_TRUE(edit.Revert(project));
+        c.expectAfterUndo(project);
+        EXPECT_TRUE(project.CheckInvariants());
+    }
 }
 
 TEST(ProjectEditTest, UndoAndRedoNeverLowerTheIdCounter) {

@@ -144,6 +144,74 @@ TEST(SequenceEditTest, ChangedEditsReanchorTransitionsAndDropLoneBonds) {
     EXPECT_EQ(back.FindTrack(f.v1)->Transitions().size(), 1u);
 }
 
+// V1: c1 [0,10) link 77 | c2 [10,20) link 88 with a cross dissolve at 10. A1: d1 [0,10)
+// link 77, d2 [10,20) | d3 [20,30) link 88 with a constant-power fade at 20. The edit
+// removes c2 and d2: both transitions lose a clip (on two tracks) and d3 is left alone in
+// link 88. Track edits leave transitions as they are, so without the re-anchoring the
+// sequence check would refuse the result: the steps must run before the check.
+TEST(SequenceEditTest, ReanchorsEveryTrackAndDropsLoneBondsBeforeTheCheck) {
+    Project project;
+    AddTestMedia(project, kMedia, "/media/a.mov");
+    SequenceBuilder b;
+    b.Video(L"V1").Clip(0, F(10), 0, kMedia).Linked(77);
+    const uint64_t c1 = b.LastClipId();
+    b.Clip(F(10), F(10), F(10), kMedia).Linked(88).Transition(F(10), F(4));
+    const uint64_t c2 = b.LastClipId();
+    const uint64_t v1 = b.LastTrackId();
+    b.Audio(L"A1").Clip(0, F(10), 0, kMedia).Linked(77);
+    const uint64_t d1 = b.LastClipId();
+    b.Clip(F(10), F(10), F(10), kMedia);
+    const uint64_t d2 = b.LastClipId();
+    b.Clip(F(20), F(10), F(20), kMedia).Linked(88);
+    const uint64_t d3 = b.LastClipId();
+    b.Transition(F(20), F(4), TransitionAlignment::centered, TransitionType::constantPower);
+    const uint64_t a1 = b.LastTrackId();
+    const uint64_t sequenceId = AddTestSequence(project, b.Build());
+    auto removeBoth = [&](Sequence& s) {
+        return s.FindTrack(v1)->Remove(c2) && s.FindTrack(a1)->Remove(d2);
+    };
+
+    Sequence unanchored = *std::as_const(project).FindSequence(sequenceId);
+    ASSERT_TRUE(removeBoth(unanchored));
+    ASSERT_FALSE(unanchored.CheckInvariants()) << "the fixture must need the re-anchoring";
+
+    SequenceEdit edit(L"Delete", sequenceId,
+                      [&](Project&, Sequence& s) { return removeBoth(s) ? EditResult::Changed : EditResult::Failed; });
+    ASSERT_TRUE(edit.Apply(project));
+    const Sequence& s = *std::as_const(project).FindSequence(sequenceId);
+    EXPECT_TRUE(s.FindTrack(v1)->Transitions().empty());
+    EXPECT_TRUE(s.FindTrack(a1)->Transitions().empty());
+    EXPECT_EQ(s.FindClip(d3)->linkGroupId, 0u);
+    EXPECT_EQ(s.FindClip(c1)->linkGroupId, 77u);
+    EXPECT_EQ(s.FindClip(d1)->linkGroupId, 77u);
+    EXPECT_TRUE(s.CheckInvariants());
+}
+
+// Redo, like undo, puts back the stored state but keeps what the user chose since and the
+// edit did not decide: a track's targeted flag and the active track of a kind.
+TEST(SequenceEditTest, RedoKeepsLiveTrackChoicesTheEditDidNotMake) {
+    Fixture f = MakeFixture();
+    SequenceEdit edit(L"Edit", f.sequenceId, [&](Project& p, Sequence& s) {
+        s.FindTrack(f.v1)->Insert(NewClip(p.AllocateId(), F(30), F(5)));
+        return EditResult::Changed;
+    });
+    ASSERT_TRUE(edit.Apply(f.project));
+    ASSERT_TRUE(edit.Revert(f.project));
+    Sequence& live = *f.project.FindSequence(f.sequenceId);
+    live.FindTrack(f.v1)->Write().targeted = false;
+    live.Write().activeVideoTrack = f.v2;
+    ASSERT_TRUE(edit.Apply(f.project));
+    const Sequence& s = *std::as_const(f.project).FindSequence(f.sequenceId);
+    EXPECT_EQ(s.FindTrack(f.v1)->ClipCount(), 3u);
+    EXPECT_FALSE(s.FindTrack(f.v1)->Read().targeted);
+    EXPECT_EQ(s.Read().activeVideoTrack, f.v2);
+    // An active id that names no track of its kind is not taken over.
+    ASSERT_TRUE(edit.Revert(f.project));
+    f.project.FindSequence(f.sequenceId)->Write().activeAudioTrack = f.v1;
+    ASSERT_TRUE(edit.Apply(f.project));
+    EXPECT_EQ(std::as_const(f.project).FindSequence(f.sequenceId)->Read().activeAudioTrack, f.a1);
+}
+
 // The add rule asks room only of clips that exist; the invariant check after the edit
 // must agree, or the edit would be refused after the rule allowed it.
 TEST(SequenceEditTest, AStartAtCutTransitionAfterTheLastClipIsAccepted) {
