@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "framework/platform/linux/PrivateServers.h"
 
 using namespace zk::platform;
 
@@ -94,12 +99,16 @@ class PortalOnPrivateBus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gchar* daemon = g_find_program_in_path("dbus-daemon");
-        if (!daemon)
-            GTEST_SKIP() << "dbus-daemon is not installed; the portal client is covered by the fake portal only";
-        g_free(daemon);
-        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus_);
+        // A dbus-daemon of this test program (not GTestDBus, whose watcher is
+        // a fork without exec that can deadlock once other threads exist).
+        std::string whyNot;
+        bus_ = zk::platform::test::PrivateBus::Start(&whyNot);
+        if (!bus_)
+            GTEST_SKIP() << "The portal client is covered by the fake portal only: " << whyNot;
+        // The portal client reads the session bus address.
+        const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        savedAddress_ = saved ? std::optional<std::string>(saved) : std::nullopt;
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus_->Address().c_str(), 1);
 
         context_ = g_main_context_new();
         loop_ = g_main_loop_new(context_, FALSE);
@@ -110,7 +119,7 @@ protected:
             g_main_context_push_thread_default(context_);
             GError* error = nullptr;
             connection_ = g_dbus_connection_new_for_address_sync(
-                g_test_dbus_get_bus_address(bus_),
+                bus_->Address().c_str(),
                 GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                 nullptr, nullptr, &error);
@@ -150,17 +159,29 @@ protected:
     {
         if (!bus_)
             return;
-        g_main_loop_quit(loop_);
+        // Quit from inside the loop: a quit sent before the server thread
+        // enters g_main_loop_run would be lost and the join would hang.
+        g_main_context_invoke(
+            context_,
+            [](gpointer loop) -> gboolean {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            loop_);
         if (server_.joinable())
             server_.join();
         g_main_loop_unref(loop_);
         g_main_context_unref(context_);
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
+        if (savedAddress_)
+            setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress_->c_str(), 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        bus_.reset();
     }
 
     PortalScript script_;
-    GTestDBus* bus_ = nullptr;
+    std::unique_ptr<zk::platform::test::PrivateBus> bus_;
+    std::optional<std::string> savedAddress_;
     GMainContext* context_ = nullptr;
     GMainLoop* loop_ = nullptr;
     GDBusConnection* connection_ = nullptr;
