@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -262,6 +264,185 @@ TEST(CarryClipboard, DropsWhatCannotTravelAndCarriesMediaOnce) {
         ASSERT_EQ(result->clipIds.size(), 3u);
         EXPECT_EQ(after.FindSequence(other.seq)->FindClip(result->clipIds[0])->sourceId, added);
       });
+}
+
+TEST(PasteClips, LabelsByMode) {
+  ClipboardContents contents;
+  contents.entries.push_back(Entry(ClipKind::Vuzer, 0, F(5), TrackKind::Vuzer, 0));
+  EXPECT_EQ(PasteClips(1, contents, 0, EditMode::Insert, nullptr)->Label(), L"Paste Insert");
+  EXPECT_EQ(PasteClips(1, contents, 0, EditMode::Overwrite, nullptr)->Label(), L"Paste");
+  EXPECT_EQ(PasteClips(1, contents, 0, static_cast<EditMode>(5), nullptr)->Label(), L"Paste") << "acts as overwrite";
+}
+
+// Sequence A: V1 a picture whose Captions effect reads A's transcript track; T1 a
+// transcript clip. Sequence B: V1 and T1, both active. Copying both tracks of A and
+// pasting into B points the captions at B's track that received the transcript clip;
+// pasting the picture alone keeps the reference, scoped to A.
+TEST(PasteClips, CaptionsFollowTheirTranscriptTrackIntoAnotherSequence) {
+  Project project;
+  AddTestMedia(project, kMedia, "/media/a.mov");
+  SequenceBuilder a({25, 1}, 1000);
+  a.Video(L"V1").Clip(0, F(10), 0, kMedia);
+  const uint64_t aVideo = a.LastTrackId();
+  a.Transcript(L"T1").Clip(0, F(10), 0, kMedia);
+  const uint64_t aTranscript = a.LastTrackId();
+  Sequence aSequence = a.Build();
+  const uint64_t seqA = AddTestSequence(project, std::move(aSequence));
+  {
+    Sequence* s = project.FindSequence(seqA);
+    Clip* picture = s->FindTrack(aVideo)->MutableClipAt(0);
+    Effect captions;
+    captions.id = 1500;
+    captions.type = EffectType::Captions;
+    EffectParam source;
+    source.name = L"Source Track";
+    source.kind = EffectParamKind::Reference;
+    source.reference = aTranscript;
+    source.referenceScope = seqA;
+    captions.params.push_back(source);
+    picture->effects.push_back(captions);
+  }
+  SequenceBuilder b({25, 1}, 2000);
+  b.Video(L"V1");
+  b.Transcript(L"T1");
+  const uint64_t bTranscript = b.LastTrackId();
+  const uint64_t seqB = AddTestSequence(project, b.Build());
+
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> copied;
+    uint64_t reference, scope;
+  } cases[] = {
+      {"with its transcript track", {aVideo, aTranscript}, bTranscript, seqB},
+      {"without it", {aVideo}, aTranscript, seqA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ClipboardContents contents = CopyRange(*project.FindSequence(seqA), 0, F(10), c.copied);
+    ASSERT_EQ(contents.entries.size(), c.copied.size());
+    auto result = std::make_shared<PasteClipsResult>();
+    ExpectCommandLaw(
+        project, [&](const Project&) { return PasteClips(seqB, contents, 0, EditMode::Overwrite, result); },
+        LawOutcome::Changes, [&](const Project& after) {
+          ASSERT_FALSE(result->clipIds.empty());
+          const Clip* picture = after.FindSequence(seqB)->FindClip(result->clipIds[0]);
+          ASSERT_NE(picture, nullptr);
+          ASSERT_EQ(picture->effects.size(), 1u);
+          const EffectParam* source = picture->effects[0].Find(L"Source Track");
+          ASSERT_NE(source, nullptr);
+          EXPECT_EQ(source->reference, c.reference);
+          EXPECT_EQ(source->referenceScope, c.scope);
+        });
+  }
+}
+
+TEST(CarryClipboard, AnyClipWhoseSourceIsASequenceIsDropped) {
+  Project source;
+  SequenceBuilder b;
+  b.Video(L"V1");
+  const uint64_t other = AddTestSequence(source, b.Build());
+  ClipboardContents contents;
+  ClipboardContents::Entry entry = Entry(ClipKind::Vuzer, 0, F(5), TrackKind::Vuzer, 0);
+  entry.clip.sourceId = other;  // not a nested clip, yet it shows a sequence
+  contents.entries.push_back(entry);
+  const ClipboardContents carried = CarryClipboardToAnotherProject(source, contents);
+  EXPECT_TRUE(carried.entries.empty());
+  EXPECT_EQ(carried.droppedCount, 1u);
+  EXPECT_TRUE(carried.media.empty());
+}
+
+TEST(CopyRange, ExtremeBoundsCopyEverythingOrNothing) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const int64_t lastFrame = zk::SnapToFrame(kMax, {25, 1});
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(20), 0, kMedia).Clip(lastFrame - F(2), F(2), 0, kMedia);
+  const uint64_t v1 = b.LastTrackId();
+  const Sequence sequence = b.Build();
+  struct Case {
+    const char* name;
+    int64_t in, out;
+    size_t entries;
+  } cases[] = {
+      {"every tick", kMin, kMax, 2},
+      {"reversed", kMax, kMin, 0},
+      {"both smallest", kMin, kMin, 0},
+      {"both largest", kMax, kMax, 0},
+      {"inside the last frame", kMax - 1, kMax, 0},
+      {"from the middle of the first clip to the largest tick", F(10), kMax, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ClipboardContents contents = CopyRange(sequence, c.in, c.out, {v1});
+    EXPECT_EQ(contents.entries.size(), c.entries);
+    if (c.entries > 0) {
+      EXPECT_EQ(contents.rangeStart, std::max<int64_t>(zk::SnapToFrame(c.in, {25, 1}), 0));
+      EXPECT_EQ(contents.entries.back().clip.timelineStart, lastFrame - F(2));
+    }
+  }
+}
+
+// Automation hands PasteClips any time, and contents from outside carry any starts and
+// track positions. Each row ends as stated, keeping the command law, without
+// overflowing on the way (the sanitizers watch); only a missing destination writes a
+// message.
+TEST(PasteClips, ExtremeTimesStartsAndTrackPositionsFailCleanly) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int32_t kMaxIndex = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMinIndex = std::numeric_limits<int32_t>::min();
+  Fixture f;
+  struct Case {
+    const char* name;
+    int64_t at, rangeStart, entryStart;
+    std::vector<int32_t> indices;  // one video entry per index
+    EditMode mode;
+    LawOutcome outcome;
+  } cases[] = {
+      {"at the largest tick", kMax, 0, 0, {0}, EditMode::Overwrite, LawOutcome::Fails},
+      {"at the smallest tick pastes at 0", kMin, 0, 0, {0}, EditMode::Overwrite, LawOutcome::Changes},
+      {"range start at the smallest tick", 0, kMin, 0, {0}, EditMode::Overwrite, LawOutcome::Fails},
+      {"range start at the largest tick", 0, kMax, 0, {0}, EditMode::Overwrite, LawOutcome::Fails},
+      {"entry at the largest tick", 0, 0, kMax, {0}, EditMode::Insert, LawOutcome::Fails},
+      {"entry at the largest tick less the range start", F(1), F(2), kMax, {0}, EditMode::Overwrite,
+       LawOutcome::Fails},
+      {"track positions at both ends of their range", 0, 0, 0, {kMinIndex, kMaxIndex}, EditMode::Overwrite,
+       LawOutcome::Fails},
+      {"one track at the largest position lands on the active track", 0, 0, 0, {kMaxIndex}, EditMode::Overwrite,
+       LawOutcome::Changes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClipboardContents contents;
+    contents.rangeStart = c.rangeStart;
+    for (int32_t index : c.indices) contents.entries.push_back(Entry(ClipKind::Vuzer, c.entryStart, F(5), TrackKind::Vuzer, index));
+    auto result = std::make_shared<PasteClipsResult>();
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return PasteClips(f.seq, contents, c.at, c.mode, result); }, c.outcome,
+        [&](const Project& after) {
+          EXPECT_EQ(f.S(after).TracksOfKind(TrackKind::Vuzer).size(), 3u) << "no track appended";
+          EXPECT_EQ(SpansOf(*f.S(after).FindTrack(f.video[1])), (Spans{{0, F(5)}}));
+        });
+    EXPECT_TRUE(result->message.empty()) << "only a missing destination has a message";
+  }
+
+  // An insert paste that would push a clip sitting at the end of the timeline past it.
+  Fixture late;
+  {
+    Clip last;
+    last.id = 970;
+    last.sourceId = kMedia;
+    last.sourceOut = F(2);
+    last.timelineStart = zk::SnapToFrame(kMax, {25, 1}) - F(2);
+    last.timelineDuration = F(2);
+    ASSERT_TRUE(late.project.FindSequence(late.seq)->FindTrack(late.video[0])->Insert(last));
+  }
+  ClipboardContents one;
+  one.entries.push_back(Entry(ClipKind::Vuzer, 0, F(5), TrackKind::Vuzer, 0));
+  ExpectCommandLaw(late.project, [&](const Project&) { return PasteClips(late.seq, one, 0, EditMode::Insert, nullptr); },
+                   LawOutcome::Fails);
+  ExpectCommandLaw(late.project, [&](const Project&) { return PasteClips(late.seq, one, 0, EditMode::Overwrite, nullptr); },
+                   LawOutcome::Changes);
 }
 
 }  // namespace
