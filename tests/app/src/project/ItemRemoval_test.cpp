@@ -207,6 +207,45 @@ TEST(ItemRemovalTest, RemovingMediaAndTheActiveSequenceTidiesBinsAndActivation) 
     EXPECT_TRUE(p.CheckInvariants());
 }
 
+// Only clips that play a removed item go with it: a title that merely names the item as
+// its font is neither counted nor removed.
+TEST(ItemRemovalTest, ATitleNamingRemovedMediaIsNeitherCountedNorRemoved) {
+    Fixture f = MakeFixture();
+    Track& s3Video = *f.project.FindSequence(f.s3)->AllTracks().front();
+    Clip title;
+    title.id = f.project.AllocateId();
+    title.kind = ClipKind::Title;
+    title.title.fontMediaId = kB;
+    title.sourceOut = F(10);
+    title.timelineDuration = F(10);
+    ASSERT_TRUE(s3Video.Insert(title));
+    s3Video.Write().locked = true;  // a counted clip here would refuse the removal
+    ASSERT_TRUE(f.project.CheckInvariants());
+
+    const ProjectItemRemovalImpact impact = f.project.PreviewProjectItemRemoval({kB}, {}, {});
+    EXPECT_EQ(impact.affectedClipCount, 2u);  // S1's transition sound and S1's audio clip
+    EXPECT_EQ(impact.refusal, RemovalRefusal::None);
+    ASSERT_TRUE(f.project.RemoveProjectItems({kB}, {}, {}));
+    const Track& after = *std::as_const(f.project).FindSequence(f.s3)->AllTracks().front();
+    ASSERT_EQ(after.ClipCount(), 1u);
+    EXPECT_EQ(after.Clips()[0]->title.fontMediaId, kB);
+}
+
+TEST(ItemRemovalTest, AProjectWithoutSequencesIsNeverRefusedAsLastSequence) {
+    Project project;
+    testing::AddTestMedia(project, kA, "/media/a.mov");
+    const ProjectItemRemovalImpact impact = project.PreviewProjectItemRemoval({kA}, {}, {});
+    EXPECT_EQ(impact.refusal, RemovalRefusal::None);
+    EXPECT_EQ(impact.mediaIds, std::vector<uint64_t>{kA});
+    ASSERT_TRUE(project.RemoveProjectItems({kA}, {}, {}));
+    EXPECT_TRUE(project.Media().empty());
+    EXPECT_TRUE(project.CheckInvariants());
+    // Nothing removable left: refused, nothing changed.
+    const std::string before = testing::DumpProject(project);
+    EXPECT_FALSE(project.RemoveProjectItems({kA}, {}, {project.RootBin()->id}));
+    EXPECT_EQ(testing::DumpProject(project), before);
+}
+
 TEST(ItemRemovalTest, RemovalInAProjectEditKeepsTheCommandLaw) {
     Fixture f = MakeFixture();
     const uint64_t x = f.x;

@@ -186,6 +186,116 @@ TEST(ProjectImportTest, ASourceWithoutMediaOrSequencesChangesNothing) {
     EXPECT_EQ(commands::ImportProjectContentEdit(target, source, L"Bin", &error), nullptr);
 }
 
+TEST(ProjectImportTest, CopiesFormatFlagsMarkersCaptionsAndMasksWithFreshIds) {
+    Project source;
+    testing::AddTestMedia(source, 200, "/src/a.mov");
+    SequenceBuilder b(zk::Rational{25, 1}, 1000);
+    b.Video(L"V1").Clip(0, F(10), 0, 200);
+    const uint64_t maskId = b.NextId();
+    const uint64_t effectId = b.NextId();
+    b.With([&](Clip& c) {
+        Mask mask;
+        mask.id = maskId;
+        MaskContour contour;
+        contour.id = b.NextId();
+        mask.contours.push_back(contour);
+        c.masks.push_back(mask);
+        c.alphaMaskId = maskId;
+        Effect effect;
+        effect.id = effectId;
+        effect.maskId = maskId;
+        c.effects.push_back(effect);
+    });
+    b.TrackSettings().locked = true;
+    b.TrackSettings().muted = true;
+    b.TrackSettings().targeted = false;
+    b.TrackSettings().height = 90;
+    b.Transcript(L"T1");
+    const uint64_t transcriptTrack = b.LastTrackId();
+    b.Marker(F(3));
+    Sequence sequence = b.Build();
+    Sequence::Data& d = sequence.Write();
+    d.channelCount = 12;  // clamped to 8
+    d.pixelAspect = {4, 3};
+    d.blendSpace = BlendSpace::Gamma;
+    d.previewDivisor = 4;  // not copied
+    d.captions.enabled = true;
+    d.captions.sourceTrack = transcriptTrack;
+    testing::AddTestSequence(source, sequence);
+    const Marker sourceMarker = source.Sequences()[0].Markers()[0];
+
+    Project target;
+    std::string error;
+    ASSERT_TRUE(ImportProjectContent(target, source, L"", &error)) << error;
+    const Sequence& s = target.Sequences()[0];
+    EXPECT_EQ(s.Read().channelCount, 8);
+    EXPECT_EQ(s.Read().pixelAspect, (zk::Rational{4, 3}));
+    EXPECT_EQ(s.Read().blendSpace, BlendSpace::Gamma);
+    EXPECT_EQ(s.Read().previewDivisor, 0);
+    EXPECT_TRUE(s.Read().captions.enabled);
+    EXPECT_EQ(s.Read().captions.sourceTrack, s.Read().transcriptTracks[0].Id());
+
+    const Track& video = s.Read().videoTracks[0];
+    EXPECT_TRUE(video.Read().locked);
+    EXPECT_TRUE(video.Read().muted);
+    EXPECT_TRUE(video.Read().targeted);      // the user's choice is not copied
+    EXPECT_NE(video.Read().height, 90.0f);  // nor the lane height
+
+    ASSERT_EQ(s.Markers().size(), 1u);
+    EXPECT_NE(s.Markers()[0].id, sourceMarker.id);
+    Marker expected = sourceMarker;
+    expected.id = s.Markers()[0].id;
+    EXPECT_EQ(s.Markers()[0], expected);
+
+    const Clip& clip = *video.Clips()[0];
+    ASSERT_EQ(clip.masks.size(), 1u);
+    EXPECT_NE(clip.masks[0].id, maskId);
+    EXPECT_EQ(clip.alphaMaskId, clip.masks[0].id);
+    EXPECT_EQ(clip.effects[0].maskId, clip.masks[0].id);
+    EXPECT_NE(clip.effects[0].id, effectId);
+    EXPECT_TRUE(target.CheckInvariants());
+}
+
+TEST(ProjectImportTest, EqualGraphicDefinitionsAreReusedAndClipsPointAtThem) {
+    GraphicDefinition definition;
+    definition.presetId = "lower-third";
+    definition.presetVersion = 2;
+    definition.sourceHash = "abc";
+    Project target;
+    const uint64_t existing = target.AddGraphicDefinition(definition)->id;
+
+    Project source;
+    definition.id = 0;
+    const uint64_t sourceDefinition = source.AddGraphicDefinition(definition)->id;
+    GraphicDefinition other = definition;
+    other.presetVersion = 3;  // a different version is a different definition
+    source.AddGraphicDefinition(other);
+    SequenceBuilder b(zk::Rational{25, 1}, 1000);
+    b.Video(L"V1").Clip(0, F(10), 0, 0).With([&](Clip& c) {
+        c.kind = ClipKind::Graphic;
+        c.graphic.definitionId = sourceDefinition;
+    });
+    testing::AddTestSequence(source, b.Build());
+
+    std::string error;
+    ASSERT_TRUE(ImportProjectContent(target, source, L"", &error)) << error;
+    EXPECT_EQ(target.GraphicDefinitions().size(), 2u);
+    EXPECT_EQ(target.Sequences()[0].Read().videoTracks[0].Clips()[0]->graphic.definitionId, existing);
+}
+
+TEST(ProjectImportTest, AnInvalidResultIsReported) {
+    Project source;
+    MediaItem sound = testing::TestMedia(200, "/src/a.wav");
+    sound.videoStreams = 0;
+    sound.posterFrame = 0;  // a poster frame needs a picture
+    source.MutableMediaList().push_back(std::make_shared<MediaItem>(sound));
+    Project target;
+    std::string error;
+    EXPECT_FALSE(ImportProjectContent(target, source, L"", &error));
+    EXPECT_EQ(error, "Importing the project produced an invalid document.");
+    EXPECT_EQ(commands::ImportProjectContentEdit(Project(), source, L"", &error), nullptr);
+}
+
 TEST(ProjectImportTest, TheUndoableImportKeepsTheCommandLaw) {
     const Source source = MakeSource();
     Project start;
