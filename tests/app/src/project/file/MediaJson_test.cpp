@@ -86,6 +86,8 @@ TEST(MediaJsonTest, ReadingRepairsAndDerivesFields) {
         {"rotationDegrees", "360", [](const MediaItem& m) { return m.rotationDegrees == 0; }, "rotation 360"},
         {"pixelAspect", R"({"num": -4, "den": 3})",
          [](const MediaItem& m) { return m.pixelAspect == zk::Rational{1, 1} && m.geometryKnown; }, "aspect -4/3"},
+        {"pixelAspect", R"({"num": 0, "den": 1})", [](const MediaItem& m) { return m.pixelAspect == zk::Rational{1, 1}; },
+         "aspect 0/1"},
         {"pixelAspect", R"({"den": 0})", [](const MediaItem& m) { return m.pixelAspect == zk::Rational{1, 1}; },
          "aspect with a zero denominator"},
         {"pixelAspect", kAbsent.data(), [](const MediaItem& m) { return !m.geometryKnown; }, "no aspect recorded"},

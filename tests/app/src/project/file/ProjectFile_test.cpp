@@ -586,8 +586,10 @@ TEST(ProjectFileTest, NonAsciiProjectAndMediaPathsWorkUnderTheCLocale) {
 }
 
 TEST(ProjectFileTest, AnOldDocumentIsMigratedRepairedAndMarkedModified) {
-    // Version 3 with a legacy "titleTracks" key, and a clip stored with the rate 1/-2
-    // (read as -1/2): the repair makes it 1/2, toggles reverse and refits the duration.
+    // Version 3 of the "easy" kind with legacy title tracks (an empty "T2", dropped, and
+    // "T3" holding a clip, merged as the second video track "V2"), and a clip stored
+    // with the rate 1/-2 (read as -1/2): the repair makes it 1/2, toggles reverse and
+    // refits the duration.
     Project project;
     ProjectLoadReport report;
     std::string error;
@@ -596,6 +598,14 @@ TEST(ProjectFileTest, AnOldDocumentIsMigratedRepairedAndMarkedModified) {
     EXPECT_TRUE(report.migrated);
     EXPECT_EQ(report.correctedClipCount, 1);
     EXPECT_TRUE(project.Modified());
+    EXPECT_EQ(project.Sequences()[0].Read().kind, SequenceKind::Timeline);
+    const auto& video = project.Sequences()[0].Read().videoTracks;
+    ASSERT_EQ(video.size(), 2u);
+    EXPECT_EQ(video[1].Id(), 21u);
+    EXPECT_EQ(video[1].Read().name, L"V2");
+    EXPECT_EQ(video[1].Kind(), TrackKind::Vuzer);
+    ASSERT_EQ(video[1].ClipCount(), 1u);
+    EXPECT_EQ(video[1].Clips()[0]->name, L"Lower third");
     const Clip& clip = *project.Sequences()[0].Read().videoTracks[0].Clips()[1];
     EXPECT_EQ(clip.speed.rate.num, 1);
     EXPECT_EQ(clip.speed.rate.den, 2);
@@ -608,6 +618,15 @@ TEST(ProjectFileTest, AnOldDocumentIsMigratedRepairedAndMarkedModified) {
     ASSERT_TRUE(Json::Parse(ReadBytes(dir / "Legacy.montra"), &saved));
     EXPECT_EQ(saved["version"], Json(int64_t{15}));
     EXPECT_FALSE(saved["sequences"][0].Has("titleTracks"));
+    EXPECT_EQ(saved["sequences"][0]["kind"], Json("timeline"));
+
+    // The saved file is current: it reads without migration or repair.
+    Project again;
+    ASSERT_TRUE(LoadProject(dir / "Legacy.montra", &again, &report, &error)) << error;
+    EXPECT_EQ(report.fileVersion, 15);
+    EXPECT_FALSE(report.migrated);
+    EXPECT_EQ(report.correctedClipCount, 0);
+    EXPECT_FALSE(again.Modified());
 }
 
 }  // namespace
