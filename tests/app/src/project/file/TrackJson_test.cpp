@@ -101,6 +101,7 @@ TEST(TransitionJsonTest, SmartTransitionOfAnUnknownPackageKeepsItsNamedValuesAnd
     Transition t;
     ASSERT_TRUE(ReadTransition(value, &t, project, nullptr));
     EXPECT_EQ(t.packageSeed, MakeSmartTransitionSeed("notInThisBuild", 77, 1000));
+    EXPECT_EQ(t.alignment, TransitionAlignment::centered);  // "alignment" absent
     EXPECT_EQ(t.packageVersion, 3u);
     ASSERT_EQ(t.params.size(), 2u);
     EXPECT_EQ(t.params[0].name, L"Intensity");
@@ -115,6 +116,28 @@ TEST(TransitionJsonTest, SmartTransitionOfAnUnknownPackageKeepsItsNamedValuesAnd
     ASSERT_TRUE(ReadTransition(J(written.Write()), &again, project, nullptr));
     EXPECT_EQ(TransitionJson(again).Write(), written.Write());
     EXPECT_EQ(project.IdCounter(), 77u);
+}
+
+TEST(TransitionJsonTest, SmartTransitionOfACatalogPackageKeepsOnlyTheCatalogParameters) {
+    if (SmartTransitionCatalog().empty()) GTEST_SKIP() << "this build's catalog holds no packages";
+    const TransitionPackage& package = SmartTransitionCatalog().front();
+    ASSERT_FALSE(package.params.empty());
+    const std::string known = zk::ToUtf8(package.params.front().name);
+    const Json value = J(R"({"id": 9, "type": "smartTransition", "package": ")" + package.id +
+                         R"(", "packageSeed": 5, "cutPoint": 0, "duration": 5, "params": [
+            {"name": "Not In The Package", "value": {"constant": 7}},
+            {"name": ")" + known + R"(", "value": {"constant": 0.375}}]})");
+    Project project;
+    Transition t;
+    std::string error;
+    ASSERT_TRUE(ReadTransition(value, &t, project, &error)) << error;
+    EXPECT_EQ(t.packageSeed, 5u);  // a stored seed is kept
+    ASSERT_EQ(t.params.size(), package.params.size());
+    EXPECT_EQ(t.params.front().value.constant, 0.375);
+    for (size_t i = 1; i < t.params.size(); ++i) {
+        EXPECT_EQ(t.params[i].value, package.params[i].value) << zk::ToUtf8(t.params[i].name);
+    }
+    for (const EffectParam& param : t.params) EXPECT_NE(param.name, L"Not In The Package");
 }
 
 Json SequenceWithVideoTracks(std::string_view tracks) {
