@@ -162,6 +162,35 @@ TEST(ProjectInvariantsTest, TableOfDocuments) {
         {"a graphic clip without definitions",
          [](Base& b) { Place(b, b.sequence, TrackKind::Vuzer, ClipOf(ClipKind::Graphic, b.project.AllocateId(), 0, F(20))); },
          false},
+        {"two definitions of one preset, version and source",
+         [](Base& b) {
+             GraphicDefinition d;
+             d.presetId = "lower-third";
+             d.sourceHash = "h";
+             d.id = b.project.AllocateId();
+             b.project.MutableGraphicDefinitions().push_back(d);
+             d.id = b.project.AllocateId();
+             b.project.MutableGraphicDefinitions().push_back(d);
+         },
+         false},
+        {"two definitions of one preset in two versions",
+         [](Base& b) {
+             GraphicDefinition d;
+             d.presetId = "lower-third";
+             d.id = b.project.AllocateId();
+             b.project.MutableGraphicDefinitions().push_back(d);
+             d.id = b.project.AllocateId();
+             d.presetVersion = 2;
+             b.project.MutableGraphicDefinitions().push_back(d);
+         },
+         true},
+        {"a graphic definition with a media item's id",
+         [](Base& b) {
+             GraphicDefinition d;
+             d.id = 101;
+             b.project.MutableGraphicDefinitions().push_back(d);
+         },
+         false},
         {"an active sequence that does not exist", [](Base& b) { b.project.SetActiveSequenceId(99999); }, false},
         {"no active sequence", [](Base& b) { b.project.SetActiveSequenceId(0); }, true},
         {"a sequence id above the counter",
