@@ -208,11 +208,18 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
     }
   }
 
-  // 11. Crossfades, in plan order.
+  // 11. Crossfades, in plan order. A transition that stayed on its track while its clips
+  // moved still sits at their old cut; it is put on the cut they now make first, so that
+  // the track refuses a crossfade there instead of holding two transitions at one cut.
+  std::vector<uint64_t> reanchored;
   for (const PlannedCrossfade& c : crossfades) {
     const uint64_t id = project.AllocateId();
     Track* track = sequence.FindTrack(c.trackId);
     if (track == nullptr) continue;
+    if (std::find(reanchored.begin(), reanchored.end(), c.trackId) == reanchored.end()) {
+      track->ReanchorTransitions();
+      reanchored.push_back(c.trackId);
+    }
     const TransitionType type =
         track->Kind() == TrackKind::Audio ? TransitionType::constantPower : TransitionType::crossDissolve;
     track->AddTransition(c.plan.cutPoint, type, c.plan.duration, c.plan.alignment, id);

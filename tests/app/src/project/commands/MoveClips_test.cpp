@@ -403,6 +403,38 @@ TEST(MoveClipsTo, AutoCrossfadeOnAnAudioTrackIsAnAudioCrossfade) {
       });
 }
 
+// b and c meet at 100 with a dissolve. c, moved 20 frames earlier over b's tail with
+// auto crossfade, still meets b (now at 80), so the dissolve follows the cut and the
+// crossfade is not added beside it: a cut never holds two transitions.
+TEST(MoveClipsTo, AutoCrossfadeNeverDoublesATransitionAtACut) {
+  Project project;
+  AddTestMedia(project, kMedia, "/media/a.mov");
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(50), F(100), kMedia);
+  const uint64_t v1 = b.LastTrackId();
+  b.Clip(F(50), F(50), F(300), kMedia);
+  const uint64_t middle = b.LastClipId();
+  b.Clip(F(100), F(50), F(500), kMedia).Transition(F(100), F(10));
+  const uint64_t last = b.LastClipId();
+  const uint64_t dissolve = b.LastTransitionId();
+  const uint64_t seq = AddTestSequence(project, b.Build());
+  ExpectCommandLaw(
+      project,
+      [&](const Project&) {
+        return MoveClipsTo(seq, {{last, 0, false}}, -F(20), MoveMode::Overwrite, std::nullopt, true, L"");
+      },
+      LawOutcome::Changes,
+      [&](const Project& p) {
+        EXPECT_EQ(EndOf(p, seq, middle), F(80));
+        EXPECT_EQ(StartOf(p, seq, last), F(80));
+        const Track* track = SequenceOf(p, seq).FindTrack(v1);
+        ASSERT_NE(track, nullptr);
+        ASSERT_EQ(track->Transitions().size(), 1u);
+        EXPECT_EQ(track->Transitions().front().id, dissolve) << "the dissolve the user placed stays";
+        EXPECT_EQ(track->Transitions().front().cutPoint, F(80));
+      });
+}
+
 // Deltas an automation request may carry unchecked: every one either lands inside the
 // range a project can hold or fails as a whole, in every mode, without wrapping a tick.
 TEST(MoveClipsTo, ExtremeDeltasFailCleanly) {
