@@ -114,10 +114,16 @@ TEST(ProjectFileTest, AnOutsideChangeRefusesASaveToTheSamePathButNotSaveAs) {
     EXPECT_EQ(error, kChanged);
     EXPECT_EQ(ReadBytes(file), "edited by another program");
 
-    // The same file reached through ".." is the same file.
+    // The same file reached through "..", "." or a linked parent folder is the same
+    // file, under the same save lock.
     std::filesystem::create_directories(dir / "sub");
-    EXPECT_FALSE(SaveProject(project, dir.path() / "sub" / ".." / "Shared.montra", &error, nullptr));
-    EXPECT_EQ(error, kChanged);
+    std::filesystem::create_directory_symlink(dir.path(), dir / "alias");
+    for (const std::filesystem::path& same : {dir.path() / "sub" / ".." / "Shared.montra",
+                                              dir.path() / "." / "Shared.montra", dir / "alias" / "Shared.montra"}) {
+        EXPECT_FALSE(SaveProject(project, same, &error, nullptr)) << same;
+        EXPECT_EQ(error, kChanged) << same;
+        EXPECT_EQ(SaveLockPathFor(same), SaveLockPathFor(file)) << same;
+    }
 
     const auto other = dir / "Shared copy.montra";
     ASSERT_TRUE(SaveProject(project, other, &error, nullptr)) << error;
@@ -164,6 +170,34 @@ TEST(ProjectFileTest, AnotherProcessHoldingTheSaveLockMakesTheSaveFail) {
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
+}
+
+TEST(ProjectFileTest, ASaveLockThatCannotBeOpenedDoesNotStopTheSave) {
+    // Something other than this user's regular file at the lock path: a folder, or a
+    // link planted to make the save write elsewhere. The save goes on without the lock
+    // and nothing is written through the link.
+    TempFolder dir;
+    WriteBytes(dir / "target", "not for the lock");
+    struct Case {
+        const char* name;
+        bool folder;
+    };
+    for (const Case c : {Case{"folder", true}, Case{"link", false}}) {
+        const auto file = dir / (std::string("Unlocked-") + c.name + ".montra");
+        const std::filesystem::path lock = SaveLockPathFor(file);
+        std::filesystem::remove_all(lock);
+        if (c.folder) {
+            std::filesystem::create_directory(lock);
+        } else {
+            std::filesystem::create_symlink(dir / "target", lock);
+        }
+        Project project;
+        std::string error;
+        EXPECT_TRUE(SaveProject(project, file, &error, nullptr)) << c.name << ": " << error;
+        EXPECT_TRUE(std::filesystem::exists(file)) << c.name;
+        EXPECT_EQ(ReadBytes(dir / "target"), "not for the lock") << c.name;
+        std::filesystem::remove_all(lock);
+    }
 }
 
 TEST(ProjectFileTest, ABackupThatCannotBeWrittenIsAWarningNotAFailure) {
