@@ -99,5 +99,13 @@ TEST(LinksAndGroups, GroupAndUngroup) {
   EXPECT_EQ(GroupClips(f.seq, {f.picture}, true), nullptr);
 }
 
+TEST(LinksAndGroups, Labels) {
+  EXPECT_EQ(LinkClips(1, {2, 3}, true)->Label(), L"Link");
+  EXPECT_EQ(LinkClips(1, {2}, false)->Label(), L"Unlink");
+  EXPECT_EQ(GroupClips(1, {2, 3}, true)->Label(), L"Group");
+  EXPECT_EQ(GroupClips(1, {2}, false)->Label(), L"Ungroup");
+  EXPECT_EQ(LinkClips(1, {}, false), nullptr) << "nothing to unlink";
+}
+
 }  // namespace
 }  // namespace mt::project::commands

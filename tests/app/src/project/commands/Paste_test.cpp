@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -443,6 +444,40 @@ TEST(PasteClips, ExtremeTimesStartsAndTrackPositionsFailCleanly) {
                    LawOutcome::Fails);
   ExpectCommandLaw(late.project, [&](const Project&) { return PasteClips(late.seq, one, 0, EditMode::Overwrite, nullptr); },
                    LawOutcome::Changes);
+}
+
+TEST(PasteClips, EveryUnusableDestinationNamesItsKind) {
+  struct Case {
+    const char* name;
+    TrackKind kind;
+    ClipKind clipKind;
+    std::function<void(Sequence&, const Fixture&)> spoil;
+    const wchar_t* word;
+  } cases[] = {
+      {"no active video track", TrackKind::Vuzer, ClipKind::Vuzer,
+       [](Sequence& s, const Fixture&) { s.Write().activeVideoTrack = 0; }, L"Vuzer"},
+      {"the active video track is an audio track", TrackKind::Vuzer, ClipKind::Vuzer,
+       [](Sequence& s, const Fixture& f) { s.Write().activeVideoTrack = f.audio; }, L"Vuzer"},
+      {"the active audio track is locked", TrackKind::Audio, ClipKind::Audio,
+       [](Sequence& s, const Fixture& f) { s.FindTrack(f.audio)->Write().locked = true; }, L"Audio"},
+      {"no transcript track", TrackKind::Transcript, ClipKind::Transcript, [](Sequence&, const Fixture&) {},
+       L"Transcript"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    c.spoil(*f.project.FindSequence(f.seq), f);
+    ClipboardContents contents;
+    contents.entries.push_back(Entry(c.clipKind, 0, F(5), c.kind, 0));
+    auto result = std::make_shared<PasteClipsResult>();
+    result->message = L"stale";
+    ExpectCommandLaw(f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Overwrite, result); },
+                     LawOutcome::Fails);
+    EXPECT_EQ(result->message, std::wstring(L"Select an unlocked ") + c.word +
+                                   L" destination track, then paste again. Add one if none exists.");
+    ExpectCommandLaw(f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Overwrite, nullptr); },
+                     LawOutcome::Fails);
+  }
 }
 
 }  // namespace
