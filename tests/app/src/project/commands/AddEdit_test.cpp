@@ -193,6 +193,7 @@ TEST(AddEdit, ResolvingReportsLockedPartnersWithoutCutting) {
   EXPECT_TRUE(named.namedClipLocked);
   EXPECT_EQ(named.targets.size(), 1u) << "a clip is listed once; missing ids are skipped";
   EXPECT_EQ(AddEdit(f.seq, 0, 0, false, false)->Label(), L"Split");
+  EXPECT_EQ(AddEditOnClips(f.seq, 0, {f.v}, false)->Label(), L"Split");
 }
 
 // The halves may come in either order; the lists come from the first clip.

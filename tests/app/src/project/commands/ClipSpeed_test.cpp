@@ -219,6 +219,9 @@ TEST(ClipSpeed, FactoriesRefuseUnusableArguments) {
   EXPECT_EQ(SetAnimatedImagePlayback(1, {2}, 1001, false), nullptr);
   EXPECT_EQ(SetAnimatedImagePlayback(1, {2}, -1, false), nullptr);
   EXPECT_EQ(SetClipRate(1, {2}, {2, 1}, false)->Label(), L"Set Clip Speed");
+  EXPECT_EQ(SetClipRate(1, {2}, {1, 0}, false), nullptr);
+  EXPECT_EQ(SetClipSpeed(1, {2}, Speed{{0, 1}, false, true}, false), nullptr);
+  EXPECT_EQ(SetClipSpeed(1, {2}, Speed{{1, 2}, true, false}, true)->Label(), L"Set Clip Speed");
   EXPECT_EQ(SetClipReverse(1, {2}, true, false)->Label(), L"Reverse");
   EXPECT_EQ(SetAnimatedImagePlayback(1, {2}, 1000, false)->Label(), L"Set GIF Playback");
 }

@@ -255,6 +255,10 @@ TEST(MoveClipsTo, FactoriesRefuseMeaninglessMoves) {
   EXPECT_EQ(DuplicateClips(1, {}, F(1), 0, MoveMode::Refuse, std::nullopt), nullptr);
   EXPECT_EQ(MoveClipsTo(1, {{2, 0, false}}, F(1), MoveMode::Insert, std::nullopt, false, L"")->Label(),
             L"Move (Insert)");
+  EXPECT_EQ(MoveClipsTo(1, {{2, 0, false}}, F(1), MoveMode::Overwrite, std::nullopt, true, L"")->Label(), L"Move");
+  EXPECT_EQ(MoveClips(1, {2}, -F(1), 0)->Label(), L"Move");
+  EXPECT_NE(MoveClipsTo(1, {{2, 3, false}}, 0, MoveMode::Refuse, std::nullopt, false, L""), nullptr)
+      << "a change of track needs no delta";
   EXPECT_EQ(MoveClipsTo(1, {{2, 0, false}}, F(1), MoveMode::Refuse, std::nullopt, false, L"Nudge")->Label(), L"Nudge");
   EXPECT_EQ(DuplicateClips(1, {2}, 0, 0, MoveMode::Overwrite, std::nullopt)->Label(), L"Duplicate");
   EXPECT_EQ(DuplicateClips(1, {2}, 0, 0, MoveMode::Insert, std::nullopt)->Label(), L"Duplicate (Insert)");

@@ -115,6 +115,10 @@ TEST(SlipClips, FactoriesRefuseNothingToSlip) {
   EXPECT_EQ(SlipClips(1, {2}, 0), nullptr);
   EXPECT_EQ(SlipClipsInTimeline(1, {}, 5), nullptr);
   EXPECT_EQ(SlipClips(1, {2, 2}, 5)->Label(), L"Slip");
+  EXPECT_EQ(SlipClipsInTimeline(1, {2}, -5)->Label(), L"Slip");
+  EXPECT_EQ(SlideClips(1, {2}, 0), nullptr);
+  EXPECT_EQ(SlideClips(1, {}, 5), nullptr);
+  EXPECT_EQ(SlideClips(1, {2, 2}, -5)->Label(), L"Slide");
 }
 
 struct SlideCase {
