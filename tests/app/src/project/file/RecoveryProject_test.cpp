@@ -145,6 +145,11 @@ TEST(RecoveryProjectTest, SaveAndLoadFailures) {
     EXPECT_EQ(error, "The project violates model invariants.");
     EXPECT_FALSE(SaveRecoveryProject(Project{}, dir / "file-in-the-way" / "sub", 1, nullptr, &error));
     EXPECT_EQ(error, "The recovery directory could not be created.");
+    // A folder no file can be made in, not even by the superuser.
+    if (std::filesystem::is_directory("/proc/self")) {
+        EXPECT_FALSE(SaveRecoveryProject(Project{}, "/proc/self", 1, nullptr, &error));
+        EXPECT_EQ(error, "The recovery copy could not be written.");
+    }
 
     Project plain;
     ASSERT_TRUE(SaveProject(plain, dir / "Plain.montra", nullptr, nullptr));
