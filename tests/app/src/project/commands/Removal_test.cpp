@@ -312,5 +312,25 @@ TEST(Removal, ExtremeBoundsFromAutomationFailCleanly) {
                    LawOutcome::Fails);
 }
 
+TEST(RemoveRange, ALockedTrackNeverTakesPartEvenWhenListed) {
+  // V1 [0, 20 f) and V2 (locked) [0, 20 f), both listed: only V1 is cut and closed.
+  Fixture f([](SequenceBuilder& b, Fixture& f) {
+    Fixture::Track(b, f, false);
+    Fixture::Clip(b, f, 0, F(20));
+    Fixture::Track(b, f, false);
+    Fixture::Clip(b, f, 0, F(20));
+    b.TrackSettings().locked = true;
+  });
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return RemoveRange(f.seq, F(5), F(10), DeleteMode::Ripple, f.tracks); },
+      LawOutcome::Changes, [&](const Project& after) {
+        EXPECT_EQ(f.SpansOf(after, 0), (Spans{{0, F(5)}, {F(5), F(10)}}));
+        EXPECT_EQ(f.SpansOf(after, 1), (Spans{{0, F(20)}})) << "locked: neither split, cleared nor moved";
+      });
+  ExpectCommandLaw(f.project,
+                   [&](const Project&) { return RemoveRange(f.seq, F(5), F(10), DeleteMode::Ripple, {f.tracks[1]}); },
+                   LawOutcome::NothingToDo);
+}
+
 }  // namespace
 }  // namespace mt::project::commands
