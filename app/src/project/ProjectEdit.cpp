@@ -44,6 +44,11 @@ void ProjectEdit::RestoreThroughHistory(Project& project, const Project& target,
     // RestoreProjectKeepingIds kept the counter of `project`, which was `live`.
     KeepLiveTrackChoices(project, other, live);
     KeepLiveOperationalMedia(project, other, live);
+    // Where the document is stored belongs to saving, not to any edit: a "Save As"
+    // between the edit and its undo or redo must stay, or the next save would write over
+    // the file the user saved away from.
+    if (project.Path() != live.Path()) project.SetPath(live.Path());
+    if (!(project.FileState() == live.FileState())) project.SetFileState(live.FileState());
 }
 
 }  // namespace mt::project::command_detail

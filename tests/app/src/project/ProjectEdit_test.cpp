@@ -156,6 +156,29 @@ TEST(ProjectEditTest, UndoKeepsLiveChoicesOnlyWhereTheEditDidNotDecide) {
     }
 }
 
+// Where the document is stored is no edit's business: after "Save As" to another file,
+// undoing an earlier edit must not point the project back at the old file, or the next
+// save would overwrite the file the user saved away from.
+TEST(ProjectEditTest, UndoAndRedoKeepTheFileTheProjectWasSavedTo) {
+    Project project = StartProject();
+    project.SetPath("/x/a.montra");
+    project.SetFileState(ProjectFileState{"/x/a.montra", 10, 1, true});
+    ProjectEdit add(L"Add", [](Project& p) { return p.AddBin(L"Bin", 0) ? EditResult::Changed : EditResult::Failed; },
+                    true);
+    ASSERT_TRUE(add.Apply(project));
+    const ProjectFileState saved{"/x/b.montra", 20, 2, true};
+    project.SetPath("/x/b.montra");
+    project.SetFileState(saved);
+    ASSERT_TRUE(add.Revert(project));
+    EXPECT_EQ(project.Bins().size(), 1u);
+    EXPECT_EQ(project.Path(), "/x/b.montra");
+    EXPECT_EQ(project.FileState(), saved);
+    ASSERT_TRUE(add.Apply(project));
+    EXPECT_EQ(project.Bins().size(), 2u);
+    EXPECT_EQ(project.Path(), "/x/b.montra");
+    EXPECT_EQ(project.FileState(), saved);
+}
+
 TEST(ProjectEditTest, UndoAndRedoNeverLowerTheIdCounter) {
     Project project = StartProject();
     ProjectEdit add(L"Add", [](Project& p) { return p.AddBin(L"Bin", 0) ? EditResult::Changed : EditResult::Failed; },
