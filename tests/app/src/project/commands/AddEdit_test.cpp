@@ -237,9 +237,9 @@ TEST(PartitionTranscriptAcrossSplit, DividesBySourceTimeInEitherOrder) {
 }
 
 
-// A graphic whose sound cue is linked to it: the graphic is cut, the cue is laid out
-// again from the captured layout instead of being cut in two, even when its own track is
-// cut too. A cue on a locked track refuses the whole split (follow links is off, so the
+// A graphic whose sound cue (a clip it hosts) is linked to it: the graphic is cut, the
+// cue is laid out again from the captured layout instead of being cut in two, even when
+// its own track is cut too. A cue on a locked track refuses the whole split (follow links is off, so the
 // refusal comes from the cue, not from a locked partner).
 TEST(AddEdit, LinkedSoundCuesOfAGraphicAreNotCut) {
   for (bool cueLocked : {false, true}) {
