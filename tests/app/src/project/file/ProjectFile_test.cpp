@@ -18,6 +18,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/UserRuntimeDir.h"
 #include "project/file/ProjectFileIO.h"
+#include "project/file/RecoveryProject.h"
 #include "project/file/SectionJson.h"
 #include "app/src/project/file/ProjectFileTestSupport.h"
 
@@ -617,6 +618,18 @@ TEST(ProjectFileTest, NonAsciiProjectAndMediaPathsWorkUnderTheCLocale) {
     EXPECT_EQ(loaded.Media()[0]->path, moved / media.parent_path().filename() / media.filename());
     EXPECT_FALSE(loaded.Media()[0]->offline);
     ASSERT_TRUE(SaveProject(loaded, movedFile, &error, nullptr)) << error;
+
+    // A recovery copy of it, in a non-ASCII folder, names its source and loads back.
+    ProjectRecoveryInfo copy;
+    ASSERT_TRUE(SaveRecoveryProject(loaded, moved / zk::PathFromUtf8("R\xc3\xbc" "ckung"), 3, &copy, &error)) << error;
+    EXPECT_EQ(copy.path.filename().string().rfind("Schnitt _-", 0), 0u) << copy.path;
+    const std::vector<ProjectRecoveryInfo> found = DiscoverRecoveryProjects(copy.path.parent_path(), 20, &error);
+    ASSERT_EQ(found.size(), 1u) << error;
+    Project recovered;
+    ASSERT_TRUE(LoadRecoveryProject(found[0].path, &recovered, nullptr, &error, nullptr)) << error;
+    EXPECT_EQ(recovered.Path(), movedFile);
+    EXPECT_EQ(recovered.Name(), L"Schnitt \u2702");
+    EXPECT_FALSE(recovered.Media()[0]->offline);
 }
 
 TEST(ProjectFileTest, AnOldDocumentIsMigratedRepairedAndMarkedModified) {
