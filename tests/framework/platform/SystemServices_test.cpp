@@ -130,6 +130,33 @@ TEST_F(AlertTest, LabelsReplaceTitlesByPosition) {
     EXPECT_EQ(Labels(LayoutAlert(request)), (std::vector<std::wstring>{L"A", L"B", L"C"}));
 }
 
+// Stands for the UI text rewrite: "Save", "Cancel" and the texts get other
+// words. The standard titles are shown as they are, so "Cancel" stays.
+void RewriteForTest(std::wstring& text) {
+    if (text == L"Save") text = L"Keep";
+    if (text == L"Cancel") text = L"Stop";
+    if (text == L"Save changes?") text = L"Keep changes?";
+    if (text == L"Unsaved edits are lost.") text = L"Edits not kept are lost.";
+}
+AlertTextRewrite RewriteSourceForTest() { return &RewriteForTest; }
+
+TEST_F(AlertTest, RewriteReachesTextsAndLabelsButNotStandardTitles) {
+    SetUiTextRewriteSource(&RewriteSourceForTest);
+    AlertRequest request;
+    request.message = L"Save changes?";
+    request.detail = L"Unsaved edits are lost.";
+    request.buttons = AlertButtons::YesNoCancel;
+    request.labels = {L"Save"};
+    presenter_->press = 1;
+    const AlertResult result = ShowNativeAlert(nullptr, request);
+    SetUiTextRewriteSource(nullptr);
+    EXPECT_EQ(result, AlertResult::No);
+    ASSERT_EQ(presenter_->shown.size(), 1u);
+    EXPECT_EQ(presenter_->shown[0].message, L"Keep changes?");
+    EXPECT_EQ(presenter_->shown[0].detail, L"Edits not kept are lost.");
+    EXPECT_EQ(Labels(presenter_->shown[0]), (std::vector<std::wstring>{L"Keep", L"No", L"Cancel"}));
+}
+
 TEST(AlertNoPresenterTest, AnswersNone) {
     const std::shared_ptr<AlertPresenter> previous = SetAlertPresenter(nullptr);
     EXPECT_EQ(ShowNativeAlert(nullptr, AlertRequest{}), AlertResult::None);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "platform/Diagnostics.h"
 #include "platform/PlatformFakes.h"
 
 namespace zk::platform {
@@ -60,6 +62,31 @@ TEST_F(SleepBlockerTest, ReasonChangeReplacesActiveHold) {
     EXPECT_FALSE(blocker.SetReason(L"Analysing audio"));
     EXPECT_TRUE(blocker.IsActive());
     service_->releaseSucceeds = true;
+}
+
+// Stands for the UI text rewrite: one reason gets other words, one none.
+void RewriteReason(std::wstring& text) {
+    if (text == L"Exporting") text = L"Writing the export";
+    if (text == L"(hidden)") text.clear();
+}
+AlertTextRewrite RewriteReasonSource() { return &RewriteReason; }
+
+TEST_F(SleepBlockerTest, NewReasonsPassTheUiTextRewrite) {
+    SetUiTextRewriteSource(&RewriteReasonSource);
+    SystemSleepBlocker blocker(L"Rendering previews");
+    const bool active = blocker.SetActive(true);
+    const bool renamed = blocker.SetReason(L"Exporting");
+    const std::wstring afterRename = blocker.Reason();
+    const bool hidden = blocker.SetReason(L"(hidden)");
+    SetUiTextRewriteSource(nullptr);
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(afterRename, L"Writing the export");
+    EXPECT_TRUE(hidden) << "a reason rewritten to nothing changes nothing";
+    EXPECT_EQ(blocker.Reason(), L"Writing the export");
+    ASSERT_EQ(service_->holds.size(), 1u);
+    EXPECT_EQ(service_->holds.begin()->second, "Writing the export");
+    EXPECT_EQ(service_->acquired, 2);
 }
 
 TEST_F(SleepBlockerTest, RefusedHoldLeavesBlockerInactive) {
