@@ -109,6 +109,34 @@ TEST(RemoveClips, GapsCloseByTheLongestAndLatestFirst) {
        {0, 2},
        {{F(200), F(100)}, {F(400), F(10)}},
        {}},
+      {"ends less than a frame apart close one gap by the longest",
+       [](SequenceBuilder& b, Fixture& f) {
+         Fixture::Track(b, f, false);
+         b.TrackSettings().syncLocked = false;
+         Fixture::Clip(b, f, F(200), F(50));
+         Fixture::Clip(b, f, F(300), F(25));
+         Fixture::Track(b, f, false);
+         b.TrackSettings().syncLocked = false;
+         Fixture::Clip(b, f, F(175) + F(1) / 2, F(75));
+         Fixture::Clip(b, f, F(300), F(25));
+       },
+       {0, 2},
+       {{F(225), F(25)}},
+       {{F(225), F(25)}}},
+      {"ends a whole frame apart close two gaps",
+       [](SequenceBuilder& b, Fixture& f) {
+         Fixture::Track(b, f, false);
+         b.TrackSettings().syncLocked = false;
+         Fixture::Clip(b, f, F(200), F(50));
+         Fixture::Clip(b, f, F(300), F(25));
+         Fixture::Track(b, f, false);
+         b.TrackSettings().syncLocked = false;
+         Fixture::Clip(b, f, F(176), F(75));
+         Fixture::Clip(b, f, F(300), F(25));
+       },
+       {0, 2},
+       {{F(250), F(25)}},
+       {{F(225), F(25)}}},
       {"an unlocked sync-locked track follows, a locked one does not",
        [](SequenceBuilder& b, Fixture& f) {
          Fixture::Track(b, f, false);
