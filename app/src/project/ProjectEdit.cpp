@@ -44,11 +44,15 @@ void ProjectEdit::RestoreThroughHistory(Project& project, const Project& target,
     // RestoreProjectKeepingIds kept the counter of `project`, which was `live`.
     KeepLiveTrackChoices(project, other, live);
     KeepLiveOperationalMedia(project, other, live);
-    // Where the document is stored belongs to saving, not to any edit: a "Save As"
-    // between the edit and its undo or redo must stay, or the next save would write over
-    // the file the user saved away from.
-    if (project.Path() != live.Path()) project.SetPath(live.Path());
-    if (!(project.FileState() == live.FileState())) project.SetFileState(live.FileState());
+    // Where the document is stored, and the name saving gives it after its file, belong
+    // to saving: what the edit itself did not change keeps its live value. A "Save As"
+    // between the edit and its undo or redo therefore stays, and the next save does not
+    // write over the file the user saved away from.
+    if (project.Name() == other.Name() && project.Name() != live.Name()) project.SetName(live.Name());
+    if (project.Path() == other.Path() && project.Path() != live.Path()) project.SetPath(live.Path());
+    if (project.FileState() == other.FileState() && !(project.FileState() == live.FileState())) {
+        project.SetFileState(live.FileState());
+    }
 }
 
 }  // namespace mt::project::command_detail

@@ -10,8 +10,9 @@
 // Unchanged. Undo and redo put the stored value back without running the edit again,
 // never lower the id counter, and keep the live track choices and operational media
 // state (availability, optimized media, analyses, identity, geometry) that the edit did
-// not change, as well as the project's file path and observed file state (saving, not
-// an edit, decides where the document is stored). UI thread only.
+// not change, as well as the project's name, file path and observed file state when
+// the edit did not change them (saving decides where the document is stored and names
+// it after its file). UI thread only.
 
 #include <functional>
 #include <string>

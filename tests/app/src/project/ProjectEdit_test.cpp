@@ -168,15 +168,29 @@ TEST(ProjectEditTest, UndoAndRedoKeepTheFileTheProjectWasSavedTo) {
     ASSERT_TRUE(add.Apply(project));
     const ProjectFileState saved{"/x/b.montra", 20, 2, true};
     project.SetPath("/x/b.montra");
+    project.SetName(L"b");  // saving names the project after its file
     project.SetFileState(saved);
     ASSERT_TRUE(add.Revert(project));
     EXPECT_EQ(project.Bins().size(), 1u);
     EXPECT_EQ(project.Path(), "/x/b.montra");
+    EXPECT_EQ(project.Name(), L"b");
     EXPECT_EQ(project.FileState(), saved);
     ASSERT_TRUE(add.Apply(project));
     EXPECT_EQ(project.Bins().size(), 2u);
     EXPECT_EQ(project.Path(), "/x/b.montra");
+    EXPECT_EQ(project.Name(), L"b");
     EXPECT_EQ(project.FileState(), saved);
+
+    // An edit that renames the project itself is undone with its name.
+    ProjectEdit rename(L"Rename", [](Project& p) {
+        p.SetName(L"Documentary");
+        return EditResult::Changed;
+    }, true);
+    ASSERT_TRUE(rename.Apply(project));
+    ASSERT_TRUE(rename.Revert(project));
+    EXPECT_EQ(project.Name(), L"b");
+    ASSERT_TRUE(rename.Apply(project));
+    EXPECT_EQ(project.Name(), L"Documentary");
 }
 
 TEST(ProjectEditTest, UndoAndRedoNeverLowerTheIdCounter) {
