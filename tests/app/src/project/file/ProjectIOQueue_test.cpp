@@ -121,12 +121,16 @@ TEST(ProjectIOQueueTest, LoadRecoveryHandsBackTheProjectItsCopyAndTheStamp) {
     EXPECT_EQ(done[1].error, "The recovery copy could not be read.");
 }
 
-TEST(ProjectIOQueueTest, FailedRecoverySaveKeepsTheFolderAndDiscoveryOfAMissingFolderIsEmpty) {
+TEST(ProjectIOQueueTest, RecoverySavesPruneOnlyWhenTheyWriteAndDiscoveryOfAMissingFolderIsEmpty) {
     TempFolder dir;
+    // Two copies already there: a failed save with a limit of one prunes neither.
+    ProjectRecoveryInfo older, newer;
+    ASSERT_TRUE(SaveRecoveryProject(Project{}, dir / "recovery", 1, &older, nullptr));
+    ASSERT_TRUE(SaveRecoveryProject(Project{}, dir / "recovery", 2, &newer, nullptr));
     ProjectIOQueue queue;
     Project broken;
     broken.MutableBins().clear();
-    queue.SaveRecovery(broken, dir / "recovery", 1, 20);
+    queue.SaveRecovery(broken, dir / "recovery", 1, 1);
     queue.DiscoverRecoveries(dir / "nowhere", 20, 2);
     queue.WaitForIdle();
     const auto done = queue.TakeCompleted();
@@ -134,6 +138,20 @@ TEST(ProjectIOQueueTest, FailedRecoverySaveKeepsTheFolderAndDiscoveryOfAMissingF
     EXPECT_FALSE(done[0].ok);
     EXPECT_EQ(done[0].path, dir / "recovery");
     EXPECT_EQ(done[0].error, "The project violates model invariants.");
+    EXPECT_TRUE(std::filesystem::exists(older.path));
+    EXPECT_TRUE(std::filesystem::exists(newer.path));
+
+    // A good save then prunes to the limit, keeping the copy it wrote.
+    std::filesystem::last_write_time(older.path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    std::filesystem::last_write_time(newer.path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    queue.SaveRecovery(Project{}, dir / "recovery", 3, 1);
+    queue.WaitForIdle();
+    const auto pruned = queue.TakeCompleted();
+    ASSERT_EQ(pruned.size(), 1u);
+    ASSERT_TRUE(pruned[0].ok) << pruned[0].error;
+    EXPECT_TRUE(std::filesystem::exists(pruned[0].path));
+    EXPECT_FALSE(std::filesystem::exists(older.path));
+    EXPECT_FALSE(std::filesystem::exists(newer.path));
     EXPECT_TRUE(done[1].ok);
     EXPECT_TRUE(done[1].recoveries.empty());
     EXPECT_EQ(done[1].error, "");
