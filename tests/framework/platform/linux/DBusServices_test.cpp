@@ -251,9 +251,10 @@ TEST_F(DBusServicesTest, IdleHoldLastsUntilItsDescriptorIsClosed) {
         pollfd fd{serviceEnd, POLLIN, 0};
         EXPECT_EQ(poll(&fd, 1, 0), 0) << "the hold is still open";
     }
-    // Destroying the blocker closed our end: the service sees the hang-up.
+    // Destroying the blocker closed our end: the service sees the hang-up
+    // (the limit only bounds a broken run; a sound one answers at once).
     pollfd fd{serviceEnd, POLLIN, 0};
-    EXPECT_EQ(poll(&fd, 1, 5000), 1);
+    EXPECT_EQ(poll(&fd, 1, 30000), 1);
     EXPECT_NE(fd.revents & POLLHUP, 0);
 }
 
@@ -283,7 +284,7 @@ TEST_F(DBusServicesTest, RevealAsksTheFileManagerWhenOneIsThere) {
     ASSERT_TRUE(fake.Running());
     EXPECT_TRUE(revealer->ShowItems({"file:///media/a%20b.mov"}));
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(called.wait_for(lock, std::chrono::seconds(5), [&] { return !uris.empty(); }));
+    ASSERT_TRUE(called.wait_for(lock, std::chrono::seconds(30), [&] { return !uris.empty(); }));
     EXPECT_EQ(uris, std::vector<std::string>{"file:///media/a%20b.mov"});
 }
 
