@@ -414,6 +414,54 @@ TEST(SequenceEditTest, ParameterEditsFoldAndReportTheClipRange) {
     EXPECT_EQ(plain.MemoryCost(), 640u);
 }
 
+// A clip edit reports the clip's range, widened over its transitions, before and after
+// the edit; a clip that is gone, or a track with more than 256 transitions (not scanned),
+// reports the whole sequence.
+TEST(SequenceEditTest, ParameterEditsReportTheWholeSequenceWhenTheClipRangeIsUnknown) {
+    struct Case {
+        const char* name;
+        int transitions;  // on the clip's track, one at each cut of 2-frame clips
+        bool removeClip;
+        bool wholeSequence;
+    };
+    const Case cases[] = {
+        {"256 transitions are scanned", 256, false, false},
+        {"257 transitions are not", 257, false, true},
+        {"the clip is gone after the edit", 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        AddTestMedia(project, kMedia, "/media/a.mov");
+        SequenceBuilder b;
+        b.Video(L"V1");
+        for (int i = 0; i <= c.transitions; ++i) {
+            b.Clip(F(2 * i), F(2), 0, kMedia);
+            if (i > 0) b.Transition(F(2 * i), F(1));
+        }
+        const uint64_t clipId = b.LastClipId();
+        const uint64_t sequenceId = AddTestSequence(project, b.Build());
+        const bool removeClip = c.removeClip;
+        ParameterEdit edit(L"Opacity", sequenceId, clipId, static_cast<ParamId>(0), 0,
+                           [clipId, removeClip](Project&, Sequence& s) {
+                               if (removeClip) return s.AllTracks()[0]->Remove(clipId) ? EditResult::Changed
+                                                                                        : EditResult::Failed;
+                               s.FindClip(clipId)->opacity.constant = 50;
+                               return EditResult::Changed;
+                           });
+        ASSERT_TRUE(edit.Apply(project));
+        const PlaybackChangeSet changes = edit.PlaybackChanges();
+        ASSERT_FALSE(changes.all);
+        ASSERT_EQ(changes.ranges.size(), 1u);
+        const PlaybackChangeRange whole{sequenceId, kPlaybackRangeMin, kPlaybackRangeMax};
+        // The last clip [2n, 2n+2) frames, widened back over the half frame its transition
+        // reaches before the cut.
+        const int64_t n = c.transitions;
+        const PlaybackChangeRange clip{sequenceId, F(2 * n) - F(1) / 2, F(2 * n + 2)};
+        EXPECT_EQ(changes.ranges[0], c.wholeSequence ? whole : clip);
+    }
+}
+
 TEST(SequenceEditTest, AppendTrackNamesAndActivates) {
     Project project;
     SequenceBuilder b;
