@@ -4,41 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/TempDir.h"
+
 #include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace zk::platform;
 
 namespace {
 
-// Sets (or unsets, for nullopt) an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using zk::test::ScopedEnv;
 
 class AppPathsTest : public ::testing::Test {
 protected:
@@ -48,24 +26,15 @@ protected:
         zk::AppInfo editor = saved_;
         editor.productCode = L"VedirUdedez";
         zk::InstallAppInfo(editor);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::path(::testing::TempDir()) /
-                ("zk-apppaths-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
         runtime_ = root_ / "runtime";
         fs::create_directories(runtime_);
         fs::permissions(runtime_, fs::perms::owner_all);
     }
-    void TearDown() override
-    {
-        zk::InstallAppInfo(saved_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void TearDown() override { zk::InstallAppInfo(saved_); }
 
     zk::AppInfo saved_;
-    fs::path root_;
+    zk::test::TempDir temp_{"zk-apppaths"};
+    fs::path root_ = temp_.path();
     fs::path runtime_;
 };
 

@@ -2,16 +2,16 @@
 
 #include "platform/Diagnostics.h"
 
+#include "TestSupport/TempDir.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace zk::platform {
@@ -50,19 +50,9 @@ std::vector<std::string> Texts(const std::vector<LogLine>& lines) {
 
 class AsyncLoggerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        dir_ = fs::path(::testing::TempDir()) /
-               ("zk_async_logger_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(dir_);
-        log_ = dir_ / "startup.log";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path dir_;
-    fs::path log_;
+    zk::test::TempDir temp_{"zk_async_logger"};
+    fs::path dir_ = temp_.path();
+    fs::path log_ = dir_ / "startup.log";
 };
 
 TEST_F(AsyncLoggerTest, LinesBeforeThePathAreWrittenInOrderOnceItIsSet) {

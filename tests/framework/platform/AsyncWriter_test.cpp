@@ -1,5 +1,7 @@
 #include "platform/AsyncWriter.h"
 
+#include "TestSupport/FileText.h"
+#include "TestSupport/TempDir.h"
 #include "framework/platform/SyncHelpers.h"
 #include "platform/Diagnostics.h"
 #include "platform/DurableFile.h"
@@ -7,13 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace zk::platform {
 namespace {
@@ -22,27 +21,14 @@ namespace fs = std::filesystem;
 using testing::Counter;
 using testing::Gate;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zk::test::ReadText;
 
 class AsyncWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        dir_ = fs::path(::testing::TempDir()) /
-               ("zk_async_writer_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        SetWorkerFailureHook(nullptr);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path dir_;
+    void TearDown() override { SetWorkerFailureHook(nullptr); }
+
+    zk::test::TempDir temp_{"zk_async_writer"};
+    fs::path dir_ = temp_.path();
 };
 
 Json Document(int value) {
@@ -138,7 +124,7 @@ TEST_F(AsyncWriterTest, TextWriterCreatesFoldersAndWritesBytesUnchanged) {
     const std::string text = "line one\r\nline two\n\xC3\xA9t\xC3\xA9\n";
     ASSERT_TRUE(writer.Write(path, text));
     done.WaitFor(1);
-    EXPECT_EQ(ReadAll(path), text);
+    EXPECT_EQ(ReadText(path), text);
     const auto completed = writer.TakeCompleted();
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_EQ(completed[0].path, path);
@@ -172,9 +158,9 @@ TEST_F(AsyncWriterTest, WaitingWritesCoalesceByPathAndAreBounded) {
     release.Open();
     writer.reset(); // drains the queue before the thread ends
 
-    EXPECT_EQ(ReadAll(repeated), "four");
+    EXPECT_EQ(ReadText(repeated), "four");
     EXPECT_FALSE(fs::exists(dir_ / "one-too-many.txt"));
-    EXPECT_EQ(ReadAll(dir_ / "f255.txt"), "255");
+    EXPECT_EQ(ReadText(dir_ / "f255.txt"), "255");
     EXPECT_EQ(callbacks.Value(), 1 + kAsyncWriterMaxJobs) << "the repeated path was written once";
 }
 
@@ -195,7 +181,7 @@ TEST_F(AsyncWriterTest, AThrowingCompletionCallbackIsReportedAndTheWriterKeepsSe
     calls.WaitFor(1);
     ASSERT_TRUE(writer.Write(dir_ / "b.txt", "b"));
     calls.WaitFor(2);
-    EXPECT_EQ(ReadAll(dir_ / "b.txt"), "b");
+    EXPECT_EQ(ReadText(dir_ / "b.txt"), "b");
     std::lock_guard lock(mutex);
     EXPECT_THAT(reports, ::testing::ElementsAre("async text writer: callback broke"));
 }

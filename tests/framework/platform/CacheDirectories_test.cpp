@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/TempDir.h"
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -17,20 +19,6 @@ namespace {
 
 class CacheDirectoriesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) / ("zk-cache-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, ec);
-        fs::remove_all(dir_, ec);
-    }
-
     // A file of `size` bytes whose last write time is `age` seconds after a fixed instant.
     fs::path Write(const std::string& name, std::size_t size, int age)
     {
@@ -48,7 +36,8 @@ protected:
         Write("c.fstrip", 10, 3);
     }
 
-    fs::path dir_;
+    zk::test::TempDir temp_{"zk-cache"};
+    fs::path dir_ = temp_.path();
 };
 
 TEST_F(CacheDirectoriesTest, SweepRemovesOldestFirstUntilTheBudgetFits)

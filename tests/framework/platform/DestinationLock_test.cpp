@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/FileText.h"
+#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/TempDir.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,29 +26,8 @@ using namespace zk::platform::detail;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using zk::test::ScopedEnv;
+using zk::test::WriteText;
 
 // A fresh folder per test, and a private per-user runtime folder inside it so
 // that lock files of the tests never meet those of a running application.
@@ -52,28 +35,16 @@ class DestinationLockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) / ("zk-lock-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "runtime");
         ::chmod((dir_ / "runtime").c_str(), 0700);
         runtime_.emplace("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
     }
-    void TearDown() override
-    {
-        runtime_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { runtime_.reset(); }
 
-    fs::path dir_;
+    zk::test::TempDir temp_{"zk-lock"};
+    fs::path dir_ = temp_.path();
     std::optional<ScopedEnv> runtime_;
 };
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 TEST_F(DestinationLockTest, EveryWayOfWritingOneDestinationGivesOneKey)
 {

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/FileText.h"
+#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/TempDir.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -23,42 +25,9 @@ using namespace zk::platform;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using zk::test::ReadText;
+using zk::test::ScopedEnv;
+using zk::test::WriteText;
 
 std::string Token()
 {
@@ -69,26 +38,19 @@ class DurableFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) / ("zk-durable-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "runtime");
         ::chmod((dir_ / "runtime").c_str(), 0700);
         runtime_.emplace("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
     }
-    void TearDown() override
-    {
-        runtime_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { runtime_.reset(); }
 
     std::size_t FilesIn(const fs::path& folder) const
     {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
 
-    fs::path dir_;
+    zk::test::TempDir temp_{"zk-durable"};
+    fs::path dir_ = temp_.path();
     std::optional<ScopedEnv> runtime_;
 };
 

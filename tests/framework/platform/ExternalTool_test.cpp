@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/TempDir.h"
+
 #include <chrono>
-#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -19,47 +19,10 @@ using namespace zk::platform;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using zk::test::ScopedEnv;
 
 class ExternalToolTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        root_ = fs::path(::testing::TempDir()) /
-                ("zk-tools-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        root_ = fs::canonical(root_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
     // A shell script made executable (or not).
     fs::path Script(const fs::path& path, const std::string& body, bool executable = true)
     {
@@ -78,7 +41,8 @@ protected:
         return RunExternalTool(request);
     }
 
-    fs::path root_;
+    zk::test::TempDir temp_{"zk-tools"};
+    fs::path root_ = fs::canonical(temp_.path());
 };
 
 TEST_F(ExternalToolTest, ExitStatusAndCapturedOutput)

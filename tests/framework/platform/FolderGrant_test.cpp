@@ -7,29 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <fstream>
-#include <sstream>
+#include "TestSupport/FileText.h"
+#include "TestSupport/TempDir.h"
+
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace zk::platform;
 
 namespace {
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using zk::test::ReadText;
+using zk::test::WriteText;
 
 std::string B64(const std::string& text)
 {
@@ -46,23 +35,13 @@ class FolderGrantTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static std::atomic<int> counter{0};
-        root_ = fs::path(::testing::TempDir()) /
-                ("zk-grants-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
         savedInfo_ = zk::GetAppInfo();
         zk::AppInfo info = savedInfo_;
         info.folderGrantKey = "DUDIRIVIVEDEDO";
         zk::InstallAppInfo(info);
         file_ = root_ / "data" / "folder-access.dat";
     }
-    void TearDown() override
-    {
-        zk::InstallAppInfo(savedInfo_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void TearDown() override { zk::InstallAppInfo(savedInfo_); }
 
     fs::path MakeFolder(const std::string& name)
     {
@@ -82,7 +61,8 @@ protected:
         return letter + "\t" + B64(path.native()) + "\t" + B64(bookmark) + "\n";
     }
 
-    fs::path root_;
+    zk::test::TempDir temp_{"zk-grants"};
+    fs::path root_ = temp_.path();
     fs::path file_;
     zk::AppInfo savedInfo_;
 };

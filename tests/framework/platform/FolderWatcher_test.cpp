@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include "TestSupport/TempDir.h"
+
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -84,21 +85,6 @@ TEST(CoalesceWatchEvents, KeepsApartOtherRootsGenerationsAndSecondPaths)
 
 class FolderWatcherTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        root_ = fs::path(::testing::TempDir()) /
-                ("zk-watch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        root_ = fs::canonical(root_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
     static std::wstring W(const fs::path& path) { return zk::ToWide(path.native()); }
     static void Write(const fs::path& path, const std::string& text)
     {
@@ -120,7 +106,8 @@ protected:
         return false;
     }
 
-    fs::path root_;
+    zk::test::TempDir temp_{"zk-watch"};
+    fs::path root_ = fs::canonical(temp_.path());
 };
 
 TEST_F(FolderWatcherTest, ABurstOnOneFileReachesTheCallerAsOneEvent)

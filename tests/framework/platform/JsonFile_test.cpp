@@ -2,51 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include "TestSupport/FileText.h"
+#include "TestSupport/TempDir.h"
+
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using zk::platform::Json;
 using zk::platform::JsonFileStatus;
+using zk::test::ReadText;
+using zk::test::WriteText;
 
 class JsonFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        dir_ = fs::path(::testing::TempDir()) /
-               ("json-file-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         file_ = dir_ / "settings.json";
         backup_ = dir_ / "settings.json.bak";
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
 
-    static void Put(const fs::path& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    static std::string Get(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     fs::path Aside(int n) const {
         return n == 0 ? fs::path(file_.string() + ".unreadable")
                       : fs::path(file_.string() + ".unreadable." + std::to_string(n));
     }
 
-    fs::path dir_;
+    zk::test::TempDir temp_{"json-file"};
+    fs::path dir_ = temp_.path();
     fs::path file_;
     fs::path backup_;
 };
@@ -59,8 +42,8 @@ const std::string kBackup = R"({"version":1,"volume":3})";
 const std::string kTruncated = R"({"version":1,"vol)";
 
 TEST_F(JsonFileTest, ReadFileMessages) {
-    Put(file_, "[1,2]x");
-    Put(dir_ / "big.json", "[" + std::string(20000, ' ') + "1]");
+    WriteText(file_, "[1,2]x");
+    WriteText(dir_ / "big.json", "[" + std::string(20000, ' ') + "1]");
     struct Case {
         const char* name;
         fs::path path;
@@ -115,8 +98,8 @@ TEST_F(JsonFileTest, ReadWithBackupOutcomes) {
     for (const auto& c : cases) {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        if (c.file) Put(file_, *c.file);
-        if (c.backup) Put(backup_, *c.backup);
+        if (c.file) WriteText(file_, *c.file);
+        if (c.backup) WriteText(backup_, *c.backup);
         Json out = Json("untouched");
         const auto read = Json::ReadFileWithBackup(file_, &out, kVersionOne);
         EXPECT_EQ(read.status, c.status) << c.name;
@@ -128,57 +111,57 @@ TEST_F(JsonFileTest, ReadWithBackupOutcomes) {
 }
 
 TEST_F(JsonFileTest, BadFileIsKeptAsideThenReplacedByTheBackup) {
-    Put(file_, kTruncated);
-    Put(backup_, kBackup);
+    WriteText(file_, kTruncated);
+    WriteText(backup_, kBackup);
     Json out;
     ASSERT_EQ(Json::ReadFileWithBackup(file_, &out).status, JsonFileStatus::LoadedFromBackup);
-    EXPECT_EQ(Get(Aside(0)), kTruncated);
-    EXPECT_EQ(Get(file_), kBackup);
-    EXPECT_EQ(Get(backup_), kBackup);
+    EXPECT_EQ(ReadText(Aside(0)), kTruncated);
+    EXPECT_EQ(ReadText(file_), kBackup);
+    EXPECT_EQ(ReadText(backup_), kBackup);
 }
 
 TEST_F(JsonFileTest, EveryDifferentBadVersionIsKept) {
     // A second, different bad file must not be lost, and the first copy stays.
     const std::string bad[] = {kTruncated, "{\"version\":1,", kTruncated};
-    Put(backup_, kBackup);
+    WriteText(backup_, kBackup);
     for (const auto& bytes : bad) {
-        Put(file_, bytes);
+        WriteText(file_, bytes);
         Json out;
         ASSERT_EQ(Json::ReadFileWithBackup(file_, &out).status, JsonFileStatus::LoadedFromBackup);
     }
-    EXPECT_EQ(Get(Aside(0)), kTruncated);
-    EXPECT_EQ(Get(Aside(1)), "{\"version\":1,");
+    EXPECT_EQ(ReadText(Aside(0)), kTruncated);
+    EXPECT_EQ(ReadText(Aside(1)), "{\"version\":1,");
     // The third bad file equals the first: already kept, no new copy.
     EXPECT_FALSE(fs::exists(Aside(2)));
 }
 
 TEST_F(JsonFileTest, NewerVersionFileIsNeverOverwritten) {
     const std::string newer = R"({"version":2,"volume":9})";
-    Put(file_, newer);
-    Put(backup_, kBackup);
+    WriteText(file_, newer);
+    WriteText(backup_, kBackup);
     for (int round = 0; round < 2; ++round) {
         Json out;
         const auto read = Json::ReadFileWithBackup(file_, &out, kVersionOne);
         ASSERT_EQ(read.status, JsonFileStatus::LoadedFromBackup);
         EXPECT_EQ(out["volume"].AsInt(), 3);
-        EXPECT_EQ(Get(file_), newer) << round;
+        EXPECT_EQ(ReadText(file_), newer) << round;
     }
     // A copy is kept aside too (once), as later saves rotate the backup.
-    EXPECT_EQ(Get(Aside(0)), newer);
+    EXPECT_EQ(ReadText(Aside(0)), newer);
     EXPECT_FALSE(fs::exists(Aside(1)));
 }
 
 TEST_F(JsonFileTest, UnreadableWithoutBackupLeavesTheFileInPlace) {
-    Put(file_, kTruncated);
+    WriteText(file_, kTruncated);
     Json out;
     EXPECT_EQ(Json::ReadFileWithBackup(file_, &out).status, JsonFileStatus::Unreadable);
-    EXPECT_EQ(Get(file_), kTruncated);
-    EXPECT_EQ(Get(Aside(0)), kTruncated);
+    EXPECT_EQ(ReadText(file_), kTruncated);
+    EXPECT_EQ(ReadText(Aside(0)), kTruncated);
 }
 
 TEST_F(JsonFileTest, CancellationStopsWithoutTouchingFiles) {
-    Put(file_, kTruncated);
-    Put(backup_, kBackup);
+    WriteText(file_, kTruncated);
+    WriteText(backup_, kBackup);
     struct Case {
         const char* name;
         int trueFromCall;
@@ -190,7 +173,7 @@ TEST_F(JsonFileTest, CancellationStopsWithoutTouchingFiles) {
         const auto read = Json::ReadFileWithBackup(file_, &out, {}, [&] { return ++calls >= c.trueFromCall; });
         EXPECT_EQ(read.status, JsonFileStatus::Canceled) << c.name;
         EXPECT_EQ(out.AsStringRef(), "untouched") << c.name;
-        EXPECT_EQ(Get(file_), kTruncated) << c.name;
+        EXPECT_EQ(ReadText(file_), kTruncated) << c.name;
         EXPECT_FALSE(fs::exists(Aside(0))) << c.name;
     }
     Json out;
@@ -201,10 +184,10 @@ TEST_F(JsonFileTest, WriteFileCommitsWithBackup) {
     const Json first = Json::MakeObject().Set("version", 1).Set("volume", 1);
     const Json second = Json::MakeObject().Set("version", 1).Set("volume", 2);
     ASSERT_TRUE(Json::WriteFile(file_, first, 2));
-    EXPECT_EQ(Get(file_), first.Write(2));
+    EXPECT_EQ(ReadText(file_), first.Write(2));
     ASSERT_TRUE(Json::WriteFile(file_, second, 0));
-    EXPECT_EQ(Get(file_), second.Write(0));
-    EXPECT_EQ(Get(backup_), first.Write(2));
+    EXPECT_EQ(ReadText(file_), second.Write(0));
+    EXPECT_EQ(ReadText(backup_), first.Write(2));
     Json out;
     ASSERT_EQ(Json::ReadFileWithBackup(file_, &out, kVersionOne).status, JsonFileStatus::Loaded);
     EXPECT_EQ(out, second);

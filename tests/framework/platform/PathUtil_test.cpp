@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/TempDir.h"
+
 #include <fstream>
-#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -13,37 +14,7 @@ using namespace zk::platform;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
-fs::path FreshDir(const std::string& tag)
-{
-    fs::path dir = fs::path(::testing::TempDir()) / ("zk-pathutil-" + std::to_string(::getpid()) + "-" + tag);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using zk::test::ScopedEnv;
 
 TEST(MediaScanExclusion, FoldersByExtensionAndNameIgnoringCase)
 {
@@ -145,7 +116,8 @@ TEST(PathText, TypedPaths)
 
 TEST(VolumeSpace, MissingFileIsAnsweredForItsFolder)
 {
-    const fs::path dir = FreshDir("space");
+    const zk::test::TempDir temp("zk-pathutil-space");
+    const fs::path& dir = temp.path();
     const VolumeSpace folder = AvailableSpace(dir);
     const VolumeSpace missing = AvailableSpace(dir / "not" / "yet.mov");
     ASSERT_TRUE(folder.known);
@@ -154,12 +126,12 @@ TEST(VolumeSpace, MissingFileIsAnsweredForItsFolder)
     EXPECT_EQ(missing.totalBytes, folder.totalBytes);
     EXPECT_LE(missing.availableBytes, missing.totalBytes);
     EXPECT_FALSE(AvailableSpace({}).known);
-    fs::remove_all(dir);
 }
 
 TEST(WriteProbes, FoldersAndFiles)
 {
-    const fs::path dir = FreshDir("probe");
+    const zk::test::TempDir temp("zk-pathutil-probe");
+    const fs::path& dir = temp.path();
     std::ofstream(dir / "existing.txt") << "keep";
 
     EXPECT_TRUE(DirectoryAcceptsNewFiles(dir));
@@ -185,7 +157,6 @@ TEST(WriteProbes, FoldersAndFiles)
         EXPECT_FALSE(DirectoryAcceptsNewFiles(dir));
         fs::permissions(dir, fs::perms::owner_all);
     }
-    fs::remove_all(dir);
 }
 
 TEST(PathText, NoPathIsTreatedAsNetworked)

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/TempDir.h"
+
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace zk::platform {
@@ -14,14 +15,7 @@ namespace {
 // A fake /sys tree in a temp folder.
 class PowerStateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = std::filesystem::path(::testing::TempDir()) /
-                ("sys-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "class" / "power_supply");
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    void SetUp() override { std::filesystem::create_directories(root_ / "class" / "power_supply"); }
 
     void Write(const std::filesystem::path& relative, const std::string& text) {
         const std::filesystem::path path = root_ / relative;
@@ -32,7 +26,8 @@ protected:
         for (const auto& [file, value] : files) Write(std::filesystem::path("class/power_supply") / name / file, value + "\n");
     }
 
-    std::filesystem::path root_;
+    zk::test::TempDir temp_{"sys"};
+    std::filesystem::path root_ = temp_.path();
 };
 
 TEST_F(PowerStateTest, Cases) {
@@ -99,7 +94,8 @@ TEST(ProcessFiguresTest, MemoryIsPlausible) {
 }
 
 TEST(ProcessFiguresTest, MemoryFromFakeProc) {
-    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / ("proc-" + std::to_string(::getpid()));
+    const zk::test::TempDir temp("proc");
+    const std::filesystem::path& root = temp.path();
     std::filesystem::create_directories(root / "self");
     std::ofstream(root / "self" / "status") << "Name:\tvedirudedez\nVmRSS:\t  2048 kB\nRssAnon:\t 1000 kB\n"
                                                "RssFile:\t 900 kB\nRssShmem:\t 148 kB\nVmSwap:\t 24 kB\n";
@@ -115,7 +111,6 @@ TEST(ProcessFiguresTest, MemoryFromFakeProc) {
     const ProcessMemory none = CurrentProcessMemory(root / "missing");
     EXPECT_FALSE(none.known);
     EXPECT_EQ(none.footprintBytes, 0u);
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

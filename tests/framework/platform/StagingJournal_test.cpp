@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/FileText.h"
+#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/TempDir.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -18,49 +22,15 @@ using namespace zk::platform;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using zk::test::ScopedEnv;
+using zk::test::WriteText;
 
 class StagingJournalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::path(::testing::TempDir()) / ("zk-journal-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(root_);
         fs::create_directories(root_ / "exports");
         journal_.directory = root_ / "data" / "export-staging";
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     // A staging file of `output` as a writer would leave it.
@@ -81,7 +51,8 @@ protected:
         return n;
     }
 
-    fs::path root_;
+    zk::test::TempDir temp_{"zk-journal"};
+    fs::path root_ = temp_.path();
     StagingJournal journal_;
 };
 

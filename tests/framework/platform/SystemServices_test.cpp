@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/TempDir.h"
+
 #include <cwchar>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/Unicode.h"
@@ -270,9 +271,8 @@ TEST_F(OpeningTest, AnotherInstanceRunsThisProgramWithAbsolutePaths) {
 }
 
 TEST_F(OpeningTest, RecentDocumentsOnlyForExistingFiles) {
-    const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / ("recent-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const zk::test::TempDir temp("recent");
+    const std::filesystem::path& dir = temp.path();
     const std::filesystem::path file = dir / "Project.vuproj";
     std::ofstream(file) << "{}";
     NoteRecentDocument("");
@@ -282,7 +282,6 @@ TEST_F(OpeningTest, RecentDocumentsOnlyForExistingFiles) {
     EXPECT_EQ(recent_->added, std::vector<std::filesystem::path>{file});
     ClearRecentDocuments();
     EXPECT_EQ(recent_->clears, 1);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ProgramLauncherTest, RealSpawnReportsMissingProgram) {

@@ -5,39 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
+#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/TempDir.h"
+
 #include <filesystem>
-#include <optional>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using zk::test::ScopedEnv;
 
 // Puts a record in place for one test and the previous one back afterwards.
 class ScopedAppInfo {
@@ -204,17 +181,12 @@ TEST(AgentInstructions, MissingNamesFallBack)
 
 TEST(AgentInstructions, SessionFileFollowsTheDataFolderOverride)
 {
-    static std::atomic<int> counter{0};
-    const fs::path data = fs::path(::testing::TempDir()) /
-                          ("zk-agent-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    {
-        ScopedAppInfo scoped(EditorRecord());
-        ScopedEnv env("VEDIRUDEDEZ_DATA_DIR", data.native());
-        const std::wstring doc = zk::BuildAgentInstructions();
-        EXPECT_EQ(Between(doc, L"Session file:\n", L"\n\n"), zk::ToWide((data / "automation-session.json").native()));
-    }
-    std::error_code ec;
-    fs::remove_all(data, ec);
+    const zk::test::TempDir temp("zk-agent");
+    const fs::path data = temp / "data";
+    ScopedAppInfo scoped(EditorRecord());
+    ScopedEnv env("VEDIRUDEDEZ_DATA_DIR", data.native());
+    const std::wstring doc = zk::BuildAgentInstructions();
+    EXPECT_EQ(Between(doc, L"Session file:\n", L"\n\n"), zk::ToWide((data / "automation-session.json").native()));
 }
 
 void Brand(std::wstring& text)

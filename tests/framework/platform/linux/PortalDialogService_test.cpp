@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/TempDir.h"
+
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sys/stat.h>
@@ -22,29 +24,7 @@ using Status = FileChooserAnswer::Status;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using zk::test::ScopedEnv;
 
 std::wstring FrenchLookup(std::wstring_view english)
 {
@@ -84,20 +64,10 @@ class PortalDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static std::atomic<int> counter{0};
-        root_ = fs::path(::testing::TempDir()) /
-                ("zk-dialogs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
         dataEnv_.emplace("ZKCORE_DATA_DIR", (root_ / "data").native());
         portal_ = std::make_shared<FakeFileChooserPortal>();
     }
-    void TearDown() override
-    {
-        dataEnv_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void TearDown() override { dataEnv_.reset(); }
 
     std::unique_ptr<PortalDialogService> Service(std::shared_ptr<DialogService> fallback = nullptr)
     {
@@ -117,7 +87,8 @@ protected:
     }
     std::string Uri(const fs::path& path) const { return "file://" + path.native(); }
 
-    fs::path root_;
+    zk::test::TempDir temp_{"zk-dialogs"};
+    fs::path root_ = temp_.path();
     std::optional<ScopedEnv> dataEnv_;
     std::shared_ptr<FakeFileChooserPortal> portal_;
     std::vector<std::wstring> refusals_;

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport/FileText.h"
+#include "TestSupport/TempDir.h"
+
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/linux/LinuxDesktopServices.h"
 
@@ -12,25 +13,11 @@ namespace {
 
 class XbelRecentDocumentsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("xbel-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        list_ = dir_ / "share" / "recently-used.xbel";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string ListText() const { return zk::test::ReadText(list_); }
 
-    std::string ListText() const {
-        std::ifstream in(list_);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::filesystem::path dir_;
-    std::filesystem::path list_;
+    zk::test::TempDir temp_{"xbel"};
+    std::filesystem::path dir_ = temp_.path();
+    std::filesystem::path list_ = dir_ / "share" / "recently-used.xbel";
 };
 
 TEST_F(XbelRecentDocumentsTest, AddsOurEntriesAndClearsOnlyThem) {
