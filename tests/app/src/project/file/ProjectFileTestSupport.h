@@ -1,61 +1,27 @@
 #pragma once
-// Shared helpers of the project file tests: a private temporary folder per test and
-// small file utilities.
+// Shared helpers of the project file tests: a private temporary folder per test, whole
+// file reads and writes, and the lock file a save takes.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include <unistd.h>
-
-#include <charconv>
-
+#include "TestSupport/FileText.h"
+#include "TestSupport/TempDir.h"
 #include "platform/UserRuntimeDir.h"
 #include "project/file/ProjectFileIO.h"
 
 namespace mt::project::testing {
 
 // A fresh folder under the test temporary folder, removed when the object ends.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::path(::testing::TempDir()) /
-                ("vu-project-file-" + std::string(info ? info->name() : "x") + "-" +
-                 std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
+struct TempFolder : zk::test::TempDir {
+    TempFolder() : TempDir("vu-project-file") {}
 };
 
-inline std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using zk::test::ReadText;
+using zk::test::WriteText;
 
 // The lock file a save of `destination` takes (in the private runtime folder).
 inline std::filesystem::path SaveLockPathFor(const std::filesystem::path& destination) {

@@ -25,10 +25,10 @@
 namespace mt::project {
 namespace {
 
-using testing::ReadBytes;
+using testing::ReadText;
 using testing::SaveLockPathFor;
 using testing::TempFolder;
-using testing::WriteBytes;
+using testing::WriteText;
 using zk::platform::Json;
 
 const char* kChanged =
@@ -44,7 +44,7 @@ TEST(ProjectFileTest, SaveWritesACompactStampedDocumentAndItsBackup) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(warning, "");
 
-    const std::string text = ReadBytes(file);
+    const std::string text = ReadText(file);
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_EQ(text.find(": "), std::string::npos);
     Json document;
@@ -57,7 +57,7 @@ TEST(ProjectFileTest, SaveWritesACompactStampedDocumentAndItsBackup) {
     EXPECT_EQ(document["editorBuild"], Json(CurrentEditorBuildTimestamp()));
     EXPECT_EQ(document["name"], Json("Cut"));  // the name follows the file
 
-    EXPECT_EQ(ReadBytes(zk::platform::BackupPathFor(file)), text);
+    EXPECT_EQ(ReadText(zk::platform::BackupPathFor(file)), text);
     EXPECT_EQ(project.Path(), file);
     EXPECT_EQ(project.Name(), L"Cut");
     EXPECT_FALSE(project.Modified());
@@ -78,14 +78,14 @@ TEST(ProjectFileTest, SavingAgainWithoutAChangeLeavesTheFileUntouched) {
     Project project;
     const auto file = dir / "Same.montra";
     ASSERT_TRUE(SaveProject(project, file, nullptr, nullptr));
-    const std::string bytes = ReadBytes(file);
+    const std::string bytes = ReadText(file);
     const auto identity = zk::platform::ReadFileIdentity(file);
     const auto backupIdentity = zk::platform::ReadFileIdentity(zk::platform::BackupPathFor(file));
     const ProjectFileState state = project.FileState();
 
     std::string error;
     ASSERT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
-    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(ReadText(file), bytes);
     const auto after = zk::platform::ReadFileIdentity(file);
     EXPECT_EQ(after.fileId, identity.fileId);
     EXPECT_EQ(after.modifiedNs, identity.modifiedNs);
@@ -97,7 +97,7 @@ TEST(ProjectFileTest, SavingAgainWithoutAChangeLeavesTheFileUntouched) {
     ASSERT_TRUE(SaveProject(other, dir / "Same2.montra", nullptr, nullptr));
     Json a, b;
     ASSERT_TRUE(Json::Parse(bytes, &a));
-    ASSERT_TRUE(Json::Parse(ReadBytes(dir / "Same2.montra"), &b));
+    ASSERT_TRUE(Json::Parse(ReadText(dir / "Same2.montra"), &b));
     b.Set("name", Json("Same"));
     EXPECT_EQ(a.Write(0), b.Write(0));
 }
@@ -107,13 +107,13 @@ TEST(ProjectFileTest, AnOutsideChangeRefusesASaveToTheSamePathButNotSaveAs) {
     Project project;
     const auto file = dir / "Shared.montra";
     ASSERT_TRUE(SaveProject(project, file, nullptr, nullptr));
-    WriteBytes(file, "edited by another program");
+    WriteText(file, "edited by another program");
     project.SetActiveSequenceId(0);
 
     std::string error;
     EXPECT_FALSE(SaveProject(project, file, &error, nullptr));
     EXPECT_EQ(error, kChanged);
-    EXPECT_EQ(ReadBytes(file), "edited by another program");
+    EXPECT_EQ(ReadText(file), "edited by another program");
 
     // The same file reached through "..", "." or a linked parent folder is the same
     // file, under the same save lock.
@@ -178,7 +178,7 @@ TEST(ProjectFileTest, ASaveLockThatCannotBeOpenedDoesNotStopTheSave) {
     // link planted to make the save write elsewhere. The save goes on without the lock
     // and nothing is written through the link.
     TempFolder dir;
-    WriteBytes(dir / "target", "not for the lock");
+    WriteText(dir / "target", "not for the lock");
     struct Case {
         const char* name;
         bool folder;
@@ -196,7 +196,7 @@ TEST(ProjectFileTest, ASaveLockThatCannotBeOpenedDoesNotStopTheSave) {
         std::string error;
         EXPECT_TRUE(SaveProject(project, file, &error, nullptr)) << c.name << ": " << error;
         EXPECT_TRUE(std::filesystem::exists(file)) << c.name;
-        EXPECT_EQ(ReadBytes(dir / "target"), "not for the lock") << c.name;
+        EXPECT_EQ(ReadText(dir / "target"), "not for the lock") << c.name;
         std::filesystem::remove_all(lock);
     }
 }
@@ -214,7 +214,7 @@ TEST(ProjectFileTest, ABackupThatCannotBeWrittenIsAWarningNotAFailure) {
     EXPECT_EQ(warning, "Saved, but no recovery backup could be written.");
     EXPECT_FALSE(project.Modified());
     EXPECT_TRUE(project.FileState().observed);
-    EXPECT_EQ(project.FileState(), FileStateOf(file, ReadBytes(file)));
+    EXPECT_EQ(project.FileState(), FileStateOf(file, ReadText(file)));
 
     // The warning belongs to one save: a null warning is allowed, and a later save
     // that finds its backup clears it.
@@ -262,7 +262,7 @@ TEST(ProjectFileTest, LoadFallsBackToTheBackupOrReportsBothFailures) {
     Project saved;
     const auto good = dir / "Good.montra";
     ASSERT_TRUE(SaveProject(saved, good, nullptr, nullptr));
-    const std::string goodBytes = ReadBytes(good);
+    const std::string goodBytes = ReadText(good);
     std::filesystem::create_directories(dir / "Folder.montra");
 
     struct Case {
@@ -297,8 +297,8 @@ TEST(ProjectFileTest, LoadFallsBackToTheBackupOrReportsBothFailures) {
     int n = 0;
     for (const Case& c : cases) {
         const auto path = c.primary == "<dir>" ? dir / "Folder.montra" : dir / ("Case" + std::to_string(n++) + ".montra");
-        if (c.primary != "<none>" && c.primary != "<dir>") WriteBytes(path, c.primary);
-        if (c.backup != "<none>") WriteBytes(zk::platform::BackupPathFor(path), c.backup);
+        if (c.primary != "<none>" && c.primary != "<dir>") WriteText(path, c.primary);
+        if (c.backup != "<none>") WriteText(zk::platform::BackupPathFor(path), c.backup);
         Project project;
         project.SetName(L"untouched");
         ProjectLoadReport report;
@@ -383,7 +383,7 @@ TEST(ProjectFileTest, TheFixtureUsesEveryKeyWrittenOnlyWhenUsed) {
     // clip: graphic clips themselves are not stored by this version. Legacy keys are
     // never written and are read in the section and migration tests.)
     Json fixture;
-    ASSERT_TRUE(Json::Parse(ReadBytes(kData / "Fixture.montra"), &fixture));
+    ASSERT_TRUE(Json::Parse(ReadText(kData / "Fixture.montra"), &fixture));
     const char* const paths[] = {
         "editorBuild",
         "captionStyles/*/name",
@@ -483,7 +483,7 @@ TEST(ProjectFileTest, SaveLoadSaveOfTheFixtureGivesIdenticalBytes) {
     // video, audio-crossfade and packaged transitions; and clips of every stored kind
     // with keyed motion, spatial path and UV transform, levels, transcript, fades,
     // speed, cycles, freeze frames, links and groups.
-    const std::string fixture = ReadBytes(kData / "Fixture.montra");
+    const std::string fixture = ReadText(kData / "Fixture.montra");
     ASSERT_FALSE(fixture.empty());
     // Saved deep enough below the root that the fixture's media (under /footage) keep
     // only their absolute paths: a relative path is stored only up to four levels up.
@@ -500,12 +500,12 @@ TEST(ProjectFileTest, SaveLoadSaveOfTheFixtureGivesIdenticalBytes) {
     EXPECT_EQ(report.correctedClipCount, 0);
     EXPECT_FALSE(project.Modified());
     ASSERT_TRUE(SaveProject(project, first / "Fixture.montra", &error, nullptr)) << error;
-    EXPECT_TRUE(ReadBytes(first / "Fixture.montra") == fixture) << "first save differs from the fixture";
+    EXPECT_TRUE(ReadText(first / "Fixture.montra") == fixture) << "first save differs from the fixture";
 
     Project again;
     ASSERT_TRUE(LoadProject(first / "Fixture.montra", &again, nullptr, &error)) << error;
     ASSERT_TRUE(SaveProject(again, second / "Fixture.montra", &error, nullptr)) << error;
-    EXPECT_TRUE(ReadBytes(second / "Fixture.montra") == fixture) << "second save differs from the fixture";
+    EXPECT_TRUE(ReadText(second / "Fixture.montra") == fixture) << "second save differs from the fixture";
 }
 
 TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
@@ -513,7 +513,7 @@ TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
     // by the load with the clip reader's sentence, and a save of such a project is
     // refused before anything is written.
     Json fixture;
-    ASSERT_TRUE(Json::Parse(ReadBytes(kData / "Fixture.montra"), &fixture));
+    ASSERT_TRUE(Json::Parse(ReadText(kData / "Fixture.montra"), &fixture));
     struct Case {
         const char* name;
         const char* key;
@@ -551,7 +551,7 @@ TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
         document.Set("sequences", Json(Json::ArrayType{sequence}));
 
         TempFolder dir;
-        WriteBytes(dir / "Refused.montra", document.Write(0));
+        WriteText(dir / "Refused.montra", document.Write(0));
         Project project;
         std::string error;
         EXPECT_FALSE(LoadProject(dir / "Refused.montra", &project, nullptr, &error)) << c.name;
@@ -565,10 +565,10 @@ TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
         target->kind = c.kind;
         target->effects = model.effects;
         target->masks = model.masks;
-        WriteBytes(dir / "Kept.montra", "the user's file");
+        WriteText(dir / "Kept.montra", "the user's file");
         EXPECT_FALSE(SaveProject(loaded, dir / "Kept.montra", &error, nullptr)) << c.name;
         EXPECT_EQ(error, expected) << c.name;
-        EXPECT_EQ(ReadBytes(dir / "Kept.montra"), "the user's file") << c.name;
+        EXPECT_EQ(ReadText(dir / "Kept.montra"), "the user's file") << c.name;
     }
 }
 
@@ -581,7 +581,7 @@ TEST(ProjectFileTest, NonAsciiProjectAndMediaPathsWorkUnderTheCLocale) {
     const std::filesystem::path media =
         folder / zk::PathFromUtf8("m\xc3\xa9" "dia") / zk::PathFromUtf8("cl\xc3\xafp \xe2\x98\x83.mov");
     std::filesystem::create_directories(media.parent_path());
-    WriteBytes(media, "x");
+    WriteText(media, "x");
     const std::filesystem::path file = folder / zk::PathFromUtf8("Schnitt \xe2\x9c\x82.montra");
     EXPECT_TRUE(IsProjectPath(file));
     EXPECT_FALSE(IsProjectPath(folder / zk::PathFromUtf8("Schnitt.m\xc3\xb6ntra")));
@@ -596,7 +596,7 @@ TEST(ProjectFileTest, NonAsciiProjectAndMediaPathsWorkUnderTheCLocale) {
     ASSERT_TRUE(SaveProject(project, file, &error, &warning)) << error;
     EXPECT_EQ(project.Name(), L"Schnitt \u2702");
     Json document;
-    ASSERT_TRUE(Json::Parse(ReadBytes(file), &document));
+    ASSERT_TRUE(Json::Parse(ReadText(file), &document));
     EXPECT_EQ(document["name"], Json("Schnitt \xe2\x9c\x82"));
     EXPECT_EQ(document["media"][0]["path"], Json(zk::ToUtf8(zk::PathToWide(media))));
     EXPECT_EQ(document["media"][0]["relativePath"], Json("m\xc3\xa9" "dia/cl\xc3\xafp \xe2\x98\x83.mov"));
@@ -662,7 +662,7 @@ TEST(ProjectFileTest, AnOldDocumentIsMigratedRepairedAndMarkedModified) {
     TempFolder dir;
     ASSERT_TRUE(SaveProject(project, dir / "Legacy.montra", &error, nullptr)) << error;
     Json saved;
-    ASSERT_TRUE(Json::Parse(ReadBytes(dir / "Legacy.montra"), &saved));
+    ASSERT_TRUE(Json::Parse(ReadText(dir / "Legacy.montra"), &saved));
     EXPECT_EQ(saved["version"], Json(int64_t{15}));
     EXPECT_FALSE(saved["sequences"][0].Has("titleTracks"));
     EXPECT_EQ(saved["sequences"][0]["kind"], Json("timeline"));

@@ -13,9 +13,9 @@
 namespace mt::project {
 namespace {
 
-using testing::ReadBytes;
+using testing::ReadText;
 using testing::TempFolder;
-using testing::WriteBytes;
+using testing::WriteText;
 using zk::platform::Json;
 
 bool IsValidUtf8(const std::string& text) { return zk::ToUtf8(zk::ToWide(text)) == text; }
@@ -57,14 +57,14 @@ TEST(RecoveryProjectTest, SaveWritesANamedCopyThatLoadsAsItsSource) {
     EXPECT_EQ(info.sourcePath, dir / "Source.montra");
 
     Json document;
-    ASSERT_TRUE(Json::Parse(ReadBytes(info.path), &document, &error)) << error;
+    ASSERT_TRUE(Json::Parse(ReadText(info.path), &document, &error)) << error;
     EXPECT_EQ(document["recovery"]["version"], Json(int64_t{1}));
     EXPECT_EQ(document["recovery"]["documentRevision"], Json(int64_t{42}));
     EXPECT_EQ(document["recovery"]["sourcePath"], Json((dir / "Source.montra").string()));
 
     // The source changes after the copy: the loaded project carries the source's state
     // as found now, so a save over it is refused as an outside change.
-    WriteBytes(dir / "Source.montra", "changed elsewhere");
+    WriteText(dir / "Source.montra", "changed elsewhere");
     Project loaded;
     ProjectRecoveryInfo readInfo;
     ProjectLoadReport report;
@@ -93,7 +93,7 @@ TEST(RecoveryProjectTest, ATakenNameGetsTheNextFreeSuffix) {
     const int64_t first = nowMs();
     constexpr int64_t kWindow = 3000;
     for (int64_t t = first; t < first + kWindow; ++t) {
-        WriteBytes(folder / ("Cut_ Final_2-" + std::to_string(t) + "-r42.montra"), "taken");
+        WriteText(folder / ("Cut_ Final_2-" + std::to_string(t) + "-r42.montra"), "taken");
     }
     Project project;
     project.SetName(L"Cut: Final/2");
@@ -103,13 +103,13 @@ TEST(RecoveryProjectTest, ATakenNameGetsTheNextFreeSuffix) {
     if (info.savedAtUtcMilliseconds >= first + kWindow) GTEST_SKIP() << "the machine was too slow for the window";
     EXPECT_EQ(info.path.filename().string(),
               "Cut_ Final_2-" + std::to_string(info.savedAtUtcMilliseconds) + "-r42-1.montra");
-    EXPECT_EQ(ReadBytes(folder / ("Cut_ Final_2-" + std::to_string(info.savedAtUtcMilliseconds) + "-r42.montra")),
+    EXPECT_EQ(ReadText(folder / ("Cut_ Final_2-" + std::to_string(info.savedAtUtcMilliseconds) + "-r42.montra")),
               "taken");
 }
 
 TEST(RecoveryProjectTest, AFolderThatCannotBeListedIsReported) {
     TempFolder dir;
-    WriteBytes(dir / "not-a-folder", "x");
+    WriteText(dir / "not-a-folder", "x");
     std::string error;
     EXPECT_TRUE(DiscoverRecoveryProjects(dir / "not-a-folder", 20, &error).empty());
     EXPECT_EQ(error, "The recovery directory could not be inspected.");
@@ -135,7 +135,7 @@ TEST(RecoveryProjectTest, VeryLongNamesStayWithinOneFileNameComponent) {
 
 TEST(RecoveryProjectTest, SaveAndLoadFailures) {
     TempFolder dir;
-    WriteBytes(dir / "file-in-the-way", "x");
+    WriteText(dir / "file-in-the-way", "x");
     Project broken;
     broken.MutableBins().clear();
     std::string error;
@@ -154,7 +154,7 @@ TEST(RecoveryProjectTest, SaveAndLoadFailures) {
     Project plain;
     ASSERT_TRUE(SaveProject(plain, dir / "Plain.montra", nullptr, nullptr));
     Json document;
-    ASSERT_TRUE(Json::Parse(ReadBytes(dir / "Plain.montra"), &document));
+    ASSERT_TRUE(Json::Parse(ReadText(dir / "Plain.montra"), &document));
     const auto withRecovery = [&](const std::string& recoveryText) {
         Json copy = document;
         Json recovery;
@@ -187,7 +187,7 @@ TEST(RecoveryProjectTest, SaveAndLoadFailures) {
     int n = 0;
     for (const Case& c : cases) {
         const auto path = dir / ("copy" + std::to_string(n++) + ".montra");
-        if (c.bytes != "<none>") WriteBytes(path, c.bytes);
+        if (c.bytes != "<none>") WriteText(path, c.bytes);
         Project project;
         project.SetName(L"untouched");
         EXPECT_FALSE(LoadRecoveryProject(path, &project, nullptr, &error, nullptr)) << c.name;
@@ -248,9 +248,9 @@ TEST(RecoveryProjectTest, DiscoveryKeepsTheNewestUpToTheLimitAndIgnoresOtherFile
         copies.push_back(info);
     }
     // Leftovers of the oldest copy, a plain project and a staging file of a copy.
-    WriteBytes(zk::platform::BackupPathFor(copies[0].path), "old backup");
+    WriteText(zk::platform::BackupPathFor(copies[0].path), "old backup");
     const auto staging = zk::platform::StagingPathFor(copies[0].path);
-    WriteBytes(staging, "partial");
+    WriteText(staging, "partial");
     Project plain;
     ASSERT_TRUE(SaveProject(plain, folder / "Plain.montra", nullptr, nullptr));
     std::filesystem::remove(zk::platform::BackupPathFor(folder / "Plain.montra"));

@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
+#include "TestSupport/TempDir.h"
 #include "platform/Json.h"
 
 namespace mt::project::testing {
@@ -61,35 +59,16 @@ inline std::ostream& operator<<(std::ostream& out, const BadCase& c) {
 }
 
 // A fresh folder for one test, removed at the end. Files are made with Touch.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::path(::testing::TempDir()) /
-                ("vu-sections-" + std::string(info ? info->name() : "x") + "-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+struct ScratchFolder : zk::test::TempDir {
+    ScratchFolder() : TempDir("vu-sections") {}
 
-    const std::filesystem::path& path() const { return path_; }
     // Creates the file (and its folders) below the scratch folder; returns its path.
     std::filesystem::path Touch(const std::filesystem::path& relative) const {
-        const std::filesystem::path file = path_ / relative;
+        const std::filesystem::path file = path() / relative;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << "x";
         return file;
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace mt::project::testing
