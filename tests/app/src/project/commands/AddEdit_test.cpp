@@ -87,12 +87,7 @@ const Clip* RightPiece(const Project& p, uint64_t seq, uint64_t trackId) {
   return clip != nullptr && clip->timelineStart == F(50) ? clip : nullptr;
 }
 
-struct SplitCase {
-  const char* name;
-  std::function<ProjectCommandPtr(const Fixture&)> make;
-  LawOutcome outcome;
-  std::function<void(const Fixture&, const Project&)> check;
-};
+using SplitCase = testing::FixtureCommandCase<Fixture>;
 
 TEST(AddEdit, KeepsTheCommandLaw) {
   const std::vector<SplitCase> cases = {
@@ -168,14 +163,7 @@ TEST(AddEdit, KeepsTheCommandLaw) {
       {"an empty list of named clips gives no command",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {}, true); }, LawOutcome::Fails, nullptr},
   };
-  for (const SplitCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Fixture f = MakeFixture();
-    ExpectCommandLaw(
-        f.project, [&](const Project&) { return c.make(f); }, c.outcome, [&](const Project& after) {
-          if (c.check) c.check(f, after);
-        });
-  }
+  testing::ExpectCommandLawForEach(cases, MakeFixture);
 }
 
 TEST(AddEdit, ResolvingReportsLockedPartnersWithoutCutting) {

@@ -66,12 +66,7 @@ Fixture MakeFixture() {
   return f;
 }
 
-struct SpeedCase {
-  const char* name;
-  std::function<ProjectCommandPtr(const Fixture&)> make;
-  LawOutcome outcome;
-  std::function<void(const Fixture&, const Project&)> check;
-};
+using SpeedCase = testing::FixtureCommandCase<Fixture>;
 
 TEST(ClipSpeed, KeepsTheCommandLaw) {
   const std::vector<SpeedCase> cases = {
@@ -144,14 +139,7 @@ TEST(ClipSpeed, KeepsTheCommandLaw) {
        [](const Fixture& f) { return SetAnimatedImagePlayback(f.seq, {f.v, f.au}, 3, false); },
        LawOutcome::NothingToDo, nullptr},
   };
-  for (const SpeedCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Fixture f = MakeFixture();
-    ExpectCommandLaw(
-        f.project, [&](const Project&) { return c.make(f); }, c.outcome, [&](const Project& after) {
-          if (c.check) c.check(f, after);
-        });
-  }
+  testing::ExpectCommandLawForEach(cases, MakeFixture);
 }
 
 // The project dump the command law compares does not show play counts, so undo and redo

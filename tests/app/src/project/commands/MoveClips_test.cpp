@@ -77,12 +77,7 @@ const Track* TrackOf(const Project& p, uint64_t seq, uint64_t clipId) {
   return SequenceOf(p, seq).FindTrackOfClip(clipId);
 }
 
-struct MoveCase {
-  const char* name;
-  std::function<ProjectCommandPtr(const Fixture&)> make;
-  LawOutcome outcome;
-  std::function<void(const Fixture&, const Project&)> check;
-};
+using MoveCase = testing::FixtureCommandCase<Fixture>;
 
 NewTrackRequest Request(TrackKind kind, int32_t index) {
   NewTrackRequest request;
@@ -232,14 +227,7 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
       {"a move to the clip's own track with no delta has nothing to do",
        [](const Fixture& f) { return MoveClips(f.seq, {f.z}, 0, f.v1); }, LawOutcome::NothingToDo, nullptr},
   };
-  for (const MoveCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Fixture f = MakeFixture();
-    ExpectCommandLaw(
-        f.project, [&](const Project&) { return c.make(f); }, c.outcome, [&](const Project& after) {
-          if (c.check) c.check(f, after);
-        });
-  }
+  testing::ExpectCommandLawForEach(cases, MakeFixture);
 }
 
 TEST(MoveClipsTo, FactoriesRefuseMeaninglessMoves) {
@@ -331,14 +319,7 @@ TEST(DuplicateClipsTo, KeepsTheCommandLaw) {
          EXPECT_EQ(s.Read().videoTracks.back().ClipCount(), 1u);
        }},
   };
-  for (const MoveCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Fixture f = MakeFixture();
-    ExpectCommandLaw(
-        f.project, [&](const Project&) { return c.make(f); }, c.outcome, [&](const Project& after) {
-          if (c.check) c.check(f, after);
-        });
-  }
+  testing::ExpectCommandLawForEach(cases, MakeFixture);
 }
 
 // A copied sound cue follows its copied graphic; a cue copied alone has no host.

@@ -1,14 +1,17 @@
 #pragma once
 // Lookups shared by the timeline edit tests: read a clip or track of a project after an
 // edit, and the clips of one track in order. Everything answers null or empty for what
-// is not there, so a test states what it expects instead of crashing.
+// is not there, so a test states what it expects instead of crashing. Also the runner of
+// a table of commands made on a fresh fixture each.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "app/src/project/CommandLaw.h"
 #include "project/Project.h"
 
 namespace mt::project::testing {
@@ -46,6 +49,29 @@ inline int64_t EndOf(const Project& project, uint64_t sequenceId, uint64_t clipI
   const Clip* clip = ClipOf(project, sequenceId, clipId);
   EXPECT_NE(clip, nullptr) << "clip " << clipId << " is missing";
   return clip ? clip->timelineStart + clip->timelineDuration : -1;
+}
+
+// One row of a command table: the command made on a fresh fixture, the outcome the
+// command law must see, and an optional check of the project after the command.
+template <typename Fixture>
+struct FixtureCommandCase {
+  const char* name;
+  std::function<ProjectCommandPtr(const Fixture&)> make;
+  LawOutcome outcome;
+  std::function<void(const Fixture&, const Project&)> check;
+};
+
+// Runs the command law over every row, each on its own `makeFixture()`.
+template <typename Fixture>
+void ExpectCommandLawForEach(const std::vector<FixtureCommandCase<Fixture>>& cases, Fixture (*makeFixture)()) {
+  for (const FixtureCommandCase<Fixture>& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fixture f = makeFixture();
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return c.make(f); }, c.outcome, [&](const Project& after) {
+          if (c.check) c.check(f, after);
+        });
+  }
 }
 
 }  // namespace mt::project::testing
