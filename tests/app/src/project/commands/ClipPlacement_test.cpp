@@ -10,6 +10,7 @@
 #include "app/src/project/CommandLaw.h"
 #include "app/src/project/SequenceBuilder.h"
 #include "app/src/project/TestProject.h"
+#include "app/src/project/commands/TimelineEditTesting.h"
 #include "project/SequenceEdit.h"
 #include "project/commands/Ripple.h"
 #include "project/effects/MakeEffect.h"
@@ -23,6 +24,8 @@ using testing::ExpectCommandLaw;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
+using testing::Spans;
+using testing::SpansOf;
 
 constexpr int64_t kSecond = zk::kTicksPerSecond;
 constexpr uint64_t kMedia = 10;
@@ -63,12 +66,6 @@ Clip MediaClip(ClipKind kind, int64_t start, int64_t duration, int64_t sourceIn 
   return clip;
 }
 
-std::vector<std::pair<int64_t, int64_t>> Spans(const Sequence& s, uint64_t trackId) {
-  std::vector<std::pair<int64_t, int64_t>> spans;
-  for (const Track::ClipPtr& c : s.FindTrack(trackId)->Clips()) spans.emplace_back(c->timelineStart, c->timelineDuration);
-  return spans;
-}
-
 TEST(ClipPlacement, PlacementsOnOneTrackMayTouchButNotOverlap) {
   struct Case {
     const char* name;
@@ -91,7 +88,7 @@ TEST(ClipPlacement, PlacementsOnOneTrackMayTouchButNotOverlap) {
                             mode, false);
           },
           c.outcome, [&](const Project& after) {
-            EXPECT_EQ(Spans(f.S(after), f.v1), (std::vector<std::pair<int64_t, int64_t>>{{0, F(10)}, {F(10), F(10)}}));
+            EXPECT_EQ(SpansOf(f.S(after), f.v1), (Spans{{0, F(10)}, {F(10), F(10)}}));
           });
     }
   }
@@ -180,12 +177,11 @@ TEST(ClipPlacement, InsertOpensOneGapOnTargetsAndUnlockedSyncLockedTracks) {
       },
       LawOutcome::Changes, [&](const Project& after) {
         const Sequence& s = f.S(after);
-        using Spans_ = std::vector<std::pair<int64_t, int64_t>>;
         // The V1 clip straddled 5 s: its head stays, its tail moves right by 4 s.
-        EXPECT_EQ(Spans(s, f.v1), (Spans_{{4 * kSecond, kSecond}, {5 * kSecond, 2 * kSecond}, {9 * kSecond, 3 * kSecond}}));
-        EXPECT_EQ(Spans(s, f.v2), (Spans_{{10 * kSecond, kSecond}}));
-        EXPECT_EQ(Spans(s, f.a1), (Spans_{{7 * kSecond, 2 * kSecond}}));
-        EXPECT_EQ(Spans(s, f.a2), (Spans_{{6 * kSecond, kSecond}})) << "a locked track never ripples";
+        EXPECT_EQ(SpansOf(s, f.v1), (Spans{{4 * kSecond, kSecond}, {5 * kSecond, 2 * kSecond}, {9 * kSecond, 3 * kSecond}}));
+        EXPECT_EQ(SpansOf(s, f.v2), (Spans{{10 * kSecond, kSecond}}));
+        EXPECT_EQ(SpansOf(s, f.a1), (Spans{{7 * kSecond, 2 * kSecond}}));
+        EXPECT_EQ(SpansOf(s, f.a2), (Spans{{6 * kSecond, kSecond}})) << "a locked track never ripples";
       });
 }
 
@@ -317,7 +313,7 @@ TEST(ClipPlacement, StartsSnapDownToTheirFrameAndExtremeTimesFail) {
       f.project,
       [&](const Project&) { return AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, F(3) + F(1) / 2, F(4)), EditMode::Insert); },
       LawOutcome::Changes, [&](const Project& after) {
-        EXPECT_EQ(Spans(f.S(after), f.v1), (std::vector<std::pair<int64_t, int64_t>>{{F(3), F(4)}}));
+        EXPECT_EQ(SpansOf(f.S(after), f.v1), (Spans{{F(3), F(4)}}));
       });
   // Automation can ask for a start whose end passes the largest tick: the placement
   // must fail instead of wrapping the end around.
@@ -526,8 +522,8 @@ TEST(ClipPlacement, InsertLeavesUnlockedTracksThatAreNotSyncLockedAlone) {
       },
       LawOutcome::Changes, [&](const Project& after) {
         const Sequence& s = f.S(after);
-        EXPECT_EQ(Spans(s, f.v2), (std::vector<std::pair<int64_t, int64_t>>{{F(250), F(25)}}));
-        EXPECT_EQ(Spans(s, free), (std::vector<std::pair<int64_t, int64_t>>{{F(150), F(25)}}))
+        EXPECT_EQ(SpansOf(s, f.v2), (Spans{{F(250), F(25)}}));
+        EXPECT_EQ(SpansOf(s, free), (Spans{{F(150), F(25)}}))
             << "neither target nor sync-locked";
       });
 }

@@ -12,6 +12,7 @@
 #include "app/src/project/CommandLaw.h"
 #include "app/src/project/SequenceBuilder.h"
 #include "app/src/project/TestProject.h"
+#include "app/src/project/commands/TimelineEditTesting.h"
 #include "project/commands/Clipboard.h"
 
 namespace mt::project::commands {
@@ -23,7 +24,8 @@ using testing::ExpectCommandLaw;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
-using Spans = std::vector<std::pair<int64_t, int64_t>>;
+using testing::Spans;
+using testing::SpansOf;
 
 constexpr uint64_t kMedia = 10;
 
@@ -40,12 +42,6 @@ ClipboardContents::Entry Entry(ClipKind kind, int64_t start, int64_t duration, T
   entry.trackKind = trackKind;
   entry.trackIndex = index;
   return entry;
-}
-
-Spans SpansOf(const Track& track) {
-  Spans spans;
-  for (const auto& c : track.Clips()) spans.emplace_back(c->timelineStart, c->timelineDuration);
-  return spans;
 }
 
 // Three video tracks and one audio track; V2 active unless a test says otherwise.

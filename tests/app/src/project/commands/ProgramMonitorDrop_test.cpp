@@ -9,6 +9,7 @@
 #include "app/src/project/CommandLaw.h"
 #include "app/src/project/SequenceBuilder.h"
 #include "app/src/project/TestProject.h"
+#include "app/src/project/commands/TimelineEditTesting.h"
 
 namespace mt::project::commands {
 namespace {
@@ -18,16 +19,12 @@ using testing::ExpectCommandLaw;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
-using Spans = std::vector<std::pair<int64_t, int64_t>>;
+using testing::Spans;
+using testing::SpansOf;
 
 constexpr int64_t kSecond = zk::kTicksPerSecond;
 constexpr uint64_t kMovie = 10, kSong = 11, kPicture = 12;
 
-Spans SpansOf(const Project& p, uint64_t seq, uint64_t track) {
-  Spans spans;
-  for (const auto& c : p.FindSequence(seq)->FindTrack(track)->Clips()) spans.emplace_back(c->timelineStart, c->timelineDuration);
-  return spans;
-}
 
 // V1 [0, 4 s) linked to A1 [0, 4 s); media: a 60 s movie, a 60 s song, a 2 s... still.
 struct Fixture {

@@ -10,6 +10,7 @@
 #include "app/src/project/CommandLaw.h"
 #include "app/src/project/SequenceBuilder.h"
 #include "app/src/project/TestProject.h"
+#include "app/src/project/commands/TimelineEditTesting.h"
 
 namespace mt::project::commands {
 namespace {
@@ -20,7 +21,7 @@ using testing::ExpectCommandLaw;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
-using Spans = std::vector<std::pair<int64_t, int64_t>>;
+using testing::Spans;
 
 constexpr uint64_t kMedia = 10;
 
@@ -49,13 +50,7 @@ struct Fixture {
     b.Clip(start, duration, 0, kMedia);
     f.clips.push_back(b.LastClipId());
   }
-  Spans SpansOf(const Project& p, size_t track) const {
-    Spans spans;
-    for (const auto& c : p.FindSequence(seq)->FindTrack(tracks[track])->Clips()) {
-      spans.emplace_back(c->timelineStart, c->timelineDuration);
-    }
-    return spans;
-  }
+  Spans SpansOf(const Project& p, size_t track) const { return testing::SpansOf(p, seq, tracks[track]); }
 };
 
 TEST(RemoveClips, RippleDeleteOfALinkedPairClosesOneGap) {

@@ -10,6 +10,7 @@
 #include "app/src/project/ProjectDump.h"
 #include "app/src/project/SequenceBuilder.h"
 #include "app/src/project/TestProject.h"
+#include "app/src/project/commands/TimelineEditTesting.h"
 
 namespace mt::project::command_detail {
 namespace {
@@ -18,7 +19,7 @@ using testing::AddTestSequence;
 using testing::DumpProject;
 using testing::F;
 using testing::SequenceBuilder;
-using Spans = std::vector<std::pair<int64_t, int64_t>>;
+using testing::Spans;
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
@@ -42,13 +43,7 @@ struct Fixture {
     seq = AddTestSequence(project, b.Build());
   }
   Sequence& S() { return *project.FindSequence(seq); }
-  Spans SpansOf(uint64_t trackId) const {
-    Spans spans;
-    for (const auto& c : project.FindSequence(seq)->FindTrack(trackId)->Clips()) {
-      spans.emplace_back(c->timelineStart, c->timelineDuration);
-    }
-    return spans;
-  }
+  Spans SpansOf(uint64_t trackId) const { return testing::SpansOf(project, seq, trackId); }
 };
 
 // Automation can hand the ripple routines any 64-bit time, length or delta. A ripple

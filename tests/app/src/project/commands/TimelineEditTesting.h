@@ -30,13 +30,27 @@ inline const Clip* ClipOf(const Project& project, uint64_t sequenceId, uint64_t 
   return SequenceOf(project, sequenceId).FindClip(clipId);
 }
 
-// (start, duration) of every clip of the track, in order.
-inline std::vector<std::pair<int64_t, int64_t>> Spans(const Project& project, uint64_t sequenceId, uint64_t trackId) {
-  std::vector<std::pair<int64_t, int64_t>> spans;
-  const Track* track = SequenceOf(project, sequenceId).FindTrack(trackId);
-  if (track == nullptr) return spans;
-  for (const Track::ClipPtr& clip : track->Clips()) spans.emplace_back(clip->timelineStart, clip->timelineDuration);
+// (start, duration) of every clip of a track, in order.
+using Spans = std::vector<std::pair<int64_t, int64_t>>;
+
+inline Spans SpansOf(const Track& track) {
+  Spans spans;
+  for (const Track::ClipPtr& clip : track.Clips()) spans.emplace_back(clip->timelineStart, clip->timelineDuration);
   return spans;
+}
+
+// Empty, and a test failure, when the track is not in the sequence.
+inline Spans SpansOf(const Sequence& sequence, uint64_t trackId) {
+  const Track* track = sequence.FindTrack(trackId);
+  if (track == nullptr) {
+    ADD_FAILURE() << "track " << trackId << " is missing";
+    return {};
+  }
+  return SpansOf(*track);
+}
+
+inline Spans SpansOf(const Project& project, uint64_t sequenceId, uint64_t trackId) {
+  return SpansOf(SequenceOf(project, sequenceId), trackId);
 }
 
 inline int64_t StartOf(const Project& project, uint64_t sequenceId, uint64_t clipId) {
