@@ -30,6 +30,18 @@ int64_t MulSat(int64_t a, int64_t b) noexcept {
 
 bool HasCycle(const Clip& clip) noexcept { return clip.animatedImage.cycleDuration > 0; }
 
+// The longest source span below `above` whose timeline duration is at most `duration`,
+// or 0 when none: durations grow with the span, so a binary search finds it.
+int64_t LongestSpanWithin(const Clip& clip, int64_t above, int64_t duration, zk::Rational frameRate) noexcept {
+  int64_t low = 0;
+  int64_t high = above;
+  while (high - low > 1) {
+    const int64_t mid = low + (high - low) / 2;
+    if (clip.DurationForSourceSpan(mid, frameRate) <= duration) low = mid; else high = mid;
+  }
+  return low;
+}
+
 }  // namespace
 
 const char* ClipKindKey(ClipKind kind) noexcept {
@@ -281,12 +293,7 @@ bool Clip::TrimSourceToDuration(int64_t duration, zk::Rational frameRate) noexce
     ClampFadesToDuration();
     return true;
   }
-  int64_t low = 0;
-  int64_t high = span;
-  while (high - low > 1) {
-    const int64_t mid = low + (high - low) / 2;
-    if (DurationForSourceSpan(mid, frameRate) <= duration) low = mid; else high = mid;
-  }
+  const int64_t low = LongestSpanWithin(*this, span, duration, frameRate);
   if (low == 0) return false;
   if (speed.reverse && !HasCycle(*this)) {
     sourceIn = sourceOut - low;  // the head shows the end of the source
@@ -313,12 +320,7 @@ bool Clip::FitSourceToDuration(int64_t duration, Edge edge, zk::Rational frameRa
     span = std::max<int64_t>(estimate, 1);
     if (DurationForSourceSpan(span, frameRate) > duration) {
       if (estimate < 2) return false;
-      int64_t low = 0;
-      int64_t high = span;
-      while (high - low > 1) {
-        const int64_t mid = low + (high - low) / 2;
-        if (DurationForSourceSpan(mid, frameRate) <= duration) low = mid; else high = mid;
-      }
+      const int64_t low = LongestSpanWithin(*this, span, duration, frameRate);
       if (low == 0) return false;
       span = low;
     }

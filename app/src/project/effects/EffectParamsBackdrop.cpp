@@ -2,11 +2,11 @@
 // the backdrop overlays (72..77) and of the quiet-area backdrops (86..92), a
 // shared tail, and a starting gradient from the type's colour row.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "project/effects/BackdropCatalog.h"
 #include "project/effects/EffectParamBuilders.h"
+#include "project/effects/Gradient.h"
 
 namespace mt::project {
 
@@ -144,13 +144,8 @@ Gradient BackdropStartingGradient(std::int32_t backdropIndex) {
   }
   const Rgb* row = kGraphicColors[backdropIndex - kFirstGraphicBackdrop];
   Gradient gradient = MakeFlatGradient(row[0].r, row[0].g, row[0].b);
-  GradientColorStop middle;
-  middle.id = 5;
-  middle.offset = Constant(55.0);
-  SetStopColor(middle, row[1]);
-  middle.midpoint = Constant(50.0);
-  middle.interpolation = zk::color::GradientStopInterpolation::Linear;
-  gradient.colorStops.insert(gradient.colorStops.begin() + 1, std::move(middle));
+  gradient.colorStops.insert(gradient.colorStops.begin() + 1,
+                             MakeGradientColorStop(5, 55.0, row[1].r, row[1].g, row[1].b));
   SetStopColor(gradient.colorStops[2], row[2]);
   return gradient;
 }

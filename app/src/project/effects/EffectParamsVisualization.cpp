@@ -7,6 +7,7 @@
 #include <string>
 
 #include "project/effects/EffectParamBuilders.h"
+#include "project/effects/Gradient.h"
 
 namespace mt::project {
 namespace {
@@ -47,40 +48,14 @@ constexpr std::uint64_t kSpectrumStyles =
     Bits(0, 1) | Bits(3, 3) | Bits(5, 7) | Bits(32, 32) | Bits(41, 41) | Bits(43, 58) | kLateStyles;
 constexpr int kEdge = 32;
 
-zk::Curve Constant(double value) {
-  zk::Curve curve;
-  curve.constant = value;
-  return curve;
-}
-
-GradientColorStop ColorStop(std::uint64_t id, double offset, double red, double green,
-                            double blue) {
-  GradientColorStop stop;
-  stop.id = id;
-  stop.offset = Constant(offset);
-  stop.red = Constant(red);
-  stop.green = Constant(green);
-  stop.blue = Constant(blue);
-  stop.midpoint = Constant(50);
-  return stop;
-}
-
-GradientOpacityStop OpacityStop(std::uint64_t id, double offset, double opacity) {
-  GradientOpacityStop stop;
-  stop.id = id;
-  stop.offset = Constant(offset);
-  stop.alpha = Constant(opacity);
-  stop.midpoint = Constant(50);
-  return stop;
-}
-
 // Blue through violet and cyan to pale cyan, opaque throughout; otherwise the
 // record's default gradient.
 Gradient DefaultVisualizationGradient() {
   Gradient gradient;
-  gradient.colorStops = {ColorStop(1, 0, 0.18, 0.32, 0.86), ColorStop(2, 45, 0.58, 0.38, 0.94),
-                         ColorStop(3, 80, 0.22, 0.84, 0.96), ColorStop(4, 100, 0.77, 0.96, 1.0)};
-  gradient.opacityStops = {OpacityStop(5, 0, 100), OpacityStop(6, 100, 100)};
+  gradient.colorStops = {MakeGradientColorStop(1, 0, 0.18, 0.32, 0.86), MakeGradientColorStop(2, 45, 0.58, 0.38, 0.94),
+                         MakeGradientColorStop(3, 80, 0.22, 0.84, 0.96),
+                         MakeGradientColorStop(4, 100, 0.77, 0.96, 1.0)};
+  gradient.opacityStops = {MakeGradientOpacityStop(5, 0, 100), MakeGradientOpacityStop(6, 100, 100)};
   return gradient;
 }
 

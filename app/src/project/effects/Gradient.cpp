@@ -52,26 +52,6 @@ std::vector<std::size_t> OrderByOffset(const Stops& stops, std::int64_t time) {
   return order;
 }
 
-GradientColorStop MakeColorStop(std::uint64_t id, double offset, double r, double g, double b) {
-  GradientColorStop stop;
-  stop.id = id;
-  stop.offset = Constant(offset);
-  stop.red = Constant(r);
-  stop.green = Constant(g);
-  stop.blue = Constant(b);
-  stop.midpoint = Constant(50.0);
-  return stop;
-}
-
-GradientOpacityStop MakeOpacityStop(std::uint64_t id, double offset, double alpha) {
-  GradientOpacityStop stop;
-  stop.id = id;
-  stop.offset = Constant(offset);
-  stop.alpha = Constant(alpha);
-  stop.midpoint = Constant(50.0);
-  return stop;
-}
-
 struct GeometryCurve {
   std::wstring_view path;
   zk::Curve Gradient::*member;
@@ -174,18 +154,38 @@ std::vector<std::uint64_t> GradientStopIds(const Gradient& gradient) {
   return ids;
 }
 
+GradientColorStop MakeGradientColorStop(std::uint64_t id, double offset, double red, double green, double blue) {
+  GradientColorStop stop;
+  stop.id = id;
+  stop.offset = Constant(offset);
+  stop.red = Constant(red);
+  stop.green = Constant(green);
+  stop.blue = Constant(blue);
+  stop.midpoint = Constant(50.0);
+  return stop;
+}
+
+GradientOpacityStop MakeGradientOpacityStop(std::uint64_t id, double offset, double alpha) {
+  GradientOpacityStop stop;
+  stop.id = id;
+  stop.offset = Constant(offset);
+  stop.alpha = Constant(alpha);
+  stop.midpoint = Constant(50.0);
+  return stop;
+}
+
 Gradient MakeFlatGradient(double red, double green, double blue) {
   Gradient g;
-  g.colorStops = {MakeColorStop(1, 0.0, red, green, blue), MakeColorStop(2, 100.0, red, green, blue)};
-  g.opacityStops = {MakeOpacityStop(3, 0.0, 100.0), MakeOpacityStop(4, 100.0, 100.0)};
+  g.colorStops = {MakeGradientColorStop(1, 0.0, red, green, blue), MakeGradientColorStop(2, 100.0, red, green, blue)};
+  g.opacityStops = {MakeGradientOpacityStop(3, 0.0, 100.0), MakeGradientOpacityStop(4, 100.0, 100.0)};
   return g;
 }
 
 Gradient MakeValueGradient() {
   Gradient g;
   g.space = GradientSpace::SRgb;
-  g.colorStops = {MakeColorStop(1, 0.0, 0.0, 0.0, 0.0), MakeColorStop(2, 100.0, 1.0, 1.0, 1.0)};
-  g.opacityStops = {MakeOpacityStop(3, 0.0, 100.0), MakeOpacityStop(4, 100.0, 100.0)};
+  g.colorStops = {MakeGradientColorStop(1, 0.0, 0.0, 0.0, 0.0), MakeGradientColorStop(2, 100.0, 1.0, 1.0, 1.0)};
+  g.opacityStops = {MakeGradientOpacityStop(3, 0.0, 100.0), MakeGradientOpacityStop(4, 100.0, 100.0)};
   return g;
 }
 

@@ -96,6 +96,11 @@ std::uint64_t NextGradientStopId(const Gradient& gradient);
 // Ids of all colour stops in list order, then of all opacity stops.
 std::vector<std::uint64_t> GradientStopIds(const Gradient& gradient);
 
+// A stop of constant curves at `offset` percent, midpoint 50, linear; colour 0..1,
+// alpha percent 0..100.
+GradientColorStop MakeGradientColorStop(std::uint64_t id, double offset, double red, double green, double blue);
+GradientOpacityStop MakeGradientOpacityStop(std::uint64_t id, double offset, double alpha);
+
 // Standard gradients (constant curves; colour stops 1 and 2, opacity stops 3 and 4).
 Gradient MakeFlatGradient(double red, double green, double blue);
 Gradient MakeValueGradient();                                   // black to white, sRGB space
