@@ -9,11 +9,6 @@
 namespace mt::project {
 namespace {
 
-bool Fail(std::string* error, const char* message) {
-    if (error) *error = message;
-    return false;
-}
-
 Json IdListJson(const std::vector<uint64_t>& ids) {
     Json list = Json::MakeArray();
     for (uint64_t id : ids) list.Push(id);

@@ -29,11 +29,6 @@ bool IsTextCaseToken(std::string_view token) {
     return token.empty() || token == "asWritten" || token == "uppercase" || token == "titleCase" || token == "lowercase";
 }
 
-bool Fail(std::string* error, const char* message) {
-    if (error) *error = message;
-    return false;
-}
-
 }  // namespace
 
 Json CaptionStyleJson(const CaptionStyle& style) {

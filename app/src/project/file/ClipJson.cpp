@@ -10,10 +10,6 @@
 namespace mt::project {
 namespace {
 
-void Fail(std::string* error, std::string_view message) {
-    if (error) error->assign(message);
-}
-
 // Records whose file form belongs to a later version of the format. They are refused
 // by the reader, never dropped: a project holding one is not opened with a loss.
 const char* UnsupportedKindMessage(ClipKind kind) {

@@ -12,10 +12,6 @@
 namespace mt::project {
 namespace {
 
-void Fail(std::string* error, std::string_view message) {
-    if (error) error->assign(message);
-}
-
 constexpr std::array<const char*, 4> kScaleModeKeys = {"none", "stretch", "aspectFit", "aspectFill"};
 constexpr std::array<const char*, 3> kScaleFilterKeys = {"auto", "smooth", "sharp"};
 constexpr std::array<const char*, 4> kSpatialKeys = {"linear", "bezier", "autoBezier", "continuousBezier"};

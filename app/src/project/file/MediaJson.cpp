@@ -14,10 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Fail(std::string* error, std::string_view message) {
-    if (error) error->assign(message);
-}
-
 std::string PathText(const fs::path& path) { return zk::ToUtf8(zk::PathToWide(path)); }
 fs::path PathFromWide(const std::wstring& text) { return zk::PathFromWide(text); }
 std::wstring LastComponent(const fs::path& path) { return zk::PathToWide(path.filename()); }

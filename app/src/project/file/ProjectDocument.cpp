@@ -14,11 +14,6 @@
 namespace mt::project {
 namespace {
 
-bool Fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
-}
-
 }  // namespace
 
 Json ProjectToJson(const Project& project) {

@@ -25,11 +25,6 @@ namespace {
 constexpr auto kLockWait = std::chrono::seconds(5);
 constexpr auto kLockPoll = std::chrono::milliseconds(25);
 
-bool Fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
-}
-
 // The held save lock; released and closed when it ends. The lock file is never deleted.
 class ProjectSaveLease {
 public:

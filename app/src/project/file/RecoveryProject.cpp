@@ -25,11 +25,6 @@ constexpr size_t kWriterSuffixBytes = 24;
 constexpr std::string_view kExtension = ".montra";
 constexpr std::string_view kOverflowSuffix = "-overflow";
 
-bool Fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
-}
-
 // The "recovery" object as read, with the source fingerprint when the copy carries one.
 struct RecoveryMetadata {
     ProjectRecoveryInfo info;

@@ -16,10 +16,6 @@
 namespace mt::project {
 namespace {
 
-void Fail(std::string* error, std::string_view message) {
-    if (error) error->assign(message);
-}
-
 int32_t ClampInt32(int64_t value) {
     return static_cast<int32_t>(
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));

@@ -11,10 +11,6 @@
 namespace mt::project {
 namespace {
 
-void Fail(std::string* error, std::string_view message) {
-    if (error) error->assign(message);
-}
-
 bool StoredKindFromKey(std::string_view key, StoredTrackKind* out) {
     if (key == "video") {
         *out = StoredTrackKind::Video;

@@ -9,10 +9,6 @@
 namespace mt::project {
 namespace {
 
-void Fail(std::string* error, std::string_view message) {
-    if (error) error->assign(message);
-}
-
 bool AllFinite(std::initializer_list<double> values) {
     for (double v : values) {
         if (!std::isfinite(v)) return false;
