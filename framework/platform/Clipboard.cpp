@@ -1,28 +1,20 @@
 #include "platform/Clipboard.h"
 
-#include <mutex>
 #include <system_error>
 #include <utility>
 
 #include "core/Unicode.h"
+#include "platform/ServiceSlot.h"
 
 namespace zk::platform {
 namespace {
 
-std::mutex& BackendMutex() {
-    static std::mutex mutex;
-    return mutex;
+detail::ServiceSlot<std::shared_ptr<ClipboardBackend>>& BackendSlot() {
+    static detail::ServiceSlot<std::shared_ptr<ClipboardBackend>> slot;
+    return slot;
 }
 
-std::shared_ptr<ClipboardBackend>& BackendSlot() {
-    static std::shared_ptr<ClipboardBackend> backend;
-    return backend;
-}
-
-std::shared_ptr<ClipboardBackend> CurrentBackend() {
-    std::lock_guard lock(BackendMutex());
-    return BackendSlot();
-}
+std::shared_ptr<ClipboardBackend> CurrentBackend() { return BackendSlot().Get(); }
 
 bool OffersMime(const std::vector<std::string>& offered, std::string_view mime) {
     for (const std::string& candidate : offered) {
@@ -190,8 +182,7 @@ std::vector<std::filesystem::path> FilePathsFromUriList(std::string_view uriList
 }
 
 std::shared_ptr<ClipboardBackend> SetClipboardBackend(std::shared_ptr<ClipboardBackend> backend) {
-    std::lock_guard lock(BackendMutex());
-    return std::exchange(BackendSlot(), std::move(backend));
+    return BackendSlot().Exchange(std::move(backend));
 }
 
 std::int64_t ClipboardRevision() {

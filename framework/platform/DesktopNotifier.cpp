@@ -1,22 +1,17 @@
 #include "platform/DesktopNotifier.h"
 
 #include <atomic>
-#include <mutex>
 #include <utility>
 
 #include "core/Unicode.h"
+#include "platform/ServiceSlot.h"
 
 namespace zk::platform {
 namespace {
 
-std::mutex& ServiceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<NotificationService>& ServiceSlot() {
-    static std::shared_ptr<NotificationService> service;
-    return service;
+detail::ServiceSlot<std::shared_ptr<NotificationService>>& Service() {
+    static detail::ServiceSlot<std::shared_ptr<NotificationService>> slot;
+    return slot;
 }
 
 std::atomic<UiTextTranslator>& TranslatorSlot() {
@@ -32,8 +27,7 @@ std::wstring Translate(std::wstring_view text) {
 }  // namespace
 
 std::shared_ptr<NotificationService> SetNotificationService(std::shared_ptr<NotificationService> service) {
-    std::lock_guard lock(ServiceMutex());
-    return std::exchange(ServiceSlot(), std::move(service));
+    return Service().Exchange(std::move(service));
 }
 
 void SetNotificationTextTranslator(UiTextTranslator translator) {
@@ -45,10 +39,7 @@ struct DesktopNotifier::Impl {
     std::wstring lastError;
 };
 
-DesktopNotifier::DesktopNotifier() : impl_(std::make_unique<Impl>()) {
-    std::lock_guard lock(ServiceMutex());
-    impl_->service = ServiceSlot();
-}
+DesktopNotifier::DesktopNotifier() : impl_(std::make_unique<Impl>()) { impl_->service = Service().Get(); }
 
 DesktopNotifier::~DesktopNotifier() = default;
 

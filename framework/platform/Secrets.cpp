@@ -1,36 +1,27 @@
 #include "platform/Secrets.h"
 
-#include <mutex>
 #include <utility>
 
 #include "core/AppInfo.h"
 #include "core/Unicode.h"
+#include "platform/ServiceSlot.h"
 
 namespace zk::platform {
 namespace {
 
-std::mutex& StoreMutex() {
-    static std::mutex mutex;
-    return mutex;
+detail::ServiceSlot<std::shared_ptr<SecretStore>>& StoreSlot() {
+    static detail::ServiceSlot<std::shared_ptr<SecretStore>> slot;
+    return slot;
 }
 
-std::shared_ptr<SecretStore>& StoreSlot() {
-    static std::shared_ptr<SecretStore> store;
-    return store;
-}
-
-std::shared_ptr<SecretStore> CurrentStore() {
-    std::lock_guard lock(StoreMutex());
-    return StoreSlot();
-}
+std::shared_ptr<SecretStore> CurrentStore() { return StoreSlot().Get(); }
 
 std::string Service() { return ToUtf8(GetAppInfo().productCode); }
 
 }  // namespace
 
 std::shared_ptr<SecretStore> SetSecretStore(std::shared_ptr<SecretStore> store) {
-    std::lock_guard lock(StoreMutex());
-    return std::exchange(StoreSlot(), std::move(store));
+    return StoreSlot().Exchange(std::move(store));
 }
 
 bool WriteSecret(std::string_view name, std::string_view value, std::wstring* error) {

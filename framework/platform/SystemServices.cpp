@@ -9,45 +9,34 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "core/Unicode.h"
 #include "platform/Clipboard.h"
+#include "platform/ServiceSlot.h"
 
 extern char** environ;
 
 namespace zk::platform {
 namespace {
 
-std::mutex& ServicesMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
+// One slot per kind of service, shared by every function of this file.
 template <typename T>
-std::shared_ptr<T>& Slot() {
-    static std::shared_ptr<T> value;
-    return value;
+detail::ServiceSlot<T>& Slot() {
+    static detail::ServiceSlot<T> slot;
+    return slot;
 }
 
 template <typename T>
 std::shared_ptr<T> Current() {
-    std::lock_guard lock(ServicesMutex());
-    return Slot<T>();
+    return Slot<std::shared_ptr<T>>().Get();
 }
 
 template <typename T>
 std::shared_ptr<T> Install(std::shared_ptr<T> value) {
-    std::lock_guard lock(ServicesMutex());
-    return std::exchange(Slot<T>(), std::move(value));
-}
-
-ProgramLauncher& LauncherSlot() {
-    static ProgramLauncher launcher;
-    return launcher;
+    return Slot<std::shared_ptr<T>>().Exchange(std::move(value));
 }
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -375,17 +364,12 @@ void ClearRecentDocuments() {
 // ---- Starting programs ---------------------------------------------------------------
 
 bool LaunchProgram(const std::vector<std::string>& argv) {
-    ProgramLauncher launcher;
-    {
-        std::lock_guard lock(ServicesMutex());
-        launcher = LauncherSlot();
-    }
+    const ProgramLauncher launcher = Slot<ProgramLauncher>().Get();
     return launcher ? launcher(argv) : SpawnDetached(argv);
 }
 
 ProgramLauncher SetProgramLauncherForTesting(ProgramLauncher launcher) {
-    std::lock_guard lock(ServicesMutex());
-    return std::exchange(LauncherSlot(), std::move(launcher));
+    return Slot<ProgramLauncher>().Exchange(std::move(launcher));
 }
 
 }  // namespace zk::platform

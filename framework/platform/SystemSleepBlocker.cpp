@@ -1,22 +1,17 @@
 #include "platform/SystemSleepBlocker.h"
 
-#include <mutex>
 #include <utility>
 
 #include "core/Unicode.h"
 #include "platform/Diagnostics.h"
+#include "platform/ServiceSlot.h"
 
 namespace zk::platform {
 namespace {
 
-std::mutex& ServiceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<IdleInhibitService>& ServiceSlot() {
-    static std::shared_ptr<IdleInhibitService> service;
-    return service;
+detail::ServiceSlot<std::shared_ptr<IdleInhibitService>>& Service() {
+    static detail::ServiceSlot<std::shared_ptr<IdleInhibitService>> slot;
+    return slot;
 }
 
 // The UI text rewrite reaches this layer through the alert texts' source.
@@ -29,15 +24,11 @@ std::wstring Rewritten(std::wstring text) {
 }  // namespace
 
 std::shared_ptr<IdleInhibitService> SetIdleInhibitService(std::shared_ptr<IdleInhibitService> service) {
-    std::lock_guard lock(ServiceMutex());
-    return std::exchange(ServiceSlot(), std::move(service));
+    return Service().Exchange(std::move(service));
 }
 
 SystemSleepBlocker::SystemSleepBlocker(std::wstring reason)
-    : reason_(reason.empty() ? std::wstring(L"Background processing") : std::move(reason)) {
-    std::lock_guard lock(ServiceMutex());
-    service_ = ServiceSlot();
-}
+    : service_(Service().Get()), reason_(reason.empty() ? std::wstring(L"Background processing") : std::move(reason)) {}
 
 SystemSleepBlocker::~SystemSleepBlocker() { SetActive(false); }
 
