@@ -62,7 +62,7 @@ Project MakeProject(int sequences, int tracks, int clips, bool shareTracks) {
     mt::project::MediaItem media;
     media.id = kMedia;
     media.path = "/media/bench.mov";
-    media.duration = 3600 * 254016000000;
+    media.duration = 3600 * zk::kTicksPerSecond;
     media.videoStreams = 1;
     project.AddMedia(media, 0);
     uint64_t nextId = 100;

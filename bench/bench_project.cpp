@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/Time.h"
 #include "project/Project.h"
 
 namespace {
@@ -16,7 +17,7 @@ using mt::project::Project;
 using mt::project::SequenceKind;
 using mt::project::TrackKind;
 
-constexpr int64_t kSecond = 254016000000;
+constexpr int64_t kSecond = zk::kTicksPerSecond;
 
 // A project with `sequences` sequences of `clips` clips each and `media` media items.
 Project MakeProject(int sequences, int clips, int media) {

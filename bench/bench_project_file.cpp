@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/Time.h"
 #include "project/Project.h"
 #include "project/file/ProjectFile.h"
 
@@ -20,7 +21,7 @@ using mt::project::Project;
 using mt::project::SequenceKind;
 using mt::project::TrackKind;
 
-constexpr int64_t kSecond = 254016000000;
+constexpr int64_t kSecond = zk::kTicksPerSecond;
 constexpr int kSequences = 200;
 constexpr int kClipsPerSequence = 250;  // 50,000 clips in all
 constexpr int kMedia = 1000;

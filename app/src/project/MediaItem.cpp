@@ -9,7 +9,7 @@ bool SameRatio(const zk::Rational& a, const zk::Rational& b) noexcept {
     return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(a.den) * b.num;
 }
 
-constexpr int64_t kTicks = 254016000000;       // ticks per second
+constexpr int64_t kTicks = zk::kTicksPerSecond;
 constexpr int64_t kLargestRateDenominator = 36310201;  // largest den with den * kTicks in 64 bits
 
 }  // namespace

@@ -316,7 +316,6 @@ private:
     Bin* RootBinMutable();
     Bin* BinOrRoot(uint64_t binId);
     void SetModifiedMark() { data_->modified = true; }
-    bool RemoveMediaAtPosition(size_t position, uint64_t id);
 
     std::shared_ptr<Data> data_;
 };

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "core/Time.h"
 #include "project/Project.h"
 #include "project/Sequence.h"
 #include "SequenceBuilder.h"
@@ -17,7 +18,7 @@ namespace {
 using testing::F;
 using testing::SequenceBuilder;
 
-constexpr int64_t kSecond = 254016000000;
+constexpr int64_t kSecond = zk::kTicksPerSecond;
 constexpr int64_t S(int64_t seconds) { return seconds * kSecond; }
 
 // ---- Extraction range and WAV limit ------------------------------------------------

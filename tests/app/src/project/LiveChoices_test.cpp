@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Time.h"
+
 namespace mt::project::command_detail {
 namespace {
 
-constexpr int64_t kSecond = 254016000000;
+constexpr int64_t kSecond = zk::kTicksPerSecond;
 
 // A project with one sequence holding V1, V2 and A1, and one media item.
 class LiveChoicesTest : public ::testing::Test {

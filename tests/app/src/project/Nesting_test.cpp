@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/Time.h"
 #include "project/Project.h"
 
 namespace mt::project {
 namespace {
 
-constexpr int64_t kSecond = 254016000000;
+constexpr int64_t kSecond = zk::kTicksPerSecond;
 
 Sequence* NewSequence(Project& project, const wchar_t* name = L"S") {
     return project.CreateSequence(name, {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/Time.h"
 #include "project/Project.h"
 #include "project/Sequence.h"
 #include "SequenceBuilder.h"
@@ -16,7 +17,7 @@ namespace {
 using testing::F;
 using testing::SequenceBuilder;
 
-constexpr int64_t kSecond = 254016000000;
+constexpr int64_t kSecond = zk::kTicksPerSecond;
 constexpr int64_t S(int64_t seconds) { return seconds * kSecond; }
 
 SnapModel ModelOf(std::initializer_list<SnapCandidate> candidates) {
