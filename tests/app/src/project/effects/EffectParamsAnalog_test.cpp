@@ -7,8 +7,6 @@ namespace mt::project {
 namespace {
 
 using namespace testing_rows;
-constexpr auto kNumber = EffectParamKind::Number;
-constexpr auto kChoice = EffectParamKind::Choice;
 
 TEST(AnalogEffectParams, RowCountsOfEveryType) {
   const struct {

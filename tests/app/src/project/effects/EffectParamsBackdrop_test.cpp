@@ -11,17 +11,8 @@ namespace mt::project {
 namespace {
 
 using namespace testing_rows;
-constexpr auto kNumber = EffectParamKind::Number;
-constexpr auto kChoice = EffectParamKind::Choice;
-constexpr auto kGradient = EffectParamKind::Gradient;
 
 EffectType T(int type) { return static_cast<EffectType>(type); }
-std::string Where(EffectType type) { return std::string(EffectTypeKey(type)); }
-
-const std::vector<std::wstring> kBlendLabels = {
-    L"Normal",     L"Multiply",    L"Screen",     L"Overlay",    L"Darken",
-    L"Lighten",    L"Color Dodge", L"Color Burn", L"Hard Light", L"Soft Light",
-    L"Difference", L"Exclusion",   L"Add",        L"Subtract"};
 
 const std::vector<ExpectedRow> kHead = {
     {L"Blend Mode", kChoice, 0, 0, 13, 1, L"", kNoFlags, kBlendLabels},

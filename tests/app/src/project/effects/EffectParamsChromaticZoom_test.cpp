@@ -8,7 +8,6 @@ namespace mt::project {
 namespace {
 
 using namespace testing_rows;
-constexpr auto kNumber = EffectParamKind::Number;
 
 TEST(ChromaticZoomParams, NinePercentagesStartingNeutral) {
   ExpectRows(MakeEffect(EffectType::ChromaticZoom, 3).params,

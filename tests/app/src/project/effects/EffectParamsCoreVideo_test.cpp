@@ -8,11 +8,6 @@ namespace mt::project {
 namespace {
 
 using namespace testing_rows;
-constexpr auto kNumber = EffectParamKind::Number;
-constexpr auto kChoice = EffectParamKind::Choice;
-constexpr auto kGradient = EffectParamKind::Gradient;
-
-std::string Where(EffectType type) { return std::string(EffectTypeKey(type)); }
 
 TEST(CoreVideoParams, RowCountsOfEveryType) {
   const struct {

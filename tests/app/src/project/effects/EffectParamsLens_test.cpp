@@ -7,8 +7,6 @@ namespace mt::project {
 namespace {
 
 using namespace testing_rows;
-constexpr auto kNumber = EffectParamKind::Number;
-constexpr auto kChoice = EffectParamKind::Choice;
 
 ExpectedRow P(const wchar_t* name, double defaultValue) {
   return {name, kNumber, defaultValue, 0, 100, 0.4, L"%"};

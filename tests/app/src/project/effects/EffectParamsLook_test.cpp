@@ -9,7 +9,6 @@ namespace mt::project {
 namespace {
 
 using namespace testing_rows;
-constexpr auto kNumber = EffectParamKind::Number;
 
 // The order is part of the contract: inspector rows and preset matching follow it.
 // clang-format off

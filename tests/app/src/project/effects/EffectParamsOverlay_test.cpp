@@ -8,16 +8,6 @@ namespace mt::project {
 namespace {
 
 using namespace testing_rows;
-constexpr auto kNumber = EffectParamKind::Number;
-constexpr auto kChoice = EffectParamKind::Choice;
-constexpr auto kGradient = EffectParamKind::Gradient;
-
-const std::vector<std::wstring> kBlendLabels = {
-    L"Normal",     L"Multiply",    L"Screen",     L"Overlay",    L"Darken",
-    L"Lighten",    L"Color Dodge", L"Color Burn", L"Hard Light", L"Soft Light",
-    L"Difference", L"Exclusion",   L"Add",        L"Subtract"};
-
-std::string Where(EffectType type) { return std::string(EffectTypeKey(type)); }
 
 // The frame every overlay shares: blend pair first, ramp pair last.
 struct Frame {

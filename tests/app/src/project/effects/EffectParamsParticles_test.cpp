@@ -8,9 +8,6 @@ namespace mt::project {
 namespace {
 
 using namespace testing_rows;
-constexpr auto kNumber = EffectParamKind::Number;
-constexpr auto kChoice = EffectParamKind::Choice;
-constexpr auto kGradient = EffectParamKind::Gradient;
 
 TEST(ParticleSystemParams, TheWholeListRowByRow) {
   const std::vector<EffectParam> params = ParticleSystemParams();

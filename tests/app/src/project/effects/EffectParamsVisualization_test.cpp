@@ -11,9 +11,6 @@ namespace mt::project {
 namespace {
 
 using namespace testing_rows;
-constexpr auto kNumber = EffectParamKind::Number;
-constexpr auto kChoice = EffectParamKind::Choice;
-constexpr auto kGradient = EffectParamKind::Gradient;
 
 // Style entries from inclusive ranges; 63 stands for the styles 59..70.
 std::vector<int> Styles(std::initializer_list<std::pair<int, int>> ranges) {

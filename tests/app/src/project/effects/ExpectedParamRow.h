@@ -15,6 +15,11 @@
 
 namespace mt::project::testing_rows {
 
+// Kind column.
+inline constexpr auto kNumber = EffectParamKind::Number;
+inline constexpr auto kChoice = EffectParamKind::Choice;
+inline constexpr auto kGradient = EffectParamKind::Gradient;
+
 // Flags column.
 enum Flag : unsigned { kNoFlags = 0, kBoolean = 1, kLogarithmic = 2, kHue = 4, kControls = 8 };
 
@@ -73,6 +78,15 @@ inline void ExpectRow(const EffectParam& actual, const ExpectedRow& row, const s
   EXPECT_TRUE(actual.text.empty());
   EXPECT_TRUE(actual.animation.empty());
 }
+
+// The labels of every blend mode choice, in order.
+inline const std::vector<std::wstring> kBlendLabels = {
+    L"Normal",     L"Multiply",    L"Screen",     L"Overlay",    L"Darken",
+    L"Lighten",    L"Color Dodge", L"Color Burn", L"Hard Light", L"Soft Light",
+    L"Difference", L"Exclusion",   L"Add",        L"Subtract"};
+
+// A type's key, to say where a failing row belongs.
+inline std::string Where(EffectType type) { return std::string(EffectTypeKey(type)); }
 
 // The whole list, in order, against the rows.
 inline void ExpectRows(const std::vector<EffectParam>& actual, const std::vector<ExpectedRow>& rows,
