@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/Unicode.h"
+#include "platform/PercentDecoding.h"
 #include "platform/ServiceSlot.h"
 
 namespace zk::platform {
@@ -28,31 +29,6 @@ std::size_t Utf16Length(std::wstring_view text) {
     std::size_t units = 0;
     for (wchar_t c : text) units += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
     return units;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> PercentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    return out;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -173,7 +149,7 @@ std::vector<std::filesystem::path> FilePathsFromUriList(std::string_view uriList
         if (rest.empty() || rest.front() != '/') continue;
         // A query or fragment is not part of a file path.
         rest = rest.substr(0, rest.find_first_of("?#"));
-        std::optional<std::string> decoded = PercentDecode(rest);
+        std::optional<std::string> decoded = detail::PercentDecode(rest);
         if (!decoded || decoded->find('\0') != std::string::npos) continue;
         paths.push_back(PathFromUtf8(*decoded));
         if (limit != static_cast<std::size_t>(-1) && paths.size() > limit) break;

@@ -1,22 +1,12 @@
 #include "platform/FileChooserPortal.h"
 
+#include "platform/PercentDecoding.h"
+
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace zk::platform {
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::string PathFromFileUri(const std::string& uri)
 {
@@ -38,28 +28,12 @@ std::string PathFromFileUri(const std::string& uri)
     if (!host.empty() && host != "localhost")
         return {};
     rest = rest.substr(slash);
-    std::string path;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c == '?' || c == '#')
-            break;
-        if (c != '%') {
-            path += c;
-            continue;
-        }
-        if (i + 2 >= rest.size())
-            return {};
-        const int high = HexValue(rest[i + 1]);
-        const int low = HexValue(rest[i + 2]);
-        if (high < 0 || low < 0)
-            return {};
-        const char decoded = static_cast<char>(high * 16 + low);
-        if (decoded == '\0')
-            return {};
-        path += decoded;
-        i += 2;
-    }
-    return path;
+    // A query or fragment is not part of a file path; an escaped '?' or '#' is.
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::optional<std::string> path = detail::PercentDecode(rest);
+    if (!path || path->find('\0') != std::string::npos)
+        return {};
+    return std::move(*path);
 }
 
 } // namespace zk::platform
