@@ -1,6 +1,5 @@
 #include "platform/DestinationLock.h"
 
-#include "core/Unicode.h"
 #include "platform/PathUtil.h"
 #include "platform/UserRuntimeDir.h"
 
@@ -39,13 +38,7 @@ std::uint64_t DestinationPathKey(const fs::path& path)
     fs::path canonical = fs::weakly_canonical(path, ec);
     if (ec || canonical.empty())
         canonical = NormalizePathLexically(path);
-    const std::wstring text = zk::ToWide(canonical.native());
-    std::uint64_t h = 0x14650fb0739d0383ULL;
-    for (wchar_t c : text) {
-        h ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(c)));
-        h *= 0x100000001b3ULL;
-    }
-    return h;
+    return PathTextKey(canonical);
 }
 
 fs::path DestinationPublishLockPath(std::uint64_t key)

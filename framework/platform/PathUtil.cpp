@@ -120,6 +120,17 @@ fs::path NormalizePathLexically(const fs::path& path)
     return normal;
 }
 
+std::uint64_t PathTextKey(const fs::path& path)
+{
+    const std::wstring text = zk::ToWide(path.native());
+    std::uint64_t h = 0x14650fb0739d0383ULL;
+    for (wchar_t c : text) {
+        h ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(c)));
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
 fs::path UserHomeDirectory()
 {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')

@@ -29,6 +29,12 @@ bool MediaScanExcludesPath(const std::filesystem::path& root, const std::filesys
 // current folder first. Empty stays empty.
 std::filesystem::path NormalizePathLexically(const std::filesystem::path& path);
 
+// A 64-bit key of the path's text as it stands (FNV-1a over its code points), the
+// same in every run and process: lock and record files are named after it. Two
+// spellings of one file key apart; normalise or resolve the path first where
+// they must meet.
+std::uint64_t PathTextKey(const std::filesystem::path& path);
+
 // $HOME when set and not empty, else the home folder of the user's account; else empty.
 std::filesystem::path UserHomeDirectory();
 

@@ -16,17 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::uint64_t OutputKey(const fs::path& normalOutput)
-{
-    const std::wstring text = zk::ToWide(normalOutput.native());
-    std::uint64_t h = 0x14650fb0739d0383ULL;
-    for (wchar_t c : text) {
-        h ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(c)));
-        h *= 0x100000001b3ULL;
-    }
-    return h;
-}
-
 bool IsAbsent(const fs::file_status& status)
 {
     return status.type() == fs::file_type::none || status.type() == fs::file_type::not_found;
@@ -57,7 +46,7 @@ fs::path StagingJournal::RecordPathFor(const fs::path& output, std::uint64_t pro
         return {};
     char name[64];
     std::snprintf(name, sizeof name, "%llu-%016llx.json", static_cast<unsigned long long>(processId),
-                  static_cast<unsigned long long>(OutputKey(NormalizePathLexically(output))));
+                  static_cast<unsigned long long>(PathTextKey(NormalizePathLexically(output))));
     return directory / name;
 }
 

@@ -70,6 +70,15 @@ TEST(PathText, NormalizeMakesAbsoluteAndResolvesDotsByText)
     EXPECT_EQ(NormalizePathLexically("x/../y.txt"), fs::current_path() / "y.txt");
 }
 
+TEST(PathText, KeyIsTheSameInEveryRunAndKeepsSpellingsApart)
+{
+    // Lock and record files left on disk by earlier runs are named after these keys.
+    EXPECT_EQ(PathTextKey(""), 0x14650fb0739d0383ULL);
+    EXPECT_EQ(PathTextKey("/a"), 0x9af44a00c5bee5dfULL);
+    EXPECT_EQ(PathTextKey("/tmp/\xc3\xa9t\xc3\xa9"), 0x416b02c3d217aa1eULL); // by code point, not by byte
+    EXPECT_NE(PathTextKey("/a/"), PathTextKey("/a"));
+}
+
 TEST(PathText, TildeExpansion)
 {
     ScopedEnv home("HOME", std::string("/home/ana"));
