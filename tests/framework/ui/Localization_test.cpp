@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/ScopedEnv.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -296,29 +298,12 @@ TEST_F(UiTextTest, PreservingTermsKeepsTermsVerbatim) {
     }
 }
 
-// Environment of the resolver test, restored afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv() {
-        for (const char* name : kNames) {
-            const char* v = std::getenv(name);
-            saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        for (std::size_t i = 0; i < std::size(kNames); ++i) {
-            if (saved_[i]) {
-                setenv(kNames[i], saved_[i]->c_str(), 1);
-            } else {
-                unsetenv(kNames[i]);
-            }
-        }
-    }
-    static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-
-private:
-    std::vector<std::optional<std::string>> saved_;
+// The locale variables of the resolver test, cleared for one case and restored afterwards.
+struct ClearedLocaleEnv {
+    test::ScopedEnv language{"LANGUAGE", std::nullopt};
+    test::ScopedEnv lcAll{"LC_ALL", std::nullopt};
+    test::ScopedEnv lcMessages{"LC_MESSAGES", std::nullopt};
+    test::ScopedEnv lang{"LANG", std::nullopt};
 };
 
 TEST(UiLanguages, ResolveSupportedUiLanguageFromEnvironment) {
@@ -340,7 +325,7 @@ TEST(UiLanguages, ResolveSupportedUiLanguageFromEnvironment) {
         {nullptr, nullptr, "ru@latin", L"ru"},
     };
     for (const auto& c : cases) {
-        ScopedEnv env;
+        ClearedLocaleEnv env;
         if (c.language) setenv("LANGUAGE", c.language, 1);
         if (c.lcAll) setenv("LC_ALL", c.lcAll, 1);
         if (c.lang) setenv("LANG", c.lang, 1);
