@@ -95,6 +95,13 @@ struct Curve {
   void ScaleValues(double factor) noexcept;
 };
 
+// A curve without keys holding `value`: the default of an animatable field.
+inline Curve ConstantCurve(double value) {
+  Curve curve;
+  curve.constant = value;
+  return curve;
+}
+
 // Equal when both have no keys and equal constants, or both have the same keys field by
 // field (constants ignored). A curve with keys never equals one without.
 bool operator==(const Curve& a, const Curve& b) noexcept;

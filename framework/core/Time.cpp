@@ -43,13 +43,6 @@ int64_t MulDiv(int64_t a, int64_t b, int64_t c, bool round) noexcept {
   return negative ? static_cast<int64_t>(0 - m) : static_cast<int64_t>(m);
 }
 
-// a*b saturated to the int64 range (rates beyond the usable range stay defined).
-int64_t SaturatingMul(int64_t a, int64_t b) noexcept {
-  int64_t r;
-  if (__builtin_mul_overflow(a, b, &r)) return ((a < 0) != (b < 0)) ? INT64_MIN : INT64_MAX;
-  return r;
-}
-
 bool NoRate(Rational rate) noexcept { return rate.num == 0 || rate.den == 0; }
 
 int64_t TicksPerFrame(Rational rate) noexcept {

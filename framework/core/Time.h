@@ -29,6 +29,31 @@ struct Rational {
   friend constexpr bool operator==(const Rational&, const Rational&) noexcept = default;
 };
 
+// True when the two are the same ratio, whatever their terms (25/1 and 50/2; -1/2 and
+// 1/-2), compared exactly by cross-multiplication in 128 bits. Ratios with a zero
+// denominator all equal each other (and 0/0 equals everything).
+constexpr bool EqualRatio(Rational a, Rational b) noexcept {
+  return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(b.num) * a.den;
+}
+
+// Tick arithmetic that saturates instead of wrapping: a result beyond the int64 range
+// becomes INT64_MAX or INT64_MIN, whichever the true result lies toward.
+constexpr int64_t SaturatingAdd(int64_t a, int64_t b) noexcept {
+  int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+constexpr int64_t SaturatingSub(int64_t a, int64_t b) noexcept {
+  int64_t r = 0;
+  if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+constexpr int64_t SaturatingMul(int64_t a, int64_t b) noexcept {
+  int64_t r = 0;
+  if (__builtin_mul_overflow(a, b, &r)) return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+  return r;
+}
+
 // An SMPTE time code label. The four counts are never negative; `negative` says the time
 // was below zero and the counts hold its magnitude. `dropFrame` says the label counts in
 // drop-frame (printed with ';' before the frames). Hours do not wrap at 24.

@@ -7,6 +7,7 @@
 
 namespace {
 
+using zk::ConstantCurve;
 using zk::Curve;
 using zk::Interpolation;
 using zk::Keyframe;
@@ -16,12 +17,6 @@ Curve TwoKeys(Interpolation first, int64_t endTime = 100, double endValue = 10.0
   Curve c;
   c.SetKey(0, 0.0, first);
   c.SetKey(endTime, endValue, Interpolation::Linear);
-  return c;
-}
-
-Curve Constant(double value) {
-  Curve c;
-  c.constant = value;
   return c;
 }
 
@@ -60,7 +55,7 @@ TEST(Curve, EvaluatesEachInterpolation) {
 }
 
 TEST(Curve, ConstantWithoutKeys) {
-  Curve c = Constant(3.5);
+  Curve c = ConstantCurve(3.5);
   EXPECT_EQ(c.Evaluate(INT64_MIN), 3.5);
   EXPECT_EQ(c.Evaluate(0), 3.5);
   EXPECT_EQ(c.EvaluateVelocity(0), 0.0);
@@ -161,9 +156,9 @@ TEST(Curve, RemovingKeys) {
 }
 
 TEST(Curve, EnablingAndDisablingAnimation) {
-  Curve c = Constant(4.0);
+  Curve c = ConstantCurve(4.0);
   EXPECT_EQ(c.DisableAnimation(10), 0.0);
-  EXPECT_EQ(c, Constant(4.0));
+  EXPECT_EQ(c, ConstantCurve(4.0));
   c.EnableAnimation(10);
   ASSERT_EQ(c.keys.size(), 1u);
   EXPECT_EQ(c.keys[0], Key(10, 4.0, Interpolation::Linear));
@@ -306,13 +301,13 @@ TEST(Curve, Equality) {
   Curve fewer = keyed;
   fewer.keys.pop_back();
 
-  EXPECT_EQ(Constant(1.0), Constant(1.0));
-  EXPECT_NE(Constant(1.0), Constant(2.0));
+  EXPECT_EQ(ConstantCurve(1.0), ConstantCurve(1.0));
+  EXPECT_NE(ConstantCurve(1.0), ConstantCurve(2.0));
   EXPECT_EQ(keyed, otherConstant);  // the constant is ignored with keys
   EXPECT_NE(keyed, otherHandle);
   EXPECT_NE(keyed, otherInterpolation);
   EXPECT_NE(keyed, fewer);
-  const Curve keyless = Constant(keyed.constant);
+  const Curve keyless = ConstantCurve(keyed.constant);
   EXPECT_NE(keyed, keyless);
   EXPECT_NE(keyless, keyed);
 }

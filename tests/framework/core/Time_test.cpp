@@ -67,6 +67,55 @@ TEST(Time, MulDivRoundsHalfAwayFromZeroAndSaturates) {
   }
 }
 
+TEST(Time, SaturatingTickArithmetic) {
+  struct Case {
+    const char* name;
+    int64_t a, b;
+    int64_t sum, difference, product;
+  };
+  const Case cases[] = {
+      {"in range", 7, -3, 4, 10, -21},
+      {"largest plus one", INT64_MAX, 1, INT64_MAX, INT64_MAX - 1, INT64_MAX},
+      {"smallest minus one", INT64_MIN, -1, INT64_MIN, INT64_MIN + 1, INT64_MAX},
+      {"smallest plus smallest", INT64_MIN, INT64_MIN, INT64_MIN, 0, INT64_MAX},
+      {"zero minus smallest", 0, INT64_MIN, INT64_MIN, INT64_MAX, 0},
+      {"minus one and smallest", -1, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX},
+      {"largest minus minus one", INT64_MAX, -1, INT64_MAX - 1, INT64_MAX, -INT64_MAX},
+      {"mixed signs overflow low", INT64_MAX, -2, INT64_MAX - 2, INT64_MAX, INT64_MIN},
+      {"an hour of ticks squared", kHour, kHour, 2 * kHour, 0, INT64_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zk::SaturatingAdd(c.a, c.b), c.sum);
+    EXPECT_EQ(zk::SaturatingSub(c.a, c.b), c.difference);
+    EXPECT_EQ(zk::SaturatingMul(c.a, c.b), c.product);
+  }
+  static_assert(zk::SaturatingAdd(INT64_MAX, INT64_MAX) == INT64_MAX);
+}
+
+TEST(Time, EqualRatioComparesValuesNotTerms) {
+  struct Case {
+    const char* name;
+    Rational a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"same terms", k25, k25, true},
+      {"scaled terms", k25, {50, 2}, true},
+      {"sign on either term", {-1, 2}, {1, -2}, true},
+      {"different values", kNtsc, {2997, 100}, false},
+      {"products beyond 64 bits", {INT64_MAX, INT64_MAX - 1}, {INT64_MAX - 1, INT64_MAX - 2}, false},
+      {"largest terms equal", {INT64_MIN, INT64_MAX}, {INT64_MIN, INT64_MAX}, true},
+      {"zero denominators", {1, 0}, {2, 0}, true},
+      {"zero denominator against a rate", {1, 0}, k25, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zk::EqualRatio(c.a, c.b), c.equal);
+    EXPECT_EQ(zk::EqualRatio(c.b, c.a), c.equal);
+  }
+}
+
 struct FrameCase {
   const char* name;
   int64_t ticks;
