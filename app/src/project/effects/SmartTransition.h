@@ -40,13 +40,28 @@ struct TransitionPackage {
   std::vector<EffectParam> params;  // display order; the first is "Intensity"
 };
 
-// Every catalog package in catalog order.
+// Every catalog package in catalog order (74). The first call builds the
+// catalog; every later call returns the same vector.
 const std::vector<TransitionPackage>& SmartTransitionCatalog();
+// Whether some call has built the catalog yet; building is otherwise invisible.
+bool SmartTransitionCatalogBuilt();
 // The package whose id equals `id` exactly, or null. An empty id gives null
 // without building the catalog.
 const TransitionPackage* FindSmartTransition(std::string_view id);
 // A copy of the package's params; empty when there is no such package.
 std::vector<EffectParam> SmartTransitionParams(std::string_view id);
+
+// Checks the packages in order against the package rules (ids present and
+// unique, texts present, version not 0, "Intensity" first, handover strictly
+// inside (0, 1), preferred duration not negative, audio pairing 55 or 56, flags
+// consistent with the class, parameter names present and unique within the
+// package, defaults within range) and stops at the first break. True when all
+// pass (an empty list passes) and `*error` is left alone; false sets `*error`
+// (when not null) to the sentence naming the package and the rule.
+bool ValidateSmartTransitionPackages(const std::vector<TransitionPackage>& packages,
+                                     std::string* error);
+// The same over the built-in catalog, building it when needed.
+bool ValidateSmartTransitionCatalog(std::string* error);
 
 // Deterministic seed of a placed smart transition: with h the FNV-1a 64 hash of
 // the id's bytes and mix one SplitMix64 step, mix(cutPoint ^ mix(h ^ mix(transitionId))).
