@@ -3,6 +3,8 @@
 
 #include "platform/Json.h"
 
+#include "core/Time.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -23,7 +25,7 @@ Json MakeProjectDocument(std::size_t targetBytes) {
         media.Push(Json::MakeObject()
                        .Set("id", m)
                        .Set("path", "/Users/editor/Movies/Shoot \xC3\xA9t\xC3\xA9/clip_" + std::to_string(m) + ".mov")
-                       .Set("durationTicks", std::int64_t{254016000000} * static_cast<std::int64_t>(m % 90 + 10))
+                       .Set("durationTicks", zk::kTicksPerSecond * static_cast<std::int64_t>(m % 90 + 10))
                        .Set("frameRate", Json::MakeObject().Set("num", 30000).Set("den", 1001))
                        .Set("width", 3840)
                        .Set("height", 2160)
@@ -51,9 +53,9 @@ Json MakeProjectDocument(std::size_t targetBytes) {
                                .Set("id", clipId)
                                .Set("kind", t < 4 ? 0 : 1)
                                .Set("mediaId", static_cast<std::uint64_t>(c % 500 + 1))
-                               .Set("timelineStart", std::int64_t{254016000000} * c)
+                               .Set("timelineStart", zk::kTicksPerSecond * c)
                                .Set("sourceIn", std::int64_t{84672000} * (c % 17))
-                               .Set("duration", std::int64_t{254016000000})
+                               .Set("duration", zk::kTicksPerSecond)
                                .Set("opacity", 100.0 - c % 7)
                                .Set("name", "Clip " + std::to_string(clipId) + " \"take\"\t\xE2\x9C\x93")
                                .Set("enabled", true)
