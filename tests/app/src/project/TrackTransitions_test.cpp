@@ -182,7 +182,7 @@ TEST(TrackTransitions, SmartTransitionTakesThePresetAndASeed) {
   EXPECT_TRUE(video.Transitions().empty());
 
   const auto& catalog = SmartTransitionCatalog();
-  if (catalog.empty()) GTEST_SKIP() << "the smart transition catalog has no packages yet";
+  ASSERT_FALSE(catalog.empty());
   const TransitionPackage& preset = catalog.front();
   ASSERT_TRUE(video.AddSmartTransition(F(10), preset.id, F(4), TransitionAlignment::centered, 900));
   const Transition& placed = video.Transitions().front();

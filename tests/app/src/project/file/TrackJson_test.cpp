@@ -119,7 +119,7 @@ TEST(TransitionJsonTest, SmartTransitionOfAnUnknownPackageKeepsItsNamedValuesAnd
 }
 
 TEST(TransitionJsonTest, SmartTransitionOfACatalogPackageKeepsOnlyTheCatalogParameters) {
-    if (SmartTransitionCatalog().empty()) GTEST_SKIP() << "this build's catalog holds no packages";
+    ASSERT_FALSE(SmartTransitionCatalog().empty());
     const TransitionPackage& package = SmartTransitionCatalog().front();
     ASSERT_FALSE(package.params.empty());
     const std::string known = zk::ToUtf8(package.params.front().name);
