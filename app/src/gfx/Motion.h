@@ -15,13 +15,6 @@
 
 namespace mt::project {
 
-// A curve holding `value` with no keys.
-inline zk::Curve ConstantCurve(double value) {
-  zk::Curve curve;
-  curve.constant = value;
-  return curve;
-}
-
 // How the source picture is fitted into the frame before the motion applies.
 enum class ScaleMode : int32_t { None = 0, Stretch = 1, AspectFit = 2, AspectFill = 3 };
 // The resampling filter of the fit and scale.
@@ -55,8 +48,8 @@ struct UvTransform {
   zk::Curve offsetV;
   zk::Curve velocityU;
   zk::Curve velocityV;
-  zk::Curve tileU = ConstantCurve(1.0);
-  zk::Curve tileV = ConstantCurve(1.0);
+  zk::Curve tileU = zk::ConstantCurve(1.0);
+  zk::Curve tileV = zk::ConstantCurve(1.0);
   zk::Curve rotation;
   UvWrap wrap = UvWrap::Repeat;
 };
@@ -70,8 +63,8 @@ struct Motion {
   // Sorted by strictly increasing time.
   std::vector<SpatialPositionKey> positionSpatial;
   double positionSpatialAspect = 1.0;  // positive and finite
-  zk::Curve scale = ConstantCurve(100.0);       // both axes when uniformScale, else the height
-  zk::Curve scaleWidth = ConstantCurve(100.0);  // the width when not uniformScale
+  zk::Curve scale = zk::ConstantCurve(100.0);       // both axes when uniformScale, else the height
+  zk::Curve scaleWidth = zk::ConstantCurve(100.0);  // the width when not uniformScale
   bool uniformScale = true;
   zk::Curve rotation;
   zk::Curve anchorX;

@@ -33,16 +33,10 @@ constexpr wchar_t kTooLong[] =
     L"This audio is longer than a WAV file can hold. Edit a clip's range instead, or trim the source first.";
 constexpr wchar_t kSelectMedia[] = L"Select a media item to edit.";
 
-int64_t SaturatingAdd(int64_t a, int64_t b) noexcept {
-  int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? kMax : std::numeric_limits<int64_t>::min();
-  return r;
-}
-
 int64_t Overlap(const Clip& a, const Clip& b) noexcept {
   const int64_t start = std::max(a.timelineStart, b.timelineStart);
-  const int64_t end = std::min(SaturatingAdd(a.timelineStart, a.timelineDuration),
-                               SaturatingAdd(b.timelineStart, b.timelineDuration));
+  const int64_t end = std::min(zk::SaturatingAdd(a.timelineStart, a.timelineDuration),
+                               zk::SaturatingAdd(b.timelineStart, b.timelineDuration));
   return end > start ? end - start : 0;
 }
 
@@ -105,7 +99,7 @@ AudioEditRange ComputeAudioEditRange(int64_t sourceIn, int64_t sourceOut, int64_
   r.extractStart = std::max<int64_t>(a - h, 0);
   // a < sourceOut, so a + 1 cannot overflow.
   const int64_t b = std::max(std::min(sourceOut, mediaDuration), a + 1);
-  r.extractEnd = std::min(SaturatingAdd(b, h), mediaDuration);
+  r.extractEnd = std::min(zk::SaturatingAdd(b, h), mediaDuration);
   r.clipStart = a - r.extractStart;
   r.clipEnd = b - r.extractStart;
   r.handle = h;
@@ -230,7 +224,7 @@ std::wstring AudioEditDisabledReason(const Project& project, const Sequence* seq
   if (__builtin_sub_overflow(clip->sourceOut, clip->sourceIn, &span)) {
     span = clip->sourceOut > clip->sourceIn ? kMax : 0;
   }
-  span = SaturatingAdd(span, kBothHandlesTicks);
+  span = zk::SaturatingAdd(span, kBothHandlesTicks);
   if (span >= 1 && SpanExceedsWav(span, media->sampleRate, media->channelCount)) return kTooLong;
   return {};
 }

@@ -3,30 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/Time.h"
+
 namespace mt::project {
 
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-
-int64_t AddSat(int64_t a, int64_t b) noexcept {
-  int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kMax : kMin;
-  return out;
-}
-
-int64_t SubSat(int64_t a, int64_t b) noexcept {
-  int64_t out = 0;
-  if (__builtin_sub_overflow(a, b, &out)) return b < 0 ? kMax : kMin;
-  return out;
-}
-
-int64_t MulSat(int64_t a, int64_t b) noexcept {
-  int64_t out = 0;
-  if (__builtin_mul_overflow(a, b, &out)) return ((a < 0) != (b < 0)) ? kMin : kMax;
-  return out;
-}
 
 bool HasCycle(const Clip& clip) noexcept { return clip.animatedImage.cycleDuration > 0; }
 
@@ -101,24 +84,23 @@ int64_t Clip::SourceTicksAt(int64_t t) const noexcept {
 
 int64_t Clip::SourceTicksIgnoringFreeze(int64_t t) const noexcept {
   if (timelineDuration <= 0) return sourceIn;
-  const int64_t last = AddSat(timelineStart, timelineDuration - 1);
+  const int64_t last = zk::SaturatingAdd(timelineStart, timelineDuration - 1);
   const int64_t clamped = std::clamp(t, timelineStart, std::max(timelineStart, last));
   const int64_t offset = SourceOffsetFor(clamped - timelineStart);
   if (sourceOut <= sourceIn) return sourceIn;
-  const int64_t head = std::clamp<int64_t>(offset, 0, SubSat(SubSat(sourceOut, sourceIn), 1));
+  const int64_t head = std::clamp<int64_t>(offset, 0, zk::SaturatingSub(zk::SaturatingSub(sourceOut, sourceIn), 1));
 
   const AnimatedImageCycle& cycle = animatedImage;
   if (cycle.cycleDuration <= 0) return speed.reverse ? sourceOut - 1 - head : sourceIn + head;
 
   // The direction is applied inside the cycle, not to the position.
-  int64_t position = AddSat(sourceIn, head);
+  int64_t position = zk::SaturatingAdd(sourceIn, head);
   if (cycle.playCount > 0) {
-    int64_t total = 0;
-    if (__builtin_mul_overflow(cycle.cycleDuration, static_cast<int64_t>(cycle.playCount), &total)) total = kMax;
+    const int64_t total = zk::SaturatingMul(cycle.cycleDuration, static_cast<int64_t>(cycle.playCount));
     int64_t loopEnd = 0;
     if (!__builtin_add_overflow(cycle.cycleStart, total, &loopEnd)) position = std::min(position, loopEnd - 1);
   }
-  const int64_t r = std::max<int64_t>(SubSat(position, cycle.cycleStart), 0);
+  const int64_t r = std::max<int64_t>(zk::SaturatingSub(position, cycle.cycleStart), 0);
   const uint64_t pass = static_cast<uint64_t>(r) / static_cast<uint64_t>(cycle.cycleDuration);
   const int64_t within = static_cast<int64_t>(static_cast<uint64_t>(r) % static_cast<uint64_t>(cycle.cycleDuration));
   const bool backwards = cycle.pingPong && (pass % 2 == 1);
@@ -128,14 +110,14 @@ int64_t Clip::SourceTicksIgnoringFreeze(int64_t t) const noexcept {
 
 int64_t Clip::TimelineBoundaryAtSource(int64_t s) const noexcept {
   const int64_t clamped = std::max(sourceIn, std::min(s, sourceOut));
-  const int64_t d = speed.reverse ? SubSat(sourceOut, clamped) : SubSat(clamped, sourceIn);
-  return AddSat(timelineStart, TimelineOffsetForSource(d));
+  const int64_t d = speed.reverse ? zk::SaturatingSub(sourceOut, clamped) : zk::SaturatingSub(clamped, sourceIn);
+  return zk::SaturatingAdd(timelineStart, TimelineOffsetForSource(d));
 }
 
 std::pair<int64_t, int64_t> Clip::TimelineSpanForSource(int64_t a, int64_t b) const noexcept {
   auto map = [this](int64_t s) {
-    const int64_t d = speed.reverse ? SubSat(sourceOut, s) : SubSat(s, sourceIn);
-    return AddSat(timelineStart, TimelineOffsetForSource(d));
+    const int64_t d = speed.reverse ? zk::SaturatingSub(sourceOut, s) : zk::SaturatingSub(s, sourceIn);
+    return zk::SaturatingAdd(timelineStart, TimelineOffsetForSource(d));
   };
   const int64_t ta = map(a);
   const int64_t tb = map(b);
@@ -145,7 +127,7 @@ std::pair<int64_t, int64_t> Clip::TimelineSpanForSource(int64_t a, int64_t b) co
 int64_t Clip::HeadHandle(int64_t mediaDuration) const noexcept {
   if (speed.reverse && !HasCycle(*this)) {
     if (mediaDuration <= 0) return kMin;
-    return TimelineOffsetForSource(std::max<int64_t>(SubSat(mediaDuration, sourceOut), 0));
+    return TimelineOffsetForSource(std::max<int64_t>(zk::SaturatingSub(mediaDuration, sourceOut), 0));
   }
   return TimelineOffsetForSource(std::max<int64_t>(sourceIn, 0));
 }
@@ -153,11 +135,11 @@ int64_t Clip::HeadHandle(int64_t mediaDuration) const noexcept {
 int64_t Clip::TailHandle(int64_t mediaDuration) const noexcept {
   if (speed.reverse && !HasCycle(*this)) return TimelineOffsetForSource(std::max<int64_t>(sourceIn, 0));
   if (mediaDuration <= 0) return kMin;
-  return TimelineOffsetForSource(std::max<int64_t>(SubSat(mediaDuration, sourceOut), 0));
+  return TimelineOffsetForSource(std::max<int64_t>(zk::SaturatingSub(mediaDuration, sourceOut), 0));
 }
 
 Clip::SourceSplit Clip::SplitSourceAt(int64_t d) const noexcept {
-  const int64_t span = std::max<int64_t>(SubSat(sourceOut, sourceIn), 0);
+  const int64_t span = std::max<int64_t>(zk::SaturatingSub(sourceOut, sourceIn), 0);
   const int64_t s = std::clamp<int64_t>(SourceOffsetFor(d), 0, span);
   SourceSplit split;
   if (speed.reverse && !HasCycle(*this)) {
@@ -180,7 +162,7 @@ int64_t Clip::DurationForSourceSpan(int64_t span, zk::Rational frameRate) const 
   const int64_t t = TimelineOffsetForSource(span);
   if (t <= 0) return 0;
   if (kind == ClipKind::Audio || frameRate.num == 0 || frameRate.den == 0) return t;
-  const int64_t unit = MulSat(frameRate.den, zk::kTicksPerSecond);
+  const int64_t unit = zk::SaturatingMul(frameRate.den, zk::kTicksPerSecond);
   const int64_t frame = zk::detail::MulDivRound(1, unit, frameRate.num);
   if (frame <= 0) return t;
   const int64_t frames = std::max<int64_t>(t / frame + (t % frame != 0 ? 1 : 0), 1);
@@ -188,7 +170,7 @@ int64_t Clip::DurationForSourceSpan(int64_t span, zk::Rational frameRate) const 
 }
 
 int64_t Clip::DurationForSource(zk::Rational frameRate) const noexcept {
-  return DurationForSourceSpan(SubSat(sourceOut, sourceIn), frameRate);
+  return DurationForSourceSpan(zk::SaturatingSub(sourceOut, sourceIn), frameRate);
 }
 
 int64_t Clip::SourceSpanForDuration(int64_t duration, zk::Rational frameRate) const noexcept {
@@ -227,11 +209,11 @@ int64_t Clip::SourceSpanForDuration(int64_t duration, zk::Rational frameRate) co
 double Clip::FadeGain(int64_t offset) const noexcept {
   const int64_t x = std::clamp<int64_t>(offset, 0, std::max<int64_t>(timelineDuration, 0));
   double gain = 1.0;
-  if (fadeIn >= 1 && AddSat(x, fadeInOffset) < fadeIn) {
-    gain = static_cast<double>(AddSat(x, fadeInOffset)) / static_cast<double>(fadeIn);
+  if (fadeIn >= 1 && zk::SaturatingAdd(x, fadeInOffset) < fadeIn) {
+    gain = static_cast<double>(zk::SaturatingAdd(x, fadeInOffset)) / static_cast<double>(fadeIn);
   }
   if (fadeOut >= 1) {
-    const int64_t r = AddSat(SubSat(timelineDuration, x), fadeOutBeyond);
+    const int64_t r = zk::SaturatingAdd(zk::SaturatingSub(timelineDuration, x), fadeOutBeyond);
     if (r < fadeOut) gain *= static_cast<double>(std::max<int64_t>(r, 0)) / static_cast<double>(fadeOut);
   }
   return gain;
@@ -252,15 +234,15 @@ void Clip::ClampFadesToDuration() noexcept {
   } else if (!__builtin_add_overflow(d, fadeOutBeyond, &sum)) {
     fadeOut = std::min(fadeOut, sum);
   }
-  const int64_t visibleIn = std::max<int64_t>(SubSat(fadeIn, fadeInOffset), 0);
-  const int64_t visibleOut = std::max<int64_t>(SubSat(fadeOut, fadeOutBeyond), 0);
+  const int64_t visibleIn = std::max<int64_t>(zk::SaturatingSub(fadeIn, fadeInOffset), 0);
+  const int64_t visibleOut = std::max<int64_t>(zk::SaturatingSub(fadeOut, fadeOutBeyond), 0);
   if (visibleIn > d - visibleOut) {
     // Overlapping fades share the clip in proportion to their visible lengths.
     const double share = static_cast<double>(visibleIn) /
                          (static_cast<double>(visibleIn) + static_cast<double>(visibleOut)) * static_cast<double>(d);
     const int64_t k = static_cast<int64_t>(share);
-    fadeIn = AddSat(fadeInOffset, k);
-    fadeOut = SubSat(AddSat(d, fadeOutBeyond), k);
+    fadeIn = zk::SaturatingAdd(fadeInOffset, k);
+    fadeOut = zk::SaturatingSub(zk::SaturatingAdd(d, fadeOutBeyond), k);
   }
 }
 
@@ -268,16 +250,16 @@ void Clip::AdoptFadesForRange(const Clip& source, int64_t a, int64_t b) noexcept
   const int64_t sourceFadeIn = source.fadeIn;
   const int64_t sourceFadeInOffset = source.fadeInOffset;
   const int64_t sourceFadeOut = source.fadeOut;
-  const int64_t end = AddSat(source.timelineDuration, source.fadeOutBeyond);
+  const int64_t end = zk::SaturatingAdd(source.timelineDuration, source.fadeOutBeyond);
 
   fadeIn = sourceFadeIn;
-  fadeInOffset = AddSat(sourceFadeInOffset, a);
+  fadeInOffset = zk::SaturatingAdd(sourceFadeInOffset, a);
   if (sourceFadeIn < 1 || fadeInOffset >= fadeIn) {
     fadeIn = 0;
     fadeInOffset = 0;
   }
   fadeOut = sourceFadeOut;
-  fadeOutBeyond = SubSat(end, std::max(a, b));
+  fadeOutBeyond = zk::SaturatingSub(end, std::max(a, b));
   if (sourceFadeOut < 1 || end <= a || fadeOutBeyond >= fadeOut) {
     fadeOut = 0;
     fadeOutBeyond = 0;
@@ -286,7 +268,7 @@ void Clip::AdoptFadesForRange(const Clip& source, int64_t a, int64_t b) noexcept
 
 bool Clip::TrimSourceToDuration(int64_t duration, zk::Rational frameRate) noexcept {
   if (duration <= 0 || sourceOut <= sourceIn) return false;
-  const int64_t span = SubSat(sourceOut, sourceIn);
+  const int64_t span = zk::SaturatingSub(sourceOut, sourceIn);
   const int64_t full = DurationForSourceSpan(span, frameRate);
   if (full <= duration) {
     timelineDuration = full;
@@ -335,9 +317,9 @@ bool Clip::FitSourceToDuration(int64_t duration, Edge edge, zk::Rational frameRa
   int64_t newIn = sourceIn;
   int64_t newOut = sourceOut;
   if (moveOut) {
-    newOut = AddSat(sourceIn, span);
+    newOut = zk::SaturatingAdd(sourceIn, span);
   } else {
-    newIn = SubSat(sourceOut, span);
+    newIn = zk::SaturatingSub(sourceOut, span);
   }
   if (newIn < 0 || newIn >= newOut) return false;
   sourceIn = newIn;

@@ -148,7 +148,7 @@ struct Clip {
   std::wstring name;
   int32_t labelColor = 0;
   Motion motion;
-  zk::Curve opacity = ConstantCurve(100.0);  // percent
+  zk::Curve opacity = zk::ConstantCurve(100.0);  // percent
   BlendMode blendMode = BlendMode::Normal;
   Crop crop;
   AudioLevels audio;

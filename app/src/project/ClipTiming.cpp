@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "core/Time.h"
 #include "project/Clip.h"
 #include "project/Track.h"
 #include "project/effects/TimeEffects.h"
@@ -14,38 +14,23 @@ namespace mt::project {
 
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-
 // Times come from drags, playback and automation; far outside a clip they saturate at
 // the ends of the tick range instead of overflowing.
-int64_t AddSat(int64_t a, int64_t b) noexcept {
-  int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kMax : kMin;
-  return out;
-}
-
-int64_t SubSat(int64_t a, int64_t b) noexcept {
-  int64_t out = 0;
-  if (__builtin_sub_overflow(a, b, &out)) return b < 0 ? kMax : kMin;
-  return out;
-}
-
 int64_t SourceBeforeHead(const Clip& clip, int64_t t) noexcept {
-  const int64_t o = clip.SourceOffsetFor(SubSat(clip.timelineStart, t));
-  return clip.speed.reverse ? AddSat(clip.sourceOut, o) : SubSat(clip.sourceIn, o);
+  const int64_t o = clip.SourceOffsetFor(zk::SaturatingSub(clip.timelineStart, t));
+  return clip.speed.reverse ? zk::SaturatingAdd(clip.sourceOut, o) : zk::SaturatingSub(clip.sourceIn, o);
 }
 
 int64_t SourceAfterTail(const Clip& clip, int64_t t) noexcept {
-  const int64_t o = clip.SourceOffsetFor(SubSat(SubSat(t, clip.timelineStart), clip.timelineDuration));
-  return clip.speed.reverse ? SubSat(clip.sourceIn, o) : AddSat(clip.sourceOut, o);
+  const int64_t o = clip.SourceOffsetFor(zk::SaturatingSub(zk::SaturatingSub(t, clip.timelineStart), clip.timelineDuration));
+  return clip.speed.reverse ? zk::SaturatingSub(clip.sourceIn, o) : zk::SaturatingAdd(clip.sourceOut, o);
 }
 
 }  // namespace
 
 int64_t ClipPictureTime(const Clip& clip, int64_t t, zk::Rational frameRate) {
   if (clip.freezeFrame) return t;
-  const int64_t offset = SubSat(t, clip.timelineStart);
+  const int64_t offset = zk::SaturatingSub(t, clip.timelineStart);
   int64_t a = offset;
   // Effect parameters are read at the clip-local time clamped into the clip.
   const int64_t c = std::clamp<int64_t>(a, 0, std::max<int64_t>(clip.timelineDuration, 0));
@@ -64,7 +49,7 @@ int64_t ClipPictureTime(const Clip& clip, int64_t t, zk::Rational frameRate) {
       a = FrameHoldHeldTime(a, clip.timelineDuration, mode >= 0.5, holds ? holds->value : noHolds);
     }
   }
-  return a == offset ? t : AddSat(clip.timelineStart, a);
+  return a == offset ? t : zk::SaturatingAdd(clip.timelineStart, a);
 }
 
 int64_t ExtendedSourceTime(const Clip& clip, int64_t t, int64_t mediaDuration, bool clamp) noexcept {
@@ -72,17 +57,17 @@ int64_t ExtendedSourceTime(const Clip& clip, int64_t t, int64_t mediaDuration, b
   int64_t s = 0;
   if (t < clip.timelineStart) {
     s = SourceBeforeHead(clip, t);
-  } else if (SubSat(t, clip.timelineStart) < clip.timelineDuration) {
+  } else if (zk::SaturatingSub(t, clip.timelineStart) < clip.timelineDuration) {
     s = clip.SourceTicksAt(t);
   } else {
     s = SourceAfterTail(clip, t);
   }
-  if (clamp) s = std::clamp<int64_t>(s, 0, std::max<int64_t>(SubSat(mediaDuration, 1), 0));
+  if (clamp) s = std::clamp<int64_t>(s, 0, std::max<int64_t>(zk::SaturatingSub(mediaDuration, 1), 0));
   return s;
 }
 
 int64_t TitleAnimationTime(const Clip& clip, int64_t sourceTick) noexcept {
-  return clip.TimelineOffsetForSource(SubSat(sourceTick, clip.sourceIn));
+  return clip.TimelineOffsetForSource(zk::SaturatingSub(sourceTick, clip.sourceIn));
 }
 
 int64_t TitleAnimationTimeAt(const Clip& clip, int64_t t, zk::Rational frameRate) {
@@ -90,7 +75,7 @@ int64_t TitleAnimationTimeAt(const Clip& clip, int64_t t, zk::Rational frameRate
   int64_t s = 0;
   if (!clip.freezeFrame && p < clip.timelineStart) {
     s = SourceBeforeHead(clip, p);
-  } else if (!clip.freezeFrame && SubSat(p, clip.timelineStart) >= clip.timelineDuration) {
+  } else if (!clip.freezeFrame && zk::SaturatingSub(p, clip.timelineStart) >= clip.timelineDuration) {
     s = SourceAfterTail(clip, p);
   } else {
     s = clip.SourceTicksAt(p);

@@ -46,7 +46,7 @@ bool OperationalFieldEqual(const T& a, const T& b) {
     return a == b;
 }
 inline bool OperationalFieldEqual(const zk::Rational& a, const zk::Rational& b) {
-    return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(a.den) * b.num;
+    return zk::EqualRatio(a, b);
 }
 
 // Calls `visit(&MediaItem::field)` for each operational field, in the order examined.

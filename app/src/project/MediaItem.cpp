@@ -2,12 +2,10 @@
 
 #include <numeric>
 
+#include "core/Time.h"
+
 namespace mt::project {
 namespace {
-
-bool SameRatio(const zk::Rational& a, const zk::Rational& b) noexcept {
-    return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(a.den) * b.num;
-}
 
 constexpr int64_t kTicks = zk::kTicksPerSecond;
 constexpr int64_t kLargestRateDenominator = 36310201;  // largest den with den * kTicks in 64 bits
@@ -15,14 +13,14 @@ constexpr int64_t kLargestRateDenominator = 36310201;  // largest den with den *
 }  // namespace
 
 bool operator==(const MediaInterpretation& a, const MediaInterpretation& b) noexcept {
-    return SameRatio(a.frameRate, b.frameRate) && SameRatio(a.pixelAspect, b.pixelAspect) &&
+    return zk::EqualRatio(a.frameRate, b.frameRate) && zk::EqualRatio(a.pixelAspect, b.pixelAspect) &&
            a.fieldOrder == b.fieldOrder && a.alpha == b.alpha && a.rotation == b.rotation &&
            a.audioChannels == b.audioChannels && a.audioStreamIndex == b.audioStreamIndex;
 }
 
 bool operator==(const MediaTrackedTarget& a, const MediaTrackedTarget& b) noexcept {
     return a.version == b.version && a.id == b.id && a.name == b.name && a.streamIndex == b.streamIndex &&
-           SameRatio(a.frameRate, b.frameRate) && a.rangeStart == b.rangeStart && a.frameCount == b.frameCount &&
+           zk::EqualRatio(a.frameRate, b.frameRate) && a.rangeStart == b.rangeStart && a.frameCount == b.frameCount &&
            a.seedTime == b.seedTime && a.seedX == b.seedX && a.seedY == b.seedY && a.seedWidth == b.seedWidth &&
            a.seedHeight == b.seedHeight && a.analyzedWidth == b.analyzedWidth &&
            a.analyzedHeight == b.analyzedHeight && a.samples == b.samples && a.identityHigh == b.identityHigh &&
@@ -31,7 +29,7 @@ bool operator==(const MediaTrackedTarget& a, const MediaTrackedTarget& b) noexce
 
 bool operator==(const MediaStabilization& a, const MediaStabilization& b) noexcept {
     return a.version == b.version && a.model == b.model && a.streamIndex == b.streamIndex &&
-           SameRatio(a.frameRate, b.frameRate) && a.frameCount == b.frameCount &&
+           zk::EqualRatio(a.frameRate, b.frameRate) && a.frameCount == b.frameCount &&
            a.analyzedWidth == b.analyzedWidth && a.analyzedHeight == b.analyzedHeight && a.samples == b.samples &&
            a.identityHigh == b.identityHigh && a.identityLow == b.identityLow;
 }

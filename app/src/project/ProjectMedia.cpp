@@ -7,12 +7,10 @@
 #include "core/Unicode.h"
 #include "project/Project.h"
 
+#include "core/Time.h"
+
 namespace mt::project {
 namespace {
-
-bool SameRatio(const zk::Rational& a, const zk::Rational& b) noexcept {
-    return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(a.den) * b.num;
-}
 
 std::wstring FileNamePart(const std::filesystem::path& path) { return zk::PathToWide(path.filename()); }
 
@@ -150,7 +148,7 @@ bool Project::SetMediaGeometry(uint64_t id, zk::Rational pixelAspect, MediaField
 
     const bool takeSize = current->videoStreams >= 1 && width >= 1 && height >= 1 &&
                           (current->width < 1 || current->height < 1);
-    if (!takeSize && current->geometryKnown && SameRatio(current->pixelAspect, pixelAspect) &&
+    if (!takeSize && current->geometryKnown && zk::EqualRatio(current->pixelAspect, pixelAspect) &&
         current->fieldOrder == fieldOrder && current->alphaMode == alphaMode && current->rotationDegrees == rotation) {
         return false;
     }

@@ -1,32 +1,20 @@
 #include "project/Sequence.h"
 
 #include <algorithm>
-#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include "core/Time.h"
 
 namespace mt::project {
 
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-
-int64_t AddSat(int64_t a, int64_t b) noexcept {
-  int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kMax : std::numeric_limits<int64_t>::min();
-  return out;
-}
-
-int64_t EndOf(const Clip& clip) noexcept { return AddSat(clip.timelineStart, clip.timelineDuration); }
+int64_t EndOf(const Clip& clip) noexcept { return zk::SaturatingAdd(clip.timelineStart, clip.timelineDuration); }
 
 uint64_t Distance(int64_t a, int64_t b) noexcept {
   return a >= b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b) : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
-}
-
-// a/b == c/d without overflow.
-bool SameRatio(zk::Rational x, zk::Rational y) noexcept {
-  return static_cast<__int128>(x.num) * y.den == static_cast<__int128>(y.num) * x.den;
 }
 
 int64_t LastEnd(const Track& track) noexcept {
@@ -37,8 +25,8 @@ int64_t LastEnd(const Track& track) noexcept {
 }  // namespace
 
 bool operator==(const SequenceSettings& a, const SequenceSettings& b) {
-  return a.name == b.name && SameRatio(a.frameRate, b.frameRate) && a.width == b.width && a.height == b.height &&
-         SameRatio(a.pixelAspect, b.pixelAspect) && a.sampleRate == b.sampleRate && a.channelCount == b.channelCount &&
+  return a.name == b.name && zk::EqualRatio(a.frameRate, b.frameRate) && a.width == b.width && a.height == b.height &&
+         zk::EqualRatio(a.pixelAspect, b.pixelAspect) && a.sampleRate == b.sampleRate && a.channelCount == b.channelCount &&
          a.blendSpace == b.blendSpace && a.previewDivisor == b.previewDivisor && a.pausedDivisor == b.pausedDivisor;
 }
 
@@ -331,9 +319,9 @@ int64_t Sequence::Snap(int64_t time, int64_t tolerance, uint64_t ignoreClipId) c
   uint64_t best = static_cast<uint64_t>(tol) + 1;
   int64_t result = time;
   // Saturating: a time near the ends of the tick range must not overflow the window.
-  const int64_t below = AddSat(time, -tol);
+  const int64_t below = zk::SaturatingAdd(time, -tol);
   const int64_t low = below <= 1 ? 0 : below - 1;
-  const int64_t high = AddSat(AddSat(time, tol), 1);
+  const int64_t high = zk::SaturatingAdd(zk::SaturatingAdd(time, tol), 1);
   for (const Track* track : AllTracks()) {
     const auto [first, last] = track->ClipRange(low, high);
     for (size_t i = first; i < last; ++i) {

@@ -1,8 +1,8 @@
 #include "project/Snap.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "core/Time.h"
 #include "project/Clip.h"
 #include "project/MediaItem.h"
 #include "project/Project.h"
@@ -11,15 +11,6 @@
 
 namespace mt::project {
 namespace {
-
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-
-int64_t SaturatingAdd(int64_t a, int64_t b) noexcept {
-  int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? kMax : kMin;
-  return r;
-}
 
 bool IsExcluded(std::span<const uint64_t> excluded, uint64_t id) noexcept {
   return std::find(excluded.begin(), excluded.end(), id) != excluded.end();
@@ -113,7 +104,7 @@ void SnapModel::Build(const Sequence& sequence, SnapKind kinds, std::span<const 
     for (const Marker& marker : sequence.Markers()) {
       Add(marker.time, SnapKind::Markers);
       // A marker that starts before 0 may still end on the timeline.
-      if (marker.duration >= 1) Add(SaturatingAdd(marker.time, marker.duration), SnapKind::Markers);
+      if (marker.duration >= 1) Add(zk::SaturatingAdd(marker.time, marker.duration), SnapKind::Markers);
     }
   }
   if (HasSnapKind(kinds, SnapKind::PreviewRange) && data.workAreaIn < data.workAreaOut) {
@@ -125,7 +116,7 @@ void SnapModel::Build(const Sequence& sequence, SnapKind kinds, std::span<const 
       for (const Track::ClipPtr& clip : track->Clips()) {
         if (IsExcluded(excludedClipIds, clip->id)) continue;
         Add(clip->timelineStart, SnapKind::ClipEdges);
-        Add(SaturatingAdd(clip->timelineStart, clip->timelineDuration), SnapKind::ClipEdges);
+        Add(zk::SaturatingAdd(clip->timelineStart, clip->timelineDuration), SnapKind::ClipEdges);
       }
     }
   }
@@ -158,7 +149,7 @@ SnapMatch SnapModel::SnapEdges(std::span<const int64_t> offsets, int64_t time, i
   uint64_t best = static_cast<uint64_t>(tolerance) + 1;
   SnapMatch m = NoSnap(time);
   for (int64_t offset : offsets) {
-    const int64_t edge = SaturatingAdd(time, offset);
+    const int64_t edge = zk::SaturatingAdd(time, offset);
     const Nearest n = FindNearest(candidates_, edge, tolerance);
     if (!n.candidate || n.distance >= best) continue;
     best = n.distance;
@@ -167,7 +158,7 @@ SnapMatch SnapModel::SnapEdges(std::span<const int64_t> offsets, int64_t time, i
     m.candidateTime = n.candidate->time;
     m.candidateKinds = n.candidate->kinds;
   }
-  if (m.snapped) m.time = SaturatingAdd(time, m.delta);
+  if (m.snapped) m.time = zk::SaturatingAdd(time, m.delta);
   return m;
 }
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/Time.h"
+
 namespace mt::project {
 
 namespace {
@@ -13,19 +15,7 @@ constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 // Index entries at or above this are never trusted (results are 32-bit).
 constexpr size_t kIndexLimit = size_t{1} << 31;
 
-int64_t AddSat(int64_t a, int64_t b) noexcept {
-  int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kMax : kMin;
-  return out;
-}
-
-int64_t SubSat(int64_t a, int64_t b) noexcept {
-  int64_t out = 0;
-  if (__builtin_sub_overflow(a, b, &out)) return b < 0 ? kMax : kMin;
-  return out;
-}
-
-int64_t EndOf(const Clip& clip) noexcept { return AddSat(clip.timelineStart, clip.timelineDuration); }
+int64_t EndOf(const Clip& clip) noexcept { return zk::SaturatingAdd(clip.timelineStart, clip.timelineDuration); }
 
 }  // namespace
 
@@ -184,7 +174,7 @@ std::optional<int64_t> Track::AdjacentEdge(int64_t t, bool forward) const noexce
 
 bool Track::IsRangeFree(int64_t start, int64_t length, uint64_t ignoreId) const noexcept {
   if (length <= 0) return false;
-  const auto [first, last] = ClipRange(start, AddSat(start, length));
+  const auto [first, last] = ClipRange(start, zk::SaturatingAdd(start, length));
   const ClipList& clips = *data_->clips;
   for (size_t i = first; i < last; ++i) {
     if (clips[i]->id != ignoreId) return false;
@@ -204,8 +194,8 @@ std::optional<std::pair<int64_t, int64_t>> Track::BoundedGapAt(int64_t t) const 
 std::optional<Track::CutPoint> Track::CutAt(int64_t t, int64_t tolerance) const noexcept {
   const ClipList& clips = *data_->clips;
   const int64_t tol = std::max<int64_t>(tolerance, 0);
-  const int64_t low = SubSat(t, tol);
-  const int64_t high = AddSat(t, tol);
+  const int64_t low = zk::SaturatingSub(t, tol);
+  const int64_t high = zk::SaturatingAdd(t, tol);
   // Window: one clip before the first clip ending after t - tol, through the first clip
   // starting after t + tol.
   auto firstEnd = std::partition_point(clips.begin(), clips.end(), [low](const ClipPtr& c) { return EndOf(*c) <= low; });
@@ -271,7 +261,7 @@ bool Track::CheckInvariants(zk::Rational frameRate) const {
     if (clip.sourceIn >= clip.sourceOut) return false;
     if (clip.fadeIn < 0 || clip.fadeOut < 0 || clip.fadeInOffset < 0 || clip.fadeOutBeyond < 0) return false;
     if (clip.fadeIn != 0 && clip.fadeOut != 0) {
-      const int64_t roomForIn = SubSat(AddSat(clip.timelineDuration, clip.fadeOutBeyond), clip.fadeOut);
+      const int64_t roomForIn = zk::SaturatingSub(zk::SaturatingAdd(clip.timelineDuration, clip.fadeOutBeyond), clip.fadeOut);
       if (roomForIn < std::max<int64_t>(clip.fadeIn - clip.fadeInOffset, 0)) return false;
     }
     if (clip.speed.rate.num <= 0 || clip.speed.rate.den <= 0) return false;
@@ -557,7 +547,7 @@ bool Track::TrimTail(uint64_t clipId, int64_t newEnd, zk::Rational frameRate) {
   const size_t idx = static_cast<size_t>(pos);
   const Clip& x = *(*data_->clips)[idx];
   const int64_t minimum = x.kind == ClipKind::Audio ? 1 : FrameLengthTicks(frameRate);
-  if (newEnd < AddSat(x.timelineStart, minimum)) return false;
+  if (newEnd < zk::SaturatingAdd(x.timelineStart, minimum)) return false;
   if (idx + 1 < data_->clips->size() && (*data_->clips)[idx + 1]->timelineStart < newEnd) return false;
 
   Clip trimmed = x;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/Time.h"
 #include "project/Track.h"
 #include "project/effects/SmartTransition.h"
 
@@ -14,14 +15,8 @@ namespace {
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
-int64_t AddSat(int64_t a, int64_t b) noexcept {
-  int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kMax : std::numeric_limits<int64_t>::min();
-  return out;
-}
-
-int64_t EndOf(const Clip& clip) noexcept { return AddSat(clip.timelineStart, clip.timelineDuration); }
-int64_t EndOf(const Transition& transition) noexcept { return AddSat(transition.Start(), transition.duration); }
+int64_t EndOf(const Clip& clip) noexcept { return zk::SaturatingAdd(clip.timelineStart, clip.timelineDuration); }
+int64_t EndOf(const Transition& transition) noexcept { return zk::SaturatingAdd(transition.Start(), transition.duration); }
 
 void SortByStart(Track::TransitionList& transitions) {
   std::stable_sort(transitions.begin(), transitions.end(),

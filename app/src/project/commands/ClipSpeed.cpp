@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/Time.h"
 #include "project/SequenceEdit.h"
 #include "project/commands/CheckedTicks.h"
 #include "project/commands/GraphicSoundCues.h"
@@ -27,10 +28,6 @@ struct RippleSpeedEvent {
   std::vector<uint64_t> trackIds;
   std::unordered_map<uint64_t, uint64_t> clipOfTrack;
 };
-
-bool SameRate(zk::Rational a, zk::Rational b) {
-  return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(b.num) * a.den;
-}
 
 bool UsableRate(zk::Rational rate) { return rate.den != 0 && rate.num > 0; }
 
@@ -126,7 +123,7 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
         return EditResult::Failed;
       }
     }
-    if (!SameRate(retimed.speed.rate, clip.speed.rate) || retimed.speed.reverse != clip.speed.reverse ||
+    if (!zk::EqualRatio(retimed.speed.rate, clip.speed.rate) || retimed.speed.reverse != clip.speed.reverse ||
         retimed.speed.preservePitch != clip.speed.preservePitch || retimed.timelineDuration != clip.timelineDuration) {
       changed = true;
     }

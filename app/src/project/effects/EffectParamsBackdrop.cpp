@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Curve.h"
 #include "project/effects/BackdropCatalog.h"
 #include "project/effects/EffectParamBuilders.h"
 #include "project/effects/Gradient.h"
@@ -121,16 +122,10 @@ void AppendHead(std::vector<EffectParam>& out) {
   out.push_back(Number(L"Offset Y", 0, -200, 200, 0.4).Percent());
 }
 
-zk::Curve Constant(double value) {
-  zk::Curve curve;
-  curve.constant = value;
-  return curve;
-}
-
 void SetStopColor(GradientColorStop& stop, const Rgb& color) {
-  stop.red = Constant(color.r);
-  stop.green = Constant(color.g);
-  stop.blue = Constant(color.b);
+  stop.red = zk::ConstantCurve(color.r);
+  stop.green = zk::ConstantCurve(color.g);
+  stop.blue = zk::ConstantCurve(color.b);
 }
 
 // A flat gradient of the first colour, its far stop recoloured; the backdrops

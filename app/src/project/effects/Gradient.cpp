@@ -4,6 +4,8 @@
 #include <limits>
 #include <numeric>
 
+#include "core/Curve.h"
+
 namespace mt::project {
 namespace {
 
@@ -11,12 +13,6 @@ using zk::color::GradientRepeat;
 using zk::color::GradientShape;
 using zk::color::GradientSpace;
 using zk::color::GradientStopInterpolation;
-
-zk::Curve Constant(double value) {
-  zk::Curve curve;
-  curve.constant = value;
-  return curve;
-}
 
 constexpr std::wstring_view kColorStopPrefix = L"Color Stop ";
 constexpr std::wstring_view kOpacityStopPrefix = L"Opacity Stop ";
@@ -65,11 +61,11 @@ constexpr GeometryCurve kGeometry[] = {
 }  // namespace
 
 Gradient::Gradient()
-    : angle(Constant(0.0)),
-      centerX(Constant(50.0)),
-      centerY(Constant(50.0)),
-      scale(Constant(100.0)),
-      aspect(Constant(100.0)) {}
+    : angle(zk::ConstantCurve(0.0)),
+      centerX(zk::ConstantCurve(50.0)),
+      centerY(zk::ConstantCurve(50.0)),
+      scale(zk::ConstantCurve(100.0)),
+      aspect(zk::ConstantCurve(100.0)) {}
 
 GradientColorStop* Gradient::FindColorStop(std::uint64_t id) {
   return const_cast<GradientColorStop*>(static_cast<const Gradient&>(*this).FindColorStop(id));
@@ -157,20 +153,20 @@ std::vector<std::uint64_t> GradientStopIds(const Gradient& gradient) {
 GradientColorStop MakeGradientColorStop(std::uint64_t id, double offset, double red, double green, double blue) {
   GradientColorStop stop;
   stop.id = id;
-  stop.offset = Constant(offset);
-  stop.red = Constant(red);
-  stop.green = Constant(green);
-  stop.blue = Constant(blue);
-  stop.midpoint = Constant(50.0);
+  stop.offset = zk::ConstantCurve(offset);
+  stop.red = zk::ConstantCurve(red);
+  stop.green = zk::ConstantCurve(green);
+  stop.blue = zk::ConstantCurve(blue);
+  stop.midpoint = zk::ConstantCurve(50.0);
   return stop;
 }
 
 GradientOpacityStop MakeGradientOpacityStop(std::uint64_t id, double offset, double alpha) {
   GradientOpacityStop stop;
   stop.id = id;
-  stop.offset = Constant(offset);
-  stop.alpha = Constant(alpha);
-  stop.midpoint = Constant(50.0);
+  stop.offset = zk::ConstantCurve(offset);
+  stop.alpha = zk::ConstantCurve(alpha);
+  stop.midpoint = zk::ConstantCurve(50.0);
   return stop;
 }
 
@@ -191,7 +187,7 @@ Gradient MakeValueGradient() {
 
 Gradient MakeFadeGradient(double red, double green, double blue) {
   Gradient g = MakeFlatGradient(red, green, blue);
-  g.opacityStops[1].alpha = Constant(0.0);
+  g.opacityStops[1].alpha = zk::ConstantCurve(0.0);
   return g;
 }
 

@@ -139,7 +139,7 @@ TEST(BlendModeNameTest, ExactDisplayNamesOnly) {
     EXPECT_EQ(BlendModeFromName(L"color dodge"), BlendMode::Normal);
     EXPECT_EQ(BlendModeFromName(L"Subtract"), BlendMode::Subtract);
     EXPECT_STREQ(BlendModeName(static_cast<BlendMode>(14)), L"Normal");
-    EXPECT_EQ(OpacityJson(ConstantCurve(100.0), static_cast<BlendMode>(99))["blendMode"].AsString(), "Normal");
+    EXPECT_EQ(OpacityJson(zk::ConstantCurve(100.0), static_cast<BlendMode>(99))["blendMode"].AsString(), "Normal");
 }
 
 struct LevelCase {
