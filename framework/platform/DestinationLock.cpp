@@ -4,6 +4,7 @@
 #include "platform/UserRuntimeDir.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 
 struct LocalRegistry {
     std::mutex mutex;
+    std::condition_variable released; // a key left the set
     std::unordered_set<std::uint64_t> keys;
 };
 
@@ -51,11 +53,13 @@ fs::path DestinationPublishLockPath(std::uint64_t key)
     return runtime / "zkcore-publish-locks" / name;
 }
 
-DestinationLocalWriteLock::DestinationLocalWriteLock(const fs::path& destination)
+DestinationLocalWriteLock::DestinationLocalWriteLock(const fs::path& destination, bool wait)
     : key_(DestinationPathKey(destination))
 {
     LocalRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.mutex);
+    std::unique_lock<std::mutex> guard(registry.mutex);
+    if (wait)
+        registry.released.wait(guard, [&] { return registry.keys.count(key_) == 0; });
     held_ = registry.keys.insert(key_).second;
 }
 
@@ -64,8 +68,11 @@ DestinationLocalWriteLock::~DestinationLocalWriteLock()
     if (!held_)
         return;
     LocalRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.mutex);
-    registry.keys.erase(key_);
+    {
+        std::lock_guard<std::mutex> guard(registry.mutex);
+        registry.keys.erase(key_);
+    }
+    registry.released.notify_all();
 }
 
 DestinationPublishLock::DestinationPublishLock(const fs::path& destination, bool strict)

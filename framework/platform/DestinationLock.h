@@ -39,9 +39,12 @@ std::uint64_t DestinationPathKey(const std::filesystem::path& path);
 std::filesystem::path DestinationPublishLockPath(std::uint64_t key);
 
 // Holds the destination's key in the process-wide registry while `held`.
+// The plain form never waits (not held when another holder has the key); the
+// waiting form (wait = true) blocks until the key is free and is always held.
+// A thread must not wait for a key it already holds.
 class DestinationLocalWriteLock {
 public:
-    explicit DestinationLocalWriteLock(const std::filesystem::path& destination);
+    explicit DestinationLocalWriteLock(const std::filesystem::path& destination, bool wait = false);
     ~DestinationLocalWriteLock();
     DestinationLocalWriteLock(const DestinationLocalWriteLock&) = delete;
     DestinationLocalWriteLock& operator=(const DestinationLocalWriteLock&) = delete;

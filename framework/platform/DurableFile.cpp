@@ -364,7 +364,10 @@ bool MoveFileNoReplace(const fs::path& from, const fs::path& to, std::error_code
     return true;
 }
 
-bool CommitFile(const fs::path& staging, const fs::path& destination, const fs::path& backup)
+namespace {
+
+// CommitFile's work; the caller holds the destination's local write lock.
+bool CommitFileLocked(const fs::path& staging, const fs::path& destination, const fs::path& backup)
 {
     if (!FlushFile(staging)) {
         RemoveQuietly(staging);
@@ -390,11 +393,22 @@ bool CommitFile(const fs::path& staging, const fs::path& destination, const fs::
     return true;
 }
 
+} // namespace
+
+bool CommitFile(const fs::path& staging, const fs::path& destination, const fs::path& backup)
+{
+    detail::DestinationLocalWriteLock localLock(destination, /*wait=*/true);
+    return CommitFileLocked(staging, destination, backup);
+}
+
 bool CommitTextFile(const fs::path& destination, std::string_view bytes)
 {
     const fs::path staging = StagingPathFor(destination);
     if (staging.empty())
         return false;
+    // The staging name is the same for every commit of this destination in
+    // the run: a second writer would remove or rewrite it under the first.
+    detail::DestinationLocalWriteLock localLock(destination, /*wait=*/true);
     RemoveQuietly(staging);
     std::FILE* file = std::fopen(staging.c_str(), "wbe");
     if (file == nullptr)
@@ -407,12 +421,13 @@ bool CommitTextFile(const fs::path& destination, std::string_view bytes)
         return false;
     }
     ReachStep(CommitStep::StagingWritten);
-    return CommitFile(staging, destination, BackupPathFor(destination));
+    return CommitFileLocked(staging, destination, BackupPathFor(destination));
 }
 
 bool RestoreFile(const fs::path& source, const fs::path& destination)
 {
     const fs::path temporary = PathWithSuffix(destination, L".recovery-" + StagingFileToken() + L".tmp");
+    detail::DestinationLocalWriteLock localLock(destination, /*wait=*/true);
     RemoveQuietly(temporary);
     if (!CopyFileDurable(source, temporary)) {
         RemoveQuietly(temporary);

@@ -14,10 +14,15 @@
 // text and are converted to UTF-8 when joined. Nothing here throws: failures
 // come back as false, an empty path or an AtomicFileWriteResult.
 //
-// Every function may be called from any thread. CommitFile and CommitTextFile
-// take no locks: callers that commit one destination from several threads keep
-// them apart themselves. CreateFileAtomically* takes the destination's local
-// and cross-process locks (DestinationLock.h).
+// Every function may be called from any thread. CommitTextFile, CommitFile and
+// RestoreFile wait for the destination's local write lock (DestinationLock.h),
+// so commits of one destination by threads of one process take turns (and
+// CreateFileAtomically* meanwhile answers DestinationBusy); a caller that
+// writes StagingPathFor itself for CommitFile keeps its writers of one
+// destination apart while the staging file is written. CreateFileAtomically*
+// takes the destination's local lock without waiting and the cross-process
+// lock. None of them may be called for a destination whose lock the calling
+// thread already holds (for instance from a producer of the same destination).
 //
 // Which call to use:
 //   - a document:                CommitTextFile(destination, bytes)

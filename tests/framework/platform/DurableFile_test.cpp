@@ -9,6 +9,7 @@
 #include "TestSupport/ScopedEnv.h"
 #include "TestSupport/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace zk::platform;
@@ -213,6 +215,45 @@ TEST_F(DurableFileTest, FailedCommitsLeaveDestinationAndBackupAlone)
     EXPECT_FALSE(CommitTextFile(dir_ / "folder.json", "x"));
     EXPECT_TRUE(fs::is_directory(dir_ / "folder.json"));
     EXPECT_FALSE(fs::exists(StagingPathFor(dir_ / "folder.json")));
+}
+
+TEST_F(DurableFileTest, ThreadsCommittingOneDestinationNeverTearIt)
+{
+    // Every commit of one destination uses the same staging name within a run,
+    // so writers of one process must take turns: otherwise one thread renames
+    // another's half-written staging file over the destination and reports
+    // success, or fails for a staging file removed under it.
+    const fs::path file = dir_ / "project.json";
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 30;
+    std::vector<std::string> contents;
+    for (int t = 0; t < kThreads; ++t)
+        contents.push_back(std::string(200000 + 1000 * t, static_cast<char>('a' + t)) + "end");
+    ASSERT_TRUE(CommitTextFile(file, "start"));
+
+    std::atomic<int> failures{0};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (!CommitTextFile(file, contents[static_cast<std::size_t>(t)]))
+                    ++failures;
+                if (RestoreFile(BackupPathFor(file), file) == false && fs::exists(BackupPathFor(file)))
+                    ++failures;
+                const std::string now = ReadText(file);
+                if (now != "start" && std::find(contents.begin(), contents.end(), now) == contents.end())
+                    ++torn;
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+    const std::string last = ReadText(file);
+    EXPECT_TRUE(last == "start" || std::find(contents.begin(), contents.end(), last) != contents.end());
+    EXPECT_FALSE(fs::exists(StagingPathFor(file)));
 }
 
 TEST_F(DurableFileTest, RestoreFilePutsTheBackupBack)
