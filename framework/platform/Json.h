@@ -183,10 +183,11 @@ public:
                       bool rejectDuplicateKeys = false);
 
     // ---- Files. ---------------------------------------------------------------
-    // Reads and parses one file of at most maxBytes bytes. Failure messages:
-    // "canceled", "file not found", "cannot open file", "file exceeds the read
-    // size limit", "cannot read complete file", or a parse message. *out is
-    // untouched on failure.
+    // Reads and parses one regular file of at most maxBytes bytes. Failure
+    // messages: "canceled", "file not found", "cannot open file" (also for a
+    // FIFO, a device or a folder, which are never read), "file exceeds the read
+    // size limit", "cannot read complete file", "not enough memory to read the
+    // file", or a parse message. *out is untouched on failure.
     static bool ReadFile(const std::filesystem::path& path, Json* out, std::string* error,
                          const CancelTest& cancelled = {},
                          std::size_t maxBytes = std::numeric_limits<std::size_t>::max());

@@ -9,9 +9,15 @@
 
 #include "platform/DurableFile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace zk::platform {
 namespace {
@@ -74,32 +80,45 @@ bool Json::ReadFile(const std::filesystem::path& path, Json* out, std::string* e
     if (cancelled && cancelled()) return fail("canceled");
     if (!PathExists(path)) return fail("file not found");
 
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return fail("cannot open file");
+    // Without O_NONBLOCK opening a FIFO waits for a writer forever; only a
+    // regular file is read, so a FIFO or a device (/dev/zero never ends) is
+    // refused before the first byte.
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail("cannot open file");
     struct Closer {
-        std::FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{file};
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("cannot open file");
+    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return fail("file exceeds the read size limit");
 
-    std::string bytes;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec) {
-        if (size > maxBytes) return fail("file exceeds the read size limit");
-        bytes.reserve(static_cast<std::size_t>(size));
-    }
-    char chunk[8192];
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        if (got > 0) {
-            if (got > maxBytes - bytes.size()) return fail("file exceeds the read size limit");
-            bytes.append(chunk, got);
+    try {
+        std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
+        char chunk[8192];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return fail("cannot read complete file");
+            }
+            if (got == 0) break;
+            const auto count = static_cast<std::size_t>(got);
+            if (count > maxBytes - bytes.size()) return fail("file exceeds the read size limit");
+            bytes.append(chunk, count);
             if (cancelled && cancelled()) return fail("canceled");
         }
-        if (got < sizeof chunk) break;
+        return Parse(bytes, out, error, cancelled, {}, false);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory to read the file");
+    } catch (const std::length_error&) {
+        return fail("not enough memory to read the file");
     }
-    if (std::ferror(file)) return fail("cannot read complete file");
-    return Parse(bytes, out, error, cancelled, {}, false);
 }
 
 JsonFileRead Json::ReadFileWithBackup(const std::filesystem::path& path, Json* out, const Validator& validate,
@@ -165,7 +184,13 @@ JsonFileRead Json::ReadFileWithBackup(const std::filesystem::path& path, Json* o
 }
 
 bool Json::WriteFile(const std::filesystem::path& path, const Json& value, int indent) {
-    return CommitTextFile(path, value.Write(indent));
+    try {
+        return CommitTextFile(path, value.Write(indent));
+    } catch (const std::bad_alloc&) {
+        return false;  // the text did not fit in memory; the old file stays
+    } catch (const std::length_error&) {
+        return false;
+    }
 }
 
 }  // namespace zk::platform

@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +71,38 @@ TEST_F(JsonFileTest, ReadFileMessages) {
     std::string error;
     ASSERT_TRUE(Json::ReadFile(dir_ / "big.json", &out, &error, {}, 20003)) << error;  // exactly the size
     EXPECT_EQ(out[0].AsInt(), 1);
+}
+
+// A FIFO or a device at the path must be refused at once: opening a FIFO
+// waits for a writer forever and /dev/zero never ends. The reads run in a child
+// with an alarm so that a hang fails the test instead of stalling it.
+TEST_F(JsonFileTest, SpecialFilesAreRefusedWithoutWaitingOrReadingForever) {
+    const fs::path fifo = dir_ / "settings.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteText(backup_, kBackup);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        int code = 0;
+        for (const fs::path& path : {fifo, fs::path("/dev/zero")}) {
+            Json out = Json("untouched");
+            std::string error;
+            if (Json::ReadFile(path, &out, &error) || error != "cannot open file" ||
+                out.AsStringRef() != "untouched")
+                code |= 1;
+        }
+        Json out;
+        const auto read = Json::ReadFileWithBackup(fifo, &out, kVersionOne);
+        if (read.status != JsonFileStatus::LoadedFromBackup || out["volume"].AsInt() != 3) code |= 2;
+        struct stat st {};
+        if (::lstat(fifo.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) code |= 4;  // left as it was
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the read hung (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(JsonFileTest, ReadWithBackupOutcomes) {
