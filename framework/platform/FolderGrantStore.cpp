@@ -4,15 +4,22 @@
 #include "core/Base64.h"
 #include "platform/DurableFile.h"
 
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace zk::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Far above any real list (a grant line is well under a kilobyte); a larger
+// file is not a grant file and is refused rather than read into memory.
+constexpr std::size_t kMaxGrantFileBytes = 16u << 20;
 
 std::string ExpectedHeader()
 {
@@ -79,21 +86,55 @@ bool FolderGrantStore::SamePath(const fs::path& a, const fs::path& b)
 bool FolderGrantStore::LoadFrom(const fs::path& file)
 {
     grants.clear();
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open())
-        return file == path;
-    std::string line;
-    if (!std::getline(in, line))
+    // Only a file that is not there is an empty store. One that exists but
+    // cannot be read (no permission, an I/O error) must not pass for empty:
+    // the next save would replace every grant in it. O_NONBLOCK keeps a FIFO
+    // from stalling the open; only a regular file of sane size is read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return (errno == ENOENT || errno == ENOTDIR) && file == path; // ENOTDIR: a parent is a file
+    std::string bytes;
+    bool read = false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+        static_cast<std::uintmax_t>(st.st_size) <= kMaxGrantFileBytes) {
+        read = true;
+        char chunk[8192];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > kMaxGrantFileBytes) {
+                read = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    if (!read)
         return false;
-    DropCarriageReturn(line);
-    if (line != ExpectedHeader())
-        return false;
-    while (std::getline(in, line)) {
+
+    std::string_view rest(bytes);
+    const auto nextLine = [&rest](std::string& line) {
+        if (rest.empty())
+            return false;
+        const std::size_t end = rest.find('\n');
+        line.assign(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         DropCarriageReturn(line);
+        return true;
+    };
+    std::string line;
+    if (!nextLine(line) || line != ExpectedHeader())
+        return false;
+    while (nextLine(line)) {
         if (auto grant = ParseGrantLine(line))
             grants.push_back(std::move(*grant));
     }
-    return in.eof() && !in.bad();
+    return true;
 }
 
 bool FolderGrantStore::Load(const fs::path& file)
@@ -121,23 +162,12 @@ bool FolderGrantStore::Save()
         if (ec)
             return false;
     }
-    const fs::path staging = PathWithSuffix(path, L".tmp");
-    bool ok = false;
-    {
-        std::ofstream out(staging, std::ios::binary | std::ios::trunc);
-        if (!out.is_open())
-            return false;
-        out << ExpectedHeader() << '\n';
-        for (const FolderGrant& grant : grants)
-            out << GrantLine(grant);
-        out.flush();
-        ok = out.good();
-    }
-    if (!ok) {
-        RemoveFile(staging);
-        return false;
-    }
-    return CommitFile(staging, path, PathWithSuffix(path, L".bak"));
+    std::string text = ExpectedHeader() + '\n';
+    for (const FolderGrant& grant : grants)
+        text += GrantLine(grant);
+    // The durable commit's staging name carries this run's token, so another
+    // running instance saving at the same moment never shares it.
+    return CommitTextFile(path, text);
 }
 
 const FolderGrant* FolderGrantStore::Find(const fs::path& grantPath) const

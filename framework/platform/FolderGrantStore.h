@@ -33,14 +33,17 @@ public:
     // loadedFromBackup (true). When both fail: false with no grants.
     bool Load(const std::filesystem::path& file);
 
-    // Reads one file into `grants` (cleared first). A file that cannot be
-    // opened is an empty store only when it is the store's own `path` (true);
-    // any other file (a missing backup) gives false. False on a bad header or
-    // a read error.
+    // Reads one file into `grants` (cleared first). A file that does not
+    // exist is an empty store only when it is the store's own `path` (true);
+    // any other missing file (a missing backup) gives false. False on a bad
+    // header, a file that exists but cannot be opened or read, and anything
+    // but a regular file of at most 16 MiB (a FIFO is never waited for).
     bool LoadFrom(const std::filesystem::path& file);
 
-    // Writes header and grants durably to `path`. False for an empty path or
-    // any failure (the staging file is removed; the old file stays).
+    // Writes header and grants durably to `path` (CommitTextFile: the staging
+    // file is named with the run's token, the previous file becomes the
+    // backup). False for an empty path or any failure (the staging file is
+    // removed; the old file stays).
     bool Save();
 
     // The first grant whose path is the same file or folder (see SamePath).

@@ -11,6 +11,9 @@
 #include "TestSupport/TempDir.h"
 
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace zk::platform;
@@ -294,6 +297,65 @@ TEST_F(FolderGrantTest, FailedSaveLeavesTheListAsItWas)
 
     FolderGrantStore unnamed;
     EXPECT_FALSE(unnamed.Save());
+}
+
+// A grant file that exists but cannot be read is not an empty list: taking it
+// for one would let the next save replace every grant in it. Also a FIFO at
+// the path must be refused, not waited on. Runs in a child (with an alarm
+// against a hang) that, when the tests run as root, gives up root so that a
+// file without read permission is really unreadable.
+TEST_F(FolderGrantTest, UnreadableFileIsNotAnEmptyList)
+{
+    const fs::path folder = MakeFolder("footage");
+    const std::string content = zk::GetAppInfo().folderGrantKey + "\t1\n" + Line("R", folder, Grant(folder).bookmark);
+    fs::create_directories(file_.parent_path());
+    WriteText(file_, content);
+    ::chmod(file_.c_str(), 0);
+    const fs::path fifo = root_ / "fifo" / "folder-access.dat";
+    fs::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        int code = 0;
+        FolderGrantStore special;
+        if (special.Load(fifo) || !special.grants.empty())
+            code |= 1;
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(77);
+        FolderGrantStore store;
+        if (store.Load(file_))
+            code |= 2;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(file_.c_str(), 0600);
+    ASSERT_TRUE(WIFEXITED(status)) << "the load hung";
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "cannot give up root to make the file unreadable";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadText(file_), content);
+}
+
+// Another running instance saving at the same moment writes its own staging
+// file; a fixed staging name would let one rename the other's content.
+TEST_F(FolderGrantTest, SaveLeavesAnotherInstancesStagingFileAlone)
+{
+    const fs::path folder = MakeFolder("f");
+    fs::create_directories(file_.parent_path());
+    const fs::path foreign = fs::path(file_.native() + ".tmp");
+    WriteText(foreign, "another instance is writing this");
+    FolderGrantStore store;
+    ASSERT_TRUE(store.Load(file_));
+    ASSERT_TRUE(store.Upsert(Grant(folder)));
+    EXPECT_EQ(ReadText(foreign), "another instance is writing this");
+    FolderGrantStore reread;
+    ASSERT_TRUE(reread.Load(file_));
+    ASSERT_EQ(reread.grants.size(), 1u);
+    EXPECT_EQ(reread.grants[0].path, folder);
 }
 
 TEST_F(FolderGrantTest, ResolvingRefusesWhatItCannotRead)
