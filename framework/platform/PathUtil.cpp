@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <string>
 #include <sys/statvfs.h>
@@ -240,10 +241,12 @@ bool FileAcceptsWrites(const fs::path& path)
         return true;
     if (status.type() == fs::file_type::directory)
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "abe");
-    if (file == nullptr)
+    // Non-blocking, so that a FIFO without a reader answers at once instead of
+    // holding the caller until someone opens the other end.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return false;
-    std::fclose(file);
+    ::close(fd);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -158,6 +159,10 @@ TEST(WriteProbes, FoldersAndFiles)
     std::string content;
     in >> content;
     EXPECT_EQ(content, "keep"); // appending probe neither truncates nor writes
+
+    // A FIFO with no reader answers at once (a blocking probe would hang here).
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(FileAcceptsWrites(dir / "pipe"));
 
     if (::geteuid() != 0) { // permission bits do not bind the superuser
         fs::permissions(dir / "existing.txt", fs::perms::owner_read);
