@@ -2,7 +2,12 @@
 
 #include "project/file/RecoveryProject.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <system_error>
@@ -24,6 +29,8 @@ constexpr size_t kMaxFileNameBytes = 255;  // what every common file system acce
 constexpr size_t kWriterSuffixBytes = 24;
 constexpr std::string_view kExtension = ".montra";
 constexpr std::string_view kOverflowSuffix = "-overflow";
+
+std::atomic<RecoveryNameHook> gNameHook{nullptr};
 
 // The "recovery" object as read, with the source fingerprint when the copy carries one.
 struct RecoveryMetadata {
@@ -101,6 +108,38 @@ bool IsStale(const RecoveryMetadata& copy, const std::filesystem::file_time_type
     return sourceTime >= copyTime;
 }
 
+enum class CreateResult { Created, Taken, Failed };
+
+// Writes `bytes` as a new file at `path`: a staging file flushed to the device, renamed
+// into place only when nothing is there yet, then the folder flushed. Taken when the
+// name was taken meanwhile (nothing of ours is left behind).
+CreateResult CreateNewFile(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path staging = zk::platform::StagingPathFor(path);
+    if (staging.empty() || !zk::platform::RemoveFile(staging)) return CreateResult::Failed;
+    const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return CreateResult::Failed;
+    bool written = true;
+    for (size_t done = 0; done < bytes.size() && written;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    while (written && ::fsync(fd) != 0) {
+        if (errno != EINTR) written = false;
+    }
+    if (::close(fd) != 0) written = false;
+    std::error_code moveError;
+    if (!written || !zk::platform::MoveFileNoReplace(staging, path, &moveError)) {
+        zk::platform::RemoveFile(staging);
+        return written && moveError == std::errc::file_exists ? CreateResult::Taken : CreateResult::Failed;
+    }
+    return zk::platform::FlushDirectoryChanges(path.parent_path()) ? CreateResult::Created : CreateResult::Failed;
+}
+
 template <class Integer>
 void AppendDecimal(std::string& text, Integer value) {
     char digits[24];
@@ -120,6 +159,8 @@ void TrimTrailingSpace(std::wstring& text) {
 }
 
 }  // namespace
+
+void SetRecoveryNameHookForTesting(RecoveryNameHook hook) { gNameHook.store(hook, std::memory_order_release); }
 
 std::string RecoveryNameBase(const std::wstring& projectName, size_t maxBytes) {
     std::wstring mapped;
@@ -162,21 +203,6 @@ bool SaveRecoveryProject(const Project& project, const std::filesystem::path& fo
     const size_t reserved = tail.size() + kOverflowSuffix.size() + kExtension.size() + kWriterSuffixBytes;
     const std::string base = RecoveryNameBase(project.Name(), kMaxFileNameBytes - reserved) + tail;
 
-    std::filesystem::path target;
-    for (int attempt = 0; attempt < 1000 && target.empty(); ++attempt) {
-        std::string name = base;
-        if (attempt > 0) {
-            name += '-';
-            AppendDecimal(name, attempt);
-        }
-        name += kExtension;
-        const std::filesystem::path candidate = folder / zk::PathFromUtf8(name);
-        std::error_code statusError;
-        const auto status = std::filesystem::symlink_status(candidate, statusError);
-        if (status.type() == std::filesystem::file_type::not_found) target = candidate;
-    }
-    if (target.empty()) target = folder / zk::PathFromUtf8(base + std::string(kOverflowSuffix) + std::string(kExtension));
-
     Json document = ProjectToJson(project);
     Json recovery = Json::MakeObject();
     recovery.Set("version", int64_t{1});
@@ -188,7 +214,32 @@ bool SaveRecoveryProject(const Project& project, const std::filesystem::path& fo
         recovery.Set("sourceHash", project.FileState().hash);
     }
     document.Set("recovery", std::move(recovery));
-    if (!Json::WriteFile(target, document, 0)) return Fail(error, "The recovery copy could not be written.");
+    const std::string text = document.Write(0);
+
+    // Another running instance may save into the same folder: a name is taken only by a
+    // rename that never replaces, so its copy is never overwritten by ours.
+    std::filesystem::path target;
+    for (int attempt = 0; attempt <= 1000 && target.empty(); ++attempt) {
+        std::string name = base;
+        if (attempt == 1000) {
+            name += kOverflowSuffix;
+        } else if (attempt > 0) {
+            name += '-';
+            AppendDecimal(name, attempt);
+        }
+        name += kExtension;
+        const std::filesystem::path candidate = folder / zk::PathFromUtf8(name);
+        std::error_code statusError;
+        const auto status = std::filesystem::symlink_status(candidate, statusError);
+        if (status.type() != std::filesystem::file_type::not_found) continue;
+        if (RecoveryNameHook hook = gNameHook.load(std::memory_order_acquire)) hook(candidate);
+        switch (CreateNewFile(candidate, text)) {
+            case CreateResult::Created: target = candidate; break;
+            case CreateResult::Taken: break;
+            case CreateResult::Failed: return Fail(error, "The recovery copy could not be written.");
+        }
+    }
+    if (target.empty()) return Fail(error, "The recovery copy could not be written.");
 
     if (info) {
         info->path = target;

@@ -8,7 +8,9 @@
 // ("sourceSize", "sourceHash"). Each save makes a new file named
 //     <project name>-<milliseconds>-r<revision>[-<n>].montra
 // in the recovery folder the application passes, the project name mapped to letters,
-// digits, space, "-" and "_" and cut so that the whole name stays within 255 bytes.
+// digits, space, "-" and "_" and cut so that the whole name stays within 255 bytes. A
+// copy never replaces a file already there, not even one another running instance
+// creates while this copy is being written.
 //
 // Discovery lists the copies worth offering after a crash, newest first; it deletes the
 // copies whose source file has since been saved with other content (a touched but
@@ -63,6 +65,12 @@ void RemoveRecoveryProject(const std::filesystem::path& path);
 // inspected.". `error` may be null; it is cleared on success.
 std::vector<ProjectRecoveryInfo> DiscoverRecoveryProjects(const std::filesystem::path& folder, uint64_t limit,
                                                           std::string* error);
+
+// Test hook: called with the name a recovery save has just found free, before the copy is
+// written, so that a test can take the name in that moment as another writer would.
+// Production code never sets it.
+using RecoveryNameHook = void (*)(const std::filesystem::path& candidate);
+void SetRecoveryNameHookForTesting(RecoveryNameHook hook);
 
 // The file name base a project name maps to (without time, revision and extension), cut
 // on a UTF-8 boundary to at most `maxBytes` bytes. Exposed for tests.

@@ -107,6 +107,41 @@ TEST(RecoveryProjectTest, ATakenNameGetsTheNextFreeSuffix) {
               "taken");
 }
 
+// Another writer (a second running instance) takes the free name between the look and
+// the write: its copy must survive, and ours must go to another name.
+int gNamesTaken = 0;
+void TakeNameAsAnotherWriter(const std::filesystem::path& candidate) {
+    if (gNamesTaken++ == 0) WriteText(candidate, "another writer");
+}
+
+TEST(RecoveryProjectTest, ANameTakenWhileTheCopyIsWrittenIsNeverReplaced) {
+    TempFolder dir;
+    const auto folder = dir / "recovery";
+    Project project;
+    project.SetName(L"Raced");
+    ProjectRecoveryInfo info;
+    std::string error;
+    gNamesTaken = 0;
+    SetRecoveryNameHookForTesting(&TakeNameAsAnotherWriter);
+    const bool saved = SaveRecoveryProject(project, folder, 7, &info, &error);
+    SetRecoveryNameHookForTesting(nullptr);
+    ASSERT_TRUE(saved) << error;
+
+    const std::string base = "Raced-" + std::to_string(info.savedAtUtcMilliseconds) + "-r7";
+    EXPECT_EQ(ReadText(folder / (base + ".montra")), "another writer");
+    EXPECT_EQ(info.path, folder / (base + "-1.montra"));
+    Project loaded;
+    ASSERT_TRUE(LoadRecoveryProject(info.path, &loaded, nullptr, &error, nullptr)) << error;
+    EXPECT_EQ(loaded.Name(), L"Raced");
+    // Nothing but the two copies: no staging file or backup left behind.
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u);
+}
+
 TEST(RecoveryProjectTest, AFolderThatCannotBeListedIsReported) {
     TempFolder dir;
     WriteText(dir / "not-a-folder", "x");
