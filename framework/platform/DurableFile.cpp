@@ -291,6 +291,24 @@ bool CopyFileDurable(const fs::path& source, const fs::path& destination)
     return FlushFolderOf(destination);
 }
 
+bool KeepUnreadableCopy(const fs::path& path)
+{
+    constexpr int kMaxCopies = 1000;
+    for (int n = 0; n < kMaxCopies; ++n) {
+        const std::wstring suffix = n == 0 ? std::wstring(L".unreadable") : L".unreadable." + std::to_wstring(n);
+        const fs::path candidate = PathWithSuffix(path, suffix);
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(candidate, ec);
+        if (!ec && status.type() != fs::file_type::not_found) {
+            if (FilesEqual(path, candidate))
+                return true;
+            continue;
+        }
+        return CopyFileDurable(path, candidate);
+    }
+    return false;
+}
+
 bool NativeReplaceFile(const fs::path& staging, const fs::path& destination)
 {
     // A plain rename fails across file systems (a staging file that was put

@@ -104,6 +104,13 @@ bool FilesEqual(const std::filesystem::path& a, const std::filesystem::path& b);
 // its folder. False on any failure.
 bool CopyFileDurable(const std::filesystem::path& source, const std::filesystem::path& destination);
 
+// Keeps a durable copy of a file that could not be used beside it, as
+// path + ".unreadable" (then ".unreadable.1", ".unreadable.2", ... when earlier
+// copies hold other bytes), so that nothing the user had is lost when the file
+// is later replaced. True when a copy with the same bytes exists afterwards
+// (made now or by an earlier call); false when none could be made.
+bool KeepUnreadableCopy(const std::filesystem::path& path);
+
 // Flushes `staging`, renames it over `destination` and flushes the folder.
 // A folder at `destination` is never replaced (false, staging left in place).
 bool ReplaceFileDurable(const std::filesystem::path& staging, const std::filesystem::path& destination);

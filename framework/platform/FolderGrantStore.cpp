@@ -90,7 +90,7 @@ bool FolderGrantStore::LoadFrom(const fs::path& file)
     // cannot be read (no permission, an I/O error) must not pass for empty:
     // the next save would replace every grant in it. O_NONBLOCK keeps a FIFO
     // from stalling the open; only a regular file of sane size is read.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return (errno == ENOENT || errno == ENOTDIR) && file == path; // ENOTDIR: a parent is a file
     std::string bytes;

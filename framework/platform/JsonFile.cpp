@@ -23,7 +23,6 @@ namespace zk::platform {
 namespace {
 
 constexpr const char* kNotUsable = "not usable by this version";
-constexpr int kMaxAsideCopies = 1000;
 
 bool PathExists(const std::filesystem::path& path) {
     std::error_code ec;
@@ -33,22 +32,6 @@ bool PathExists(const std::filesystem::path& path) {
 }
 
 bool StartsWithCanceled(const std::string& message) { return message.rfind("canceled", 0) == 0; }
-
-// Keeps a durable copy of `path` aside. True when a copy with the same bytes
-// exists afterwards (already there from an earlier read, or made now), so the
-// caller may overwrite the file.
-bool SetAside(const std::filesystem::path& path) {
-    for (int n = 0; n < kMaxAsideCopies; ++n) {
-        const std::wstring suffix = n == 0 ? std::wstring(L".unreadable") : L".unreadable." + std::to_wstring(n);
-        const std::filesystem::path candidate = PathWithSuffix(path, suffix);
-        if (PathExists(candidate)) {
-            if (FilesEqual(path, candidate)) return true;
-            continue;
-        }
-        return CopyFileDurable(path, candidate);
-    }
-    return false;
-}
 
 struct Attempt {
     bool ok = false;
@@ -85,7 +68,7 @@ bool Json::ReadFile(const std::filesystem::path& path, Json* out, std::string* e
     // refused before the first byte.
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return fail("cannot open file");
     struct Closer {
@@ -149,7 +132,7 @@ JsonFileRead Json::ReadFileWithBackup(const std::filesystem::path& path, Json* o
             return result;
         }
         if (!backupExists) {
-            SetAside(path);
+            KeepUnreadableCopy(path);
             result.status = JsonFileStatus::Unreadable;
             return result;
         }
@@ -165,11 +148,11 @@ JsonFileRead Json::ReadFileWithBackup(const std::filesystem::path& path, Json* o
             RestoreFile(backup, path);
         } else if (!primary.refusedByValidator) {
             // The bad file is replaced only once a copy of it is safe aside.
-            if (SetAside(path)) RestoreFile(backup, path);
+            if (KeepUnreadableCopy(path)) RestoreFile(backup, path);
         } else {
             // The file parsed but this version cannot use it (typically a newer
             // version wrote it): keep a copy aside and leave the file as it is.
-            SetAside(path);
+            KeepUnreadableCopy(path);
         }
         return result;
     }
@@ -177,8 +160,8 @@ JsonFileRead Json::ReadFileWithBackup(const std::filesystem::path& path, Json* o
         result.status = JsonFileStatus::Canceled;
         return result;
     }
-    if (fileExists) SetAside(path);
-    SetAside(backup);
+    if (fileExists) KeepUnreadableCopy(path);
+    KeepUnreadableCopy(backup);
     result.status = JsonFileStatus::Unreadable;
     return result;
 }

@@ -178,6 +178,10 @@ bool LoadProject(const std::filesystem::path& path, Project* project, ProjectLoa
     ProjectReadOutcome backupOutcome;
     std::string secondError;
     if (TryLoad(backup, options, &loaded, &secondError, &backupOutcome)) {
+        // The next saves replace the primary file and then its backup: keep what the
+        // primary held (a damaged file, or one a newer version wrote) beside it first.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) zk::platform::KeepUnreadableCopy(path);
         // The next save writes the primary file; its state as found now keeps a save
         // over a damaged but readable primary from being taken for an outside change.
         loaded.SetPath(path);

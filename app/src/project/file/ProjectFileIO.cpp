@@ -48,7 +48,7 @@ bool ReadProjectFileBytes(const std::filesystem::path& path, std::string* bytes,
     };
     // Open without blocking (a FIFO named by automation must not hang the worker), then
     // look at what was opened rather than at the name.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return fail(FileReadFailure::Unreadable);
     struct stat status {};
     if (::fstat(fd, &status) != 0) {

@@ -257,6 +257,43 @@ TEST(ProjectFileTest, SaveFailuresLeaveTheProjectAsItWas) {
     }
 }
 
+// A primary refused only because a newer editor wrote it (or damaged) is kept
+// beside it before the load falls back to the backup: the next two saves
+// replace the file and then its backup, and must not take it with them.
+TEST(ProjectFileTest, APrimaryTheLoadCouldNotUseSurvivesLaterSaves) {
+    TempFolder dir;
+    Project saved;
+    const auto path = dir / "Kept.montra";
+    ASSERT_TRUE(SaveProject(saved, path, nullptr, nullptr));
+    const std::string older = ReadText(path);
+    WriteText(zk::platform::BackupPathFor(path), older);
+    const std::string newer = "{\"version\":99,\"fromTheFuture\":true}";
+    WriteText(path, newer);
+
+    Project project;
+    ProjectLoadReport report;
+    std::string error;
+    ASSERT_TRUE(LoadProject(path, &project, &report, &error)) << error;
+    EXPECT_TRUE(report.loadedFromBackup);
+    const auto aside = zk::platform::PathWithSuffix(path, L".unreadable");
+    EXPECT_EQ(ReadText(aside), newer);
+
+    ASSERT_TRUE(SaveProject(project, path, &error, nullptr)) << error;
+    MediaItem item;
+    item.path = "/media/clip.mov";
+    ASSERT_NE(project.AddMedia(item, 0), nullptr);
+    ASSERT_TRUE(SaveProject(project, path, &error, nullptr)) << error;
+    // Both saves have gone through: the backup no longer holds the newer file.
+    EXPECT_NE(ReadText(zk::platform::BackupPathFor(path)), newer);
+    EXPECT_EQ(ReadText(aside), newer);
+
+    // Loading from the backup again keeps no second copy of the same bytes.
+    WriteText(zk::platform::BackupPathFor(path), older);
+    WriteText(path, newer);
+    ASSERT_TRUE(LoadProject(path, &project, &report, &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(zk::platform::PathWithSuffix(path, L".unreadable.1")));
+}
+
 TEST(ProjectFileTest, LoadFallsBackToTheBackupOrReportsBothFailures) {
     TempFolder dir;
     Project saved;
