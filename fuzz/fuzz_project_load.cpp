@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -22,8 +23,11 @@ namespace {
 constexpr uint64_t kDecodeBudget = uint64_t{64} << 20;
 const std::filesystem::path kProjectFile = "/nonexistent-vu-fuzz/Fuzz.montra";
 
-void Check(bool condition) {
-    if (!condition) std::abort();
+// Names the property that broke before stopping, so a crash report says which.
+void Check(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
 }
 
 }  // namespace
@@ -39,18 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mt::project::ProjectReadOutcome outcome;
     const bool ok = mt::project::ReadProjectJson(document, kProjectFile, &project, &error, &outcome, kDecodeBudget);
     if (!ok) {
-        Check(!error.empty());
-        Check(project.Name() == L"sentinel");
+        Check(!error.empty(), "a refusal carries a message");
+        Check(project.Name() == L"sentinel", "a refusal leaves the output alone");
         return 0;
     }
-    Check(project.CheckInvariants());
+    Check(project.CheckInvariants(), "an accepted project keeps the model invariants");
 
     // Write, read, write: the second document equals the first.
     const std::string first = mt::project::ProjectToJson(project).Write(0);
     Json reread;
-    Check(Json::Parse(first, &reread, nullptr));
+    Check(Json::Parse(first, &reread, nullptr), "the written document parses");
     mt::project::Project again;
-    Check(mt::project::ReadProjectJson(reread, kProjectFile, &again, &error, nullptr, kDecodeBudget));
-    Check(mt::project::ProjectToJson(again).Write(0) == first);
+    Check(mt::project::ReadProjectJson(reread, kProjectFile, &again, &error, nullptr, kDecodeBudget),
+          "the written document reads back");
+    Check(mt::project::ProjectToJson(again).Write(0) == first, "write, read, write gives the same document");
     return 0;
 }

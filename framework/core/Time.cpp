@@ -1,5 +1,7 @@
 #include "core/Time.h"
 
+#include <limits>
+
 #include <climits>
 
 #include "core/CharClass.h"
@@ -147,7 +149,22 @@ int64_t TicksToFrame(int64_t ticks, Rational rate) noexcept {
   if (NoRate(rate)) return 0;
   const int64_t tpf = TicksPerFrame(rate);
   if (tpf <= 0) return 0;
-  return FloorDiv(ticks, tpf);
+  const int64_t frame = FloorDiv(ticks, tpf);
+  // Where a frame does not last a whole number of ticks (46 fps, 13 fps) the
+  // rounded frame length can put a frame's own start (FrameToTicks, from the
+  // exact rate) into the frame before it, so snapping to a frame would move a
+  // time that is already on one. For times from 0 on, take the frame whose
+  // exact start is the last one at or before the time: the largest f with
+  // round(f * den * 254016000000 / num) <= ticks, that is
+  // f < num * (2 * ticks + 1) / (2 * den * 254016000000).
+  if (ticks < 0 || rate.num <= 0 || rate.den <= 0) return frame;
+  const int64_t denTicks = SaturatingMul(rate.den, kTicksPerSecond);
+  if (denTicks == std::numeric_limits<int64_t>::max()) return frame;
+  using U128 = unsigned __int128;
+  const U128 numerator = static_cast<U128>(static_cast<uint64_t>(rate.num)) * (2 * static_cast<U128>(ticks) + 1);
+  const U128 exact = (numerator - 1) / (2 * static_cast<U128>(static_cast<uint64_t>(denTicks)));
+  if (exact > static_cast<U128>(std::numeric_limits<int64_t>::max())) return frame;
+  return static_cast<int64_t>(exact);
 }
 
 int64_t FrameToTicks(int64_t frame, Rational rate) noexcept {

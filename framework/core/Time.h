@@ -77,7 +77,9 @@ int64_t MulDivTruncate(int64_t a, int64_t b, int64_t c) noexcept;
 }  // namespace detail
 
 // Index of the frame containing `ticks` (floor: -1 tick is frame -1). 0 for no rate or a
-// rate whose frame is shorter than one tick or negative.
+// rate whose frame is shorter than one tick or negative. From 0 on, a frame's start as
+// FrameToTicks gives it always lies in that frame, also where a frame does not last a
+// whole number of ticks, so snapping a time that is on a frame start never moves it.
 int64_t TicksToFrame(int64_t ticks, Rational rate) noexcept;
 // Start tick of `frame`, from the exact rational (not from a rounded frame length),
 // rounded half away from zero and saturated. 0 for no rate.

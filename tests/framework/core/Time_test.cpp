@@ -477,4 +477,31 @@ TEST(Time, FormatDurationShort) {
   for (const DurationCase& k : cases) EXPECT_EQ(zk::FormatDurationShort(k.ticks), k.text) << k.ticks;
 }
 
+
+// At rates whose frame is not a whole number of ticks (46 fps: 5522086956.52
+// ticks) the start of a frame must still lie in that frame, so that snapping
+// is idempotent and a saved playhead or clip edge does not drift a frame back
+// each time it is snapped again.
+TEST(TimeFrames, FrameStartsLieInTheirFramesAtEveryRate) {
+    using zk::FrameToTicks;
+    using zk::SnapToFrame;
+    using zk::TicksToFrame;
+    const Rational rates[] = {{46, 1}, {13, 1}, {25, 1}, {30000, 1001}, {24000, 1001}, {7, 3}, {997, 1}};
+    for (const Rational& rate : rates) {
+        for (int64_t f = 0; f < 3000; ++f) {
+            const int64_t start = FrameToTicks(f, rate);
+            ASSERT_EQ(TicksToFrame(start, rate), f) << rate.num << "/" << rate.den << " frame " << f;
+            ASSERT_EQ(TicksToFrame(FrameToTicks(f + 1, rate) - 1, rate), f) << rate.num << "/" << rate.den;
+            ASSERT_EQ(SnapToFrame(SnapToFrame(start + 5, rate), rate), start) << rate.num << "/" << rate.den;
+        }
+        // Far from 0 as well.
+        const int64_t far = int64_t{1} << 24;  // its start still fits in the tick range at every rate here
+        const int64_t farStart = FrameToTicks(far, rate);
+        EXPECT_EQ(TicksToFrame(farStart, rate), far) << rate.num << "/" << rate.den;
+        EXPECT_EQ(TicksToFrame(farStart - 1, rate), far - 1) << rate.num << "/" << rate.den;
+    }
+    EXPECT_EQ(FrameToTicks(9, {46, 1}), 49698782609);
+    EXPECT_EQ(TicksToFrame(49698782609, {46, 1}), 9);
+}
+
 }  // namespace
