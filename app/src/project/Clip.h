@@ -228,6 +228,11 @@ struct Clip {
   void RetimeAnimation(int64_t previousDuration);
 };
 
+// The first tick after the clip on the timeline (start + duration, saturated).
+constexpr int64_t ClipTimelineEnd(const Clip& clip) noexcept {
+  return zk::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+}
+
 // Timeline time whose picture is shown at t after the clip's enabled time effects
 // (step rate, frame hold). A freeze frame returns t.
 int64_t ClipPictureTime(const Clip& clip, int64_t t, zk::Rational frameRate);

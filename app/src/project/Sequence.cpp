@@ -11,7 +11,7 @@ namespace mt::project {
 
 namespace {
 
-int64_t EndOf(const Clip& clip) noexcept { return zk::SaturatingAdd(clip.timelineStart, clip.timelineDuration); }
+int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
 
 uint64_t Distance(int64_t a, int64_t b) noexcept {
   return a >= b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b) : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);

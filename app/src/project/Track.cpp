@@ -15,7 +15,7 @@ constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 // Index entries at or above this are never trusted (results are 32-bit).
 constexpr size_t kIndexLimit = size_t{1} << 31;
 
-int64_t EndOf(const Clip& clip) noexcept { return zk::SaturatingAdd(clip.timelineStart, clip.timelineDuration); }
+int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
 
 }  // namespace
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
-int64_t EndOf(const Clip& clip) noexcept { return zk::SaturatingAdd(clip.timelineStart, clip.timelineDuration); }
+int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
 int64_t EndOf(const Transition& transition) noexcept { return zk::SaturatingAdd(transition.Start(), transition.duration); }
 
 void SortByStart(Track::TransitionList& transitions) {
