@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "project/Project.h"
-#include "project/SequenceEdit.h"
-#include "project/UndoStack.h"
+#include "project/edit/SequenceEdit.h"
+#include "project/edit/UndoStack.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ using mt::project::ClipKind;
 using mt::project::Project;
 using mt::project::Sequence;
 using mt::project::Track;
-using mt::project::command_detail::EditResult;
-using mt::project::command_detail::SequenceEdit;
+using mt::project::EditResult;
+using mt::project::SequenceEdit;
 
 constexpr int64_t kFrame = 10160640000;  // one frame at 25 fps
 constexpr uint64_t kMedia = 2;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/Curve.h"
+#include "framework/core/Curve.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // JSON writing and parsing of a project-like document of about 50 MB, beside
 // the same document written and parsed by nlohmann::json in the same run.
 
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Project.h"
 
 namespace {

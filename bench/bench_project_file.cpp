@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Project.h"
 #include "project/file/ProjectFile.h"
 

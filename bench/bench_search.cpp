@@ -1,5 +1,5 @@
 // Fuzzy scoring of a typed query over a large list of command and media names.
-#include "platform/Search.h"
+#include "framework/platform/Search.h"
 
 #include <benchmark/benchmark.h>
 

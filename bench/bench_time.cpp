@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "project/Project.h"
-#include "project/commands/Removal.h"
-#include "project/commands/MoveClips.h"
-#include "core/CommandStack.h"
+#include "project/commands/timeline/Removal.h"
+#include "project/commands/timeline/MoveClips.h"
+#include "framework/core/CommandStack.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // requests per second a work queue moves from Enqueue to TakeCompleted, and
 // the cost of splitting a small range over the worker pool.
 
-#include "platform/WorkQueue.h"
-#include "platform/WorkerPool.h"
+#include "framework/platform/WorkQueue.h"
+#include "framework/platform/WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,10 +18,10 @@ target_link_libraries(zk_platform_linux ${VU_LINUX_LINK} PkgConfig::VU_GIO)
 
 # The X11 clipboard (Xlib, XFixes change counts), SDL message
 # boxes, the Secret Service (libsecret), GIO's Unix descriptor lists for the
-# logind inhibitor; UI text translation for notifications (zk_ui).
+# logind inhibitor; UI text translation for notifications (zk_text).
 pkg_check_modules(VU_X11 REQUIRED IMPORTED_TARGET x11 xfixes)
 pkg_check_modules(VU_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(VU_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(VU_GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)
 target_link_libraries(zk_platform_linux ${VU_LINUX_LINK} PkgConfig::VU_X11 PkgConfig::VU_SDL2 PkgConfig::VU_SECRET
-                      PkgConfig::VU_GIO_UNIX zk_ui)
+                      PkgConfig::VU_GIO_UNIX zk_text)

@@ -4,7 +4,7 @@
 // writing and reading back (text is stable after one normalising round, since
 // e.g. the double -0.0 is written "-0" and read back as the integer 0).
 
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 #include "project/Project.h"
 #include "project/file/ProjectDocument.h"
 #include "project/file/ProjectFile.h"

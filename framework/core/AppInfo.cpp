@@ -1,4 +1,4 @@
-#include "core/AppInfo.h"
+#include "framework/core/AppInfo.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "core/Base64.h"
+#include "framework/core/Base64.h"
 
 #include <array>
 #include <utility>
 
-namespace zk::platform {
+namespace zk {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -94,4 +94,4 @@ bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>& out) {
     return true;
 }
 
-}  // namespace zk::platform
+}  // namespace zk

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zk::platform {
+namespace zk {
 
 // 4 x ceil(size / 3) characters. A null pointer or size 0 gives "".
 std::string EncodeBase64(const void* data, std::size_t size);
@@ -21,4 +21,4 @@ std::string EncodeBase64(const void* data, std::size_t size);
 // stays empty on failure (false).
 bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>& out);
 
-}  // namespace zk::platform
+}  // namespace zk

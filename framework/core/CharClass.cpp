@@ -1,4 +1,4 @@
-#include "core/CharClass.h"
+#include "framework/core/CharClass.h"
 
 #include <clocale>
 #include <initializer_list>

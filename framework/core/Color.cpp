@@ -1,4 +1,4 @@
-#include "core/Color.h"
+#include "framework/core/Color.h"
 
 #include <cmath>
 #include <cwchar>

@@ -39,7 +39,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Command.h"
+#include "framework/core/Command.h"
 
 namespace zk {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 
 namespace zk {
 

@@ -1,4 +1,4 @@
-#include "core/Easing.h"
+#include "framework/core/Easing.h"
 
 #include <algorithm>
 #include <cmath>

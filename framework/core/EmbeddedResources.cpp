@@ -1,4 +1,4 @@
-#include "core/EmbeddedResources.h"
+#include "framework/core/EmbeddedResources.h"
 
 #include <array>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zk::platform {
+namespace zk {
 
 // ---- Image registry ------------------------------------------------------------
 
@@ -121,4 +121,4 @@ const EmbeddedFont* FindEmbeddedFont(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace zk::platform
+}  // namespace zk

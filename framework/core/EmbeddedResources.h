@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-namespace zk::platform {
+namespace zk {
 
 // One named resource. The bytes are owned elsewhere and live as long as the
 // process (constant data of the executable, or the font table's store).
@@ -51,4 +51,4 @@ std::span<const EmbeddedFont> EmbeddedFontResources();
 // The font record whose name equals `name` exactly (case-sensitive), or null.
 const EmbeddedFont* FindEmbeddedFont(std::string_view name);
 
-}  // namespace zk::platform
+}  // namespace zk

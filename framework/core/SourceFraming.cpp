@@ -1,4 +1,4 @@
-#include "core/SourceFraming.h"
+#include "framework/core/SourceFraming.h"
 
 #include <algorithm>
 #include <cmath>

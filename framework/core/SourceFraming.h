@@ -15,7 +15,7 @@
 
 #include <string_view>
 
-#include "core/Color.h"
+#include "framework/core/Color.h"
 
 namespace zk {
 

@@ -1,6 +1,6 @@
-#include "core/SpeechPhrases.h"
+#include "framework/core/SpeechPhrases.h"
 
-#include "core/CharClass.h"
+#include "framework/core/CharClass.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "core/Time.h"
+#include "framework/core/Time.h"
 
 #include <limits>
 
 #include <climits>
 
-#include "core/CharClass.h"
+#include "framework/core/CharClass.h"
 
 namespace zk {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 
 namespace zk {
 namespace {

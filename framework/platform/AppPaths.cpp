@@ -1,9 +1,9 @@
-#include "platform/AppPaths.h"
+#include "framework/platform/AppPaths.h"
 
-#include "core/AppInfo.h"
-#include "core/Unicode.h"
-#include "platform/PathUtil.h"
-#include "platform/UserRuntimeDir.h"
+#include "framework/core/AppInfo.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/PathUtil.h"
+#include "framework/platform/UserRuntimeDir.h"
 
 #include <cstdlib>
 #include <cwctype>

@@ -1,7 +1,7 @@
-#include "platform/AsyncLogger.h"
+#include "framework/platform/AsyncLogger.h"
 
-#include "core/Unicode.h"
-#include "platform/Diagnostics.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/Diagnostics.h"
 
 #include <chrono>
 #include <condition_variable>

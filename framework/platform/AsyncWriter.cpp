@@ -1,7 +1,7 @@
-#include "platform/AsyncWriter.h"
+#include "framework/platform/AsyncWriter.h"
 
-#include "platform/Diagnostics.h"
-#include "platform/DurableFile.h"
+#include "framework/platform/Diagnostics.h"
+#include "framework/platform/DurableFile.h"
 
 #include <algorithm>
 #include <condition_variable>

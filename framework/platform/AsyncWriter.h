@@ -26,7 +26,7 @@
 // retried). An exception thrown while writing is caught on the worker,
 // reported through ReportWorkerFailure (Diagnostics.h) and the write fails.
 
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "platform/CacheDirectories.h"
+#include "framework/platform/CacheDirectories.h"
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 
 #include <algorithm>
 #include <string>

@@ -1,11 +1,11 @@
-#include "platform/Clipboard.h"
+#include "framework/platform/Clipboard.h"
 
 #include <system_error>
 #include <utility>
 
-#include "core/Unicode.h"
-#include "platform/PercentDecoding.h"
-#include "platform/ServiceSlot.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/PercentDecoding.h"
+#include "framework/platform/ServiceSlot.h"
 
 namespace zk::platform {
 namespace {

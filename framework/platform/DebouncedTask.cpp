@@ -1,7 +1,7 @@
-#include "platform/DebouncedTask.h"
+#include "framework/platform/DebouncedTask.h"
 
-#include "platform/Diagnostics.h"
-#include "platform/ThreadClass.h"
+#include "framework/platform/Diagnostics.h"
+#include "framework/platform/ThreadClass.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "platform/DesktopNotifier.h"
+#include "framework/platform/DesktopNotifier.h"
 
 #include <atomic>
 #include <utility>
 
-#include "core/Unicode.h"
-#include "platform/ServiceSlot.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/ServiceSlot.h"
 
 namespace zk::platform {
 namespace {

@@ -44,7 +44,7 @@ public:
 // afterwards use. Returns the previous one.
 std::shared_ptr<NotificationService> SetNotificationService(std::shared_ptr<NotificationService> service);
 
-// Translates a UI text into the user's language (zk::TranslateUiText once the
+// Translates a UI text into the user's language (zk::text::TranslateUiText once the
 // UI layer installs it; texts are shown as written until then).
 using UiTextTranslator = std::wstring (*)(std::wstring_view text);
 void SetNotificationTextTranslator(UiTextTranslator translator);

@@ -1,7 +1,7 @@
-#include "platform/DestinationLock.h"
+#include "framework/platform/DestinationLock.h"
 
-#include "platform/PathUtil.h"
-#include "platform/UserRuntimeDir.h"
+#include "framework/platform/PathUtil.h"
+#include "framework/platform/UserRuntimeDir.h"
 
 #include <cerrno>
 #include <condition_variable>

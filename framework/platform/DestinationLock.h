@@ -13,7 +13,7 @@
 //     held; the lock files themselves are never deleted.
 // Neither lock ever waits: a lock held by someone else is simply not granted.
 
-#include "platform/FileIdentity.h"
+#include "framework/platform/FileIdentity.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "platform/Diagnostics.h"
+#include "framework/platform/Diagnostics.h"
 
 #include <atomic>
 #include <cstdio>

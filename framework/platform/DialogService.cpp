@@ -1,6 +1,6 @@
-#include "platform/DialogService.h"
+#include "framework/platform/DialogService.h"
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 
 #include <algorithm>
 

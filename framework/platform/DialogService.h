@@ -13,7 +13,7 @@
 // closes. Asynchronous ones return at once, do nothing when the callback is
 // empty, and call it exactly once.
 
-#include "platform/FolderGrant.h"
+#include "framework/platform/FolderGrant.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "platform/DurableFile.h"
+#include "framework/platform/DurableFile.h"
 
-#include "core/Unicode.h"
-#include "platform/DestinationLock.h"
-#include "platform/PathUtil.h"
-#include "platform/UserRuntimeDir.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/DestinationLock.h"
+#include "framework/platform/PathUtil.h"
+#include "framework/platform/UserRuntimeDir.h"
 
 #include <atomic>
 #include <cerrno>

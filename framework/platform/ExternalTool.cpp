@@ -1,7 +1,7 @@
-#include "platform/ExternalTool.h"
+#include "framework/platform/ExternalTool.h"
 
-#include "core/Unicode.h"
-#include "platform/AppPaths.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/AppPaths.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "platform/FileChooserPortal.h"
+#include "framework/platform/FileChooserPortal.h"
 
-#include "platform/PercentDecoding.h"
+#include "framework/platform/PercentDecoding.h"
 
 #include <optional>
 #include <string_view>

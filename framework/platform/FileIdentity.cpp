@@ -1,4 +1,4 @@
-#include "platform/FileIdentity.h"
+#include "framework/platform/FileIdentity.h"
 
 #include <cstdio>
 #include <sys/stat.h>

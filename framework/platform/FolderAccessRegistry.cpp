@@ -1,4 +1,4 @@
-#include "platform/FolderAccessRegistry.h"
+#include "framework/platform/FolderAccessRegistry.h"
 
 #include <system_error>
 

@@ -9,8 +9,8 @@
 // After Load, `store.loadedFromBackup` and `lapsed` tell what to report.
 // Not synchronised: the UI thread owns it.
 
-#include "platform/FolderGrant.h"
-#include "platform/FolderGrantStore.h"
+#include "framework/platform/FolderGrant.h"
+#include "framework/platform/FolderGrantStore.h"
 
 #include <filesystem>
 #include <vector>

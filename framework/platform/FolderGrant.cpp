@@ -1,6 +1,6 @@
-#include "platform/FolderGrant.h"
+#include "framework/platform/FolderGrant.h"
 
-#include "platform/AppPaths.h"
+#include "framework/platform/AppPaths.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
-#include "platform/FolderGrantStore.h"
+#include "framework/platform/FolderGrantStore.h"
 
-#include "core/AppInfo.h"
-#include "core/Base64.h"
-#include "platform/DurableFile.h"
+#include "framework/core/AppInfo.h"
+#include "framework/core/Base64.h"
+#include "framework/platform/DurableFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

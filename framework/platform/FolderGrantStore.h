@@ -15,7 +15,7 @@
 // A failed Upsert or Remove leaves the list in memory as it was, so it always
 // matches the file. Not synchronised: one owner (the access registry) uses it.
 
-#include "platform/FolderGrant.h"
+#include "framework/platform/FolderGrant.h"
 
 #include <filesystem>
 #include <vector>

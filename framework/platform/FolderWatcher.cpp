@@ -1,6 +1,6 @@
-#include "platform/FolderWatcher.h"
+#include "framework/platform/FolderWatcher.h"
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 
 #include <array>
 #include <charconv>

@@ -5,9 +5,9 @@
 // ".unreadable.1", ".unreadable.2", ... for later, different bad copies), so
 // every bad version stays available for recovery by hand.
 
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 
-#include "platform/DurableFile.h"
+#include "framework/platform/DurableFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,9 +4,9 @@
 // message and byte position are kept. The caller's value changes only after the
 // whole text was accepted.
 
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "platform/PathUtil.h"
+#include "framework/platform/PathUtil.h"
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 
 #include <algorithm>
 #include <array>

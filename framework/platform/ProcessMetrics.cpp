@@ -1,4 +1,4 @@
-#include "platform/ProcessMetrics.h"
+#include "framework/platform/ProcessMetrics.h"
 
 #include <sys/resource.h>
 

@@ -1,6 +1,6 @@
-#include "platform/Search.h"
+#include "framework/platform/Search.h"
 
-#include "core/CharClass.h"
+#include "framework/core/CharClass.h"
 
 #include <clocale>
 #include <cmath>

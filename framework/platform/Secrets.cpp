@@ -1,10 +1,10 @@
-#include "platform/Secrets.h"
+#include "framework/platform/Secrets.h"
 
 #include <utility>
 
-#include "core/AppInfo.h"
-#include "core/Unicode.h"
-#include "platform/ServiceSlot.h"
+#include "framework/core/AppInfo.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/ServiceSlot.h"
 
 namespace zk::platform {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/StagingJournal.h"
+#include "framework/platform/StagingJournal.h"
 
-#include "core/Unicode.h"
-#include "platform/AppPaths.h"
-#include "platform/DurableFile.h"
-#include "platform/Json.h"
-#include "platform/PathUtil.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/AppPaths.h"
+#include "framework/platform/DurableFile.h"
+#include "framework/platform/Json.h"
+#include "framework/platform/PathUtil.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/SystemServices.h"
+#include "framework/platform/SystemServices.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -13,9 +13,9 @@
 #include <thread>
 #include <utility>
 
-#include "core/Unicode.h"
-#include "platform/Clipboard.h"
-#include "platform/ServiceSlot.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/Clipboard.h"
+#include "framework/platform/ServiceSlot.h"
 
 extern char** environ;
 

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Diagnostics.h"
+#include "framework/platform/Diagnostics.h"
 
 namespace zk::platform {
 

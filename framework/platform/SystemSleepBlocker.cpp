@@ -1,10 +1,10 @@
-#include "platform/SystemSleepBlocker.h"
+#include "framework/platform/SystemSleepBlocker.h"
 
 #include <utility>
 
-#include "core/Unicode.h"
-#include "platform/Diagnostics.h"
-#include "platform/ServiceSlot.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/Diagnostics.h"
+#include "framework/platform/ServiceSlot.h"
 
 namespace zk::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ThreadClass.h"
+#include "framework/platform/ThreadClass.h"
 
 #include <cerrno>
 #include <sys/resource.h>

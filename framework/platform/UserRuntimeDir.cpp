@@ -1,6 +1,6 @@
-#include "platform/UserRuntimeDir.h"
+#include "framework/platform/UserRuntimeDir.h"
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "platform/WorkQueue.h"
+#include "framework/platform/WorkQueue.h"
 
-#include "platform/Diagnostics.h"
-#include "platform/ThreadClass.h"
+#include "framework/platform/Diagnostics.h"
+#include "framework/platform/ThreadClass.h"
 
 #include <algorithm>
 #include <condition_variable>

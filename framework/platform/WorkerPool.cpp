@@ -1,7 +1,7 @@
-#include "platform/WorkerPool.h"
+#include "framework/platform/WorkerPool.h"
 
-#include "platform/Diagnostics.h"
-#include "platform/ThreadClass.h"
+#include "framework/platform/Diagnostics.h"
+#include "framework/platform/ThreadClass.h"
 
 #include <algorithm>
 #include <atomic>

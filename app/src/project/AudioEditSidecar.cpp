@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/Time.h"
-#include "core/Unicode.h"
+#include "framework/core/Time.h"
+#include "framework/core/Unicode.h"
 #include "project/Clip.h"
 #include "project/MediaItem.h"
 #include "project/Project.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 
 namespace mt::project {
 

@@ -21,12 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/Color.h"
-#include "core/Curve.h"
-#include "core/Time.h"
-#include "gfx/Mask.h"
-#include "gfx/Motion.h"
-#include "gfx/TitleText.h"
+#include "framework/core/Color.h"
+#include "framework/core/Curve.h"
+#include "framework/core/Time.h"
+#include "project/Mask.h"
+#include "project/Motion.h"
+#include "project/TitleText.h"
 #include "project/ClipGenerators.h"
 #include "project/captions/Transcript.h"
 #include "project/effects/Effect.h"

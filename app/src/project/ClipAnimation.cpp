@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "gfx/TitleAnimationWindow.h"
+#include "project/TitleAnimationWindow.h"
 #include "project/Clip.h"
 
 namespace mt::project {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Clip.h"
 #include "project/Track.h"
 #include "project/effects/TimeEffects.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "core/Time.h"
-#include "core/Unicode.h"
+#include "framework/core/Time.h"
+#include "framework/core/Unicode.h"
 #include "project/MediaItem.h"
 #include "project/Project.h"
 

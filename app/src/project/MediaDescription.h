@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 
 namespace mt::project {
 

@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 
 namespace mt::project {
 namespace {

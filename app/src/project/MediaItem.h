@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/exporting/ColorInfo.h"
 
 namespace mt::project {

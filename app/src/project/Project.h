@@ -39,7 +39,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Bin.h"
 #include "project/MediaItem.h"
 #include "project/ProjectFileState.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 #include "project/Project.h"
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 
 namespace mt::project {
 namespace {

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 
 namespace mt::project {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Clip.h"
 #include "project/Marker.h"
 #include "project/Track.h"

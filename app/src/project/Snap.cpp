@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Clip.h"
 #include "project/MediaItem.h"
 #include "project/Project.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 
 namespace mt::project {
 

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Clip.h"
 #include "project/effects/Transition.h"
 

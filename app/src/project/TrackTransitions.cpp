@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Track.h"
 #include "project/effects/SmartTransition.h"
 

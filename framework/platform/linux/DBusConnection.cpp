@@ -1,4 +1,4 @@
-#include "platform/linux/DBusConnection.h"
+#include "framework/platform/linux/DBusConnection.h"
 
 #include <gio/gio.h>
 

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "core/AppInfo.h"
-#include "core/Unicode.h"
-#include "platform/linux/DBusConnection.h"
-#include "platform/linux/LinuxDesktopServices.h"
+#include "framework/core/AppInfo.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/linux/DBusConnection.h"
+#include "framework/platform/linux/LinuxDesktopServices.h"
 
 namespace zk::platform {
 namespace {

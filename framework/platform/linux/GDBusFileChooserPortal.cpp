@@ -1,4 +1,4 @@
-#include "platform/linux/GDBusFileChooserPortal.h"
+#include "framework/platform/linux/GDBusFileChooserPortal.h"
 
 #include <atomic>
 #include <gio/gio.h>

@@ -7,7 +7,7 @@
 // failed call or a portal that leaves the bus while the dialog is open give
 // Unavailable (the first three) or Ended (the last).
 
-#include "platform/FileChooserPortal.h"
+#include "framework/platform/FileChooserPortal.h"
 
 namespace zk::platform {
 

@@ -2,7 +2,7 @@
 
 #include <libsecret/secret.h>
 
-#include "platform/linux/LinuxDesktopServices.h"
+#include "framework/platform/linux/LinuxDesktopServices.h"
 
 namespace zk::platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/linux/LinuxDesktopServices.h"
+#include "framework/platform/linux/LinuxDesktopServices.h"
 
-#include "ui/Localization.h"
+#include "framework/text/Localization.h"
 
 namespace zk::platform {
 
 void InstallLinuxDesktopServices() {
-    SetNotificationTextTranslator(&zk::TranslateUiText);
+    SetNotificationTextTranslator(&zk::text::TranslateUiText);
     SetClipboardBackend(MakeX11ClipboardBackend());
     SetNotificationService(MakeDBusNotificationService());
     SetFileRevealer(MakeDBusFileRevealer());

@@ -14,15 +14,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/Clipboard.h"
-#include "platform/DesktopNotifier.h"
-#include "platform/Secrets.h"
-#include "platform/SystemServices.h"
-#include "platform/SystemSleepBlocker.h"
+#include "framework/platform/Clipboard.h"
+#include "framework/platform/DesktopNotifier.h"
+#include "framework/platform/Secrets.h"
+#include "framework/platform/SystemServices.h"
+#include "framework/platform/SystemSleepBlocker.h"
 
 namespace zk::platform {
 
-// Installs every backend below, and zk::TranslateUiText as the notification
+// Installs every backend below, and zk::text::TranslateUiText as the notification
 // text translator. Backends connect lazily, so a service that starts later (a
 // keyring unlocked after start-up) is still found.
 void InstallLinuxDesktopServices();

@@ -1,10 +1,10 @@
-#include "platform/linux/NativeDialogPublication.h"
+#include "framework/platform/linux/NativeDialogPublication.h"
 
-#include "core/Unicode.h"
-#include "platform/AppPaths.h"
-#include "platform/DurableFile.h"
-#include "platform/Json.h"
-#include "ui/Localization.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/AppPaths.h"
+#include "framework/platform/DurableFile.h"
+#include "framework/platform/Json.h"
+#include "framework/text/Localization.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@ NativeDialogPublication::NativeDialogPublication(const std::wstring& title)
     const std::filesystem::path file = paths->dataDirectory / kFileName;
     Json document = Json::MakeObject();
     document.Set("process_id", static_cast<std::uint64_t>(::getpid()));
-    document.Set("title", ToUtf8(TranslateUiText(title)));
+    document.Set("title", ToUtf8(text::TranslateUiText(title)));
     if (!Json::WriteFile(file, document, 2))
         return;
     if (::chmod(file.c_str(), S_IRUSR | S_IWUSR) != 0) {

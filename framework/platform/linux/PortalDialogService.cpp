@@ -1,11 +1,11 @@
-#include "platform/linux/PortalDialogService.h"
+#include "framework/platform/linux/PortalDialogService.h"
 
-#include "core/Unicode.h"
-#include "platform/Diagnostics.h"
-#include "platform/SystemServices.h"
-#include "platform/linux/GDBusFileChooserPortal.h"
-#include "platform/linux/NativeDialogPublication.h"
-#include "ui/Localization.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/Diagnostics.h"
+#include "framework/platform/SystemServices.h"
+#include "framework/platform/linux/GDBusFileChooserPortal.h"
+#include "framework/platform/linux/NativeDialogPublication.h"
+#include "framework/text/Localization.h"
 
 #include <chrono>
 #include <mutex>
@@ -70,7 +70,7 @@ struct PortalDialogService::Shared {
         FileChooserRequest request;
         request.kind = kind;
         request.parentWindow = options.window.portalParent;
-        request.title = ToUtf8(TranslateUiText(title));
+        request.title = ToUtf8(text::TranslateUiText(title));
         request.patterns = FileDialogPatterns(filters);
         if (!request.patterns.empty()) {
             for (const FileDialogFilter& filter : filters) {
@@ -136,7 +136,7 @@ struct PortalDialogService::Shared {
 
 std::wstring NoFileChooserMessage()
 {
-    return TranslateUiText(L"No file chooser answered. Install xdg-desktop-portal and the portal for your desktop "
+    return text::TranslateUiText(L"No file chooser answered. Install xdg-desktop-portal and the portal for your desktop "
                            L"(for example xdg-desktop-portal-gtk), log in again, and try once more.");
 }
 
@@ -226,12 +226,12 @@ SaveChangesChoice PortalDialogService::ConfirmSaveChanges(const std::wstring& do
 {
     NativeDialogPublication publication(L"Save Changes");
     AlertRequest alert;
-    alert.message = FormatUiText(L"Save changes to \"{0}\" before closing?", {documentName});
-    alert.detail = TranslateUiText(L"If you do not save, your changes will be lost.");
+    alert.message = text::FormatUiText(L"Save changes to \"{0}\" before closing?", {documentName});
+    alert.detail = text::TranslateUiText(L"If you do not save, your changes will be lost.");
     alert.buttons = AlertButtons::YesNoCancel;
     alert.kind = AlertKind::Warning;
     alert.defaultButton = 0;
-    alert.labels = {TranslateUiText(L"Save"), TranslateUiText(L"Don't Save"), TranslateUiText(L"Cancel")};
+    alert.labels = {text::TranslateUiText(L"Save"), text::TranslateUiText(L"Don't Save"), text::TranslateUiText(L"Cancel")};
     switch (ShowNativeAlert(shared_->options.window.alertWindow, alert)) {
     case AlertResult::Yes:
         return SaveChangesChoice::Save;

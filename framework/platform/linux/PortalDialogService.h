@@ -13,8 +13,8 @@
 // Asynchronous operations run the dialog on a thread of their own and deliver
 // the result through `postToMainThread` (when given; else on that thread).
 
-#include "platform/DialogService.h"
-#include "platform/FileChooserPortal.h"
+#include "framework/platform/DialogService.h"
+#include "framework/platform/FileChooserPortal.h"
 
 #include <functional>
 #include <memory>

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/AppInfo.h"
-#include "core/Unicode.h"
-#include "platform/linux/LinuxDesktopServices.h"
+#include "framework/core/AppInfo.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/linux/LinuxDesktopServices.h"
 
 namespace zk::platform {
 namespace {

@@ -8,7 +8,7 @@
 
 // Our headers first: Xlib defines macros (None, True, Status) that clash with
 // names declared there.
-#include "platform/linux/LinuxDesktopServices.h"
+#include "framework/platform/linux/LinuxDesktopServices.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -7,11 +7,11 @@
 #include <mutex>
 #include <string>
 
-#include "core/AppInfo.h"
-#include "core/Unicode.h"
-#include "platform/Clipboard.h"
-#include "platform/DurableFile.h"
-#include "platform/linux/LinuxDesktopServices.h"
+#include "framework/core/AppInfo.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/Clipboard.h"
+#include "framework/platform/DurableFile.h"
+#include "framework/platform/linux/LinuxDesktopServices.h"
 
 namespace zk::platform {
 namespace {

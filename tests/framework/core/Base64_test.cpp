@@ -1,4 +1,4 @@
-#include "core/Base64.h"
+#include "framework/core/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 namespace {
 
-using zk::platform::DecodeBase64;
-using zk::platform::EncodeBase64;
+using zk::DecodeBase64;
+using zk::EncodeBase64;
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 

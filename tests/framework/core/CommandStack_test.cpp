@@ -1,4 +1,4 @@
-#include "core/CommandStack.h"
+#include "framework/core/CommandStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Curve.h"
+#include "framework/core/Curve.h"
 
 #include <gtest/gtest.h>
 

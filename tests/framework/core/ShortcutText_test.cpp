@@ -1,4 +1,4 @@
-#include "core/ShortcutText.h"
+#include "framework/core/ShortcutText.h"
 
 #include <gtest/gtest.h>
 

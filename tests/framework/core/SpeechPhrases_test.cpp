@@ -1,4 +1,4 @@
-#include "core/SpeechPhrases.h"
+#include "framework/core/SpeechPhrases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Time.h"
+#include "framework/core/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "platform/AppPaths.h"
+#include "framework/platform/AppPaths.h"
 
-#include "core/AppInfo.h"
+#include "framework/core/AppInfo.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/ScopedEnv.h"
-#include "TestSupport/TempDir.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <fstream>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "platform/AsyncLogger.h"
+#include "framework/platform/AsyncLogger.h"
 
-#include "platform/Diagnostics.h"
+#include "framework/platform/Diagnostics.h"
 
-#include "TestSupport/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

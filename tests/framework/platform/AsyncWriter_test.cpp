@@ -1,10 +1,10 @@
-#include "platform/AsyncWriter.h"
+#include "framework/platform/AsyncWriter.h"
 
-#include "TestSupport/FileText.h"
-#include "TestSupport/TempDir.h"
-#include "framework/platform/SyncHelpers.h"
-#include "platform/Diagnostics.h"
-#include "platform/DurableFile.h"
+#include "support/FileText.h"
+#include "support/TempDir.h"
+#include "support/SyncHelpers.h"
+#include "framework/platform/Diagnostics.h"
+#include "framework/platform/DurableFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "platform/CacheDirectories.h"
+#include "framework/platform/CacheDirectories.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/TempDir.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <fstream>

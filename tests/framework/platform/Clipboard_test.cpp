@@ -1,4 +1,4 @@
-#include "platform/Clipboard.h"
+#include "framework/platform/Clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PlatformFakes.h"
+#include "framework/platform/fakes/PlatformFakes.h"
 
 namespace zk::platform {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/DebouncedTask.h"
+#include "framework/platform/DebouncedTask.h"
 #include <algorithm>
 
-#include "framework/platform/SyncHelpers.h"
-#include "platform/Diagnostics.h"
-#include "platform/ThreadClass.h"
+#include "support/SyncHelpers.h"
+#include "framework/platform/Diagnostics.h"
+#include "framework/platform/ThreadClass.h"
 
 #include <gtest/gtest.h>
 

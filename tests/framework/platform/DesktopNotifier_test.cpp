@@ -1,4 +1,4 @@
-#include "platform/DesktopNotifier.h"
+#include "framework/platform/DesktopNotifier.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PlatformFakes.h"
+#include "framework/platform/fakes/PlatformFakes.h"
 
 namespace zk::platform {
 namespace {

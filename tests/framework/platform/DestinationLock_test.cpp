@@ -1,12 +1,12 @@
-#include "platform/DestinationLock.h"
+#include "framework/platform/DestinationLock.h"
 
-#include "platform/FileIdentity.h"
+#include "framework/platform/FileIdentity.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/FileText.h"
-#include "TestSupport/ScopedEnv.h"
-#include "TestSupport/TempDir.h"
+#include "support/FileText.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <cstdio>

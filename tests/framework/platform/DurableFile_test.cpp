@@ -1,13 +1,13 @@
-#include "platform/DurableFile.h"
+#include "framework/platform/DurableFile.h"
 
-#include "core/Unicode.h"
-#include "platform/DestinationLock.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/DestinationLock.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/FileText.h"
-#include "TestSupport/ScopedEnv.h"
-#include "TestSupport/TempDir.h"
+#include "support/FileText.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,11 +1,11 @@
-#include "platform/ExternalTool.h"
+#include "framework/platform/ExternalTool.h"
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/ScopedEnv.h"
-#include "TestSupport/TempDir.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <fcntl.h>

@@ -1,14 +1,14 @@
-#include "platform/FolderAccessRegistry.h"
-#include "platform/FolderGrant.h"
-#include "platform/FolderGrantStore.h"
+#include "framework/platform/FolderAccessRegistry.h"
+#include "framework/platform/FolderGrant.h"
+#include "framework/platform/FolderGrantStore.h"
 
-#include "core/AppInfo.h"
-#include "core/Base64.h"
+#include "framework/core/AppInfo.h"
+#include "framework/core/Base64.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/FileText.h"
-#include "TestSupport/TempDir.h"
+#include "support/FileText.h"
+#include "support/TempDir.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -25,12 +25,12 @@ using zk::test::WriteText;
 
 std::string B64(const std::string& text)
 {
-    return EncodeBase64(text.data(), text.size());
+    return zk::EncodeBase64(text.data(), text.size());
 }
 
 std::string B64(const std::vector<std::uint8_t>& bytes)
 {
-    return EncodeBase64(bytes.data(), bytes.size());
+    return zk::EncodeBase64(bytes.data(), bytes.size());
 }
 
 // A private folder per test, and the application's own grant-file key.

@@ -1,10 +1,10 @@
-#include "platform/FolderWatcher.h"
+#include "framework/platform/FolderWatcher.h"
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/TempDir.h"
+#include "support/TempDir.h"
 
 #include <fcntl.h>
 #include <fstream>

@@ -1,9 +1,9 @@
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/FileText.h"
-#include "TestSupport/TempDir.h"
+#include "support/FileText.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <string>

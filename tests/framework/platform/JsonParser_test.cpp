@@ -1,4 +1,4 @@
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/PathUtil.h"
+#include "framework/platform/PathUtil.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/ScopedEnv.h"
-#include "TestSupport/TempDir.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <fstream>
 #include <string>

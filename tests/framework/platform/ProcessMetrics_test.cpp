@@ -1,8 +1,8 @@
-#include "platform/ProcessMetrics.h"
+#include "framework/platform/ProcessMetrics.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/TempDir.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "platform/Search.h"
+#include "framework/platform/Search.h"
 
 #include <gtest/gtest.h>
 

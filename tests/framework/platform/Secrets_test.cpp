@@ -1,13 +1,13 @@
-#include "platform/Secrets.h"
+#include "framework/platform/Secrets.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "core/AppInfo.h"
-#include "core/Unicode.h"
-#include "platform/PlatformFakes.h"
+#include "framework/core/AppInfo.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/fakes/PlatformFakes.h"
 
 namespace zk::platform {
 namespace {

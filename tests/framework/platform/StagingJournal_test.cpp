@@ -1,13 +1,13 @@
-#include "platform/StagingJournal.h"
+#include "framework/platform/StagingJournal.h"
 
-#include "platform/DurableFile.h"
-#include "platform/Json.h"
+#include "framework/platform/DurableFile.h"
+#include "framework/platform/Json.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/FileText.h"
-#include "TestSupport/ScopedEnv.h"
-#include "TestSupport/TempDir.h"
+#include "support/FileText.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <fstream>

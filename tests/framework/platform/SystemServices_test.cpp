@@ -1,8 +1,8 @@
-#include "platform/SystemServices.h"
+#include "framework/platform/SystemServices.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/TempDir.h"
+#include "support/TempDir.h"
 
 #include <cwchar>
 #include <fstream>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Unicode.h"
-#include "platform/PlatformFakes.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/fakes/PlatformFakes.h"
 
 namespace zk::platform {
 namespace {

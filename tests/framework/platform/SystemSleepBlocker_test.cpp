@@ -1,12 +1,12 @@
-#include "platform/SystemSleepBlocker.h"
+#include "framework/platform/SystemSleepBlocker.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "platform/Diagnostics.h"
-#include "platform/PlatformFakes.h"
+#include "framework/platform/Diagnostics.h"
+#include "framework/platform/fakes/PlatformFakes.h"
 
 namespace zk::platform {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/UserRuntimeDir.h"
+#include "framework/platform/UserRuntimeDir.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/ScopedEnv.h"
-#include "TestSupport/TempDir.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
-#include "platform/WorkerPool.h"
+#include "framework/platform/WorkerPool.h"
 
-#include "framework/platform/SyncHelpers.h"
-#include "platform/Diagnostics.h"
-#include "platform/ThreadClass.h"
+#include "support/SyncHelpers.h"
+#include "framework/platform/Diagnostics.h"
+#include "framework/platform/ThreadClass.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

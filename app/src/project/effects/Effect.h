@@ -17,12 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Curve.h"
+#include "framework/audio/DenoiseProfile.h"
+#include "framework/core/Curve.h"
 #include "project/effects/Gradient.h"
 
-namespace zk::dsp {
-struct DenoiseProfile;  // the learned noise profile of a Denoise effect
-}
 
 namespace mt::project {
 
@@ -305,7 +303,7 @@ struct Effect {
   bool enabled = true;
   std::vector<EffectParam> params;  // the type's list, in the type's order
   // Learned noise profile of a Denoise effect; empty otherwise and until learned.
-  std::shared_ptr<const zk::dsp::DenoiseProfile> denoiseProfile;
+  std::shared_ptr<const zk::audio::DenoiseProfile> denoiseProfile;
   std::uint64_t maskId = 0;   // one of the clip's masks limiting the effect; 0 = none
   bool maskInverted = false;  // applies outside the mask instead of inside
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Curve.h"
+#include "framework/core/Curve.h"
 #include "project/effects/BackdropCatalog.h"
 #include "project/effects/EffectParamBuilders.h"
 #include "project/effects/Gradient.h"

@@ -4,15 +4,15 @@
 #include <limits>
 #include <numeric>
 
-#include "core/Curve.h"
+#include "framework/core/Curve.h"
 
 namespace mt::project {
 namespace {
 
-using zk::color::GradientRepeat;
-using zk::color::GradientShape;
-using zk::color::GradientSpace;
-using zk::color::GradientStopInterpolation;
+using zk::look::GradientRepeat;
+using zk::look::GradientShape;
+using zk::look::GradientSpace;
+using zk::look::GradientStopInterpolation;
 
 constexpr std::wstring_view kColorStopPrefix = L"Color Stop ";
 constexpr std::wstring_view kOpacityStopPrefix = L"Opacity Stop ";
@@ -110,8 +110,8 @@ bool operator==(const Gradient& a, const Gradient& b) {
          a.aspect == b.aspect && a.colorStops == b.colorStops && a.opacityStops == b.opacityStops;
 }
 
-zk::color::GradientRamp EvaluateGradient(const Gradient& g, std::int64_t t) {
-  zk::color::GradientRamp ramp;
+zk::look::GradientRamp EvaluateGradient(const Gradient& g, std::int64_t t) {
+  zk::look::GradientRamp ramp;
   ramp.shape = g.shape;
   ramp.repeat = g.repeat;
   ramp.space = g.space;

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Curve.h"
-#include "project/effects/GradientRamp.h"
+#include "framework/core/Curve.h"
+#include "framework/look/GradientRamp.h"
 
 namespace mt::project {
 
@@ -31,7 +31,7 @@ struct GradientColorStop {
   zk::Curve green;
   zk::Curve blue;
   zk::Curve midpoint;    // percent of the way to the next stop; 50 = even
-  zk::color::GradientStopInterpolation interpolation = zk::color::GradientStopInterpolation::Linear;
+  zk::look::GradientStopInterpolation interpolation = zk::look::GradientStopInterpolation::Linear;
 };
 
 struct GradientOpacityStop {
@@ -39,7 +39,7 @@ struct GradientOpacityStop {
   zk::Curve offset;    // percent 0..100
   zk::Curve alpha;     // percent 0..100; shown and addressed as "Opacity"
   zk::Curve midpoint;  // percent
-  zk::color::GradientStopInterpolation interpolation = zk::color::GradientStopInterpolation::Linear;
+  zk::look::GradientStopInterpolation interpolation = zk::look::GradientStopInterpolation::Linear;
 };
 
 struct Gradient {
@@ -47,9 +47,9 @@ struct Gradient {
   // centre 50/50, scale 100, aspect 100, no stops.
   Gradient();
 
-  zk::color::GradientShape shape = zk::color::GradientShape::Linear;
-  zk::color::GradientRepeat repeat = zk::color::GradientRepeat::Clamp;
-  zk::color::GradientSpace space = zk::color::GradientSpace::Oklab;
+  zk::look::GradientShape shape = zk::look::GradientShape::Linear;
+  zk::look::GradientRepeat repeat = zk::look::GradientRepeat::Clamp;
+  zk::look::GradientSpace space = zk::look::GradientSpace::Oklab;
   bool reverse = false;
   bool dither = true;
   zk::Curve angle;
@@ -89,7 +89,7 @@ struct GradientCurveEntry {
 };
 
 // The gradient at one time; stops keep list order (the sampler sorts).
-zk::color::GradientRamp EvaluateGradient(const Gradient& gradient, std::int64_t time);
+zk::look::GradientRamp EvaluateGradient(const Gradient& gradient, std::int64_t time);
 
 // One more than the largest stop id of either kind; 1 without stops.
 std::uint64_t NextGradientStopId(const Gradient& gradient);
@@ -109,16 +109,16 @@ Gradient MakeDefaultGradient();                                 // MakeFadeGradi
 
 // Display names; a value outside the enumeration reads as "Linear", "Clamp",
 // "Oklab" and "Linear".
-std::wstring_view GradientShapeName(zk::color::GradientShape shape);
-std::wstring_view GradientRepeatName(zk::color::GradientRepeat repeat);
-std::wstring_view GradientSpaceName(zk::color::GradientSpace space);
-std::wstring_view StopInterpolationName(zk::color::GradientStopInterpolation interpolation);
+std::wstring_view GradientShapeName(zk::look::GradientShape shape);
+std::wstring_view GradientRepeatName(zk::look::GradientRepeat repeat);
+std::wstring_view GradientSpaceName(zk::look::GradientSpace space);
+std::wstring_view StopInterpolationName(zk::look::GradientStopInterpolation interpolation);
 
 // Exact display name to value; false leaves `out` untouched.
-bool GradientShapeFromName(std::wstring_view name, zk::color::GradientShape& out);
-bool GradientRepeatFromName(std::wstring_view name, zk::color::GradientRepeat& out);
-bool GradientSpaceFromName(std::wstring_view name, zk::color::GradientSpace& out);
-bool StopInterpolationFromName(std::wstring_view name, zk::color::GradientStopInterpolation& out);
+bool GradientShapeFromName(std::wstring_view name, zk::look::GradientShape& out);
+bool GradientRepeatFromName(std::wstring_view name, zk::look::GradientRepeat& out);
+bool GradientSpaceFromName(std::wstring_view name, zk::look::GradientSpace& out);
+bool StopInterpolationFromName(std::wstring_view name, zk::look::GradientStopInterpolation& out);
 
 // The curve a gradient path names, or null.
 zk::Curve* ResolveGradientCurve(Gradient& gradient, std::wstring_view path);

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/effects/EffectParamBuilders.h"
 #include "project/effects/SmartTransition.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Curve.h"
-#include "core/Time.h"
+#include "framework/core/Curve.h"
+#include "framework/core/Time.h"
 
 namespace mt::project {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "gfx/TitleText.h"
+#include "project/TitleText.h"
 
 namespace mt::project {
 

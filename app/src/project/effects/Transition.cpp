@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/Easing.h"
+#include "framework/core/Easing.h"
 #include "project/effects/EffectParamBuilders.h"
 #include "project/effects/SmartTransition.h"
 

@@ -1,6 +1,6 @@
 // Default parameter lists of the transition types. Names, order and defaults
 // are part of the document format: stored transitions are conformed to them.
-#include "core/Easing.h"
+#include "framework/core/Easing.h"
 #include "project/effects/EffectParamBuilders.h"
 #include "project/effects/Transition.h"
 

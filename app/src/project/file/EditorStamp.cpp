@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cwctype>
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 #include "project/file/ProjectFile.h"
 
 #ifndef VU_EDITOR_BUILD_TEXT

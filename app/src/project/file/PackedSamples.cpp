@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/Base64.h"
+#include "framework/core/Base64.h"
 
 namespace mt::project {
 namespace {
@@ -75,14 +75,14 @@ std::string EncodeTrackedTargetSamples(const std::vector<TrackedTargetSample>& s
         bytes.push_back(s.found);
         bytes.push_back(s.flags);
     }
-    return zk::platform::EncodeBase64(bytes.data(), bytes.size());
+    return zk::EncodeBase64(bytes.data(), bytes.size());
 }
 
 bool DecodeTrackedTargetSamples(std::string_view text, std::vector<TrackedTargetSample>& out, ReadBudget* budget) {
     out.clear();
     if (!ChargeRecords(budget, text, kTrackedRecord, sizeof(TrackedTargetSample))) return false;
     std::vector<uint8_t> bytes;
-    if (!zk::platform::DecodeBase64(text, bytes) || bytes.size() % kTrackedRecord != 0) return false;
+    if (!zk::DecodeBase64(text, bytes) || bytes.size() % kTrackedRecord != 0) return false;
     out.reserve(bytes.size() / kTrackedRecord);
     for (size_t i = 0; i < bytes.size(); i += kTrackedRecord) {
         TrackedTargetSample s;
@@ -105,14 +105,14 @@ std::string EncodeStabilizationSamples(const std::vector<StabilizationSample>& s
         PutInt16(bytes, Quantize(s.motionB, 10000.0));
         bytes.push_back(s.flags);
     }
-    return zk::platform::EncodeBase64(bytes.data(), bytes.size());
+    return zk::EncodeBase64(bytes.data(), bytes.size());
 }
 
 bool DecodeStabilizationSamples(std::string_view text, std::vector<StabilizationSample>& out, ReadBudget* budget) {
     out.clear();
     if (!ChargeRecords(budget, text, kStabilizationRecord, sizeof(StabilizationSample))) return false;
     std::vector<uint8_t> bytes;
-    if (!zk::platform::DecodeBase64(text, bytes) || bytes.size() % kStabilizationRecord != 0) return false;
+    if (!zk::DecodeBase64(text, bytes) || bytes.size() % kStabilizationRecord != 0) return false;
     out.reserve(bytes.size() / kStabilizationRecord);
     for (size_t i = 0; i < bytes.size(); i += kStabilizationRecord) {
         StabilizationSample s;
@@ -144,7 +144,7 @@ std::string EncodeMaskScores(const std::vector<uint8_t>& scores) {
         } while (length != 0);
         i += run;
     }
-    return zk::platform::EncodeBase64(bytes.data(), bytes.size());
+    return zk::EncodeBase64(bytes.data(), bytes.size());
 }
 
 bool DecodeMaskScores(std::string_view text, size_t expectedCount, std::vector<uint8_t>& out, ReadBudget* budget) {
@@ -153,7 +153,7 @@ bool DecodeMaskScores(std::string_view text, size_t expectedCount, std::vector<u
     // full before anything is reserved.
     if (budget && !budget->Take(static_cast<uint64_t>(DecodedSize(text)) + expectedCount)) return false;
     std::vector<uint8_t> bytes;
-    if (!zk::platform::DecodeBase64(text, bytes)) return false;
+    if (!zk::DecodeBase64(text, bytes)) return false;
     std::vector<uint8_t> scores;
     scores.reserve(expectedCount);
     size_t pos = 0;

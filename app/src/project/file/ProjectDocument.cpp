@@ -5,11 +5,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/AppInfo.h"
-#include "core/Unicode.h"
+#include "framework/core/AppInfo.h"
+#include "framework/core/Unicode.h"
 #include "project/file/ProjectFile.h"
 #include "project/file/ProjectMigrations.h"
-#include "project/file/SectionJson.h"
+#include "project/file/detail/SectionJson.h"
 
 namespace mt::project {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 #include "project/Bin.h"
 #include "project/Project.h"
 #include "project/captions/CaptionStyle.h"

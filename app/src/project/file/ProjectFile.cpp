@@ -12,12 +12,12 @@
 #include <system_error>
 #include <thread>
 
-#include "core/Unicode.h"
-#include "platform/DurableFile.h"
-#include "platform/UserRuntimeDir.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/DurableFile.h"
+#include "framework/platform/UserRuntimeDir.h"
 #include "project/file/ProjectDocument.h"
 #include "project/file/ProjectFileIO.h"
-#include "project/file/SectionJson.h"
+#include "project/file/detail/SectionJson.h"
 
 namespace mt::project {
 namespace {

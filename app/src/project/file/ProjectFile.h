@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Json.h"
+#include "framework/platform/Json.h"
 #include "project/Project.h"
 #include "project/file/EditorStamp.h"
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/Unicode.h"
-#include "platform/PathUtil.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/PathUtil.h"
 
 namespace mt::project {
 namespace {

@@ -12,13 +12,13 @@
 #include <chrono>
 #include <system_error>
 
-#include "core/CharClass.h"
-#include "core/Unicode.h"
-#include "platform/DurableFile.h"
+#include "framework/core/CharClass.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/DurableFile.h"
 #include "project/file/ProjectDocument.h"
 #include "project/file/ProjectFile.h"
 #include "project/file/ProjectFileIO.h"
-#include "project/file/SectionJson.h"
+#include "project/file/detail/SectionJson.h"
 
 namespace mt::project {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Curve.h"
+#include "framework/core/Curve.h"
 
 namespace mt::project {
 

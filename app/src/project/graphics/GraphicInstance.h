@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Curve.h"
+#include "framework/core/Curve.h"
 #include "project/graphics/GraphicDefinition.h"
 
 namespace mt::project {

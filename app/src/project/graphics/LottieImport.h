@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/graphics/GraphicDefinition.h"
 
 namespace mt::project {

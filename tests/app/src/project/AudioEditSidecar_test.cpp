@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Project.h"
 #include "project/Sequence.h"
-#include "SequenceBuilder.h"
+#include "support/SequenceBuilder.h"
 
 namespace mt::project {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "TestProject.h"
+#include "support/TestProject.h"
 #include "project/Project.h"
 
 namespace mt::project {

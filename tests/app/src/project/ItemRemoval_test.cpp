@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "CommandLaw.h"
-#include "TestProject.h"
-#include "project/ProjectEdit.h"
+#include "support/CommandLaw.h"
+#include "support/TestProject.h"
+#include "project/edit/ProjectEdit.h"
 
 namespace mt::project {
 namespace {
@@ -252,11 +252,11 @@ TEST(ItemRemovalTest, RemovalInAProjectEditKeepsTheCommandLaw) {
     testing::ExpectCommandLaw(
         f.project,
         [x](const Project&) {
-            return std::make_unique<command_detail::ProjectEdit>(
+            return std::make_unique<ProjectEdit>(
                 L"Delete",
                 [x](Project& p) {
-                    return p.RemoveProjectItems({}, {}, {x}) ? command_detail::EditResult::Changed
-                                                             : command_detail::EditResult::Failed;
+                    return p.RemoveProjectItems({}, {}, {x}) ? EditResult::Changed
+                                                             : EditResult::Failed;
                 },
                 true);
         },

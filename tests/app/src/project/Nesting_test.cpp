@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Project.h"
 
 namespace mt::project {

@@ -6,10 +6,10 @@
 #include <limits>
 #include <vector>
 
-#include "core/Time.h"
+#include "framework/core/Time.h"
 #include "project/Project.h"
 #include "project/Sequence.h"
-#include "SequenceBuilder.h"
+#include "support/SequenceBuilder.h"
 
 namespace mt::project {
 namespace {

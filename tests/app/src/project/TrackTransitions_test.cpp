@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SequenceBuilder.h"
+#include "support/SequenceBuilder.h"
 #include "project/Sequence.h"
 #include "project/Track.h"
 #include "project/effects/SmartTransition.h"

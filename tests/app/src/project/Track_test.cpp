@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "SequenceBuilder.h"
+#include "support/SequenceBuilder.h"
 
 namespace mt::project {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SequenceBuilder.h"
+#include "support/SequenceBuilder.h"
 #include "project/Sequence.h"
 #include "project/Track.h"
 

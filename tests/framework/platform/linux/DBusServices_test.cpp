@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/DesktopNotifier.h"
-#include "platform/Secrets.h"
-#include "platform/SystemServices.h"
-#include "platform/SystemSleepBlocker.h"
-#include "platform/linux/LinuxDesktopServices.h"
-#include "framework/platform/linux/PrivateServers.h"
+#include "framework/platform/DesktopNotifier.h"
+#include "framework/platform/Secrets.h"
+#include "framework/platform/SystemServices.h"
+#include "framework/platform/SystemSleepBlocker.h"
+#include "framework/platform/linux/LinuxDesktopServices.h"
+#include "support/PrivateServers.h"
 
 namespace zk::platform {
 namespace {

@@ -1,7 +1,7 @@
 // The portal client against a stand-in portal on a private session bus. Needs
 // dbus-daemon; skipped (with the reason) where it is not installed.
 
-#include "platform/linux/GDBusFileChooserPortal.h"
+#include "framework/platform/linux/GDBusFileChooserPortal.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/platform/linux/PrivateServers.h"
+#include "support/PrivateServers.h"
 
 using namespace zk::platform;
 

@@ -1,16 +1,16 @@
-#include "platform/linux/PortalDialogService.h"
+#include "framework/platform/linux/PortalDialogService.h"
 
-#include "core/Unicode.h"
-#include "framework/platform/SyncHelpers.h"
-#include "platform/Json.h"
-#include "platform/SystemServices.h"
-#include "platform/linux/NativeDialogPublication.h"
-#include "ui/Localization.h"
+#include "framework/core/Unicode.h"
+#include "support/SyncHelpers.h"
+#include "framework/platform/Json.h"
+#include "framework/platform/SystemServices.h"
+#include "framework/platform/linux/NativeDialogPublication.h"
+#include "framework/text/Localization.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/ScopedEnv.h"
-#include "TestSupport/TempDir.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <atomic>
 #include <fstream>
@@ -134,13 +134,13 @@ TEST(PathFromFileUri, DecodesLocalFileAddressesOnly)
 TEST_F(PortalDialogTest, RequestsCarryWhatEachDialogNeeds)
 {
     auto service = Service();
-    zk::SetUiTranslationLookup(&FrenchLookup);
+    zk::text::SetUiTranslationLookup(&FrenchLookup);
     const fs::path start = root_;
     portal_->Push(Chosen({Uri(root_)}));
     const auto grant = service->SelectFolder(L"Choose a Folder", FolderAccessMode::ReadWrite, start);
     portal_->Push(Chosen({Uri(root_ / "out.mp4")}));
     const auto saved = service->SaveFile({L"Export", L"Movie.mp4", root_, {{L"MPEG-4", {L"mp4"}}}, true});
-    zk::SetUiTranslationLookup(nullptr);
+    zk::text::SetUiTranslationLookup(nullptr);
 
     ASSERT_TRUE(grant);
     EXPECT_EQ(grant->path, root_);
@@ -264,9 +264,9 @@ TEST_F(PortalDialogTest, OpenDialogIsPublishedPrivatelyAndTheFileGoesAfterwards)
     portal_->OnRun([&](const FileChooserRequest&) { seen.push_back(ReadPublication(PublicationFile())); });
     portal_->Push({Status::Cancelled, {}});
     auto service = Service();
-    zk::SetUiTranslationLookup(&FrenchLookup);
+    zk::text::SetUiTranslationLookup(&FrenchLookup);
     service->SelectFolder(L"Choose a Folder", FolderAccessMode::ReadOnly, {});
-    zk::SetUiTranslationLookup(nullptr);
+    zk::text::SetUiTranslationLookup(nullptr);
 
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].exists);

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Clipboard.h"
-#include "platform/linux/LinuxDesktopServices.h"
-#include "framework/platform/linux/PrivateServers.h"
+#include "framework/platform/Clipboard.h"
+#include "framework/platform/linux/LinuxDesktopServices.h"
+#include "support/PrivateServers.h"
 
 namespace zk::platform {
 namespace {

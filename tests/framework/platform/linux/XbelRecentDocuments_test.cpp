@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport/FileText.h"
-#include "TestSupport/TempDir.h"
+#include "support/FileText.h"
+#include "support/TempDir.h"
 
 #include <fstream>
 #include <string>
 
-#include "platform/linux/LinuxDesktopServices.h"
+#include "framework/platform/linux/LinuxDesktopServices.h"
 
 namespace zk::platform {
 namespace {

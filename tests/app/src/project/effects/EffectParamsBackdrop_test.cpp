@@ -221,7 +221,7 @@ void ExpectStop(const GradientColorStop& stop, std::uint64_t id, double offset, 
   EXPECT_EQ(stop.green.constant, c.g);
   EXPECT_EQ(stop.blue.constant, c.b);
   EXPECT_EQ(stop.midpoint.constant, 50.0);
-  EXPECT_EQ(stop.interpolation, zk::color::GradientStopInterpolation::Linear);
+  EXPECT_EQ(stop.interpolation, zk::look::GradientStopInterpolation::Linear);
   EXPECT_TRUE(stop.offset.keys.empty() && stop.red.keys.empty() && stop.green.keys.empty() &&
               stop.blue.keys.empty() && stop.midpoint.keys.empty());
 }

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Unicode.h"
+#include "framework/core/Unicode.h"
 #include "project/effects/Effect.h"
 #include "project/effects/MakeEffect.h"
 

@@ -95,7 +95,7 @@ TEST(ParticleSystemParams, ColourStartsPlainWhite) {
   geometry.colorStops.clear();
   geometry.opacityStops.clear();
   EXPECT_EQ(geometry, Gradient());
-  EXPECT_EQ(g.space, zk::color::GradientSpace::Oklab);
+  EXPECT_EQ(g.space, zk::look::GradientSpace::Oklab);
   ASSERT_EQ(g.colorStops.size(), 2u);
   ASSERT_EQ(g.opacityStops.size(), 2u);
   const double kOffsets[] = {0, 100};

@@ -192,7 +192,7 @@ TEST(VisualizationParams, ColourStartsBlueVioletCyan) {
     EXPECT_EQ(c.green.constant, kColors[i].green);
     EXPECT_EQ(c.blue.constant, kColors[i].blue);
     EXPECT_EQ(c.midpoint.constant, 50.0);
-    EXPECT_EQ(c.interpolation, zk::color::GradientStopInterpolation::Linear);
+    EXPECT_EQ(c.interpolation, zk::look::GradientStopInterpolation::Linear);
   }
   ASSERT_EQ(g.opacityStops.size(), 2u);
   EXPECT_EQ(g.opacityStops[0].id, 5u);

@@ -300,7 +300,7 @@ TEST(EffectParamRecord, DefaultsMatchTheRecordDefaults) {
   EXPECT_TRUE(p.value.keys.empty());
   EXPECT_EQ(p.maximum, 1.0);
   EXPECT_EQ(p.step, 0.01);
-  EXPECT_EQ(p.gradient.space, zk::color::GradientSpace::Oklab);
+  EXPECT_EQ(p.gradient.space, zk::look::GradientSpace::Oklab);
   EXPECT_TRUE(p.gradient.dither);
   EXPECT_EQ(p.gradient.centerX.constant, 50.0);
   EXPECT_EQ(p.gradient.scale.constant, 100.0);

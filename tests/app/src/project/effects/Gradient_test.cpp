@@ -5,8 +5,8 @@
 namespace mt::project {
 namespace {
 
-using zk::color::GradientShape;
-using zk::color::GradientSpace;
+using zk::look::GradientShape;
+using zk::look::GradientSpace;
 
 TEST(GradientFactories, StandardGradients) {
   const Gradient flat = MakeFlatGradient(1, 0.5, 0);
@@ -128,15 +128,15 @@ TEST(GradientNames, DisplayNamesRoundTripAndAreCaseSensitive) {
     ASSERT_TRUE(GradientShapeFromName(GradientShapeName(static_cast<GradientShape>(v)), out));
     EXPECT_EQ(static_cast<int>(out), v);
   }
-  zk::color::GradientSpace space = GradientSpace::Linear;
+  zk::look::GradientSpace space = GradientSpace::Linear;
   EXPECT_FALSE(GradientSpaceFromName(L"srgb", space));
   EXPECT_EQ(space, GradientSpace::Linear);
   EXPECT_TRUE(GradientSpaceFromName(L"sRGB", space));
   EXPECT_EQ(space, GradientSpace::SRgb);
   EXPECT_EQ(GradientShapeName(static_cast<GradientShape>(9)), L"Linear");
-  EXPECT_EQ(GradientRepeatName(static_cast<zk::color::GradientRepeat>(-1)), L"Clamp");
+  EXPECT_EQ(GradientRepeatName(static_cast<zk::look::GradientRepeat>(-1)), L"Clamp");
   EXPECT_EQ(GradientSpaceName(static_cast<GradientSpace>(3)), L"Oklab");
-  EXPECT_EQ(StopInterpolationName(zk::color::GradientStopInterpolation::Hold), L"Hold");
+  EXPECT_EQ(StopInterpolationName(zk::look::GradientStopInterpolation::Hold), L"Hold");
 }
 
 TEST(EvaluateGradient, FreezesCurvesInListOrder) {
@@ -145,7 +145,7 @@ TEST(EvaluateGradient, FreezesCurvesInListOrder) {
   g.angle.SetKey(0, 0, zk::Interpolation::Linear);
   g.angle.SetKey(100, 90, zk::Interpolation::Linear);
   g.shape = GradientShape::Radial;
-  g.opacityStops[0].interpolation = zk::color::GradientStopInterpolation::Smooth;
+  g.opacityStops[0].interpolation = zk::look::GradientStopInterpolation::Smooth;
   const auto ramp = EvaluateGradient(g, 50);
   EXPECT_EQ(ramp.shape, GradientShape::Radial);
   EXPECT_DOUBLE_EQ(ramp.angle, 45.0);
@@ -153,7 +153,7 @@ TEST(EvaluateGradient, FreezesCurvesInListOrder) {
   ASSERT_EQ(ramp.colorStops.size(), 2u);
   EXPECT_EQ(ramp.colorStops[0].offset, 100.0);  // not sorted
   EXPECT_EQ(ramp.colorStops[0].red, 1.0);
-  EXPECT_EQ(ramp.opacityStops[0].interpolation, zk::color::GradientStopInterpolation::Smooth);
+  EXPECT_EQ(ramp.opacityStops[0].interpolation, zk::look::GradientStopInterpolation::Smooth);
 }
 
 }  // namespace

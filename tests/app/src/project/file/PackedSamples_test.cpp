@@ -5,13 +5,13 @@
 
 #include <limits>
 
-#include "core/Base64.h"
+#include "framework/core/Base64.h"
 #include "project/file/PackedSamples.h"
 
 namespace mt::project {
 namespace {
 
-std::string B64(std::vector<uint8_t> bytes) { return zk::platform::EncodeBase64(bytes.data(), bytes.size()); }
+std::string B64(std::vector<uint8_t> bytes) { return zk::EncodeBase64(bytes.data(), bytes.size()); }
 
 TEST(PackedSamplesTest, TrackedSampleBytesAndQuantizationEdges) {
     EXPECT_EQ(EncodeTrackedTargetSamples({{0.5f, 0.25f, 1, 0}}), "ACAAEAEA");

@@ -13,14 +13,14 @@
 #include <set>
 #include <string_view>
 
-#include "core/Unicode.h"
-#include "platform/DurableFile.h"
-#include "platform/FileIdentity.h"
-#include "platform/UserRuntimeDir.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/DurableFile.h"
+#include "framework/platform/FileIdentity.h"
+#include "framework/platform/UserRuntimeDir.h"
 #include "project/file/ProjectFileIO.h"
 #include "project/file/RecoveryProject.h"
-#include "project/file/SectionJson.h"
-#include "app/src/project/file/ProjectFileTestSupport.h"
+#include "project/file/detail/SectionJson.h"
+#include "support/ProjectFileTestSupport.h"
 
 namespace mt::project {
 namespace {

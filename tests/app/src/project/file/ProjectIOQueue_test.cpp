@@ -10,7 +10,7 @@
 
 #include "project/file/RecoveryProject.h"
 
-#include "app/src/project/file/ProjectFileTestSupport.h"
+#include "support/ProjectFileTestSupport.h"
 
 namespace mt::project {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/project/SequenceBuilder.h"
+#include "support/SequenceBuilder.h"
 
 namespace mt::project {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <chrono>
 
-#include "core/Unicode.h"
-#include "platform/DurableFile.h"
+#include "framework/core/Unicode.h"
+#include "framework/platform/DurableFile.h"
 #include "project/file/ProjectFile.h"
 #include "project/file/ProjectFileIO.h"
-#include "app/src/project/file/ProjectFileTestSupport.h"
+#include "support/ProjectFileTestSupport.h"
 
 namespace mt::project {
 namespace {

@@ -1,0 +1,198 @@
+#include "project/commands/clip/ClipSpeed.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "framework/core/Time.h"
+#include "project/edit/SequenceEdit.h"
+#include "project/edit/CheckedTicks.h"
+#include "project/commands/timeline/GraphicSoundCues.h"
+#include "project/commands/timeline/Ripple.h"
+
+namespace mt::project::commands {
+namespace {
+
+
+// One ripple made after every clip is retimed: material from `time` on moves by
+// `delta` on the listed tracks (and the unlocked sync-locked ones), except the clip of
+// each track that made it.
+struct RippleSpeedEvent {
+  int64_t time = 0;
+  int64_t delta = 0;
+  std::vector<uint64_t> trackIds;
+  std::unordered_map<uint64_t, uint64_t> clipOfTrack;
+};
+
+bool UsableRate(zk::Rational rate) { return rate.den != 0 && rate.num > 0; }
+
+ProjectCommandPtr SpeedEdit(std::wstring label, uint64_t sequenceId, std::vector<uint64_t> clipIds, bool ripple,
+                            SpeedFunction speedOf) {
+  return std::make_unique<SequenceEdit>(
+      std::move(label), sequenceId,
+      [ids = std::move(clipIds), ripple, speedOf = std::move(speedOf)](Project& project, Sequence& sequence) {
+        return ApplyClipSpeeds(project, sequence, ids, ripple, speedOf);
+      });
+}
+
+}  // namespace
+
+EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vector<uint64_t>& clipIds, bool ripple,
+                           const SpeedFunction& speedOf) {
+  const Sequence& view = sequence;
+  const zk::Rational rate = sequence.FrameRate();
+
+  // 1-2. Listed graphics carry their cue clips: the cues are laid out again afterwards.
+  std::unordered_set<uint64_t> graphics;
+  for (uint64_t id : clipIds) {
+    const Clip* clip = view.FindClip(id);
+    if (clip != nullptr && clip->kind == ClipKind::Graphic) graphics.insert(id);
+  }
+  std::vector<std::pair<uint64_t, GraphicCueLayout>> cues;
+  for (uint64_t id : clipIds) {
+    const Clip* clip = view.FindClip(id);
+    if (clip == nullptr || clip->graphicHostId == 0 || graphics.count(clip->graphicHostId) == 0) continue;
+    const uint64_t host = clip->graphicHostId;
+    if (std::any_of(cues.begin(), cues.end(), [&](const auto& c) { return c.first == host; })) continue;
+    const Clip* graphic = view.FindClip(host);
+    if (graphic == nullptr) continue;
+    GraphicCueLayout layout = CaptureGraphicCueLayout(project, view, *graphic);
+    if (layout.locked) return EditResult::Failed;
+    cues.emplace_back(host, layout);
+  }
+
+  int64_t tolerance = FrameLengthTicks(rate);
+  if (tolerance < 1) tolerance = 1;
+
+  // 3. Retime.
+  bool changed = false;
+  std::vector<RippleSpeedEvent> events;
+  std::unordered_set<uint64_t> done;
+  for (uint64_t id : clipIds) {
+    if (!done.insert(id).second) continue;
+    const Track* track = view.FindTrackOfClip(id);
+    if (track == nullptr) continue;
+    if (track->Read().locked) return EditResult::Failed;
+    const int32_t index = track->IndexOf(id);
+    if (index < 0) continue;
+    const Clip& clip = *track->Clips()[static_cast<size_t>(index)];
+    if (clip.graphicHostId != 0 && graphics.count(clip.graphicHostId) != 0) continue;
+
+    const Speed speed = speedOf(clip);
+    Clip retimed = clip;
+    retimed.speed = speed;
+    retimed.SyncDurationToSource(rate);
+    retimed.RetimeAnimation(clip.timelineDuration);
+    // An extreme rate can ask for a length no project can hold.
+    if (!SpanInProjectRange(retimed.timelineStart, retimed.timelineDuration)) return EditResult::Failed;
+
+    const uint64_t trackId = track->Id();
+    const size_t following = static_cast<size_t>(index) + 1;
+    const int64_t nextStart = following < track->ClipCount() ? track->Clips()[following]->timelineStart : -1;
+
+    if (retimed.timelineDuration != clip.timelineDuration) {
+      int64_t delta = 0;
+      int64_t oldEnd = 0;
+      int64_t newEnd = 0;
+      if (!SubTicks(retimed.timelineDuration, clip.timelineDuration, &delta) ||
+          !AddTicks(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
+          !AddTicks(retimed.timelineStart, retimed.timelineDuration, &newEnd)) {
+        return EditResult::Failed;
+      }
+      if (ripple) {
+        auto near = std::find_if(events.begin(), events.end(), [&](const RippleSpeedEvent& e) {
+          const __int128 gap = static_cast<__int128>(e.time) - oldEnd;
+          return (gap < 0 ? -gap : gap) < tolerance;
+        });
+        if (near != events.end()) {
+          // Two clips of one track would move the same boundary.
+          if (near->clipOfTrack.count(trackId) != 0) return EditResult::Failed;
+          near->trackIds.push_back(trackId);
+          near->clipOfTrack.emplace(trackId, id);
+          near->time = std::min(near->time, oldEnd);
+          near->delta = std::max(near->delta, delta);
+        } else {
+          events.push_back(RippleSpeedEvent{oldEnd, delta, {trackId}, {{trackId, id}}});
+        }
+      } else if (delta > 0 && nextStart >= 0 && newEnd > nextStart) {
+        return EditResult::Failed;
+      }
+    }
+    if (!zk::EqualRatio(retimed.speed.rate, clip.speed.rate) || retimed.speed.reverse != clip.speed.reverse ||
+        retimed.speed.preservePitch != clip.speed.preservePitch || retimed.timelineDuration != clip.timelineDuration) {
+      changed = true;
+    }
+    Clip* live = sequence.FindClip(id);
+    if (live == nullptr) return EditResult::Failed;
+    *live = std::move(retimed);
+  }
+
+  // 4. Latest first, so that an earlier ripple never moves a later one's boundary before
+  // it runs; equal times keep their order of creation.
+  if (ripple) {
+    std::stable_sort(events.begin(), events.end(),
+                     [](const RippleSpeedEvent& a, const RippleSpeedEvent& b) { return a.time > b.time; });
+    for (const RippleSpeedEvent& event : events) {
+      if (!ShiftRippleTracks(sequence, event.trackIds, event.time, event.delta, event.clipOfTrack)) {
+        return EditResult::Failed;
+      }
+    }
+  }
+  if (!changed) return EditResult::Unchanged;
+  for (const auto& [graphicId, layout] : cues) {
+    if (Clip* graphic = sequence.FindClip(graphicId)) PlaceGraphicSoundCues(project, sequence, *graphic, layout);
+  }
+  return EditResult::Changed;
+}
+
+ProjectCommandPtr SetClipSpeed(uint64_t sequenceId, std::vector<uint64_t> clipIds, Speed speed, bool ripple) {
+  if (clipIds.empty() || !UsableRate(speed.rate)) return nullptr;
+  return SpeedEdit(L"Set Clip Speed", sequenceId, std::move(clipIds), ripple, [speed](const Clip&) { return speed; });
+}
+
+ProjectCommandPtr SetClipReverse(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool reverse, bool ripple) {
+  if (clipIds.empty()) return nullptr;
+  return SpeedEdit(L"Reverse", sequenceId, std::move(clipIds), ripple, [reverse](const Clip& clip) {
+    Speed speed = clip.speed;
+    speed.reverse = reverse;
+    return speed;
+  });
+}
+
+ProjectCommandPtr SetClipRate(uint64_t sequenceId, std::vector<uint64_t> clipIds, zk::Rational rate, bool ripple) {
+  if (clipIds.empty() || !UsableRate(rate)) return nullptr;
+  return SpeedEdit(L"Set Clip Speed", sequenceId, std::move(clipIds), ripple, [rate](const Clip& clip) {
+    Speed speed = clip.speed;
+    speed.rate = rate;
+    return speed;
+  });
+}
+
+ProjectCommandPtr SetAnimatedImagePlayback(uint64_t sequenceId, std::vector<uint64_t> clipIds, int32_t playCount,
+                                           bool pingPong) {
+  if (playCount < 0 || playCount > 1000 || clipIds.empty()) return nullptr;
+  return std::make_unique<SequenceEdit>(
+      L"Set GIF Playback", sequenceId,
+      [ids = std::move(clipIds), playCount, pingPong](Project&, Sequence& sequence) {
+        const Sequence& view = sequence;
+        bool changed = false;
+        std::unordered_set<uint64_t> done;
+        for (uint64_t id : ids) {
+          if (!done.insert(id).second) continue;
+          const Track* track = view.FindTrackOfClip(id);
+          if (track == nullptr || track->Read().locked) continue;
+          const Clip* clip = track->FindClip(id);
+          if (clip == nullptr || clip->kind != ClipKind::Vuzer || clip->animatedImage.cycleDuration <= 0) continue;
+          if (clip->animatedImage.playCount == playCount && clip->animatedImage.pingPong == pingPong) continue;
+          Clip* live = sequence.FindClip(id);
+          if (live == nullptr) return EditResult::Failed;
+          live->animatedImage.playCount = playCount;
+          live->animatedImage.pingPong = pingPong;
+          changed = true;
+        }
+        return changed ? EditResult::Changed : EditResult::Unchanged;
+      });
+}
+
+}  // namespace mt::project::commands

@@ -1,0 +1,284 @@
+#include "project/commands/timeline/ClipPlacement.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "project/edit/SequenceEdit.h"
+#include "project/edit/CheckedTicks.h"
+#include "project/commands/timeline/Ripple.h"
+#include "project/graphics/LottieImport.h"
+
+namespace mt::project::commands {
+namespace {
+
+
+bool MotionIsAnimated(const Motion& motion) {
+  for (const zk::Curve* curve : {&motion.positionX, &motion.positionY, &motion.scale, &motion.scaleWidth,
+                                 &motion.rotation, &motion.anchorX, &motion.anchorY}) {
+    if (!curve->keys.empty()) return true;
+  }
+  return !motion.positionSpatial.empty();
+}
+
+void SetConstant(zk::Curve& curve, double value) {
+  curve.keys.clear();
+  curve.constant = value;
+}
+
+// Position and anchor at the frame centre, no keys, no path.
+void CenterMotionIn(Motion& motion, int32_t width, int32_t height) {
+  SetConstant(motion.positionX, width / 2.0);
+  SetConstant(motion.positionY, height / 2.0);
+  SetConstant(motion.anchorX, width / 2.0);
+  SetConstant(motion.anchorY, height / 2.0);
+  motion.positionSpatial.clear();
+  motion.positionSpatialAspect = 1.0;
+}
+
+// The image centred and scaled uniformly to fit inside the frame.
+void FitMotionIn(Motion& motion, int32_t frameWidth, int32_t frameHeight, int32_t imageWidth, int32_t imageHeight) {
+  if (frameWidth < 1 || frameHeight < 1 || imageWidth < 1 || imageHeight < 1) {
+    CenterMotionIn(motion, frameWidth, frameHeight);
+    return;
+  }
+  SetConstant(motion.positionX, frameWidth / 2.0);
+  SetConstant(motion.positionY, frameHeight / 2.0);
+  const double fit = std::min(static_cast<double>(frameWidth) / imageWidth, static_cast<double>(frameHeight) / imageHeight);
+  SetConstant(motion.scale, 100.0 * fit);
+  motion.uniformScale = true;
+  SetConstant(motion.anchorX, imageWidth / 2.0);
+  SetConstant(motion.anchorY, imageHeight / 2.0);
+}
+
+void FrameByDefault(const Project& project, const Sequence& sequence, Clip& clip) {
+  Motion& motion = clip.motion;
+  if (MotionIsAnimated(motion) || motion.positionX.constant != 0.0 || motion.positionY.constant != 0.0) return;
+  const Sequence::Data& s = sequence.Read();
+  const MediaItem* media = clip.kind == ClipKind::Vuzer ? project.FindMedia(clip.sourceId) : nullptr;
+  const bool still = media != nullptr && media->stillImage;
+  if (still && motion.scaleMode == ScaleMode::None) {
+    FitMotionIn(motion, s.width, s.height, media->width, media->height);
+    return;
+  }
+  CenterMotionIn(motion, s.width, s.height);
+  if (still && media->width >= 1 && media->height >= 1) {
+    SetConstant(motion.anchorX, media->width / 2.0);
+    SetConstant(motion.anchorY, media->height / 2.0);
+  }
+}
+
+bool IsLottieMedia(const MediaItem& media) {
+  return media.codec == L"lottie" || LooksLikeLottieFile(media.path);
+}
+
+// A video clip of a Lottie file becomes a graphic clip of its definition. A sequence
+// edit may not add to the project's definitions (undo would not take it back), so the
+// clip converts only when the project already holds the same definition; otherwise it
+// stays a video clip, as it does when the import fails.
+void ConvertLottie(Project& project, Clip& clip) {
+  if (clip.kind != ClipKind::Vuzer) return;
+  const Project& read = project;
+  const MediaItem* media = read.FindMedia(clip.sourceId);
+  if (media == nullptr || !IsLottieMedia(*media)) return;
+  const LottieImport imported = ImportLottieFile(media->path);
+  if (!imported.error.empty() || imported.definition.presetId.empty()) return;
+  const GraphicDefinition& wanted = imported.definition;
+  project.AllocateId();  // the id the definition would take
+  const GraphicDefinition* existing = nullptr;
+  for (const GraphicDefinition& definition : read.GraphicDefinitions()) {
+    if (definition.presetId == wanted.presetId && definition.presetVersion == wanted.presetVersion &&
+        definition.sourceHash == wanted.sourceHash) {
+      existing = &definition;
+      break;
+    }
+  }
+  if (existing == nullptr) return;
+  clip.kind = ClipKind::Graphic;
+  clip.sourceId = 0;
+  clip.graphic = GraphicInstance{};
+  clip.graphic.definitionId = existing->id;
+  clip.sourceIn = 0;
+  clip.sourceOut = existing->duration;
+  clip.motion.scaleMode = ScaleMode::AspectFit;
+}
+
+struct Span {
+  int64_t start;
+  int64_t end;
+};
+
+}  // namespace
+
+EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlacement>& placements, EditMode mode,
+                           bool linkSameSource, bool linkAll) {
+  if (placements.empty()) return EditResult::Unchanged;
+  const Project& read = project;
+  const Sequence& seq = sequence;
+  const zk::Rational rate = seq.FrameRate();
+
+  // 1. Check and normalize.
+  std::vector<uint64_t> targets;
+  std::vector<std::pair<uint64_t, std::vector<Span>>> spans;  // per target track
+  int64_t minStart = kMaxProjectTicks;
+  int64_t maxEnd = 0;
+  for (ClipPlacement& placement : placements) {
+    const Track* track = seq.FindTrack(placement.trackId);
+    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    if (std::find(targets.begin(), targets.end(), placement.trackId) == targets.end()) {
+      targets.push_back(placement.trackId);
+      spans.push_back({placement.trackId, {}});
+    }
+    Clip& clip = placement.clip;
+    if (!TrackAcceptsClip(track->Kind(), clip.kind)) return EditResult::Failed;
+    if (read.FindSequence(clip.sourceId) != nullptr && !read.CanNestSequence(seq.Id(), clip.sourceId)) {
+      return EditResult::Failed;
+    }
+    clip.timelineStart = (rate.num == 0 || rate.den == 0) ? 0 : zk::SnapToFrame(clip.timelineStart, rate);
+    int64_t sourceSpan = 0;
+    if (!SubTicks(clip.sourceOut, clip.sourceIn, &sourceSpan)) return EditResult::Failed;
+    clip.SyncDurationToSource(rate);
+    if (clip.timelineDuration < 1) return EditResult::Failed;
+    if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) return EditResult::Failed;
+    const int64_t end = clip.timelineStart + clip.timelineDuration;  // checked just above
+    for (auto& [id, list] : spans) {
+      if (id == placement.trackId) list.push_back({clip.timelineStart, end});
+    }
+    minStart = std::min(minStart, clip.timelineStart);
+    maxEnd = std::max(maxEnd, end);
+  }
+
+  // 2. Placements on one track may touch but not overlap.
+  for (auto& [id, list] : spans) {
+    std::sort(list.begin(), list.end(),
+              [](const Span& a, const Span& b) { return std::tie(a.start, a.end) < std::tie(b.start, b.end); });
+    for (size_t i = 1; i < list.size(); ++i) {
+      if (list[i].start < list[i - 1].end) return EditResult::Failed;
+    }
+  }
+
+  // 3. One gap over the union of all placements.
+  if (mode == EditMode::Insert &&
+      !InsertGapOnRippleTracks(project, sequence, targets, minStart, maxEnd - minStart)) {
+    return EditResult::Failed;
+  }
+
+  // 4. Link groups; link sets draw their ids in order of first appearance.
+  if (linkAll && placements.size() >= 2) {
+    const uint64_t group = project.AllocateId();
+    for (ClipPlacement& placement : placements) placement.clip.linkGroupId = group;
+  } else if (linkSameSource) {
+    using Key = std::tuple<uint64_t, int64_t, int64_t, int64_t>;
+    const auto keyOf = [](const Clip& c) { return Key{c.sourceId, c.sourceIn, c.sourceOut, c.timelineStart}; };
+    std::vector<std::pair<Key, std::vector<size_t>>> sets;
+    for (size_t i = 0; i < placements.size(); ++i) {
+      const Key key = keyOf(placements[i].clip);
+      auto it = std::find_if(sets.begin(), sets.end(), [&](const auto& s) { return s.first == key; });
+      if (it == sets.end()) {
+        sets.push_back({key, {i}});
+      } else {
+        it->second.push_back(i);
+      }
+    }
+    for (const auto& [key, members] : sets) {
+      if (members.size() < 2) continue;
+      const uint64_t group = project.AllocateId();
+      for (size_t i : members) placements[i].clip.linkGroupId = group;
+    }
+  }
+
+  // 5. Place in list order.
+  for (ClipPlacement& placement : placements) {
+    Clip& clip = placement.clip;
+    if (clip.id == 0) clip.id = project.AllocateId();
+    ConvertLottie(project, clip);
+    if (clip.animatedImage.cycleDuration > 0) clip.SyncDurationToSource(rate);
+    if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) return EditResult::Failed;
+    FrameByDefault(read, seq, clip);
+    for (Effect& effect : clip.effects) {
+      if (effect.id == 0) effect.id = project.AllocateId();
+    }
+    Track* track = sequence.FindTrack(placement.trackId);
+    if (track == nullptr) return EditResult::Failed;
+    if (mode == EditMode::Insert) {
+      if (!track->Insert(clip)) return EditResult::Failed;
+    } else {
+      track->Overwrite(clip, project.AllocateId(), rate);
+    }
+  }
+  return EditResult::Changed;
+}
+
+ProjectCommandPtr AddClips(uint64_t sequenceId, std::vector<ClipPlacement> placements, EditMode mode,
+                           bool linkSameSource, std::optional<NewTrackRequest> request, std::wstring label,
+                           bool linkAll) {
+  if (placements.empty()) return nullptr;
+  for (const ClipPlacement& placement : placements) {
+    if (placement.trackId == 0 && !placement.onNewTrack) return nullptr;
+    if (placement.clip.timelineDuration < 1) return nullptr;
+    if (placement.onNewTrack && !request) return nullptr;
+  }
+  if (request && request->tracks.empty() && request->withSecond && request->kind == request->secondKind) return nullptr;
+  if (mode != EditMode::Insert) mode = EditMode::Overwrite;
+  if (label.empty()) label = request ? L"Add Track and Clip" : mode == EditMode::Insert ? L"Insert" : L"Overwrite";
+
+  auto edit = [placements = std::move(placements), mode, linkSameSource, linkAll, request = std::move(request)](
+                  Project& project, Sequence& sequence) mutable -> EditResult {
+    std::vector<ClipPlacement> work = placements;
+    if (request) {
+      if (!request->tracks.empty()) {
+        std::vector<uint64_t> ids;
+        for (const NewTrackRequest::Entry& entry : request->tracks) {
+          Track* track = InsertTrack(project, sequence, entry.kind, entry.index);
+          if (track == nullptr) return EditResult::Failed;
+          ids.push_back(track->Id());
+        }
+        for (ClipPlacement& placement : work) {
+          if (!placement.onNewTrack) continue;
+          if (placement.newTrackIndex < 0 || static_cast<size_t>(placement.newTrackIndex) >= ids.size()) {
+            return EditResult::Failed;
+          }
+          const uint64_t id = ids[static_cast<size_t>(placement.newTrackIndex)];
+          const Track* track = std::as_const(sequence).FindTrack(id);
+          if (track == nullptr || !TrackAcceptsClip(track->Kind(), placement.clip.kind)) {
+            return EditResult::Failed;
+          }
+          placement.trackId = id;
+        }
+      } else {
+        std::vector<uint64_t> ids;
+        Track* first = InsertTrack(project, sequence, request->kind, request->index);
+        if (first == nullptr) return EditResult::Failed;
+        ids.push_back(first->Id());
+        if (request->withSecond) {
+          Track* second = InsertTrack(project, sequence, request->secondKind, request->secondIndex);
+          if (second == nullptr) return EditResult::Failed;
+          ids.push_back(second->Id());
+        }
+        for (ClipPlacement& placement : work) {
+          if (!placement.onNewTrack) continue;
+          uint64_t chosen = 0;
+          for (uint64_t id : ids) {
+            const Track* track = std::as_const(sequence).FindTrack(id);
+            if (track != nullptr && TrackAcceptsClip(track->Kind(), placement.clip.kind)) {
+              chosen = id;
+              break;
+            }
+          }
+          if (chosen == 0) return EditResult::Failed;
+          placement.trackId = chosen;
+        }
+      }
+    }
+    return ApplyPlacements(project, sequence, work, mode, linkSameSource, linkAll);
+  };
+  return std::make_unique<SequenceEdit>(std::move(label), sequenceId, std::move(edit), true);
+}
+
+ProjectCommandPtr AddClip(uint64_t sequenceId, uint64_t trackId, Clip clip, EditMode mode) {
+  std::vector<ClipPlacement> placements;
+  placements.push_back(ClipPlacement{trackId, std::move(clip), false, -1});
+  return AddClips(sequenceId, std::move(placements), mode, false, std::nullopt, {}, false);
+}
+
+}  // namespace mt::project::commands

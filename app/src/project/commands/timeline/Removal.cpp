@@ -1,0 +1,196 @@
+#include "project/commands/timeline/Removal.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "project/edit/SequenceEdit.h"
+#include "project/edit/CheckedTicks.h"
+#include "project/commands/timeline/Ripple.h"
+
+namespace mt::project::commands {
+namespace {
+
+
+bool Contains(const std::vector<uint64_t>& ids, uint64_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// One gap a ripple delete closes.
+struct RippleEvent {
+  int64_t end = 0;    // latest end of the clips that made it
+  int64_t shift = 0;  // minus the longest of their durations
+  std::vector<uint64_t> trackIds;
+  uint64_t linkGroupId = 0;  // first non-zero seen
+  uint64_t groupId = 0;
+};
+
+bool WithinTolerance(int64_t a, int64_t b, int64_t tolerance) {
+  int64_t d = 0;
+  if (!SubTicks(a, b, &d)) return false;
+  return d < tolerance && d > -tolerance;
+}
+
+bool Matches(const RippleEvent& event, const Clip& clip, int64_t end, int64_t tolerance) {
+  if (clip.linkGroupId != 0 && event.linkGroupId == clip.linkGroupId) return true;
+  if (clip.groupId != 0 && event.groupId == clip.groupId) return true;
+  return WithinTolerance(event.end, end, tolerance);
+}
+
+EditResult RemoveClipsEdit(Sequence& sequence, const std::vector<uint64_t>& clipIds, DeleteMode mode) {
+  const Sequence& seq = sequence;
+  const int64_t tolerance = std::max<int64_t>(FrameLengthTicks(seq.FrameRate()), 1);
+
+  std::vector<std::pair<uint64_t, uint64_t>> removals;  // (track, clip)
+  std::vector<RippleEvent> events;
+  std::vector<uint64_t> seen;
+  for (uint64_t clipId : clipIds) {
+    if (Contains(seen, clipId)) continue;
+    seen.push_back(clipId);
+    const Track* track = seq.FindTrackOfClip(clipId);
+    if (track == nullptr || track->Read().locked) continue;
+    const Clip* clip = track->FindClip(clipId);
+    if (clip == nullptr) continue;
+    removals.emplace_back(track->Id(), clipId);
+    if (mode != DeleteMode::Ripple) continue;
+    int64_t end = 0;
+    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end)) return EditResult::Failed;
+    auto it = std::find_if(events.begin(), events.end(),
+                           [&](const RippleEvent& e) { return Matches(e, *clip, end, tolerance); });
+    if (it == events.end()) {
+      events.push_back({end, -clip->timelineDuration, {track->Id()}, clip->linkGroupId, clip->groupId});
+      continue;
+    }
+    if (!Contains(it->trackIds, track->Id())) it->trackIds.push_back(track->Id());
+    it->end = std::max(it->end, end);
+    it->shift = std::min(it->shift, -clip->timelineDuration);
+    if (it->linkGroupId == 0) it->linkGroupId = clip->linkGroupId;
+    if (it->groupId == 0) it->groupId = clip->groupId;
+  }
+
+  bool removed = false;
+  for (const auto& [trackId, clipId] : removals) {
+    Track* track = sequence.FindTrack(trackId);
+    if (track != nullptr && track->Remove(clipId)) removed = true;
+  }
+  if (!removed) return EditResult::Failed;
+
+  // Latest gap first; gaps ending together keep the order they were first seen in.
+  std::stable_sort(events.begin(), events.end(), [](const RippleEvent& a, const RippleEvent& b) { return a.end > b.end; });
+  for (const RippleEvent& event : events) {
+    if (!ShiftRippleTracks(sequence, event.trackIds, event.end, event.shift)) return EditResult::Failed;
+  }
+  return EditResult::Changed;
+}
+
+EditResult RemoveRangeEdit(Project& project, Sequence& sequence, int64_t in, int64_t out, DeleteMode mode,
+                           const std::vector<uint64_t>& trackIds) {
+  const Sequence& seq = sequence;
+  const zk::Rational rate = seq.FrameRate();
+  if (rate.num == 0 || rate.den == 0) return EditResult::Failed;
+  in = std::max<int64_t>(zk::SnapToFrame(in, rate), 0);
+  out = zk::SnapToFrame(out, rate);
+  if (in >= out) return EditResult::Failed;
+  int64_t length = 0;
+  if (!SubTicks(out, in, &length)) return EditResult::Failed;
+
+  std::vector<uint64_t> targets;
+  for (const Track* track : seq.AllTracks()) {
+    const Track::Data& d = track->Read();
+    if (d.locked) continue;
+    if (trackIds.empty() ? d.targeted : Contains(trackIds, d.id)) targets.push_back(d.id);
+  }
+  if (!SplitDirectAt(project, sequence, targets, in)) return EditResult::Failed;
+  if (!SplitDirectAt(project, sequence, targets, out)) return EditResult::Failed;
+
+  bool changed = false;
+  for (uint64_t id : targets) {
+    const Track* track = seq.FindTrack(id);
+    if (track == nullptr) continue;
+    std::vector<uint64_t> inside;
+    bool clipAfter = false;
+    for (const Track::ClipPtr& clip : track->Clips()) {
+      int64_t end = 0;
+      if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end)) return EditResult::Failed;
+      if (clip->timelineStart >= in && end <= out) inside.push_back(clip->id);
+      if (clip->timelineStart >= out) clipAfter = true;
+    }
+    if (!inside.empty()) {
+      Track* writable = sequence.FindTrack(id);
+      for (uint64_t clipId : inside) changed = writable->Remove(clipId) || changed;
+    }
+    if (mode == DeleteMode::Ripple && clipAfter) changed = true;
+  }
+  if (!changed) return EditResult::Unchanged;
+  if (mode == DeleteMode::Ripple && !ShiftRippleTracks(sequence, targets, out, -length)) {
+    return EditResult::Failed;
+  }
+  return EditResult::Changed;
+}
+
+// Moves the clips starting at or after `at`, and the transitions cut there or later, by
+// `delta` on one track.
+void ShiftTrack(Track& track, int64_t at, int64_t delta) {
+  track.ShiftClips(at, delta, 0, true);
+  track.EnsureUniqueTransitions();
+  for (Transition& transition : *track.Write().transitions) {
+    if (transition.cutPoint >= at) transition.cutPoint += delta;
+  }
+  track.SortClips();
+}
+
+EditResult DeleteGapEdit(Sequence& sequence, uint64_t trackId, int64_t gapStart, int64_t gapEnd) {
+  const Sequence& seq = sequence;
+  const Track* track = seq.FindTrack(trackId);
+  if (track == nullptr || track->Read().locked) return EditResult::Failed;
+  if (gapStart < 0 || gapStart >= gapEnd) return EditResult::Failed;
+  const auto gap = track->BoundedGapAt(gapStart);
+  if (!gap || gap->first != gapStart || gap->second != gapEnd) return EditResult::Failed;
+  const int64_t length = gapEnd - gapStart;  // both within [0, max], start below end
+
+  std::vector<uint64_t> moving{trackId};
+  for (const Track* other : seq.AllTracks()) {
+    const Track::Data& d = other->Read();
+    if (d.id == trackId || d.locked || !d.syncLocked) continue;
+    if (other->IsRangeFree(gapStart, length, 0)) moving.push_back(d.id);
+  }
+  // Moving left by the gap's length keeps every moved start at or after gapStart >= 0.
+  for (uint64_t id : moving) ShiftTrack(*sequence.FindTrack(id), gapEnd, -length);
+  return EditResult::Changed;
+}
+
+}  // namespace
+
+ProjectCommandPtr RemoveClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, DeleteMode mode, std::wstring label) {
+  if (clipIds.empty()) return nullptr;
+  if (mode != DeleteMode::Ripple) mode = DeleteMode::Leave;
+  if (label.empty()) label = mode == DeleteMode::Ripple ? L"Ripple Delete" : L"Clear";
+  return std::make_unique<SequenceEdit>(
+      std::move(label), sequenceId,
+      [clipIds = std::move(clipIds), mode](Project&, Sequence& sequence) {
+        return RemoveClipsEdit(sequence, clipIds, mode);
+      },
+      true);
+}
+
+ProjectCommandPtr RemoveRange(uint64_t sequenceId, int64_t in, int64_t out, DeleteMode mode,
+                              std::vector<uint64_t> trackIds, std::wstring label) {
+  if (mode != DeleteMode::Ripple) mode = DeleteMode::Leave;
+  if (label.empty()) label = mode == DeleteMode::Ripple ? L"Extract" : L"Lift";
+  return std::make_unique<SequenceEdit>(
+      std::move(label), sequenceId,
+      [in, out, mode, trackIds = std::move(trackIds)](Project& project, Sequence& sequence) {
+        return RemoveRangeEdit(project, sequence, in, out, mode, trackIds);
+      },
+      true);
+}
+
+ProjectCommandPtr DeleteGap(uint64_t sequenceId, uint64_t trackId, int64_t gapStart, int64_t gapEnd) {
+  return std::make_unique<SequenceEdit>(
+      L"Delete Gap", sequenceId,
+      [trackId, gapStart, gapEnd](Project&, Sequence& sequence) {
+        return DeleteGapEdit(sequence, trackId, gapStart, gapEnd);
+      },
+      true);
+}
+
+}  // namespace mt::project::commands

@@ -1,0 +1,192 @@
+#include "project/commands/timeline/Ripple.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "project/edit/SequenceEdit.h"
+#include "project/TranscriptClips.h"
+#include "project/edit/CheckedTicks.h"
+
+namespace mt::project::commands {
+namespace {
+
+bool Contains(const std::vector<uint64_t>& ids, uint64_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The tracks a ripple reaches, in all-tracks order: unlocked tracks that are listed or
+// sync-locked.
+std::vector<Track*> RippleTracks(Sequence& sequence, const std::vector<uint64_t>& trackIds) {
+  std::vector<Track*> tracks;
+  for (Track* track : sequence.AllTracks()) {
+    const Track::Data& d = track->Read();
+    if (d.locked) continue;
+    if (d.syncLocked || Contains(trackIds, d.id)) tracks.push_back(track);
+  }
+  return tracks;
+}
+
+std::vector<uint64_t> RippleTrackIds(const Sequence& sequence, const std::vector<uint64_t>& trackIds) {
+  std::vector<uint64_t> ids;
+  for (const Track* track : sequence.AllTracks()) {
+    const Track::Data& d = track->Read();
+    if (d.locked) continue;
+    if (d.syncLocked || Contains(trackIds, d.id)) ids.push_back(d.id);
+  }
+  return ids;
+}
+
+// Whether every clip ending after `at` (those a gap at `at` moves, split or not) and
+// every transition cut at or after it can move right by `length`.
+bool GapFits(const Track& track, int64_t at, int64_t length) {
+  for (const Track::ClipPtr& clip : track.Clips()) {
+    int64_t end = 0;
+    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end)) return false;
+    if (end <= at) continue;
+    int64_t moved = 0;
+    if (!AddTicks(end, length, &moved) || !TimeInProjectRange(moved)) return false;
+  }
+  for (const Transition& transition : track.Transitions()) {
+    if (transition.cutPoint < at) continue;
+    int64_t moved = 0;
+    if (!AddTicks(transition.cutPoint, length, &moved) || !TimeInProjectRange(moved)) return false;
+  }
+  return true;
+}
+
+bool ShiftFits(const Track& track, int64_t at, int64_t delta, uint64_t keepId) {
+  for (const Track::ClipPtr& clip : track.Clips()) {
+    if (clip->id == keepId || clip->timelineStart < at) continue;
+    int64_t start = 0;
+    if (!AddTicks(clip->timelineStart, delta, &start) || !SpanInProjectRange(start, clip->timelineDuration)) {
+      return false;
+    }
+  }
+  for (const Transition& transition : track.Transitions()) {
+    if (transition.cutPoint < at) continue;
+    int64_t moved = 0;
+    if (!AddTicks(transition.cutPoint, delta, &moved) || !TimeInProjectRange(moved)) return false;
+  }
+  return true;
+}
+
+uint64_t ExemptOn(const std::unordered_map<uint64_t, uint64_t>& exempt, uint64_t trackId) {
+  const auto it = exempt.find(trackId);
+  return it == exempt.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+bool TrackAcceptsClip(TrackKind trackKind, ClipKind clipKind) noexcept {
+  const int32_t kind = static_cast<int32_t>(clipKind);
+  if (kind < 0 || kind > kLastClipKind) return false;
+  switch (clipKind) {
+    case ClipKind::Audio: return trackKind == TrackKind::Audio;
+    case ClipKind::Transcript: return trackKind == TrackKind::Transcript;
+    default: return trackKind == TrackKind::Vuzer;
+  }
+}
+
+Track* InsertTrack(Project& project, Sequence& sequence, TrackKind kind, int32_t index) {
+  if (kind != TrackKind::Vuzer && kind != TrackKind::Audio && kind != TrackKind::Transcript) return nullptr;
+  const size_t count = sequence.TracksOfKind(kind).size();
+  Track* appended = AppendTrack(project, sequence, kind);
+  if (appended == nullptr) return nullptr;
+  const uint64_t id = appended->Id();
+  if (index >= 0 && static_cast<size_t>(index) < count) {
+    std::vector<Track>& tracks = sequence.TracksOfKind(kind);
+    std::rotate(tracks.begin() + index, tracks.end() - 1, tracks.end());
+  }
+  return sequence.FindTrack(id);
+}
+
+bool SplitDirectAt(Project& project, Sequence& sequence, const std::vector<uint64_t>& trackIds, int64_t at) {
+  struct Record {
+    uint64_t trackId;
+    uint64_t linkGroupId;
+  };
+  std::vector<Record> records;
+  std::vector<uint64_t> seen;
+  for (uint64_t trackId : trackIds) {
+    if (Contains(seen, trackId)) continue;
+    seen.push_back(trackId);
+    const Track* track = std::as_const(sequence).FindTrack(trackId);
+    if (track == nullptr) continue;
+    const Clip* clip = track->ClipAt(at);
+    if (clip == nullptr || clip->timelineStart >= at) continue;
+    int64_t end = 0;
+    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end) || end <= at) continue;
+    records.push_back({trackId, clip->linkGroupId});
+  }
+
+  // Groups cut on two or more tracks draw their new ids in order of first appearance.
+  std::vector<std::pair<uint64_t, uint64_t>> newGroups;  // old -> new (0: cut once)
+  for (const Record& record : records) {
+    if (record.linkGroupId == 0) continue;
+    const auto it = std::find_if(newGroups.begin(), newGroups.end(),
+                                 [&](const auto& g) { return g.first == record.linkGroupId; });
+    if (it == newGroups.end()) {
+      newGroups.emplace_back(record.linkGroupId, 0);
+    } else if (it->second == 0) {
+      it->second = project.AllocateId();
+    }
+  }
+
+  const zk::Rational rate = sequence.FrameRate();
+  for (const Record& record : records) {
+    Track* track = sequence.FindTrack(record.trackId);
+    if (track == nullptr) return false;
+    const uint64_t rightId = project.AllocateId();
+    if (track->SplitAt(at, rightId, rate) == 0) continue;
+    Clip* right = track->FindClip(rightId);
+    if (right == nullptr) continue;
+    for (Effect& effect : right->effects) effect.id = project.AllocateId();
+    if (Clip* left = track->ClipAt(at - 1); left != nullptr && left->id != rightId) {
+      right = track->FindClip(rightId);  // ClipAt may have detached the array
+      PartitionTranscriptAcrossSplit(*left, *right);
+    }
+    if (record.linkGroupId != 0) {
+      uint64_t group = 0;
+      for (const auto& g : newGroups) {
+        if (g.first == record.linkGroupId) group = g.second;
+      }
+      track->FindClip(rightId)->linkGroupId = group;
+    }
+  }
+  return true;
+}
+
+bool InsertGapOnRippleTracks(Project& project, Sequence& sequence, const std::vector<uint64_t>& trackIds, int64_t at,
+                             int64_t length) {
+  if (length < 1) return true;
+  const std::vector<uint64_t> ripple = RippleTrackIds(sequence, trackIds);
+  for (uint64_t id : ripple) {
+    if (!GapFits(*std::as_const(sequence).FindTrack(id), at, length)) return false;
+  }
+  if (!SplitDirectAt(project, sequence, ripple, at)) return false;
+  const zk::Rational rate = sequence.FrameRate();
+  for (Track* track : RippleTracks(sequence, trackIds)) {
+    track->InsertGap(at, length, project.AllocateId(), rate);
+  }
+  return true;
+}
+
+bool ShiftRippleTracks(Sequence& sequence, const std::vector<uint64_t>& trackIds, int64_t at, int64_t delta,
+                       const std::unordered_map<uint64_t, uint64_t>& exempt) {
+  if (delta == 0) return true;
+  const std::vector<uint64_t> ripple = RippleTrackIds(sequence, trackIds);
+  for (uint64_t id : ripple) {
+    if (!ShiftFits(*std::as_const(sequence).FindTrack(id), at, delta, ExemptOn(exempt, id))) return false;
+  }
+  for (Track* track : RippleTracks(sequence, trackIds)) {
+    track->ShiftClips(at, delta, ExemptOn(exempt, track->Id()), true);
+    track->EnsureUniqueTransitions();
+    for (Transition& transition : *track->Write().transitions) {
+      if (transition.cutPoint >= at) transition.cutPoint += delta;
+    }
+    track->SortClips();
+  }
+  return true;
+}
+
+}  // namespace mt::project::commands

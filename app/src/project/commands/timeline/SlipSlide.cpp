@@ -1,0 +1,219 @@
+#include "project/commands/timeline/SlipSlide.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "project/Project.h"
+#include "project/edit/SequenceEdit.h"
+#include "project/edit/CheckedTicks.h"
+
+namespace mt::project::commands {
+namespace {
+
+
+constexpr int64_t kUnknownHandle = std::numeric_limits<int64_t>::min();
+
+bool PlaysReversed(const Clip& clip) { return clip.speed.reverse && clip.animatedImage.cycleDuration <= 0; }
+
+// Room left after the source out for a media of known duration `known` (> 0), never
+// below 0.
+int64_t RoomAfterSource(const Clip& clip, int64_t known) {
+  int64_t room = 0;
+  if (!SubTicks(known, clip.sourceOut, &room)) return 0;
+  return std::max<int64_t>(room, 0);
+}
+
+// The source shift can never take the source in below 0.
+int64_t LowestShift(const Clip& clip) { return clip.sourceIn > 0 ? -clip.sourceIn : 0; }
+
+EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vector<uint64_t>& ids, int64_t delta,
+                     bool inTimeline) {
+  const Sequence& view = sequence;
+  // 1. The amount every clip can follow.
+  int64_t amount = delta;
+  for (uint64_t id : ids) {
+    const Track* track = view.FindTrackOfClip(id);
+    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    const Clip* clip = track->FindClip(id);
+    if (clip == nullptr) return EditResult::Failed;
+    const int64_t known = project.KnownSourceDurationFor(*clip);
+    if (!inTimeline) {
+      if (amount < 0) amount = std::max(amount, LowestShift(*clip));
+      if (amount > 0 && known > 0) amount = std::min(amount, RoomAfterSource(*clip, known));
+    } else {
+      if (amount > 0) {
+        const int64_t head = clip->HeadHandle(known);
+        if (head != kUnknownHandle) amount = std::min(amount, std::max<int64_t>(head, 0));
+      } else if (amount < 0) {
+        const int64_t tail = clip->TailHandle(known);
+        if (tail != kUnknownHandle) amount = std::max(amount, -std::max<int64_t>(tail, 0));
+      }
+    }
+  }
+  if (amount == 0) return EditResult::Failed;
+
+  // 2. Apply.
+  bool changed = false;
+  for (uint64_t id : ids) {
+    Track* track = sequence.FindTrackOfClip(id);
+    if (track == nullptr) continue;
+    const Clip* current = static_cast<const Track*>(track)->FindClip(id);
+    if (current == nullptr) continue;
+    const int64_t known = project.KnownSourceDurationFor(*current);
+    int64_t shift = amount;
+    if (inTimeline) {
+      shift = current->SourceOffsetFor(amount);
+      if (!PlaysReversed(*current)) shift = shift == kUnknownHandle ? std::numeric_limits<int64_t>::max() : -shift;
+      shift = std::max(shift, LowestShift(*current));
+      if (known > 0) shift = std::min(shift, RoomAfterSource(*current, known));
+    }
+    if (shift == 0) continue;
+    int64_t newIn = 0;
+    int64_t newOut = 0;
+    if (!AddTicks(current->sourceIn, shift, &newIn) || !AddTicks(current->sourceOut, shift, &newOut)) {
+      return EditResult::Failed;
+    }
+    Clip* clip = track->FindClip(id);
+    if (clip == nullptr) return EditResult::Failed;
+    clip->sourceIn = newIn;
+    clip->sourceOut = newOut;
+    changed = true;
+  }
+  return changed ? EditResult::Changed : EditResult::Failed;
+}
+
+struct Placement {
+  uint64_t trackId = 0;
+  Clip clip;
+};
+
+struct NeighbourAdjustment {
+  uint64_t trackId = 0;
+  int64_t newStart = 0;
+  int64_t newEnd = 0;
+};
+
+EditResult ApplySlide(const Project& project, Sequence& sequence, const std::set<uint64_t>& ids, int64_t delta) {
+  const Sequence& view = sequence;
+  const zk::Rational rate = sequence.FrameRate();
+  std::vector<Placement> placements;
+  std::map<uint64_t, NeighbourAdjustment> neighbours;  // by clip id, for a fixed order
+  bool moved = false;
+
+  auto adjustmentFor = [&](const Track& track, const Clip& clip) -> NeighbourAdjustment& {
+    auto [it, added] = neighbours.try_emplace(clip.id);
+    if (added) {
+      it->second.trackId = track.Id();
+      it->second.newStart = clip.timelineStart;
+      it->second.newEnd = clip.timelineStart + clip.timelineDuration;
+    }
+    return it->second;
+  };
+
+  for (uint64_t id : ids) {
+    const Track* track = view.FindTrackOfClip(id);
+    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    const int32_t index = track->IndexOf(id);
+    if (index < 0) return EditResult::Failed;
+    const Clip& clip = *track->Clips()[static_cast<size_t>(index)];
+    int64_t oldEnd = 0;
+    int64_t unsnapped = 0;
+    if (!AddTicks(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
+        !AddTicks(clip.timelineStart, delta, &unsnapped)) {
+      return EditResult::Failed;
+    }
+    const int64_t newStart = zk::SnapToNearestFrame(unsnapped, rate);
+    int64_t newEnd = 0;
+    if (newStart < 0 || !AddTicks(newStart, clip.timelineDuration, &newEnd) ||
+        !SpanInProjectRange(newStart, clip.timelineDuration)) {
+      return EditResult::Failed;
+    }
+    if (newStart != clip.timelineStart) moved = true;
+
+    if (index > 0) {
+      const Clip& before = *track->Clips()[static_cast<size_t>(index) - 1];
+      if (before.timelineStart + before.timelineDuration == clip.timelineStart && ids.count(before.id) == 0) {
+        adjustmentFor(*track, before).newEnd = newStart;
+      }
+    }
+    if (static_cast<size_t>(index) + 1 < track->ClipCount()) {
+      const Clip& after = *track->Clips()[static_cast<size_t>(index) + 1];
+      if (after.timelineStart == oldEnd && ids.count(after.id) == 0) adjustmentFor(*track, after).newStart = newEnd;
+    }
+    Clip copy = clip;
+    copy.timelineStart = newStart;
+    placements.push_back({track->Id(), std::move(copy)});
+  }
+  if (!moved) return EditResult::Unchanged;
+
+  for (const auto& entry : neighbours) {
+    const uint64_t clipId = entry.first;
+    const auto& adjustment = entry.second;
+    const Track* track = view.FindTrack(adjustment.trackId);
+    const Clip* clip = track != nullptr ? track->FindClip(clipId) : nullptr;
+    if (clip == nullptr) return EditResult::Failed;
+    Track scratch(track->Id(), track->Kind(), std::wstring());
+    if (!scratch.Insert(*clip)) return EditResult::Failed;
+    const int64_t end = clip->timelineStart + clip->timelineDuration;
+    auto trimHead = [&] {
+      return adjustment.newStart == clip->timelineStart || scratch.TrimHead(clipId, adjustment.newStart, rate);
+    };
+    auto trimTail = [&] {
+      const Clip* now = static_cast<const Track&>(scratch).FindClip(clipId);
+      return now != nullptr && (adjustment.newEnd == now->timelineStart + now->timelineDuration ||
+                                scratch.TrimTail(clipId, adjustment.newEnd, rate));
+    };
+    // Shrink first, so that the other edge can grow into the freed time.
+    const bool trimmed = adjustment.newEnd <= end ? trimHead() && trimTail() : trimTail() && trimHead();
+    if (!trimmed) return EditResult::Failed;
+    const Clip* result = static_cast<const Track&>(scratch).FindClip(clipId);
+    if (result == nullptr || result->sourceIn < 0 || result->sourceIn >= result->sourceOut) return EditResult::Failed;
+    const int64_t known = project.KnownSourceDurationFor(*result);
+    if (known > 0 && result->sourceOut > known) return EditResult::Failed;
+    placements.push_back({adjustment.trackId, *result});
+  }
+
+  for (const Placement& placement : placements) {
+    Track* track = sequence.FindTrack(placement.trackId);
+    if (track == nullptr || !track->Remove(placement.clip.id)) return EditResult::Failed;
+  }
+  for (Placement& placement : placements) {
+    Track* track = sequence.FindTrack(placement.trackId);
+    if (track == nullptr || !track->Insert(std::move(placement.clip))) return EditResult::Failed;
+  }
+  return EditResult::Changed;
+}
+
+}  // namespace
+
+ProjectCommandPtr SlipClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta) {
+  return SlipClipsImpl(sequenceId, std::move(clipIds), delta, false);
+}
+
+ProjectCommandPtr SlipClipsInTimeline(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta) {
+  return SlipClipsImpl(sequenceId, std::move(clipIds), delta, true);
+}
+
+ProjectCommandPtr SlipClipsImpl(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta, bool inTimeline) {
+  if (delta == 0 || clipIds.empty()) return nullptr;
+  std::sort(clipIds.begin(), clipIds.end());
+  clipIds.erase(std::unique(clipIds.begin(), clipIds.end()), clipIds.end());
+  return std::make_unique<SequenceEdit>(
+      L"Slip", sequenceId, [ids = std::move(clipIds), delta, inTimeline](Project& project, Sequence& sequence) {
+        return ApplySlip(project, sequence, ids, delta, inTimeline);
+      });
+}
+
+ProjectCommandPtr SlideClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta) {
+  if (delta == 0 || clipIds.empty()) return nullptr;
+  std::set<uint64_t> ids(clipIds.begin(), clipIds.end());
+  return std::make_unique<SequenceEdit>(
+      L"Slide", sequenceId, [ids = std::move(ids), delta](Project& project, Sequence& sequence) {
+        return ApplySlide(project, sequence, ids, delta);
+      });
+}
+
+}  // namespace mt::project::commands

@@ -1,0 +1,333 @@
+#include "project/commands/timeline/TrimClips.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "project/edit/SequenceEdit.h"
+#include "project/edit/CheckedTicks.h"
+#include "project/commands/timeline/GraphicSoundCues.h"
+#include "project/commands/timeline/Ripple.h"
+
+namespace mt::project::commands {
+namespace {
+
+
+struct PreparedTrim {
+  uint64_t trackId = 0;
+  uint64_t clipId = 0;
+  TrimEdge edge = TrimEdge::Head;
+  int64_t position = 0;
+  int64_t oldStart = 0;
+  int64_t oldEnd = 0;
+  int64_t target = 0;
+  uint64_t linkGroupId = 0;
+
+  int64_t EdgeBefore() const { return edge == TrimEdge::Head ? oldStart : oldEnd; }
+};
+
+// Tracks that follow one shift from one position, each with the clip that made it.
+struct RippleEvent {
+  int64_t position = 0;
+  int64_t shift = 0;
+  std::vector<uint64_t> trackIds;
+  std::unordered_map<uint64_t, uint64_t> clipOfTrack;
+};
+
+Clip::Edge ToClipEdge(TrimEdge edge) { return edge == TrimEdge::Head ? Clip::Edge::Head : Clip::Edge::Tail; }
+
+// Replaces the clip with the same id on `track` (its position in start order is kept,
+// so the caller must not move its start past a neighbour's).
+bool ReplaceClip(Track& track, const Clip& clip) {
+  const int32_t index = track.IndexOf(clip.id);
+  if (index < 0) return false;
+  Clip* slot = track.MutableClipAt(static_cast<size_t>(index));
+  if (slot == nullptr) return false;
+  *slot = clip;
+  return true;
+}
+
+// Trims a copy of `clip` on an empty track like `track`, so no neighbour limits it.
+std::optional<Clip> TrimOnScratchTrack(const Track& track, const Clip& clip, TrimEdge edge, int64_t target,
+                                       zk::Rational frameRate) {
+  Track scratch(track.Id(), track.Kind(), std::wstring());
+  if (!scratch.Insert(clip)) return std::nullopt;
+  const bool trimmed = edge == TrimEdge::Head ? scratch.TrimHead(clip.id, target, frameRate)
+                                              : scratch.TrimTail(clip.id, target, frameRate);
+  if (!trimmed) return std::nullopt;
+  const Clip* result = scratch.FindClip(clip.id);
+  if (result == nullptr) return std::nullopt;
+  return *result;
+}
+
+// Where a ripple trim of `trim` pushes from: its own old end, or, for a clip trimmed
+// together with its linked partners (same edge, target and old start), the latest old
+// end among them, so that picture and sound of one source make one ripple.
+int64_t RipplePosition(const PreparedTrim& trim, const std::vector<PreparedTrim>& prepared) {
+  int64_t position = trim.oldEnd;
+  if (trim.linkGroupId == 0) return position;
+  for (const PreparedTrim& other : prepared) {
+    if (other.linkGroupId == trim.linkGroupId && other.edge == trim.edge && other.target == trim.target &&
+        other.oldStart == trim.oldStart) {
+      position = std::max(position, other.oldEnd);
+    }
+  }
+  return position;
+}
+
+EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& trims) {
+  const zk::Rational rate = sequence.FrameRate();
+  const int64_t frame = FrameLengthTicks(rate);
+  struct Stretched {
+    uint64_t trackId = 0;
+    Clip clip;
+  };
+  std::vector<Stretched> copies;
+  bool changed = false;
+  for (const ClipTrim& trim : trims) {
+    const Sequence& view = sequence;
+    const Track* track = view.FindTrackOfClip(trim.clipId);
+    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    const Clip* clip = track->FindClip(trim.clipId);
+    if (clip == nullptr) return EditResult::Failed;
+
+    int64_t oldEnd = 0;
+    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &oldEnd)) return EditResult::Failed;
+    const int64_t target = zk::SnapToNearestFrame(trim.position, rate);
+    int64_t duration = 0;
+    const bool measured = trim.edge == TrimEdge::Head ? SubTicks(oldEnd, target, &duration)
+                                                      : SubTicks(target, clip->timelineStart, &duration);
+    if (!measured || duration < 1 || (frame > 0 && duration < frame)) return EditResult::Failed;
+
+    Clip copy = *clip;
+    int64_t span = 0;
+    if (!SubTicks(clip->sourceOut, clip->sourceIn, &span)) return EditResult::Failed;
+    if (span > 0) {
+      const int64_t g = std::gcd(span, duration);
+      copy.speed.rate = zk::Rational{span / g, duration / g};
+    }
+    if (copy.speed.rate.num == 0 || copy.speed.rate.den == 0) return EditResult::Failed;
+    copy.SyncDurationToSource(rate);
+    copy.RetimeAnimation(clip->timelineDuration);
+    if (trim.edge == TrimEdge::Head && !SubTicks(oldEnd, copy.timelineDuration, &copy.timelineStart)) {
+      return EditResult::Failed;
+    }
+    if (!SpanInProjectRange(copy.timelineStart, copy.timelineDuration)) return EditResult::Failed;
+
+    const bool sameRate = static_cast<__int128>(copy.speed.rate.num) * clip->speed.rate.den ==
+                          static_cast<__int128>(clip->speed.rate.num) * copy.speed.rate.den;
+    if (!sameRate || copy.speed.reverse != clip->speed.reverse ||
+        copy.speed.preservePitch != clip->speed.preservePitch || copy.timelineStart != clip->timelineStart ||
+        copy.timelineDuration != clip->timelineDuration) {
+      changed = true;
+    }
+    copies.push_back({track->Id(), std::move(copy)});
+  }
+  if (!changed) return EditResult::Unchanged;
+  for (const Stretched& entry : copies) {
+    Track* track = sequence.FindTrack(entry.trackId);
+    if (track == nullptr || !track->Remove(entry.clip.id)) return EditResult::Failed;
+  }
+  for (Stretched& entry : copies) {
+    Track* track = sequence.FindTrack(entry.trackId);
+    if (track == nullptr || !track->Insert(std::move(entry.clip))) return EditResult::Failed;
+  }
+  return EditResult::Changed;
+}
+
+std::wstring TrimLabel(bool ripple) { return ripple ? L"Ripple Trim" : L"Trim"; }
+
+}  // namespace
+
+Speed SpeedForDuration(const Clip& clip, int64_t duration) {
+  int64_t span = 0;
+  if (duration <= 0 || !SubTicks(clip.sourceOut, clip.sourceIn, &span) || span <= 0) return clip.speed;
+  const int64_t g = std::gcd(span, duration);
+  Speed speed = clip.speed;
+  speed.rate = zk::Rational{span / g, duration / g};
+  return speed;
+}
+
+std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, TrimEdge edge, int64_t target,
+                                  zk::Rational frameRate) {
+  int64_t end = 0;
+  if (!AddTicks(clip.timelineStart, clip.timelineDuration, &end)) return std::nullopt;
+  int64_t duration = 0;
+  const bool measured =
+      edge == TrimEdge::Tail ? SubTicks(target, clip.timelineStart, &duration) : SubTicks(end, target, &duration);
+  if (!measured) return std::nullopt;
+  Clip copy = clip;
+  if (!copy.FitSourceToDuration(duration, ToClipEdge(edge), frameRate)) return std::nullopt;
+  if (edge == TrimEdge::Head) copy.timelineStart = end - copy.timelineDuration;
+  if (copy.sourceIn < 0 || copy.sourceIn >= copy.sourceOut) return std::nullopt;
+  const int64_t known = project.KnownSourceDurationFor(clip);
+  if (known > 0 && copy.sourceOut > known) return std::nullopt;
+  if (!SpanInProjectRange(copy.timelineStart, copy.timelineDuration)) return std::nullopt;
+  return copy;
+}
+
+EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vector<ClipTrim>& trims, bool ripple) {
+  const Project& readOnly = project;
+  const Sequence& view = sequence;
+  const zk::Rational rate = sequence.FrameRate();
+
+  // 1-2. Graphic hosts trimmed together with their cues: the cues are laid out again
+  // afterwards instead of being trimmed on their own.
+  std::unordered_set<uint64_t> listed;
+  for (const ClipTrim& trim : trims) listed.insert(trim.clipId);
+  std::vector<std::pair<uint64_t, GraphicCueLayout>> hosts;
+  std::unordered_set<uint64_t> capturedHosts;
+  for (const ClipTrim& trim : trims) {
+    const Clip* clip = view.FindClip(trim.clipId);
+    if (clip == nullptr || clip->graphicHostId == 0 || listed.count(clip->graphicHostId) == 0) continue;
+    if (capturedHosts.count(clip->graphicHostId) != 0) continue;
+    const Clip* host = view.FindClip(clip->graphicHostId);
+    if (host == nullptr || host->kind != ClipKind::Graphic) continue;
+    capturedHosts.insert(host->id);
+    GraphicCueLayout layout = CaptureGraphicCueLayout(readOnly, view, *host);
+    if (layout.locked) return EditResult::Failed;
+    hosts.emplace_back(host->id, layout);
+  }
+
+  // 3. Prepare.
+  std::vector<PreparedTrim> prepared;
+  std::unordered_set<uint64_t> seen;
+  for (const ClipTrim& trim : trims) {
+    if (!seen.insert(trim.clipId).second) return EditResult::Failed;
+    const Track* track = view.FindTrackOfClip(trim.clipId);
+    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    const Clip* clip = track->FindClip(trim.clipId);
+    if (clip == nullptr) return EditResult::Failed;
+    if (clip->graphicHostId != 0 && capturedHosts.count(clip->graphicHostId) != 0) continue;
+    PreparedTrim p;
+    p.trackId = track->Id();
+    p.clipId = clip->id;
+    p.edge = trim.edge;
+    p.position = trim.position;
+    p.oldStart = clip->timelineStart;
+    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &p.oldEnd)) return EditResult::Failed;
+    p.target = zk::SnapToNearestFrame(trim.position, rate);
+    p.linkGroupId = clip->linkGroupId;
+    if (p.target != p.EdgeBefore() && !ClipAfterTrim(readOnly, *clip, p.edge, p.target, rate)) {
+      return EditResult::Failed;
+    }
+    prepared.push_back(p);
+  }
+
+  // 4. Apply. Ripple events keep the order in which they first appear, so two events at
+  // one position are always applied in the same order.
+  bool changed = false;
+  std::vector<uint64_t> trimmedTracks;
+  std::vector<RippleEvent> events;
+  for (const PreparedTrim& p : prepared) {
+    if (p.target == p.EdgeBefore()) continue;
+    Track* track = sequence.FindTrack(p.trackId);
+    if (track == nullptr) return EditResult::Failed;
+    changed = true;
+    if (!ripple) {
+      const bool trimmed = p.edge == TrimEdge::Head ? track->TrimHead(p.clipId, p.target, rate)
+                                                    : track->TrimTail(p.clipId, p.target, rate);
+      if (!trimmed) return EditResult::Failed;
+      if (std::find(trimmedTracks.begin(), trimmedTracks.end(), p.trackId) == trimmedTracks.end()) {
+        trimmedTracks.push_back(p.trackId);
+      }
+      continue;
+    }
+    const Clip* clip = static_cast<const Track*>(track)->FindClip(p.clipId);
+    if (clip == nullptr) return EditResult::Failed;
+    std::optional<Clip> trimmed = TrimOnScratchTrack(*track, *clip, p.edge, p.target, rate);
+    if (!trimmed) return EditResult::Failed;
+    const int64_t position = RipplePosition(p, prepared);
+    int64_t shift = 0;
+    if (p.edge == TrimEdge::Head) {
+      // The clip stays anchored at its start; its end (and what follows) moves instead.
+      if (!SubTicks(p.oldStart, trimmed->timelineStart, &shift)) return EditResult::Failed;
+      trimmed->timelineStart = p.oldStart;
+    } else {
+      int64_t newEnd = 0;
+      if (!AddTicks(trimmed->timelineStart, trimmed->timelineDuration, &newEnd) ||
+          !SubTicks(newEnd, position, &shift)) {
+        return EditResult::Failed;
+      }
+    }
+    if (!SpanInProjectRange(trimmed->timelineStart, trimmed->timelineDuration)) return EditResult::Failed;
+    if (!ReplaceClip(*track, *trimmed)) return EditResult::Failed;
+    if (shift == 0) continue;
+    auto same = std::find_if(events.begin(), events.end(), [&](const RippleEvent& e) {
+      return e.position == position && e.shift == shift;
+    });
+    if (same == events.end()) {
+      events.push_back(RippleEvent{position, shift, {p.trackId}, {{p.trackId, p.clipId}}});
+    } else {
+      if (same->clipOfTrack.count(p.trackId) != 0) return EditResult::Failed;
+      same->trackIds.push_back(p.trackId);
+      same->clipOfTrack.emplace(p.trackId, p.clipId);
+    }
+  }
+
+  // 5. Settle.
+  if (!ripple) {
+    for (uint64_t trackId : trimmedTracks) {
+      Track* track = sequence.FindTrack(trackId);
+      if (track == nullptr) return EditResult::Failed;
+      track->SortClips();
+      if (!track->CheckInvariants(rate)) return EditResult::Failed;
+    }
+  } else {
+    // Latest position first, so an earlier event never moves a later event's boundary
+    // before that event runs; ties keep their order of first appearance.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const RippleEvent& a, const RippleEvent& b) { return a.position > b.position; });
+    for (const RippleEvent& event : events) {
+      if (!ShiftRippleTracks(sequence, event.trackIds, event.position, event.shift,
+                                             event.clipOfTrack)) {
+        return EditResult::Failed;
+      }
+    }
+  }
+
+  // 6. Cues follow their trimmed graphics.
+  if (changed) {
+    for (const auto& [hostId, layout] : hosts) {
+      if (Clip* host = sequence.FindClip(hostId)) PlaceGraphicSoundCues(project, sequence, *host, layout);
+    }
+  }
+
+  // 7. A ripple can push clips of other tracks onto each other.
+  if (ripple) {
+    for (const Track* track : view.AllTracks()) {
+      if (!track->CheckInvariants(rate)) return EditResult::Failed;
+    }
+  }
+  return changed ? EditResult::Changed : EditResult::Unchanged;
+}
+
+ProjectCommandPtr TrimClip(uint64_t sequenceId, uint64_t clipId, TrimEdge edge, int64_t position, bool ripple) {
+  return TrimClips(sequenceId, {ClipTrim{clipId, edge, position}}, ripple);
+}
+
+ProjectCommandPtr TrimClips(uint64_t sequenceId, std::vector<ClipTrim> trims, bool ripple) {
+  if (trims.empty()) return nullptr;
+  return std::make_unique<SequenceEdit>(
+      TrimLabel(ripple), sequenceId,
+      [trims = std::move(trims), ripple](Project& project, Sequence& sequence) {
+        return ApplyClipTrims(project, sequence, trims, ripple);
+      });
+}
+
+ProjectCommandPtr RateStretchClip(uint64_t sequenceId, uint64_t clipId, TrimEdge edge, int64_t position) {
+  return RateStretchClips(sequenceId, {ClipTrim{clipId, edge, position}});
+}
+
+ProjectCommandPtr RateStretchClips(uint64_t sequenceId, std::vector<ClipTrim> trims) {
+  if (trims.empty()) return nullptr;
+  return std::make_unique<SequenceEdit>(
+      L"Time Stretch", sequenceId, [trims = std::move(trims)](Project&, Sequence& sequence) {
+        return ApplyRateStretches(sequence, trims);
+      });
+}
+
+}  // namespace mt::project::commands

@@ -1,0 +1,58 @@
+#include "project/edit/ProjectEdit.h"
+
+#include <utility>
+
+#include "project/edit/LiveChoices.h"
+#include "project/edit/SequenceEdit.h"
+
+namespace mt::project {
+
+ProjectEdit::ProjectEdit(std::wstring label, EditFunction edit, bool affectsDerivedOutput)
+    : label_(std::move(label)), edit_(std::move(edit)), affectsDerivedOutput_(affectsDerivedOutput) {}
+
+bool ProjectEdit::Apply(Project& project) {
+    nothingToDo_ = false;
+    if (applied_) {
+        RestoreThroughHistory(project, after_, before_);
+        return true;
+    }
+    before_ = project;
+    const EditResult result = edit_ ? edit_(project) : EditResult::Failed;
+    if (result == EditResult::Changed && project.CheckInvariants()) {
+        after_ = project;
+        applied_ = true;
+        return true;
+    }
+    RestoreProjectKeepingIds(project, before_);
+    nothingToDo_ = result == EditResult::Unchanged;
+    return false;
+}
+
+bool ProjectEdit::Revert(Project& project) {
+    RestoreThroughHistory(project, before_, after_);
+    return true;
+}
+
+void ProjectEdit::AbsorbNewer(const ProjectEdit& newer) {
+    after_ = newer.after_;
+    applied_ = true;
+}
+
+void ProjectEdit::RestoreThroughHistory(Project& project, const Project& target, const Project& other) {
+    const Project live = project;
+    RestoreProjectKeepingIds(project, target);
+    // RestoreProjectKeepingIds kept the counter of `project`, which was `live`.
+    KeepLiveTrackChoices(project, other, live);
+    KeepLiveOperationalMedia(project, other, live);
+    // Where the document is stored, and the name saving gives it after its file, belong
+    // to saving: what the edit itself did not change keeps its live value. A "Save As"
+    // between the edit and its undo or redo therefore stays, and the next save does not
+    // write over the file the user saved away from.
+    if (project.Name() == other.Name() && project.Name() != live.Name()) project.SetName(live.Name());
+    if (project.Path() == other.Path() && project.Path() != live.Path()) project.SetPath(live.Path());
+    if (project.FileState() == other.FileState() && !(project.FileState() == live.FileState())) {
+        project.SetFileState(live.FileState());
+    }
+}
+
+}  // namespace mt::project

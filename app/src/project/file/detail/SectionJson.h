@@ -1,0 +1,154 @@
+#pragma once
+// Section writers and readers of the project document, internal to the project file
+// code (the root writer/reader, save/load and recovery call them; nothing else should).
+//
+// Conventions shared by every function here:
+//  - Writers are named after their section with the suffix Json and return a JSON
+//    value; they never fail and never change their input.
+//  - Readers are named Read plus the section. They take the JSON value, the output
+//    (pointer), where needed the project under construction, and an error text (may be
+//    null). A reader builds into a fresh value and replaces the output only on success;
+//    its first failure ends it with false and one English sentence in the error text
+//    (replaced, never appended); a reader it calls passes its message through unchanged
+//    unless the caller's step names a replacement. Bad input never throws.
+//  - Readers that meet ids raise the project's id counter (NoteDocumentId); ids noted
+//    before a failure stay noted.
+//  - Readers that unpack packed data charge one ReadBudget per document; a refusal of
+//    the budget ends the read with ReadBudget::Message().
+//  - Numbers pass through zk::platform::Json only (to_chars / from_chars); nothing here
+//    depends on the C locale.
+//
+// Not yet stored by this version: the records of title, graphic, backdrop and particle
+// clips, clip effects and clip masks. The clip reader refuses them with a sentence that
+// names the remedy (never drops them); CanStoreClip tells a saver beforehand.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/Color.h"
+#include "framework/core/Curve.h"
+#include "framework/core/Time.h"
+#include "framework/platform/Json.h"
+#include "project/Clip.h"
+#include "project/MediaItem.h"
+#include "project/Project.h"
+#include "project/Sequence.h"
+#include "project/Track.h"
+#include "project/effects/Transition.h"
+#include "project/file/PackedSamples.h"
+
+namespace mt::project {
+
+// The one failure step of every reader here: the message goes to `error` (when asked
+// for), replacing what was there, and the answer is false, so `return Fail(error, ...);`.
+inline bool Fail(std::string* error, std::string_view message) {
+    if (error) error->assign(message);
+    return false;
+}
+
+using zk::platform::Json;
+
+// ---- Document ids ----------------------------------------------------------------------
+// Reads one id (AsInt / AsUint rules): negative -> "A <label> has a negative id, which is
+// not an id."; above 2^48 -> "A <label> has an id outside the range a project can hold.".
+// 0 (also a missing value) is a valid result; callers needing nonzero test it. The
+// counter is not raised here.
+bool ReadDocumentId(const Json& value, const char* label, uint64_t* out, std::string* error);
+// Detaches the project record and raises its id counter to `id` (ids above 2^48 count as
+// 2^48); never lowers it.
+void NoteDocumentId(Project& project, uint64_t id);
+
+// ---- Values: rationals {"num","den"}, colours {"r","g","b","a"}, curves ------------------
+Json RationalJson(const zk::Rational& rational);
+// Reduced to lowest terms with a positive denominator.
+bool ReadRational(const Json& value, zk::Rational* out, std::string* error);
+Json ColorJson(const zk::Color& color);
+// Components clamped into 0..1.
+bool ReadColor(const Json& value, zk::Color* out, std::string* error);
+Json CurveJson(const zk::Curve& curve);
+// A null `out` fails with "Expected a curve object.".
+bool ReadCurve(const Json& value, zk::Curve* out, std::string* error);
+
+// ---- Media items and their paths ---------------------------------------------------------
+// `projectFile` is the project's own file path, the base of the relative path.
+Json MediaJson(const MediaItem& item, const std::filesystem::path& projectFile);
+// Locates the file against project.Path() (set before media are read), derives offline
+// state, and on success raises the id counter.
+bool ReadMedia(const Json& value, MediaItem* out, Project& project, ReadBudget& budget, std::string* error);
+// The path to store relative to the project file's folder, or empty when none is to be
+// stored (different roots, the folder itself, five or more levels up). No file access.
+std::filesystem::path RelativeMediaPath(const std::filesystem::path& mediaPath,
+                                        const std::filesystem::path& projectFile);
+// The first existing regular file among the stored path, the relative path under the
+// project folder, and the item's file name in the project folder, its "media",
+// "footage", "sources", "video", "audio" subfolders and those folders beside it; empty
+// when none. Names taken from the document are cut to their final component, and a
+// relative path may not be absolute nor climb more than four folders, so a document
+// cannot steer the search elsewhere.
+std::filesystem::path LocateProjectMedia(const MediaItem& item, const std::filesystem::path& projectFile);
+// True (out = lexically normal candidate) when the candidate is a regular file (links
+// followed); false, out untouched, for a directory, a missing file or a status error.
+bool TryMediaCandidate(const std::filesystem::path& candidate, std::filesystem::path* out);
+
+// ---- Sequences --------------------------------------------------------------------------
+Json SequenceJson(const Sequence& sequence);
+// `out` should be a freshly constructed sequence. The project must already hold its
+// caption styles. Sets *legacyTitleTracksPresent (may be null) when the object carries
+// "titleTracks". Raises the id counter to the sequence, marker, group, track, transition
+// and clip ids. Does NOT run MigrateNestedAudioOwnership: the root reader runs it on the
+// sequence right after a successful read, before appending it.
+bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget& budget, std::string* error,
+                  bool* legacyTitleTracksPresent);
+// 1, 2, 4, 8 or 16, else 0.
+int32_t ReadPreviewDivisor(const Json& sequenceValue, std::string_view key);
+bool ReadMarker(const Json& value, Marker* out, std::string* error);
+// "T" followed by one or more digits.
+bool IsPositionalTitleName(std::wstring_view name);
+
+// ---- Tracks and transitions --------------------------------------------------------------
+// The kinds a track object may declare; title is the legacy kind, read as video.
+enum class StoredTrackKind : int32_t { Video = 0, Audio = 1, Title = 2, Transcript = 3 };
+
+Json TrackListJson(const std::vector<Track>& tracks);
+// Reads sequenceValue[key] (must be an array) and appends its tracks to *out.
+bool ReadTrackList(const Json& sequenceValue, std::string_view key, StoredTrackKind kind, std::vector<Track>* out,
+                   Project& project, ReadBudget& budget, std::string* error);
+Json TransitionJson(const Transition& transition);
+bool ReadTransition(const Json& value, Transition* out, Project& project, std::string* error);
+
+// ---- Clips ------------------------------------------------------------------------------
+Json ClipJson(const Clip& clip);
+bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& budget, std::string* error);
+// False, with the sentence the clip reader would give, when the clip holds a record this
+// version cannot store yet (title, graphic, backdrop or particle clip, effects, masks).
+bool CanStoreClip(const Clip& clip, std::string* error);
+// CanStoreClip over every clip of every sequence.
+bool CanStoreProject(const Project& project, std::string* error);
+
+// ---- Clip records: motion, opacity, crop, audio, transcript --------------------------------
+Json MotionJson(const Motion& motion);
+bool ReadMotion(const Json& value, Motion* out, std::string* error);
+Json UvTransformJson(const UvTransform& uv);
+bool ReadUvTransform(const Json& value, UvTransform* out, std::string* error);
+// Exact names; anything else is None / Auto.
+ScaleMode ScaleModeFromName(std::string_view name) noexcept;
+ScaleFilter ScaleFilterFromName(std::string_view name) noexcept;
+// Whether the transform is off, repeats and has only default constant curves.
+bool IsDefaultUvTransform(const UvTransform& uv);
+// The fourteen display names ("Normal", "Color Dodge", ...); "Normal" for others.
+const wchar_t* BlendModeName(BlendMode mode) noexcept;
+BlendMode BlendModeFromName(std::wstring_view name) noexcept;
+Json OpacityJson(const zk::Curve& opacity, BlendMode blendMode);
+Json CropJson(const Crop& crop);
+Json AudioLevelsJson(const AudioLevels& audio);
+// Reads "channelLevels" (or the legacy "muteLeft"/"muteRight") of an "audio" object.
+bool ReadChannelLevels(const Json& audioValue, AudioLevels* out, std::string* error);
+// Channel 0..63, level clamped to 0..1; the list never ends with 1. True when changed.
+bool SetChannelLevel(AudioLevels& audio, size_t channel, double level);
+Json TranscriptJson(const Transcript& transcript);
+bool ReadTranscript(const Json& value, Transcript* out, std::string* error);
+
+}  // namespace mt::project

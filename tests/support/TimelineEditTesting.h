@@ -1,0 +1,91 @@
+#pragma once
+// Lookups shared by the timeline edit tests: read a clip or track of a project after an
+// edit, and the clips of one track in order. Everything answers null or empty for what
+// is not there, so a test states what it expects instead of crashing. Also the runner of
+// a table of commands made on a fresh fixture each.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "support/CommandLaw.h"
+#include "project/Project.h"
+
+namespace mt::project::testing {
+
+inline const Sequence& SequenceOf(const Project& project, uint64_t sequenceId) {
+  const Sequence* sequence = project.FindSequence(sequenceId);
+  if (sequence == nullptr) {
+    ADD_FAILURE() << "sequence " << sequenceId << " is missing";
+    static const Sequence empty;
+    return empty;
+  }
+  return *sequence;
+}
+
+inline const Clip* ClipOf(const Project& project, uint64_t sequenceId, uint64_t clipId) {
+  return SequenceOf(project, sequenceId).FindClip(clipId);
+}
+
+// (start, duration) of every clip of a track, in order.
+using Spans = std::vector<std::pair<int64_t, int64_t>>;
+
+inline Spans SpansOf(const Track& track) {
+  Spans spans;
+  for (const Track::ClipPtr& clip : track.Clips()) spans.emplace_back(clip->timelineStart, clip->timelineDuration);
+  return spans;
+}
+
+// Empty, and a test failure, when the track is not in the sequence.
+inline Spans SpansOf(const Sequence& sequence, uint64_t trackId) {
+  const Track* track = sequence.FindTrack(trackId);
+  if (track == nullptr) {
+    ADD_FAILURE() << "track " << trackId << " is missing";
+    return {};
+  }
+  return SpansOf(*track);
+}
+
+inline Spans SpansOf(const Project& project, uint64_t sequenceId, uint64_t trackId) {
+  return SpansOf(SequenceOf(project, sequenceId), trackId);
+}
+
+inline int64_t StartOf(const Project& project, uint64_t sequenceId, uint64_t clipId) {
+  const Clip* clip = ClipOf(project, sequenceId, clipId);
+  EXPECT_NE(clip, nullptr) << "clip " << clipId << " is missing";
+  return clip ? clip->timelineStart : -1;
+}
+
+inline int64_t EndOf(const Project& project, uint64_t sequenceId, uint64_t clipId) {
+  const Clip* clip = ClipOf(project, sequenceId, clipId);
+  EXPECT_NE(clip, nullptr) << "clip " << clipId << " is missing";
+  return clip ? clip->timelineStart + clip->timelineDuration : -1;
+}
+
+// One row of a command table: the command made on a fresh fixture, the outcome the
+// command law must see, and an optional check of the project after the command.
+template <typename Fixture>
+struct FixtureCommandCase {
+  const char* name;
+  std::function<ProjectCommandPtr(const Fixture&)> make;
+  LawOutcome outcome;
+  std::function<void(const Fixture&, const Project&)> check;
+};
+
+// Runs the command law over every row, each on its own `makeFixture()`.
+template <typename Fixture>
+void ExpectCommandLawForEach(const std::vector<FixtureCommandCase<Fixture>>& cases, Fixture (*makeFixture)()) {
+  for (const FixtureCommandCase<Fixture>& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fixture f = makeFixture();
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return c.make(f); }, c.outcome, [&](const Project& after) {
+          if (c.check) c.check(f, after);
+        });
+  }
+}
+
+}  // namespace mt::project::testing
