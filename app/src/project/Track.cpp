@@ -573,4 +573,14 @@ void Track::AppendClipForProjectIO(Clip clip) {
   data_->clips->push_back(std::make_shared<Clip>(std::move(clip)));
 }
 
+bool TrackAcceptsClip(TrackKind trackKind, ClipKind clipKind) noexcept {
+  const int32_t kind = static_cast<int32_t>(clipKind);
+  if (kind < 0 || kind > kLastClipKind) return false;
+  switch (clipKind) {
+    case ClipKind::Audio: return trackKind == TrackKind::Audio;
+    case ClipKind::Transcript: return trackKind == TrackKind::Transcript;
+    default: return trackKind == TrackKind::Vuzer;
+  }
+}
+
 }  // namespace mt::project

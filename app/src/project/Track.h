@@ -187,4 +187,9 @@ class Track {
 // 0 when a part of the rate is 0.
 int64_t FrameLengthTicks(zk::Rational frameRate) noexcept;
 
+// Whether a track of `trackKind` takes clips of `clipKind`: audio clips go on audio
+// tracks, transcript clips on transcript tracks, every other kind up to 11 on video
+// tracks. A clip kind above 11 (or below 0) is taken by no track.
+bool TrackAcceptsClip(TrackKind trackKind, ClipKind clipKind) noexcept;
+
 }  // namespace mt::project

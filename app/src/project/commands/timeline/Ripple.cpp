@@ -77,16 +77,6 @@ uint64_t ExemptOn(const std::unordered_map<uint64_t, uint64_t>& exempt, uint64_t
 
 }  // namespace
 
-bool TrackAcceptsClip(TrackKind trackKind, ClipKind clipKind) noexcept {
-  const int32_t kind = static_cast<int32_t>(clipKind);
-  if (kind < 0 || kind > kLastClipKind) return false;
-  switch (clipKind) {
-    case ClipKind::Audio: return trackKind == TrackKind::Audio;
-    case ClipKind::Transcript: return trackKind == TrackKind::Transcript;
-    default: return trackKind == TrackKind::Vuzer;
-  }
-}
-
 Track* InsertTrack(Project& project, Sequence& sequence, TrackKind kind, int32_t index) {
   if (kind != TrackKind::Vuzer && kind != TrackKind::Audio && kind != TrackKind::Transcript) return nullptr;
   const size_t count = sequence.TracksOfKind(kind).size();

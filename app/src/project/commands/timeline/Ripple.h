@@ -24,11 +24,6 @@
 
 namespace mt::project::commands {
 
-// Whether a track of `trackKind` takes clips of `clipKind`: audio clips go on audio
-// tracks, transcript clips on transcript tracks, every other kind up to 11 on video
-// tracks. A clip kind above 11 (or below 0) is taken by no track.
-bool TrackAcceptsClip(TrackKind trackKind, ClipKind clipKind) noexcept;
-
 // AppendTrack (SequenceEdit.h), then moves the new track to position `index` among the tracks of its
 // kind when 0 <= index < the count before appending (the tracks from there move one
 // place back); otherwise it stays last. The name is not renumbered. Null for a kind
