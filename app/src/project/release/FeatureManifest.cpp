@@ -7,7 +7,7 @@
 #include "framework/core/Unicode.h"
 #include "project/effects/EffectCatalog.h"
 #include "framework/look/LookPresetCatalog.h"
-#include "project/effects/TitleAnimationKey.h"
+#include "project/TitleAnimationKey.h"
 
 namespace mt::project::release {
 namespace {

@@ -10,7 +10,7 @@
 #include "framework/platform/Json.h"
 #include "project/effects/EffectCatalog.h"
 #include "framework/look/LookPresetCatalog.h"
-#include "project/effects/TitleAnimationKey.h"
+#include "project/TitleAnimationKey.h"
 
 namespace mt::project::release {
 namespace {

@@ -1,4 +1,4 @@
-#include "project/effects/TitleAnimationKey.h"
+#include "project/TitleAnimationKey.h"
 
 #include <gtest/gtest.h>
 
