@@ -425,22 +425,23 @@ private:
     }
 
     void ClipLines(const Clip& c) {
+        const ClipExtras& x = c.Extras();
         Line("clip");
         F("id", c.id);
         F("kind", c.kind);
         F("source", c.sourceId);
         F("stream", c.streamIndex);
-        F("nestedDuration", c.nestedSourceDuration);
-        F("fontMedia", c.title.fontMediaId);
-        Class("title", c.title);
-        Class("transcript", c.transcript);
-        F("words", c.transcript.words.size());
-        F("graphic", std::to_string(c.graphic.definitionId) + "+" + std::to_string(c.graphic.syncOffset));
-        F("backdrop", c.backdrop.type);
-        Params("backdropParams", c.backdrop.params);
-        Params("particle", c.particle.params);
-        F("caption", std::to_string(c.caption.transcriptClip) + "/" + std::to_string(c.caption.style));
-        F("blank", c.blankColor);
+        F("nestedDuration", x.nestedSourceDuration);
+        F("fontMedia", x.title.fontMediaId);
+        Class("title", x.title);
+        Class("transcript", x.transcript);
+        F("words", x.transcript.words.size());
+        F("graphic", std::to_string(x.graphic.definitionId) + "+" + std::to_string(x.graphic.syncOffset));
+        F("backdrop", x.backdrop.type);
+        Params("backdropParams", x.backdrop.params);
+        Params("particle", x.particle.params);
+        F("caption", std::to_string(x.caption.transcriptClip) + "/" + std::to_string(x.caption.style));
+        F("blank", x.blankColor);
         F("in", c.sourceIn);
         F("out", c.sourceOut);
         F("start", c.timelineStart);
@@ -453,11 +454,11 @@ private:
         F("freeze", std::to_string(c.freezeFrame) + "@" + std::to_string(c.freezeSourceTick));
         F("link", c.linkGroupId);
         F("group", c.groupId);
-        F("onTrack", std::string() + (c.nestedAudioOnTrack ? "n" : "-") + (c.graphicAudioOnTrack ? "g" : "-"));
-        F("cue", c.graphicCueId);
-        F("host", c.graphicHostId);
+        F("onTrack", std::string() + (x.nestedAudioOnTrack ? "n" : "-") + (x.graphicAudioOnTrack ? "g" : "-"));
+        F("cue", x.graphicCueId);
+        F("host", x.graphicHostId);
         F("enabled", c.enabled);
-        F("beats", c.showBeats);
+        F("beats", x.showBeats);
         F("name", c.name);
         F("label", c.labelColor);
         F("opacity", c.opacity);
@@ -474,7 +475,7 @@ private:
                        "/" + std::to_string(c.fadeOutBeyond));
         Line("  motion");
         MotionFields(c.motion);
-        for (const GraphicParameterOverride& o : c.graphic.overrides) {
+        for (const GraphicParameterOverride& o : x.graphic.overrides) {
             Line("  graphicOverride");
             F("parameter", o.parameterId);
             GraphicValue(o.value);

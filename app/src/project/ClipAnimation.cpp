@@ -53,8 +53,13 @@ void VisitClipCurves(Clip& clip, Visit&& visit) {
   const std::function<void(zk::Curve&)> maskVisit = [&](zk::Curve& curve) { visit(curve); };
   for (Mask& mask : clip.masks) VisitMaskCurves(mask, maskVisit);
   for (Effect& effect : clip.effects) VisitParamCurves(effect.params, visit);
-  VisitParamCurves(clip.backdrop.params, visit);
-  VisitParamCurves(clip.particle.params, visit);
+  // The shared record is detached only when it holds curves.
+  const ClipExtras& extras = clip.Extras();
+  if (!extras.backdrop.params.empty() || !extras.particle.params.empty()) {
+    ClipExtras& mutableExtras = clip.MutableExtras();
+    VisitParamCurves(mutableExtras.backdrop.params, visit);
+    VisitParamCurves(mutableExtras.particle.params, visit);
+  }
 }
 
 }  // namespace
@@ -64,8 +69,8 @@ void Clip::ShiftAnimation(int64_t delta, int64_t clipDuration) {
     VisitClipCurves(*this, [delta](zk::Curve& curve) { curve.ShiftKeys(delta); });
     motion.ShiftPositionSpatialKeys(delta);
   }
-  TitleAnimation& animation = title.animation;
-  if (kind == ClipKind::Title && animation.enabled) {
+  if (kind == ClipKind::Title && Extras().title.animation.enabled) {
+    TitleAnimation& animation = MutableExtras().title.animation;
     // Even a shift by 0 pins an implicit window to the duration it was resolved against.
     const auto [begin, end] = ResolveTitleAnimationWindow(animation, clipDuration);
     animation.begin = begin + delta;
@@ -82,8 +87,8 @@ void Clip::RetimeAnimation(int64_t previousDuration) {
   const zk::Rational factor{current / g, previousDuration / g};
   VisitClipCurves(*this, [factor](zk::Curve& curve) { curve.ScaleKeys(factor); });
   motion.ScalePositionSpatialKeys(factor);
-  TitleAnimation& animation = title.animation;
-  if (animation.enabled) {
+  if (Extras().title.animation.enabled) {
+    TitleAnimation& animation = MutableExtras().title.animation;
     auto scale = [&](int64_t value) { return zk::detail::MulDivRound(value, factor.num, factor.den); };
     animation.begin = scale(animation.begin);
     animation.end = scale(animation.end);

@@ -109,8 +109,8 @@ bool Project::CheckInvariants() const {
         for (const Track* track : sequence.AllTracks()) {
             for (const Track::ClipPtr& clip : track->Clips()) {
                 if (clip->kind != ClipKind::Graphic) continue;
-                const GraphicDefinition* definition = FindGraphicDefinition(clip->graphic.definitionId);
-                if (definition == nullptr || !ValidateGraphicInstance(*definition, clip->graphic)) return false;
+                const GraphicDefinition* definition = FindGraphicDefinition(clip->Extras().graphic.definitionId);
+                if (definition == nullptr || !ValidateGraphicInstance(*definition, clip->Extras().graphic)) return false;
             }
         }
     }

@@ -62,6 +62,8 @@ struct MaskPoint {
   zk::Curve inY;
   zk::Curve outX;
   zk::Curve outY;
+
+  friend bool operator==(const MaskPoint&, const MaskPoint&) = default;
 };
 
 struct MaskContour {
@@ -87,6 +89,8 @@ struct MaskContour {
   MaskTracking tracking;
 
   MaskContour();
+
+  friend bool operator==(const MaskContour&, const MaskContour&) = default;
 };
 
 struct Mask {
@@ -105,6 +109,8 @@ struct Mask {
   std::vector<MaskContour> contours;
 
   Mask();
+
+  friend bool operator==(const Mask&, const Mask&) = default;
 };
 
 // Calls `visit` once for every animatable curve of the mask: its own curves and option

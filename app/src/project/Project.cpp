@@ -262,7 +262,7 @@ bool Project::RemoveGraphicDefinition(uint64_t id) {
     for (const Sequence& sequence : *data_->sequences) {
         for (const Track* track : sequence.AllTracks()) {
             for (const auto& clip : track->Clips()) {
-                if (clip->kind == ClipKind::Graphic && clip->graphic.definitionId == id) return false;
+                if (clip->kind == ClipKind::Graphic && clip->Extras().graphic.definitionId == id) return false;
             }
         }
     }

@@ -314,6 +314,8 @@ struct Effect {
 
   // The parameter's value curve at clip-local `time`; 0 without such a parameter.
   double Evaluate(std::wstring_view name, std::int64_t time) const;
+  // The denoise profile compares by identity: copies share it and it never changes.
+  friend bool operator==(const Effect&, const Effect&) = default;
 };
 
 // The stable key written to project files; "transform" for 0 and any value

@@ -33,7 +33,7 @@ Json ProjectToJson(const Project& project) {
         sequences.Push(SequenceJson(sequence));
         for (const Track* track : sequence.AllTracks()) {
             for (const auto& clip : track->Clips()) {
-                if (clip->kind == ClipKind::Graphic) namedDefinitions.insert(clip->graphic.definitionId);
+                if (clip->kind == ClipKind::Graphic) namedDefinitions.insert(clip->Extras().graphic.definitionId);
             }
         }
     }
@@ -149,10 +149,10 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
         for (const Track* track : sequence.AllTracks()) {
             for (const auto& clip : track->Clips()) {
                 if (clip->kind != ClipKind::Graphic) continue;
-                const GraphicDefinition* definition = project.FindGraphicDefinition(clip->graphic.definitionId);
+                const GraphicDefinition* definition = project.FindGraphicDefinition(clip->Extras().graphic.definitionId);
                 if (!definition) return Fail(error, "A Graphic clip names a package snapshot this project does not carry.");
                 std::string message;
-                if (!ValidateGraphicInstance(*definition, clip->graphic, &message)) return Fail(error, message);
+                if (!ValidateGraphicInstance(*definition, clip->Extras().graphic, &message)) return Fail(error, message);
             }
         }
     }

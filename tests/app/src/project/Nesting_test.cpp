@@ -239,7 +239,7 @@ TEST(NestingTest, NestSyncState) {
         clip.kind = c.kind;
         clip.sourceId = c.source;
         clip.sourceOut = c.sourceOut;
-        clip.nestedSourceDuration = c.recorded;
+        clip.MutableExtras().nestedSourceDuration = c.recorded;
         EXPECT_EQ(project.NestSyncStateOf(hostSequence, clip), c.expected) << c.name;
     }
 }
@@ -254,7 +254,7 @@ TEST(NestingTest, AudioAndVideoContent) {
     // Only a graphic's own sound on an audio track: no audio content.
     const uint64_t graphicSound = NewSequence(project, L"GraphicSound")->Id();
     Clip sound = MakeClip(project, ClipKind::Audio, 0);
-    sound.graphicHostId = 12345;
+    sound.MutableExtras().graphicHostId = 12345;
     Place(project, graphicSound, sound);
     EXPECT_FALSE(project.SequenceHasAudioContent(graphicSound, 0));
 
@@ -332,7 +332,7 @@ TEST(NestingTest, KnownSourceDurationAndNestedSound) {
 
     Clip nested = MakeClip(project, ClipKind::Nested, inner);
     EXPECT_TRUE(project.ClipPlaysNestedSound(nested));
-    nested.nestedAudioOnTrack = true;
+    nested.MutableExtras().nestedAudioOnTrack = true;
     EXPECT_FALSE(project.ClipPlaysNestedSound(nested));
     EXPECT_TRUE(project.ClipReferencesSequence(nested));
     Clip audio = MakeClip(project, ClipKind::Audio, host);

@@ -258,7 +258,7 @@ TEST(ProjectTest, GraphicDefinitionsMergeAndRefuseRemovalWhenUsed) {
 
     Sequence* sequence = project.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
     Clip graphic = MakeClip(100, ClipKind::Graphic, 0, 0, 1000);
-    graphic.graphic.definitionId = id;
+    graphic.MutableExtras().graphic.definitionId = id;
     ASSERT_TRUE(sequence->TracksOfKind(TrackKind::Vuzer)[0].Insert(graphic));
     EXPECT_FALSE(project.RemoveGraphicDefinition(id));
     EXPECT_FALSE(project.RemoveGraphicDefinition(12345));

@@ -52,8 +52,8 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
   std::vector<std::pair<uint64_t, GraphicCueLayout>> cues;
   for (uint64_t id : clipIds) {
     const Clip* clip = view.FindClip(id);
-    if (clip == nullptr || clip->graphicHostId == 0 || graphics.count(clip->graphicHostId) == 0) continue;
-    const uint64_t host = clip->graphicHostId;
+    if (clip == nullptr || clip->Extras().graphicHostId == 0 || graphics.count(clip->Extras().graphicHostId) == 0) continue;
+    const uint64_t host = clip->Extras().graphicHostId;
     if (std::any_of(cues.begin(), cues.end(), [&](const auto& c) { return c.first == host; })) continue;
     const Clip* graphic = view.FindClip(host);
     if (graphic == nullptr) continue;
@@ -77,7 +77,7 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
     const int32_t index = track->IndexOf(id);
     if (index < 0) continue;
     const Clip& clip = *track->Clips()[static_cast<size_t>(index)];
-    if (clip.graphicHostId != 0 && graphics.count(clip.graphicHostId) != 0) continue;
+    if (clip.Extras().graphicHostId != 0 && graphics.count(clip.Extras().graphicHostId) != 0) continue;
 
     const Speed speed = speedOf(clip);
     Clip retimed = clip;

@@ -39,6 +39,14 @@ uint64_t Mapped(const IdMap& map, uint64_t id, uint64_t missing = 0) {
 // A non-zero id through the map, 0 when missing.
 uint64_t MappedOrZero(const IdMap& map, uint64_t id) { return id == 0 ? 0 : Mapped(map, id); }
 
+// Maps one id of the clip's extras (picked by `field`) like MappedOrZero, detaching the
+// shared record only when the id changes.
+template <class Field>
+void MapExtrasId(Clip& clip, const IdMap& map, Field field) {
+    const uint64_t mapped = MappedOrZero(map, field(clip.Extras()));
+    if (mapped != field(clip.Extras())) field(clip.MutableExtras()) = mapped;
+}
+
 bool IsCaptions(const Effect& effect) { return effect.type == EffectType::Captions; }
 
 class Importer {
@@ -123,8 +131,8 @@ private:
                 if (clip.sourceId == 0) return false;
                 break;
             case ClipKind::Graphic:
-                clip.graphic.definitionId = MappedOrZero(graphics_, clip.graphic.definitionId);
-                if (clip.graphic.definitionId == 0) return false;
+                MapExtrasId(clip, graphics_, [](auto& x) -> auto& { return x.graphic.definitionId; });
+                if (clip.Extras().graphic.definitionId == 0) return false;
                 break;
             case ClipKind::Transcript:
                 // Timed against a media item; a transcript of media that did not come
@@ -134,12 +142,12 @@ private:
             default:
                 break;
         }
-        clip.title.fontMediaId = MappedOrZero(media_, clip.title.fontMediaId);
+        MapExtrasId(clip, media_, [](auto& x) -> auto& { return x.title.fontMediaId; });
         for (Effect& effect : clip.effects) {
             if (!IsCaptions(effect)) continue;
             if (EffectParam* font = effect.Find(L"Font Media")) font->reference = MappedOrZero(media_, font->reference);
         }
-        clip.caption.style = MappedOrZero(styles_, clip.caption.style);
+        MapExtrasId(clip, styles_, [](auto& x) -> auto& { return x.caption.style; });
         clip.linkGroupId = GroupId(clip.linkGroupId);
         clip.groupId = GroupId(clip.groupId);
         IdMap masks;
@@ -163,8 +171,8 @@ private:
     // Rewrites the references of one placed clip that point at other clips and tracks.
     void RewriteClipReferences(Clip& clip, const IdMap& clips, const IdMap& tracks, uint64_t sourceSequenceId,
                                uint64_t newSequenceId) {
-        clip.caption.transcriptClip = MappedOrZero(clips, clip.caption.transcriptClip);
-        clip.graphicHostId = MappedOrZero(clips, clip.graphicHostId);
+        MapExtrasId(clip, clips, [](auto& x) -> auto& { return x.caption.transcriptClip; });
+        MapExtrasId(clip, clips, [](auto& x) -> auto& { return x.graphicHostId; });
         for (Effect& effect : clip.effects) {
             if (!IsCaptions(effect)) continue;
             EffectParam* source = effect.Find(L"Source Track");

@@ -119,9 +119,9 @@ EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditT
   }
   auto hostedByRecord = [&](uint64_t clipId) {
     const Clip* clip = view.FindClip(clipId);
-    if (clip == nullptr || clip->graphicHostId == 0) return false;
+    if (clip == nullptr || clip->Extras().graphicHostId == 0) return false;
     return std::any_of(records.begin(), records.end(),
-                       [&](const CueRecord& r) { return r.graphicId == clip->graphicHostId; });
+                       [&](const CueRecord& r) { return r.graphicId == clip->Extras().graphicHostId; });
   };
 
   // Link groups cut on two or more clips give their right pieces one new group, drawn

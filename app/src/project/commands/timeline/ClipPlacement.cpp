@@ -96,8 +96,9 @@ void ConvertLottie(Project& project, Clip& clip) {
   if (existing == nullptr) return;
   clip.kind = ClipKind::Graphic;
   clip.sourceId = 0;
-  clip.graphic = GraphicInstance{};
-  clip.graphic.definitionId = existing->id;
+  GraphicInstance& graphic = clip.MutableExtras().graphic;
+  graphic = GraphicInstance{};
+  graphic.definitionId = existing->id;
   clip.sourceIn = 0;
   clip.sourceOut = existing->duration;
   clip.motion.scaleMode = ScaleMode::AspectFit;

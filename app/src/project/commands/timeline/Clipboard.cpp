@@ -77,7 +77,7 @@ ClipboardContents CarryClipboardToAnotherProject(const Project& source, Clipboar
     }
     const GraphicDefinition* definition = nullptr;
     if (clip.kind == ClipKind::Graphic) {
-      definition = source.FindGraphicDefinition(clip.graphic.definitionId);
+      definition = source.FindGraphicDefinition(clip.Extras().graphic.definitionId);
       if (definition == nullptr) {
         drop();
         continue;
@@ -102,13 +102,16 @@ ClipboardContents CarryClipboardToAnotherProject(const Project& source, Clipboar
       drop();
       continue;
     }
-    carry(clip.title.fontMediaId, false);
+    // The kind's record is detached only when it holds a reference.
+    if (clip.Extras().title.fontMediaId != 0) carry(clip.MutableExtras().title.fontMediaId, false);
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
         if (param.kind == EffectParamKind::Reference) carry(param.reference, false);
       }
     }
-    for (GraphicParameterOverride& override : clip.graphic.overrides) carry(override.value.media, false);
+    if (!clip.Extras().graphic.overrides.empty()) {
+      for (GraphicParameterOverride& override : clip.MutableExtras().graphic.overrides) carry(override.value.media, false);
+    }
 
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
@@ -119,8 +122,7 @@ ClipboardContents CarryClipboardToAnotherProject(const Project& source, Clipboar
         }
       }
     }
-    clip.caption.transcriptClip = 0;
-    clip.caption.style = 0;
+    if (clip.Extras().caption != ClipCaption{}) clip.MutableExtras().caption = ClipCaption{};
 
     for (const MediaItem* item : carriedMedia) {
       const bool known = std::any_of(contents.media.begin(), contents.media.end(),

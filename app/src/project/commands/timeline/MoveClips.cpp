@@ -338,9 +338,9 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
     Clip& copy = copies[i];
     copy.linkGroupId = linkGroups.CopyOf(project, sources[i].clip.linkGroupId);
     copy.groupId = groups.CopyOf(project, sources[i].clip.groupId);
-    if (copy.graphicHostId != 0) {
-      auto host = copyOf.find(copy.graphicHostId);
-      copy.graphicHostId = host != copyOf.end() ? host->second : 0;
+    if (const uint64_t hostId = copy.Extras().graphicHostId; hostId != 0) {
+      auto host = copyOf.find(hostId);
+      copy.MutableExtras().graphicHostId = host != copyOf.end() ? host->second : 0;
     }
     Track* destination = sequence.FindTrack(destinations[i]);
     if (destination == nullptr) return EditResult::Failed;

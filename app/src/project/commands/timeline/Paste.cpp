@@ -91,19 +91,23 @@ EditResult PasteCarried(Project& project, uint64_t sequenceId, ClipboardContents
   for (ClipboardContents::Entry& entry : contents.entries) {
     Clip& clip = entry.clip;
     if (IsMediaClip(clip.kind)) clip.sourceId = Mapped(mediaMap, clip.sourceId);
-    clip.title.fontMediaId = Mapped(mediaMap, clip.title.fontMediaId);
+    // The kind's record is detached only when a reference in it changes.
+    const uint64_t fontMedia = Mapped(mediaMap, clip.Extras().title.fontMediaId);
+    if (fontMedia != clip.Extras().title.fontMediaId) clip.MutableExtras().title.fontMediaId = fontMedia;
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
         if (param.kind == EffectParamKind::Reference) param.reference = Mapped(mediaMap, param.reference);
       }
     }
-    for (GraphicParameterOverride& override : clip.graphic.overrides) {
-      override.value.media = Mapped(mediaMap, override.value.media);
+    if (!clip.Extras().graphic.overrides.empty()) {
+      for (GraphicParameterOverride& override : clip.MutableExtras().graphic.overrides) {
+        override.value.media = Mapped(mediaMap, override.value.media);
+      }
     }
     if (clip.kind == ClipKind::Graphic) {
-      const auto it = definitionMap.find(clip.graphic.definitionId);
+      const auto it = definitionMap.find(clip.Extras().graphic.definitionId);
       if (it == definitionMap.end()) return EditResult::Failed;
-      clip.graphic.definitionId = it->second;
+      clip.MutableExtras().graphic.definitionId = it->second;
     }
   }
   Sequence* sequence = project.FindSequence(sequenceId);

@@ -182,9 +182,9 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
   std::unordered_set<uint64_t> capturedHosts;
   for (const ClipTrim& trim : trims) {
     const Clip* clip = view.FindClip(trim.clipId);
-    if (clip == nullptr || clip->graphicHostId == 0 || listed.count(clip->graphicHostId) == 0) continue;
-    if (capturedHosts.count(clip->graphicHostId) != 0) continue;
-    const Clip* host = view.FindClip(clip->graphicHostId);
+    if (clip == nullptr || clip->Extras().graphicHostId == 0 || listed.count(clip->Extras().graphicHostId) == 0) continue;
+    if (capturedHosts.count(clip->Extras().graphicHostId) != 0) continue;
+    const Clip* host = view.FindClip(clip->Extras().graphicHostId);
     if (host == nullptr || host->kind != ClipKind::Graphic) continue;
     capturedHosts.insert(host->id);
     GraphicCueLayout layout = CaptureGraphicCueLayout(readOnly, view, *host);
@@ -201,7 +201,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     if (track == nullptr || track->Read().locked) return EditResult::Failed;
     const Clip* clip = track->FindClip(trim.clipId);
     if (clip == nullptr) return EditResult::Failed;
-    if (clip->graphicHostId != 0 && capturedHosts.count(clip->graphicHostId) != 0) continue;
+    if (clip->Extras().graphicHostId != 0 && capturedHosts.count(clip->Extras().graphicHostId) != 0) continue;
     PreparedTrim p;
     p.trackId = track->Id();
     p.clipId = clip->id;

@@ -82,10 +82,10 @@ Rich MakeRich() {
         effect.id = effectId;
         effect.params.push_back(Param(L"Amount", 0.5));
         c.effects.push_back(effect);
-        c.graphic.overrides.push_back(GraphicParameterOverride{"title", {}});
-        c.backdrop.params.push_back(Param(L"Speed", 1));
-        c.particle.params.push_back(Param(L"Count", 10));
-        c.transcript.words.push_back(TranscriptWord{0, 10, L"hello", 1.0f, false});
+        c.MutableExtras().graphic.overrides.push_back(GraphicParameterOverride{"title", {}});
+        c.MutableExtras().backdrop.params.push_back(Param(L"Speed", 1));
+        c.MutableExtras().particle.params.push_back(Param(L"Count", 10));
+        c.MutableExtras().transcript.words.push_back(TranscriptWord{0, 10, L"hello", 1.0f, false});
     });
     r.clipId = b.LastClipId();
     b.Marker(F(3));
@@ -112,20 +112,20 @@ TEST(ProjectDumpTest, SeesAChangeOfEveryPartOfTheDocument) {
     };
     const Case cases[] = {
         // Clips.
-        {"title text", [](Rich& r) { ClipOf(r).title.text = L"Other"; }},
-        {"title animation", [](Rich& r) { ClipOf(r).title.animation.enabled = true; }},
-        {"title shadow", [](Rich& r) { ClipOf(r).title.shadowBlur = 9; }},
-        {"transcript word", [](Rich& r) { ClipOf(r).transcript.words[0].text = L"bye"; }},
-        {"transcript locale", [](Rich& r) { ClipOf(r).transcript.locale = L"de"; }},
-        {"graphic override", [](Rich& r) { ClipOf(r).graphic.overrides[0].value.text = L"Name"; }},
-        {"backdrop parameter", [](Rich& r) { ClipOf(r).backdrop.params[0].value.constant = 2; }},
-        {"particle parameter range", [](Rich& r) { ClipOf(r).particle.params[0].maximum = 50; }},
+        {"title text", [](Rich& r) { ClipOf(r).MutableExtras().title.text = L"Other"; }},
+        {"title animation", [](Rich& r) { ClipOf(r).MutableExtras().title.animation.enabled = true; }},
+        {"title shadow", [](Rich& r) { ClipOf(r).MutableExtras().title.shadowBlur = 9; }},
+        {"transcript word", [](Rich& r) { ClipOf(r).MutableExtras().transcript.words[0].text = L"bye"; }},
+        {"transcript locale", [](Rich& r) { ClipOf(r).MutableExtras().transcript.locale = L"de"; }},
+        {"graphic override", [](Rich& r) { ClipOf(r).MutableExtras().graphic.overrides[0].value.text = L"Name"; }},
+        {"backdrop parameter", [](Rich& r) { ClipOf(r).MutableExtras().backdrop.params[0].value.constant = 2; }},
+        {"particle parameter range", [](Rich& r) { ClipOf(r).MutableExtras().particle.params[0].maximum = 50; }},
         {"pitch kept when retimed", [](Rich& r) { ClipOf(r).speed.preservePitch = false; }},
         {"animated image play count", [](Rich& r) { ClipOf(r).animatedImage.playCount = 3; }},
         {"animated image ping-pong", [](Rich& r) { ClipOf(r).animatedImage.pingPong = true; }},
-        {"nested audio on track", [](Rich& r) { ClipOf(r).nestedAudioOnTrack = true; }},
-        {"graphic audio on track", [](Rich& r) { ClipOf(r).graphicAudioOnTrack = true; }},
-        {"beats shown", [](Rich& r) { ClipOf(r).showBeats = true; }},
+        {"nested audio on track", [](Rich& r) { ClipOf(r).MutableExtras().nestedAudioOnTrack = true; }},
+        {"graphic audio on track", [](Rich& r) { ClipOf(r).MutableExtras().graphicAudioOnTrack = true; }},
+        {"beats shown", [](Rich& r) { ClipOf(r).MutableExtras().showBeats = true; }},
         {"opacity by a tiny step", [](Rich& r) { ClipOf(r).opacity.constant = 100.0 - 1e-9; }},
         {"position path key", [](Rich& r) { ClipOf(r).motion.positionSpatial.push_back(SpatialPositionKey{}); }},
         {"scale width", [](Rich& r) { ClipOf(r).motion.scaleWidth.constant = 50; }},

@@ -62,8 +62,8 @@ Fixture MakeFixture() {
   f.v2 = s.LastTrackId();
   s.TrackSettings().targeted = false;
   s.Transcript(L"T1").Clip(0, F(100), 0, kMedia).With([](Clip& c) {
-    c.transcript.words = {Word(F(10), L"early"), Word(F(60), L"late")};
-    c.transcript.breakTicks = {F(20), F(50), F(70)};
+    c.MutableExtras().transcript.words = {Word(F(10), L"early"), Word(F(60), L"late")};
+    c.MutableExtras().transcript.breakTicks = {F(20), F(50), F(70)};
   });
   f.t = s.LastClipId();
   f.t1 = s.LastTrackId();
@@ -131,13 +131,13 @@ TEST(AddEdit, KeepsTheCommandLaw) {
          EXPECT_EQ(RightPiece(p, f.seq, f.a2), nullptr) << "a locked track is passed over";
          const Clip* later = RightPiece(p, f.seq, f.t1);
          ASSERT_NE(later, nullptr);
-         ASSERT_EQ(later->transcript.words.size(), 1u);
-         EXPECT_EQ(later->transcript.words[0].text, L"late");
-         EXPECT_EQ(later->transcript.breakTicks, (std::vector<int64_t>{F(70)}));
+         ASSERT_EQ(later->Extras().transcript.words.size(), 1u);
+         EXPECT_EQ(later->Extras().transcript.words[0].text, L"late");
+         EXPECT_EQ(later->Extras().transcript.breakTicks, (std::vector<int64_t>{F(70)}));
          const Clip* earlier = ClipOf(p, f.seq, f.t);
-         ASSERT_EQ(earlier->transcript.words.size(), 1u);
-         EXPECT_EQ(earlier->transcript.words[0].text, L"early");
-         EXPECT_EQ(earlier->transcript.breakTicks, (std::vector<int64_t>{F(20)})) << "a break at the cut is dropped";
+         ASSERT_EQ(earlier->Extras().transcript.words.size(), 1u);
+         EXPECT_EQ(earlier->Extras().transcript.words[0].text, L"early");
+         EXPECT_EQ(earlier->Extras().transcript.breakTicks, (std::vector<int64_t>{F(20)})) << "a break at the cut is dropped";
        }},
       {"a named track", [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, false); },
        LawOutcome::Changes,
@@ -188,13 +188,13 @@ TEST(AddEdit, ResolvingReportsLockedPartnersWithoutCutting) {
 TEST(PartitionTranscriptAcrossSplit, DividesBySourceTimeInEitherOrder) {
   Clip whole;
   whole.kind = ClipKind::Transcript;
-  whole.transcript.words = {Word(F(9), L"before"), Word(F(10), L"at"), Word(F(11), L"after")};
-  whole.transcript.breakTicks = {F(5), F(10), F(15)};
+  whole.MutableExtras().transcript.words = {Word(F(9), L"before"), Word(F(10), L"at"), Word(F(11), L"after")};
+  whole.MutableExtras().transcript.breakTicks = {F(5), F(10), F(15)};
   TranscriptCueStyleOverride early;
   early.sourceStart = F(9);
   TranscriptCueStyleOverride atCut;
   atCut.sourceStart = F(10);
-  whole.transcript.cueStyleOverrides = {early, atCut};
+  whole.MutableExtras().transcript.cueStyleOverrides = {early, atCut};
 
   for (bool laterFirst : {false, true}) {
     SCOPED_TRACE(laterFirst ? "later half first" : "earlier half first");
@@ -207,21 +207,21 @@ TEST(PartitionTranscriptAcrossSplit, DividesBySourceTimeInEitherOrder) {
     } else {
       PartitionTranscriptAcrossSplit(left, right);
     }
-    ASSERT_EQ(left.transcript.words.size(), 1u);
-    EXPECT_EQ(left.transcript.words[0].text, L"before");
-    ASSERT_EQ(right.transcript.words.size(), 2u);
-    EXPECT_EQ(right.transcript.words[0].text, L"at");
-    EXPECT_EQ(left.transcript.breakTicks, (std::vector<int64_t>{F(5)}));
-    EXPECT_EQ(right.transcript.breakTicks, (std::vector<int64_t>{F(15)}));
-    ASSERT_EQ(left.transcript.cueStyleOverrides.size(), 1u);
-    ASSERT_EQ(right.transcript.cueStyleOverrides.size(), 1u);
-    EXPECT_EQ(right.transcript.cueStyleOverrides[0].sourceStart, F(10));
+    ASSERT_EQ(left.Extras().transcript.words.size(), 1u);
+    EXPECT_EQ(left.Extras().transcript.words[0].text, L"before");
+    ASSERT_EQ(right.Extras().transcript.words.size(), 2u);
+    EXPECT_EQ(right.Extras().transcript.words[0].text, L"at");
+    EXPECT_EQ(left.Extras().transcript.breakTicks, (std::vector<int64_t>{F(5)}));
+    EXPECT_EQ(right.Extras().transcript.breakTicks, (std::vector<int64_t>{F(15)}));
+    ASSERT_EQ(left.Extras().transcript.cueStyleOverrides.size(), 1u);
+    ASSERT_EQ(right.Extras().transcript.cueStyleOverrides.size(), 1u);
+    EXPECT_EQ(right.Extras().transcript.cueStyleOverrides[0].sourceStart, F(10));
   }
 
   Clip picture;
   Clip other = whole;
   PartitionTranscriptAcrossSplit(picture, other);
-  EXPECT_EQ(other.transcript, whole.transcript) << "only two transcript clips are divided";
+  EXPECT_EQ(other.Extras().transcript, whole.Extras().transcript) << "only two transcript clips are divided";
 }
 
 
@@ -241,7 +241,7 @@ TEST(AddEdit, LinkedSoundCuesOfAGraphicAreNotCut) {
     });
     const uint64_t graphic = s.LastClipId();
     const uint64_t v1 = s.LastTrackId();
-    s.Audio(L"A1").Clip(0, F(100), 0, kMedia).Linked(9).With([graphic](Clip& c) { c.graphicHostId = graphic; });
+    s.Audio(L"A1").Clip(0, F(100), 0, kMedia).Linked(9).With([graphic](Clip& c) { c.MutableExtras().graphicHostId = graphic; });
     const uint64_t cue = s.LastClipId();
     s.TrackSettings().targeted = true;
     s.TrackSettings().locked = cueLocked;

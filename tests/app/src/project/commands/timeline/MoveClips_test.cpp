@@ -336,7 +336,7 @@ TEST(DuplicateClipsTo, CopiedCuesFollowTheirCopiedHost) {
   b.Audio(L"A1").Clip(F(5), F(5), 0, kMedia);
   const uint64_t cue = b.LastClipId();
   const uint64_t a1 = b.LastTrackId();
-  b.With([graphic](Clip& c) { c.graphicHostId = graphic; });
+  b.With([graphic](Clip& c) { c.MutableExtras().graphicHostId = graphic; });
   const uint64_t seq = AddTestSequence(project, b.Build());
 
   ExpectCommandLaw(
@@ -346,14 +346,14 @@ TEST(DuplicateClipsTo, CopiedCuesFollowTheirCopiedHost) {
         const Clip* cueCopy = CopyAt(p, seq, a1, F(105), cue);
         ASSERT_NE(hostCopy, nullptr);
         ASSERT_NE(cueCopy, nullptr);
-        EXPECT_EQ(cueCopy->graphicHostId, hostCopy->id);
+        EXPECT_EQ(cueCopy->Extras().graphicHostId, hostCopy->id);
       });
   ExpectCommandLaw(
       project, [&](const Project&) { return DuplicateClips(seq, {cue}, F(100), 0, MoveMode::Refuse, {}); },
       LawOutcome::Changes, [&](const Project& p) {
         const Clip* cueCopy = CopyAt(p, seq, a1, F(105), cue);
         ASSERT_NE(cueCopy, nullptr);
-        EXPECT_EQ(cueCopy->graphicHostId, 0u);
+        EXPECT_EQ(cueCopy->Extras().graphicHostId, 0u);
       });
 }
 

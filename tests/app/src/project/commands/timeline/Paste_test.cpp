@@ -229,14 +229,14 @@ TEST(CarryClipboard, DropsWhatCannotTravelAndCarriesMediaOnce) {
   contents.entries.push_back(missing);
   ClipboardContents::Entry title = Entry(ClipKind::Title, F(15), F(5), TrackKind::Vuzer, 0);
   title.clip.sourceId = 0;
-  title.clip.title.fontMediaId = 4041;
+  title.clip.MutableExtras().title.fontMediaId = 4041;
   contents.entries.push_back(title);
 
   const ClipboardContents carried = CarryClipboardToAnotherProject(source, contents);
   EXPECT_TRUE(carried.carried);
   EXPECT_EQ(carried.droppedCount, 2u) << "the nested clip and the clip without media";
   ASSERT_EQ(carried.entries.size(), 3u);
-  EXPECT_EQ(carried.entries[2].clip.title.fontMediaId, 0u) << "a missing font is cleared, the title kept";
+  EXPECT_EQ(carried.entries[2].clip.Extras().title.fontMediaId, 0u) << "a missing font is cleared, the title kept";
   ASSERT_EQ(carried.media.size(), 1u) << "two clips of one item carry one copy";
   const ClipboardContents again = CarryClipboardToAnotherProject(source, carried);
   EXPECT_EQ(again.entries.size(), carried.entries.size());
