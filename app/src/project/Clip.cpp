@@ -98,7 +98,7 @@ int64_t Clip::SourceTicksIgnoringFreeze(int64_t t) const noexcept {
   if (cycle.playCount > 0) {
     const int64_t total = zk::SaturatingMul(cycle.cycleDuration, static_cast<int64_t>(cycle.playCount));
     int64_t loopEnd = 0;
-    if (!__builtin_add_overflow(cycle.cycleStart, total, &loopEnd)) position = std::min(position, loopEnd - 1);
+    if (zk::CheckedAdd(cycle.cycleStart, total, &loopEnd)) position = std::min(position, loopEnd - 1);
   }
   const int64_t r = std::max<int64_t>(zk::SaturatingSub(position, cycle.cycleStart), 0);
   const uint64_t pass = static_cast<uint64_t>(r) / static_cast<uint64_t>(cycle.cycleDuration);
@@ -226,12 +226,12 @@ void Clip::ClampFadesToDuration() noexcept {
   int64_t sum = 0;
   if (fadeIn < 0) {
     fadeIn = 0;
-  } else if (!__builtin_add_overflow(d, fadeInOffset, &sum)) {
+  } else if (zk::CheckedAdd(d, fadeInOffset, &sum)) {
     fadeIn = std::min(fadeIn, sum);
   }
   if (fadeOut < 0) {
     fadeOut = 0;
-  } else if (!__builtin_add_overflow(d, fadeOutBeyond, &sum)) {
+  } else if (zk::CheckedAdd(d, fadeOutBeyond, &sum)) {
     fadeOut = std::min(fadeOut, sum);
   }
   const int64_t visibleIn = std::max<int64_t>(zk::SaturatingSub(fadeIn, fadeInOffset), 0);

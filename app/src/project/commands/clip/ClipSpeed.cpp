@@ -7,7 +7,7 @@
 
 #include "framework/core/Time.h"
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/GraphicSoundCues.h"
 #include "project/commands/timeline/Ripple.h"
 
@@ -95,9 +95,9 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
       int64_t delta = 0;
       int64_t oldEnd = 0;
       int64_t newEnd = 0;
-      if (!SubTicks(retimed.timelineDuration, clip.timelineDuration, &delta) ||
-          !AddTicks(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
-          !AddTicks(retimed.timelineStart, retimed.timelineDuration, &newEnd)) {
+      if (!zk::CheckedSub(retimed.timelineDuration, clip.timelineDuration, &delta) ||
+          !zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
+          !zk::CheckedAdd(retimed.timelineStart, retimed.timelineDuration, &newEnd)) {
         return EditResult::Failed;
       }
       if (ripple) {

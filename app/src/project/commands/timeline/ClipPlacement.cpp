@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/Ripple.h"
 #include "project/graphics/LottieImport.h"
 
@@ -136,7 +136,7 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
     }
     clip.timelineStart = (rate.num == 0 || rate.den == 0) ? 0 : zk::SnapToFrame(clip.timelineStart, rate);
     int64_t sourceSpan = 0;
-    if (!SubTicks(clip.sourceOut, clip.sourceIn, &sourceSpan)) return EditResult::Failed;
+    if (!zk::CheckedSub(clip.sourceOut, clip.sourceIn, &sourceSpan)) return EditResult::Failed;
     clip.SyncDurationToSource(rate);
     if (clip.timelineDuration < 1) return EditResult::Failed;
     if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) return EditResult::Failed;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/Ripple.h"
 #include "project/commands/timeline/TransitionFit.h"
 
@@ -101,7 +101,7 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
     const Clip* clip = track->FindClip(move.clipId);
     if (clip == nullptr) return EditResult::Failed;
     int64_t start = 0;
-    if (!AddTicks(clip->timelineStart, delta, &start) || !SpanInProjectRange(start, clip->timelineDuration)) {
+    if (!zk::CheckedAdd(clip->timelineStart, delta, &start) || !SpanInProjectRange(start, clip->timelineDuration)) {
       return EditResult::Failed;
     }
     if (move.toNewTrack && !newTrack) return EditResult::Failed;
@@ -278,7 +278,7 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
   std::vector<int64_t> starts;
   for (const Duplicate& d : sources) {
     int64_t start = 0;
-    if (!AddTicks(d.clip.timelineStart, delta, &start) || !SpanInProjectRange(start, d.clip.timelineDuration)) {
+    if (!zk::CheckedAdd(d.clip.timelineStart, delta, &start) || !SpanInProjectRange(start, d.clip.timelineDuration)) {
       return EditResult::Failed;
     }
     starts.push_back(start);
