@@ -1,5 +1,6 @@
 #include "framework/platform/DurableFile.h"
 
+#include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
 #include "framework/platform/DestinationLock.h"
 #include "framework/platform/PathUtil.h"
@@ -66,16 +67,16 @@ void RemoveQuietly(const fs::path& path)
 
 std::string HexToken()
 {
-    std::uint64_t h = 0x14650fb0739d0383ULL;
+    // Distinct per process and run, not secret: the process id and two clocks, each
+    // folded in whole.
     const std::uint64_t values[] = {
         static_cast<std::uint64_t>(static_cast<std::int64_t>(::getpid())),
         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
     };
-    for (std::uint64_t v : values) {
-        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        h *= 0x100000001b3ULL;
-    }
+    std::uint64_t h = zk::kFnv1a64OffsetBasis;
+    for (std::uint64_t v : values)
+        h = zk::Fnv1a64Step(h, v);
     h ^= h >> 32;
     char text[16];
     std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(h & 0xffffffffULL));

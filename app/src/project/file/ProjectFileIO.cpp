@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
 #include "framework/platform/PathUtil.h"
 
@@ -23,15 +24,6 @@ std::string SizeText(uint64_t bytes) {
 }
 
 }  // namespace
-
-uint64_t Fnv1a64(std::string_view bytes) noexcept {
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 std::filesystem::path NormalizedProjectFilePath(const std::filesystem::path& path) {
     std::error_code ec;
@@ -90,7 +82,7 @@ ProjectFileState FileStateOf(const std::filesystem::path& path, std::string_view
     ProjectFileState state;
     state.path = NormalizedProjectFilePath(path).string();
     state.size = bytes.size();
-    state.hash = Fnv1a64(bytes);
+    state.hash = zk::Fnv1a64(bytes);
     state.observed = true;
     return state;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The file-level helpers shared by save, load and recovery copies: the normalized form
-// of a project path, a bounded whole-file read and the fingerprint of a file's bytes.
+// of a project path, a bounded whole-file read and the fingerprint of a file's bytes
+// (zk::Fnv1a64 with the standard basis).
 // Internal to the project file code. Safe from any thread; nothing throws.
 
 #include <cstdint>
@@ -11,9 +12,6 @@
 #include "project/ProjectFileState.h"
 
 namespace mt::project {
-
-// 64-bit FNV-1a of the bytes (standard offset basis and prime).
-uint64_t Fnv1a64(std::string_view bytes) noexcept;
 
 // The weakly canonical path (links of the existing part resolved, "." and ".." folded);
 // the lexically normal absolute path when that fails.
