@@ -1,8 +1,10 @@
 #include "project/Clip.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Time.h"
 
 namespace mt::project {
@@ -27,22 +29,30 @@ int64_t LongestSpanWithin(const Clip& clip, int64_t above, int64_t duration, zk:
 
 }  // namespace
 
-const char* ClipKindKey(ClipKind kind) noexcept {
-  switch (kind) {
-    case ClipKind::Audio: return "audio";
-    case ClipKind::Title: return "title";
-    case ClipKind::Nested: return "nested";
-    case ClipKind::Adjustment: return "adjustment";
-    case ClipKind::Transcript: return "transcript";
-    case ClipKind::Graphic: return "graphic";
-    case ClipKind::Blank: return "blank";
-    case ClipKind::Visualization: return "visualization";
-    case ClipKind::Backdrop: return "backdrop";
-    case ClipKind::Particle: return "particle";
-    case ClipKind::Caption: return "caption";
-    case ClipKind::Vuzer:
-    default: return "video";
-  }
+namespace {
+
+constexpr zk::EnumKey<ClipKind> kClipKindKeys[] = {
+    {ClipKind::Vuzer, "video"},
+    {ClipKind::Audio, "audio"},
+    {ClipKind::Title, "title"},
+    {ClipKind::Nested, "nested"},
+    {ClipKind::Adjustment, "adjustment"},
+    {ClipKind::Transcript, "transcript"},
+    {ClipKind::Graphic, "graphic"},
+    {ClipKind::Blank, "blank"},
+    {ClipKind::Visualization, "visualization"},
+    {ClipKind::Backdrop, "backdrop"},
+    {ClipKind::Particle, "particle"},
+    {ClipKind::Caption, "caption"},
+};
+static_assert(std::size(kClipKindKeys) == kLastClipKind + 1, "one key per clip kind");
+
+}  // namespace
+
+const char* ClipKindKey(ClipKind kind) noexcept { return zk::KeyOf(kClipKindKeys, kind, "video"); }
+
+bool ClipKindFromKey(std::string_view key, ClipKind* out) noexcept {
+  return out != nullptr && zk::FromKey(kClipKindKeys, key, out);
 }
 
 Effect* Clip::FindEffect(uint64_t effectId) noexcept {

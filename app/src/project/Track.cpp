@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Time.h"
 
 namespace mt::project {
@@ -19,12 +20,9 @@ int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
 }  // namespace
 
 const char* TrackKindKey(TrackKind kind) noexcept {
-  switch (kind) {
-    case TrackKind::Audio: return "audio";
-    case TrackKind::Transcript: return "transcript";
-    case TrackKind::Vuzer:
-    default: return "video";
-  }
+  static constexpr zk::EnumKey<TrackKind> kKeys[] = {
+      {TrackKind::Vuzer, "video"}, {TrackKind::Audio, "audio"}, {TrackKind::Transcript, "transcript"}};
+  return zk::KeyOf(kKeys, kind, "video");
 }
 
 int64_t FrameLengthTicks(zk::Rational frameRate) noexcept {
