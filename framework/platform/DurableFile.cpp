@@ -249,6 +249,44 @@ bool FlushDirectoryChanges(const fs::path& directory)
     return flushed;
 }
 
+bool WriteNewFileDurable(const fs::path& path, std::string_view bytes, std::error_code* error)
+{
+    if (error != nullptr)
+        error->clear();
+    const auto fail = [&](int err) {
+        if (error != nullptr)
+            *error = std::error_code(err, std::generic_category());
+        return false;
+    };
+    if (path.empty())
+        return fail(EINVAL);
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fail(errno);
+    int err = 0;
+    for (std::size_t done = 0; done < bytes.size() && err == 0;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            err = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (err == 0 && !FlushDescriptor(fd))
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
+        RemoveQuietly(path);
+        return fail(err);
+    }
+    return true;
+}
+
 bool FilesEqual(const fs::path& a, const fs::path& b)
 {
     std::error_code ec;

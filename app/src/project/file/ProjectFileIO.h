@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/platform/RegularFile.h"
 #include "project/ProjectFileState.h"
 
 namespace mt::project {
@@ -17,8 +18,8 @@ namespace mt::project {
 // the lexically normal absolute path when that fails.
 std::filesystem::path NormalizedProjectFilePath(const std::filesystem::path& path);
 
-// Why a whole-file read failed.
-enum class FileReadFailure { None, NotRegular, TooLarge, Unreadable };
+// Why a whole-file read failed (None, NotRegular, TooLarge, Unreadable).
+using FileReadFailure = zk::platform::FileReadFailure;
 
 // Reads a regular file whole as raw bytes, at most `maxBytes` of them. Anything but a
 // regular file (after links), a file above the limit (also one that grows past it while
