@@ -32,7 +32,7 @@ int64_t LowestShift(const Clip& clip) { return clip.sourceIn > 0 ? -clip.sourceI
 EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vector<uint64_t>& ids, int64_t delta,
                      bool inTimeline) {
   const Sequence& view = sequence;
-  // 1. The amount every clip can follow.
+  // The amount every clip can follow.
   int64_t amount = delta;
   for (uint64_t id : ids) {
     const Track* track = view.FindTrackOfClip(id);
@@ -55,7 +55,7 @@ EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vect
   }
   if (amount == 0) return EditResult::Failed;
 
-  // 2. Apply.
+  // Slip every clip by that amount.
   bool changed = false;
   for (uint64_t id : ids) {
     Track* track = sequence.FindTrackOfClip(id);

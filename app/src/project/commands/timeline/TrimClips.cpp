@@ -191,7 +191,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     hosts.emplace_back(host->id, layout);
   }
 
-  // 3. Prepare.
+  // Prepare every trim before changing anything: its edge, old span and snapped target.
   std::vector<PreparedTrim> prepared;
   std::unordered_set<uint64_t> seen;
   for (const ClipTrim& trim : trims) {
@@ -216,7 +216,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     prepared.push_back(p);
   }
 
-  // 4. Apply. Ripple events keep the order in which they first appear, so two events at
+  // Trim the clips. Ripple events keep the order in which they first appear, so two events at
   // one position are always applied in the same order.
   bool changed = false;
   std::vector<uint64_t> trimmedTracks;
@@ -267,7 +267,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     }
   }
 
-  // 5. Settle.
+  // Settle the tracks: sort and check them, or ripple what follows the trimmed edges.
   if (!ripple) {
     for (uint64_t trackId : trimmedTracks) {
       Track* track = sequence.FindTrack(trackId);
@@ -288,14 +288,14 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     }
   }
 
-  // 6. Cues follow their trimmed graphics.
+  // Cues follow their trimmed graphics.
   if (changed) {
     for (const auto& [hostId, layout] : hosts) {
       if (Clip* host = sequence.FindClip(hostId)) PlaceGraphicSoundCues(project, sequence, *host, layout);
     }
   }
 
-  // 7. A ripple can push clips of other tracks onto each other.
+  // A ripple can push clips of other tracks onto each other.
   if (ripple) {
     for (const Track* track : view.AllTracks()) {
       if (!track->CheckInvariants(rate)) return EditResult::Failed;
