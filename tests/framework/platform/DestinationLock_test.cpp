@@ -7,6 +7,7 @@
 
 #include "support/FileText.h"
 #include "support/ScopedEnv.h"
+#include "support/SyncHelpers.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -28,6 +29,7 @@ using namespace zk::platform::detail;
 
 namespace {
 
+namespace sync = zk::platform::testing;
 using zk::test::ScopedEnv;
 using zk::test::WriteText;
 
@@ -118,9 +120,7 @@ TEST_F(DestinationLockTest, PublishLockKeepsProcessesApartAndDiesWithItsHolder)
         (void)!::read(release[0], &c, 1); // wait until the parent has looked
         ::_exit(0);
     }
-    char state = 0;
-    ASSERT_EQ(::read(ready[0], &state, 1), 1);
-    ASSERT_EQ(state, 'y');
+    ASSERT_EQ(sync::ReadByteWithin(ready[0], "the child process to take the publish lock"), 'y');
     {
         DestinationPublishLock strict(target, true);
         DestinationPublishLock lenient(target, false);
@@ -129,8 +129,7 @@ TEST_F(DestinationLockTest, PublishLockKeepsProcessesApartAndDiesWithItsHolder)
         EXPECT_FALSE(WithExclusivePathLock(target, [] {}));
     }
     (void)!::write(release[1], "x", 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(sync::ReapChild(child, nullptr, "the child process to end after its lock was checked"));
     for (int fd : {ready[0], ready[1], release[0], release[1]})
         ::close(fd);
 
@@ -153,9 +152,7 @@ TEST_F(DestinationLockTest, PublishLockOfKilledHolderIsGrantedAgain)
         while (true)
             ::pause();
     }
-    char state = 0;
-    ASSERT_EQ(::read(ready[0], &state, 1), 1);
-    ASSERT_EQ(state, 'y');
+    ASSERT_EQ(sync::ReadByteWithin(ready[0], "the child process to take the publish lock"), 'y');
     EXPECT_FALSE(DestinationPublishLock(target, false).held());
     ::kill(child, SIGKILL);
     int status = 0;
