@@ -1,5 +1,6 @@
 #include "framework/platform/DurableFile.h"
 
+#include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
 #include "framework/platform/DestinationLock.h"
 #include "framework/platform/PathUtil.h"
@@ -66,16 +67,16 @@ void RemoveQuietly(const fs::path& path)
 
 std::string HexToken()
 {
-    std::uint64_t h = 0x14650fb0739d0383ULL;
+    // Distinct per process and run, not secret: the process id and two clocks, each
+    // folded in whole.
     const std::uint64_t values[] = {
         static_cast<std::uint64_t>(static_cast<std::int64_t>(::getpid())),
         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
     };
-    for (std::uint64_t v : values) {
-        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        h *= 0x100000001b3ULL;
-    }
+    std::uint64_t h = zk::kFnv1a64OffsetBasis;
+    for (std::uint64_t v : values)
+        h = zk::Fnv1a64Step(h, v);
     h ^= h >> 32;
     char text[16];
     std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(h & 0xffffffffULL));
@@ -246,6 +247,44 @@ bool FlushDirectoryChanges(const fs::path& directory)
     const bool flushed = FlushDescriptor(fd);
     ::close(fd);
     return flushed;
+}
+
+bool WriteNewFileDurable(const fs::path& path, std::string_view bytes, std::error_code* error)
+{
+    if (error != nullptr)
+        error->clear();
+    const auto fail = [&](int err) {
+        if (error != nullptr)
+            *error = std::error_code(err, std::generic_category());
+        return false;
+    };
+    if (path.empty())
+        return fail(EINVAL);
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fail(errno);
+    int err = 0;
+    for (std::size_t done = 0; done < bytes.size() && err == 0;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            err = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (err == 0 && !FlushDescriptor(fd))
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
+        RemoveQuietly(path);
+        return fail(err);
+    }
+    return true;
 }
 
 bool FilesEqual(const fs::path& a, const fs::path& b)

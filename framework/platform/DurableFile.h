@@ -97,6 +97,13 @@ bool FlushFile(const std::filesystem::path& path);
 // Flushes a folder's entries (renames, creations) to the device.
 bool FlushDirectoryChanges(const std::filesystem::path& directory);
 
+// Creates `path` as a new file holding `bytes`, flushed to the device. Refused
+// (false, nothing changed) when anything is at `path` already, a link included,
+// which is never followed; `error` (may be null) then receives
+// std::errc::file_exists. A file left part written is removed again. The
+// folder's entry is not flushed: the caller renames or flushes as it needs.
+bool WriteNewFileDurable(const std::filesystem::path& path, std::string_view bytes, std::error_code* error = nullptr);
+
 // True when both files exist and hold identical bytes.
 bool FilesEqual(const std::filesystem::path& a, const std::filesystem::path& b);
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,9 @@ inline constexpr int32_t kLastClipKind = 11;
 
 // File key of a clip kind ("video", "audio", ...); an unknown value gives "video".
 const char* ClipKindKey(ClipKind kind) noexcept;
+// The clip kind of exactly `key`: true with *out set; false (*out untouched) for any
+// other text or a null `out`.
+bool ClipKindFromKey(std::string_view key, ClipKind* out) noexcept;
 
 enum class BlendMode : int32_t {
   Normal = 0,

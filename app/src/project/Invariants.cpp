@@ -59,12 +59,12 @@ bool BinLayoutHolds(const Bin& bin, const std::unordered_set<uint64_t>& items) {
 
 bool Project::CheckInvariants() const {
     const Data& d = *data_;
-    // 1. A root bin.
+    // There is a root bin.
     if (d.bins->empty()) return false;
     const uint64_t counter = d.idCounter;
     std::unordered_set<uint64_t> seen;  // media, bins, graphic definitions, sequences
 
-    // 2. Media items.
+    // Media items: unique ids, indexed, poster frames inside the media.
     const MediaList& media = *d.media;
     for (size_t i = 0; i < media.size(); ++i) {
         const MediaItem& item = *media[i];
@@ -78,14 +78,14 @@ bool Project::CheckInvariants() const {
         if (item.id > counter) return false;
     }
 
-    // 3. Bins.
+    // Bins: unique ids.
     std::unordered_map<uint64_t, const Bin*> binsById;
     for (const Bin& bin : *d.bins) {
         if (bin.id == 0 || !seen.insert(bin.id).second || bin.id > counter) return false;
         binsById.emplace(bin.id, &bin);
     }
 
-    // 4. Graphic definitions: unique ids, valid, and one per preset, version and source.
+    // Graphic definitions: unique ids, valid, and one per preset, version and source.
     std::unordered_set<std::string> definitionKeys;
     for (const GraphicDefinition& definition : *d.graphicDefinitions) {
         if (!seen.insert(definition.id).second || definition.id > counter) return false;
@@ -98,7 +98,7 @@ bool Project::CheckInvariants() const {
         if (!definitionKeys.insert(std::move(key)).second) return false;
     }
 
-    // 5. Sequences, with the graphic clips' definitions.
+    // Sequences, with the graphic clips' definitions.
     std::unordered_set<uint64_t> sequenceIds;
     for (const Sequence& sequence : *d.sequences) {
         const uint64_t id = sequence.Id();
@@ -115,11 +115,11 @@ bool Project::CheckInvariants() const {
         }
     }
 
-    // 6. The root bin has no parent.
+    // The root bin has no parent.
     const Bin& root = d.bins->front();
     if (root.parentId != 0) return false;
 
-    // 7. Every bin's lists, icon order and canvas.
+    // Every bin's lists, icon order and canvas.
     std::unordered_map<uint64_t, int> mediaCount;
     std::unordered_map<uint64_t, int> sequenceCount;
     std::unordered_map<uint64_t, int> childCount;
@@ -149,7 +149,7 @@ bool Project::CheckInvariants() const {
         if (!BinLayoutHolds(bin, items)) return false;
     }
 
-    // 8, 9. Each media item and each sequence lies in exactly one bin.
+    // Each media item and each sequence lies in exactly one bin.
     for (const auto& item : media) {
         const auto at = mediaCount.find(item->id);
         if (at == mediaCount.end() || at->second != 1) return false;
@@ -159,10 +159,10 @@ bool Project::CheckInvariants() const {
         if (at == sequenceCount.end() || at->second != 1) return false;
     }
 
-    // 10. The root is nobody's child.
+    // The root is nobody's child.
     if (childCount.contains(root.id)) return false;
 
-    // 11. Every other bin is one bin's child and reaches the root without a cycle.
+    // Every other bin is one bin's child and reaches the root without a cycle.
     for (const Bin& bin : *d.bins) {
         if (bin.id == root.id) continue;
         const auto at = childCount.find(bin.id);
@@ -176,7 +176,8 @@ bool Project::CheckInvariants() const {
         }
     }
 
-    // 12. Clip sources.
+    // Clip sources: media for a picture, media or another sequence for sound, another
+    // sequence for a nest.
     for (const Sequence& sequence : *d.sequences) {
         for (const Track* track : sequence.AllTracks()) {
             for (const Track::ClipPtr& clip : track->Clips()) {
@@ -202,10 +203,10 @@ bool Project::CheckInvariants() const {
         }
     }
 
-    // 13. The nesting graph has no cycle, broken edge or excessive depth.
+    // The nesting graph has no cycle, broken edge or excessive depth.
     if (!CheckNestingGraph(0, 0)) return false;
 
-    // 14. The active sequence exists.
+    // The active sequence exists.
     return d.activeSequenceId == 0 || sequenceIds.contains(d.activeSequenceId);
 }
 

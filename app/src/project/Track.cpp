@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Time.h"
 
 namespace mt::project {
@@ -11,7 +12,6 @@ namespace mt::project {
 namespace {
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 // Index entries at or above this are never trusted (results are 32-bit).
 constexpr size_t kIndexLimit = size_t{1} << 31;
 
@@ -20,19 +20,14 @@ int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
 }  // namespace
 
 const char* TrackKindKey(TrackKind kind) noexcept {
-  switch (kind) {
-    case TrackKind::Audio: return "audio";
-    case TrackKind::Transcript: return "transcript";
-    case TrackKind::Vuzer:
-    default: return "video";
-  }
+  static constexpr zk::EnumKey<TrackKind> kKeys[] = {
+      {TrackKind::Vuzer, "video"}, {TrackKind::Audio, "audio"}, {TrackKind::Transcript, "transcript"}};
+  return zk::KeyOf(kKeys, kind, "video");
 }
 
 int64_t FrameLengthTicks(zk::Rational frameRate) noexcept {
   if (frameRate.num == 0 || frameRate.den == 0) return 0;
-  int64_t unit = 0;
-  if (__builtin_mul_overflow(frameRate.den, zk::kTicksPerSecond, &unit)) unit = frameRate.den < 0 ? kMin : kMax;
-  return zk::detail::MulDivRound(1, unit, frameRate.num);
+  return zk::detail::MulDivRound(1, zk::SaturatingMul(frameRate.den, zk::kTicksPerSecond), frameRate.num);
 }
 
 std::shared_ptr<Track::ClipIndex> Track::Data::MakeEmptyIndex() {
@@ -257,7 +252,7 @@ bool Track::CheckInvariants(zk::Rational frameRate) const {
     if (it == index.end() || it->second != i) return false;
     if (clip.timelineDuration < 1 || clip.timelineStart < 0) return false;
     int64_t end = 0;
-    if (__builtin_add_overflow(clip.timelineStart, clip.timelineDuration, &end)) return false;
+    if (!zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &end)) return false;
     if (clip.sourceIn >= clip.sourceOut) return false;
     if (clip.fadeIn < 0 || clip.fadeOut < 0 || clip.fadeInOffset < 0 || clip.fadeOutBeyond < 0) return false;
     if (clip.fadeIn != 0 && clip.fadeOut != 0) {

@@ -7,6 +7,7 @@
 
 #include "support/FileText.h"
 #include "support/ScopedEnv.h"
+#include "support/SyncHelpers.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ using namespace zk::platform;
 
 namespace {
 
+namespace sync = zk::platform::testing;
 using zk::test::ReadText;
 using zk::test::ScopedEnv;
 using zk::test::WriteText;
@@ -247,13 +249,53 @@ TEST_F(DurableFileTest, ThreadsCommittingOneDestinationNeverTearIt)
             }
         });
     }
-    for (std::thread& writer : writers)
-        writer.join();
+    sync::JoinAll(writers, "the concurrent writers to finish");
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(torn.load(), 0);
     const std::string last = ReadText(file);
     EXPECT_TRUE(last == "start" || std::find(contents.begin(), contents.end(), last) != contents.end());
     EXPECT_FALSE(fs::exists(StagingPathFor(file)));
+}
+
+TEST_F(DurableFileTest, NewFilesAreCreatedOnlyWhereNothingIsAndLinksAreNotFollowed)
+{
+    WriteText(dir_ / "victim.txt", "precious");
+    fs::create_symlink(dir_ / "victim.txt", dir_ / "link.txt");
+    fs::create_symlink(dir_ / "nowhere.txt", dir_ / "dangling.txt");
+    WriteText(dir_ / "existing.txt", "kept");
+    fs::create_directory(dir_ / "folder");
+
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool created;
+        std::errc error; // when refused
+    };
+    const Case cases[] = {
+        {"a new file", dir_ / "new.txt", true, {}},
+        {"an existing file is kept", dir_ / "existing.txt", false, std::errc::file_exists},
+        {"a link is not written through", dir_ / "link.txt", false, std::errc::file_exists},
+        {"a dangling link does not create its target", dir_ / "dangling.txt", false, std::errc::file_exists},
+        {"a folder", dir_ / "folder", false, std::errc::file_exists},
+        {"a missing parent folder", dir_ / "absent" / "new.txt", false, std::errc::no_such_file_or_directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error = std::make_error_code(std::errc::io_error);
+        EXPECT_EQ(WriteNewFileDurable(c.path, "fresh bytes", &error), c.created);
+        if (c.created) {
+            EXPECT_FALSE(error);
+            EXPECT_EQ(ReadText(c.path), "fresh bytes");
+        } else {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+    EXPECT_EQ(ReadText(dir_ / "victim.txt"), "precious");
+    EXPECT_EQ(ReadText(dir_ / "existing.txt"), "kept");
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere.txt"));
+    EXPECT_TRUE(WriteNewFileDurable(dir_ / "empty.txt", ""));
+    EXPECT_EQ(fs::file_size(dir_ / "empty.txt"), 0u);
+    EXPECT_FALSE(WriteNewFileDurable({}, "x"));
 }
 
 TEST_F(DurableFileTest, RestoreFilePutsTheBackupBack)
@@ -395,7 +437,10 @@ TEST_F(DurableFileTest, KilledCommitLeavesTheOldOrTheNewContentNeverATornFile)
         }
         ::close(steps[1]);
         char reached = -1;
-        while (::read(steps[0], &reached, 1) == 1 && reached != static_cast<char>(c.step)) {
+        while (const std::optional<char> step = sync::ReadByteWithin(steps[0], "the commit to report its next step")) {
+            reached = *step;
+            if (reached == static_cast<char>(c.step))
+                break;
         }
         ::kill(child, SIGKILL);
         int status = 0;
@@ -493,17 +538,19 @@ TEST_F(DurableFileTest, AtomicCreationIsBusyWhileAnotherWriterHoldsTheDestinatio
         first = CreateFileAtomicallyDetailed(file, [&](const fs::path& staging) {
             WriteText(staging, "thread");
             inside = true;
-            while (!release)
-                std::this_thread::yield();
+            sync::WaitUntil([&] { return release.load(); }, "the test to release the first writer");
             return true;
         });
     });
-    while (!inside)
-        std::this_thread::yield();
-    EXPECT_EQ(CreateFileAtomicallyDetailed(file, [](const fs::path&) { return true; }),
-              AtomicFileWriteResult::DestinationBusy);
+    if (sync::WaitUntil([&] { return inside.load(); }, "the first writer to hold the destination")) {
+        EXPECT_EQ(CreateFileAtomicallyDetailed(file, [](const fs::path&) { return true; }),
+                  AtomicFileWriteResult::DestinationBusy);
+    }
     release = true;
-    writer.join();
+    {
+        const sync::Deadline deadline("the first writer to finish");
+        writer.join();
+    }
     EXPECT_EQ(first, AtomicFileWriteResult::Committed);
     EXPECT_EQ(ReadText(file), "thread");
 
@@ -522,16 +569,14 @@ TEST_F(DurableFileTest, AtomicCreationIsBusyWhileAnotherWriterHoldsTheDestinatio
         });
         ::_exit(0);
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(sync::ReadByteWithin(ready[0], "the other process to take the publish lock"), 'y');
     EXPECT_EQ(CreateFileAtomicallyDetailed(file, [](const fs::path& staging) {
                   WriteText(staging, "blocked");
                   return true;
               }),
               AtomicFileWriteResult::DestinationBusy);
     (void)!::write(done[1], "x", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(sync::ReapChild(child, nullptr, "the other process to release its lock and end"));
     for (int fd : {ready[0], ready[1], done[0], done[1]})
         ::close(fd);
     EXPECT_EQ(ReadText(file), "thread");

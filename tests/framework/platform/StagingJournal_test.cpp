@@ -7,6 +7,7 @@
 
 #include "support/FileText.h"
 #include "support/ScopedEnv.h"
+#include "support/SyncHelpers.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -237,8 +238,7 @@ TEST_F(StagingJournalTest, CrashedWriterIsCleanedUpAtTheNextSweep)
         while (true)
             ::pause();
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(zk::platform::testing::ReadByteWithin(ready[0], "the writer process to record its staging file"), 'y');
     // While the writer runs, its record stays.
     const auto running = [&](std::uint64_t pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; };
     EXPECT_EQ(journal_.Sweep(running).removedFiles, 0u);

@@ -21,11 +21,8 @@ PlaybackChangeSet WholeSequence(uint64_t sequenceId) {
     return set;
 }
 
-int64_t EndOf(int64_t start, int64_t duration) {
-    int64_t end = 0;
-    if (__builtin_add_overflow(start, duration, &end)) return duration > 0 ? kPlaybackRangeMax : kPlaybackRangeMin;
-    return end;
-}
+// The playback range limits are the int64 limits, so a saturated end is the open end.
+int64_t EndOf(int64_t start, int64_t duration) { return zk::SaturatingAdd(start, duration); }
 
 }  // namespace
 

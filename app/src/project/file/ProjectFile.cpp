@@ -2,19 +2,15 @@
 
 #include "project/file/ProjectFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <chrono>
+#include <string>
 #include <system_error>
-#include <thread>
 
+#include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
+#include "framework/platform/DestinationLock.h"
 #include "framework/platform/DurableFile.h"
-#include "framework/platform/UserRuntimeDir.h"
 #include "project/file/ProjectDocument.h"
 #include "project/file/ProjectFileIO.h"
 #include "project/file/detail/SectionJson.h"
@@ -22,60 +18,18 @@
 namespace mt::project {
 namespace {
 
+// How long a save waits for another instance that is saving the same project.
 constexpr auto kLockWait = std::chrono::seconds(5);
-constexpr auto kLockPoll = std::chrono::milliseconds(25);
 
-// The held save lock; released and closed when it ends. The lock file is never deleted.
-class ProjectSaveLease {
-public:
-    ProjectSaveLease() = default;
-    ProjectSaveLease(const ProjectSaveLease&) = delete;
-    ProjectSaveLease& operator=(const ProjectSaveLease&) = delete;
-    ~ProjectSaveLease() {
-        if (locked) ::flock(fd, LOCK_UN);
-        if (fd >= 0) ::close(fd);
-    }
-
-    bool opened = false;
-    bool locked = false;
-    std::filesystem::path lockPath;
-    int fd = -1;
-};
-
-// Opens the lock file of a destination in the per-user runtime folder: a folder only
-// this user can enter, the file opened without following a link and accepted only when
-// it is a regular file this user owns, so nobody else can plant or share it.
-void OpenSaveLock(const std::filesystem::path& destination, ProjectSaveLease& lease) {
-    const std::filesystem::path folder = zk::platform::UserRuntimeDirectory();
-    if (folder.empty()) return;  // no private folder: the save goes on unlocked
-    const uint64_t key = Fnv1a64(NormalizedProjectFilePath(destination).string());
+// The name of a destination's save lock in the per-user runtime folder: every spelling of
+// one file (links, "..") gives one name, and running editors of other versions use the
+// same names, so the key and the name must not change.
+std::string SaveLockName(const std::filesystem::path& destination) {
+    const uint64_t key = zk::Fnv1a64(NormalizedProjectFilePath(destination).string());
     char hex[17];
     const auto [end, ec] = std::to_chars(hex, hex + sizeof hex, key, 16);
     (void)ec;
-    lease.lockPath = folder / ("zoa-project-save-" + std::string(hex, end) + ".lock");
-    const int fd = ::open(lease.lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-        ::close(fd);
-        return;
-    }
-    lease.fd = fd;
-    lease.opened = true;
-}
-
-// False when another holder kept the lock for the whole wait.
-bool TakeSaveLock(ProjectSaveLease& lease) {
-    if (!lease.opened) return true;
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        if (::flock(lease.fd, LOCK_EX | LOCK_NB) == 0) {
-            lease.locked = true;
-            return true;
-        }
-        if (std::chrono::steady_clock::now() - start >= kLockWait) return false;
-        std::this_thread::sleep_for(kLockPoll);
-    }
+    return "zoa-project-save-" + std::string(hex, end) + ".lock";
 }
 
 // One attempt to load one file.
@@ -119,9 +73,12 @@ bool SaveProject(Project& project, const std::filesystem::path& destination, std
     if (!CanStoreProject(project, &unsupported)) return Fail(error, unsupported);
     if (!project.CheckInvariants()) return Fail(error, "The project violates model invariants.");
 
-    ProjectSaveLease lease;
-    OpenSaveLock(destination, lease);
-    if (!TakeSaveLock(lease)) return Fail(error, "Another Vedir Udedez instance is saving this project. Try again.");
+    // A lock that cannot be had at all (no private folder, something planted under its
+    // name) does not stop the save: it goes on unlocked. Only another holder does.
+    const zk::platform::RuntimeFileLock lock(SaveLockName(destination), kLockWait);
+    if (lock.state() == zk::platform::RuntimeLockState::busy) {
+        return Fail(error, "Another Vedir Udedez instance is saving this project. Try again.");
+    }
 
     const ProjectFileState& known = project.FileState();
     if (known.observed &&

@@ -17,7 +17,7 @@ bool RemoveGraphicAudio(GraphicDefinition& definition) {
     return removed > 0;
 }
 
-// Step 8: graphics lost their own audio in format version 9.
+// The step from format version 8 to 9: graphics lost their own audio in version 9.
 bool RemoveGraphicClipAudio(Project& project) {
     bool changed = false;
     const bool definitionsHaveSound = std::any_of(
@@ -70,7 +70,8 @@ bool ApplyProjectMigrations(int32_t version, Project& project, bool legacyTitleT
                             bool* removedSmartTitleAudio) {
     if (version >= 15) return false;
     bool migrated = false;
-    // Step N upgrades content of version N to N + 1; only steps 5 and 8 have work.
+    // Each step upgrades content of one version to the next; only the steps from 5 to 6
+    // and from 8 to 9 have work.
     if (version <= 5 && legacyTitleTracksPresent) migrated = true;
     if (version <= 8) {
         const bool removed = RemoveGraphicClipAudio(project);

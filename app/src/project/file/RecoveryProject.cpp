@@ -2,12 +2,8 @@
 
 #include "project/file/RecoveryProject.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <system_error>
@@ -116,26 +112,11 @@ enum class CreateResult { Created, Taken, Failed };
 CreateResult CreateNewFile(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path staging = zk::platform::StagingPathFor(path);
     if (staging.empty() || !zk::platform::RemoveFile(staging)) return CreateResult::Failed;
-    const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return CreateResult::Failed;
-    bool written = true;
-    for (size_t done = 0; done < bytes.size() && written;) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-        } else {
-            done += static_cast<size_t>(n);
-        }
-    }
-    while (written && ::fsync(fd) != 0) {
-        if (errno != EINTR) written = false;
-    }
-    if (::close(fd) != 0) written = false;
+    if (!zk::platform::WriteNewFileDurable(staging, bytes)) return CreateResult::Failed;
     std::error_code moveError;
-    if (!written || !zk::platform::MoveFileNoReplace(staging, path, &moveError)) {
+    if (!zk::platform::MoveFileNoReplace(staging, path, &moveError)) {
         zk::platform::RemoveFile(staging);
-        return written && moveError == std::errc::file_exists ? CreateResult::Taken : CreateResult::Failed;
+        return moveError == std::errc::file_exists ? CreateResult::Taken : CreateResult::Failed;
     }
     return zk::platform::FlushDirectoryChanges(path.parent_path()) ? CreateResult::Created : CreateResult::Failed;
 }

@@ -7,7 +7,7 @@
 
 #include "framework/core/Time.h"
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/GraphicSoundCues.h"
 #include "project/commands/timeline/Ripple.h"
 
@@ -65,7 +65,7 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
   int64_t tolerance = FrameLengthTicks(rate);
   if (tolerance < 1) tolerance = 1;
 
-  // 3. Retime.
+  // Retime each clip.
   bool changed = false;
   std::vector<RippleSpeedEvent> events;
   std::unordered_set<uint64_t> done;
@@ -95,9 +95,9 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
       int64_t delta = 0;
       int64_t oldEnd = 0;
       int64_t newEnd = 0;
-      if (!SubTicks(retimed.timelineDuration, clip.timelineDuration, &delta) ||
-          !AddTicks(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
-          !AddTicks(retimed.timelineStart, retimed.timelineDuration, &newEnd)) {
+      if (!zk::CheckedSub(retimed.timelineDuration, clip.timelineDuration, &delta) ||
+          !zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
+          !zk::CheckedAdd(retimed.timelineStart, retimed.timelineDuration, &newEnd)) {
         return EditResult::Failed;
       }
       if (ripple) {
@@ -128,8 +128,8 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
     *live = std::move(retimed);
   }
 
-  // 4. Latest first, so that an earlier ripple never moves a later one's boundary before
-  // it runs; equal times keep their order of creation.
+  // Ripple the retimed ends, latest first, so that an earlier ripple never moves a later
+  // one's boundary before it runs; equal times keep their order of creation.
   if (ripple) {
     std::stable_sort(events.begin(), events.end(),
                      [](const RippleSpeedEvent& a, const RippleSpeedEvent& b) { return a.time > b.time; });

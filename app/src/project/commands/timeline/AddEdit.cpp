@@ -7,7 +7,7 @@
 
 #include "project/edit/SequenceEdit.h"
 #include "project/TranscriptClips.h"
-#include "project/edit/CheckedTicks.h"
+#include "framework/core/Time.h"
 #include "project/commands/timeline/GraphicSoundCues.h"
 
 namespace mt::project::commands {
@@ -20,8 +20,8 @@ int64_t FrameStart(int64_t time, zk::Rational rate) {
   if (rate.num == 0 || rate.den == 0) return 0;
   int64_t unit = 0;
   int64_t start = 0;
-  if (!MulTicks(rate.den, zk::kTicksPerSecond, &unit) ||
-      !MulDivTicks(zk::TicksToFrame(time, rate), unit, rate.num, &start)) {
+  if (!zk::CheckedMul(rate.den, zk::kTicksPerSecond, &unit) ||
+      !zk::CheckedMulDivRound(zk::TicksToFrame(time, rate), unit, rate.num, &start)) {
     return 0;
   }
   return start;
@@ -29,7 +29,7 @@ int64_t FrameStart(int64_t time, zk::Rational rate) {
 
 bool Crosses(const Clip& clip, int64_t time) {
   int64_t end = 0;
-  if (!AddTicks(clip.timelineStart, clip.timelineDuration, &end)) return false;
+  if (!zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &end)) return false;
   return clip.timelineStart < time && end > time;
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/Ripple.h"
 #include "project/graphics/LottieImport.h"
 
@@ -118,7 +118,7 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
   const Sequence& seq = sequence;
   const zk::Rational rate = seq.FrameRate();
 
-  // 1. Check and normalize.
+  // Check and normalize the placements.
   std::vector<uint64_t> targets;
   std::vector<std::pair<uint64_t, std::vector<Span>>> spans;  // per target track
   int64_t minStart = kMaxProjectTicks;
@@ -137,7 +137,7 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
     }
     clip.timelineStart = (rate.num == 0 || rate.den == 0) ? 0 : zk::SnapToFrame(clip.timelineStart, rate);
     int64_t sourceSpan = 0;
-    if (!SubTicks(clip.sourceOut, clip.sourceIn, &sourceSpan)) return EditResult::Failed;
+    if (!zk::CheckedSub(clip.sourceOut, clip.sourceIn, &sourceSpan)) return EditResult::Failed;
     clip.SyncDurationToSource(rate);
     if (clip.timelineDuration < 1) return EditResult::Failed;
     if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) return EditResult::Failed;
@@ -149,7 +149,7 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
     maxEnd = std::max(maxEnd, end);
   }
 
-  // 2. Placements on one track may touch but not overlap.
+  // Placements on one track may touch but not overlap.
   for (auto& [id, list] : spans) {
     std::sort(list.begin(), list.end(),
               [](const Span& a, const Span& b) { return std::tie(a.start, a.end) < std::tie(b.start, b.end); });
@@ -158,13 +158,13 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
     }
   }
 
-  // 3. One gap over the union of all placements.
+  // One gap over the union of all placements.
   if (mode == EditMode::Insert &&
       !InsertGapOnRippleTracks(project, sequence, targets, minStart, maxEnd - minStart)) {
     return EditResult::Failed;
   }
 
-  // 4. Link groups; link sets draw their ids in order of first appearance.
+  // Link groups; link sets draw their ids in order of first appearance.
   if (linkAll && placements.size() >= 2) {
     const uint64_t group = project.AllocateId();
     for (ClipPlacement& placement : placements) placement.clip.linkGroupId = group;
@@ -188,7 +188,7 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
     }
   }
 
-  // 5. Place in list order.
+  // Place the clips in list order.
   for (ClipPlacement& placement : placements) {
     Clip& clip = placement.clip;
     if (clip.id == 0) clip.id = project.AllocateId();

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "project/TranscriptClips.h"
-#include "project/edit/CheckedTicks.h"
+#include "framework/core/Time.h"
 
 namespace mt::project::commands {
 namespace {
@@ -51,7 +51,7 @@ ClipboardContents CopyRange(const Sequence& sequence, int64_t in, int64_t out, c
       CutAt(copy, out, rate, &nextProvisional);
       for (const Track::ClipPtr& clip : copy.Clips()) {
         int64_t end = 0;
-        if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end)) continue;
+        if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &end)) continue;
         if (clip->timelineStart < in || end > out) continue;
         contents.entries.push_back({*clip, kind, static_cast<int32_t>(index), copy.Id()});
       }

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/Ripple.h"
 #include "project/commands/timeline/TransitionFit.h"
 
@@ -92,7 +92,7 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
   NewTracks created;
   if (!CreateTracks(project, sequence, newTrack, &created)) return EditResult::Failed;
 
-  // 2. Resolve.
+  // Resolve each move: its clip, track and destination.
   std::vector<Moving> moving;
   bool changed = delta != 0;
   for (const ClipMove& move : moves) {
@@ -101,7 +101,7 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
     const Clip* clip = track->FindClip(move.clipId);
     if (clip == nullptr) return EditResult::Failed;
     int64_t start = 0;
-    if (!AddTicks(clip->timelineStart, delta, &start) || !SpanInProjectRange(start, clip->timelineDuration)) {
+    if (!zk::CheckedAdd(clip->timelineStart, delta, &start) || !SpanInProjectRange(start, clip->timelineDuration)) {
       return EditResult::Failed;
     }
     if (move.toNewTrack && !newTrack) return EditResult::Failed;
@@ -137,13 +137,13 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
     for (uint64_t id : leaving) track->RemoveTransition(id);
   }
 
-  // 6. Lift the clips.
+  // Lift the clips.
   for (const Moving& m : moving) {
     Track* track = sequence.FindTrack(m.sourceTrackId);
     if (track == nullptr || !track->Remove(m.clip.id)) return EditResult::Failed;
   }
 
-  // 7. Crossfades against what the clips land on (only clips that are not moving).
+  // Crossfades against what the clips land on (only clips that are not moving).
   std::vector<PlannedCrossfade> crossfades;
   if (autoCrossfade && mode == MoveMode::Overwrite) {
     for (const Moving& m : moving) {
@@ -155,7 +155,7 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
     }
   }
 
-  // 8. Insert mode opens one gap covering every moved clip.
+  // Insert mode opens one gap covering every moved clip.
   if (mode == MoveMode::Insert && !moving.empty()) {
     int64_t earliest = kMaxProjectTicks;
     int64_t latest = 0;
@@ -172,7 +172,7 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
     }
   }
 
-  // 9. Land, in list order: later clips win in overwrite mode.
+  // Land, in list order: later clips win in overwrite mode.
   for (const Moving& m : moving) {
     Track* destination = sequence.FindTrack(m.destinationTrackId);
     if (destination == nullptr) return EditResult::Failed;
@@ -181,7 +181,7 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
     if (!Land(project, *destination, std::move(clip), mode, rate)) return EditResult::Failed;
   }
 
-  // 10. Travelling transitions go back at the cut their clips now make.
+  // Travelling transitions go back at the cut their clips now make.
   for (const MovingTransition& t : travelling) {
     Track* track = sequence.FindTrack(t.destinationTrackId);
     if (track == nullptr) continue;
@@ -205,7 +205,7 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
     }
   }
 
-  // 11. Crossfades, in plan order. A transition that stayed on its track while its clips
+  // Crossfades, in plan order. A transition that stayed on its track while its clips
   // moved still sits at their old cut; it is put on the cut they now make first, so that
   // the track refuses a crossfade there instead of holding two transitions at one cut.
   std::vector<uint64_t> reanchored;
@@ -260,7 +260,7 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
   const Sequence& view = sequence;
   const zk::Rational rate = sequence.FrameRate();
 
-  // 1. The source clips (a locked source track does not matter).
+  // The source clips (a locked source track does not matter).
   std::vector<Duplicate> sources;
   for (const ClipMove& move : moves) {
     const Track* track = view.FindTrackOfClip(move.clipId);
@@ -269,16 +269,16 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
     sources.push_back({track->Id(), move, *clip});
   }
 
-  // 2. New tracks.
+  // New tracks.
   NewTracks created;
   if (!CreateTracks(project, sequence, newTrack, &created)) return EditResult::Failed;
 
-  // 3. Room.
-  std::vector<uint64_t> destinations;  // per source, 0 = none (fails in step 5)
+  // Room for the copies at their destinations.
+  std::vector<uint64_t> destinations;  // per source, 0 = none (the copy then fails)
   std::vector<int64_t> starts;
   for (const Duplicate& d : sources) {
     int64_t start = 0;
-    if (!AddTicks(d.clip.timelineStart, delta, &start) || !SpanInProjectRange(start, d.clip.timelineDuration)) {
+    if (!zk::CheckedAdd(d.clip.timelineStart, delta, &start) || !SpanInProjectRange(start, d.clip.timelineDuration)) {
       return EditResult::Failed;
     }
     starts.push_back(start);
@@ -310,7 +310,7 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
     }
   }
 
-  // 4. Bonds among the source clips.
+  // Bonds among the source clips.
   BondMap linkGroups;
   BondMap groups;
   for (const Duplicate& d : sources) {
@@ -318,7 +318,7 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
     groups.Count(d.clip.groupId);
   }
 
-  // 5. The copies, with fresh clip and effect ids.
+  // The copies, with fresh clip and effect ids.
   std::vector<Clip> copies;
   std::unordered_map<uint64_t, uint64_t> copyOf;
   for (size_t i = 0; i < sources.size(); ++i) {
@@ -333,7 +333,7 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
     copies.push_back(std::move(copy));
   }
 
-  // 6. Place, in list order.
+  // Place the copies, in list order.
   for (size_t i = 0; i < copies.size(); ++i) {
     Clip& copy = copies[i];
     copy.linkGroupId = linkGroups.CopyOf(project, sources[i].clip.linkGroupId);

@@ -6,7 +6,7 @@
 
 #include "project/edit/ProjectEdit.h"
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/Ripple.h"
 
 namespace mt::project::commands {
@@ -220,7 +220,7 @@ bool PasteIntoSequence(Project& project, Sequence& sequence, const ClipboardCont
         }
       }
     }
-    CheckedTicks ticks;
+    zk::CheckedTicks ticks;
     const int64_t start = ticks.Add(ticks.Sub(clip.timelineStart, contents.rangeStart), time);
     if (!ticks.Ok()) return false;
     clip.timelineStart = zk::SnapToFrame(start, rate);

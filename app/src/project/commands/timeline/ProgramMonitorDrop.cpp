@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "framework/core/Time.h"
 #include "project/commands/timeline/ClipPlacement.h"
 #include "project/commands/timeline/MediaPlacements.h"
 
@@ -75,7 +75,7 @@ EditResult Drop(Project& project, Sequence& sequence, const ProgramDropRequest& 
       if (under != nullptr) {
         time = under->timelineStart;
         if (mode == ProgramDropMode::InsertAfter &&
-            !AddTicks(under->timelineStart, under->timelineDuration, &time)) {
+            !zk::CheckedAdd(under->timelineStart, under->timelineDuration, &time)) {
           return EditResult::Failed;
         }
       }
@@ -153,7 +153,7 @@ EditResult Drop(Project& project, Sequence& sequence, const ProgramDropRequest& 
         if (g.clip->kind == ClipKind::Audio) soundTrack = g.trackId;
       }
       int64_t replaceOut = 0;
-      if (!AddTicks(in, length, &replaceOut)) return EditResult::Failed;
+      if (!zk::CheckedAdd(in, length, &replaceOut)) return EditResult::Failed;
       return Place(project, sequence, media, in, replaceOut, start, pictureTrack, soundTrack, EditMode::Overwrite);
     }
     default:

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "framework/core/Time.h"
 #include "project/commands/timeline/Ripple.h"
 
 namespace mt::project::commands {
@@ -26,7 +26,7 @@ struct RippleEvent {
 
 bool WithinTolerance(int64_t a, int64_t b, int64_t tolerance) {
   int64_t d = 0;
-  if (!SubTicks(a, b, &d)) return false;
+  if (!zk::CheckedSub(a, b, &d)) return false;
   return d < tolerance && d > -tolerance;
 }
 
@@ -53,7 +53,7 @@ EditResult RemoveClipsEdit(Sequence& sequence, const std::vector<uint64_t>& clip
     removals.emplace_back(track->Id(), clipId);
     if (mode != DeleteMode::Ripple) continue;
     int64_t end = 0;
-    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end)) return EditResult::Failed;
+    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &end)) return EditResult::Failed;
     auto it = std::find_if(events.begin(), events.end(),
                            [&](const RippleEvent& e) { return Matches(e, *clip, end, tolerance); });
     if (it == events.end()) {
@@ -91,7 +91,7 @@ EditResult RemoveRangeEdit(Project& project, Sequence& sequence, int64_t in, int
   out = zk::SnapToFrame(out, rate);
   if (in >= out) return EditResult::Failed;
   int64_t length = 0;
-  if (!SubTicks(out, in, &length)) return EditResult::Failed;
+  if (!zk::CheckedSub(out, in, &length)) return EditResult::Failed;
 
   std::vector<uint64_t> targets;
   for (const Track* track : seq.AllTracks()) {
@@ -110,7 +110,7 @@ EditResult RemoveRangeEdit(Project& project, Sequence& sequence, int64_t in, int
     bool clipAfter = false;
     for (const Track::ClipPtr& clip : track->Clips()) {
       int64_t end = 0;
-      if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end)) return EditResult::Failed;
+      if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &end)) return EditResult::Failed;
       if (clip->timelineStart >= in && end <= out) inside.push_back(clip->id);
       if (clip->timelineStart >= out) clipAfter = true;
     }

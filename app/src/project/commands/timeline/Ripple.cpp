@@ -5,7 +5,7 @@
 
 #include "project/edit/SequenceEdit.h"
 #include "project/TranscriptClips.h"
-#include "project/edit/CheckedTicks.h"
+#include "project/edit/ProjectRange.h"
 
 namespace mt::project::commands {
 namespace {
@@ -41,15 +41,15 @@ std::vector<uint64_t> RippleTrackIds(const Sequence& sequence, const std::vector
 bool GapFits(const Track& track, int64_t at, int64_t length) {
   for (const Track::ClipPtr& clip : track.Clips()) {
     int64_t end = 0;
-    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end)) return false;
+    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &end)) return false;
     if (end <= at) continue;
     int64_t moved = 0;
-    if (!AddTicks(end, length, &moved) || !TimeInProjectRange(moved)) return false;
+    if (!zk::CheckedAdd(end, length, &moved) || !TimeInProjectRange(moved)) return false;
   }
   for (const Transition& transition : track.Transitions()) {
     if (transition.cutPoint < at) continue;
     int64_t moved = 0;
-    if (!AddTicks(transition.cutPoint, length, &moved) || !TimeInProjectRange(moved)) return false;
+    if (!zk::CheckedAdd(transition.cutPoint, length, &moved) || !TimeInProjectRange(moved)) return false;
   }
   return true;
 }
@@ -58,14 +58,14 @@ bool ShiftFits(const Track& track, int64_t at, int64_t delta, uint64_t keepId) {
   for (const Track::ClipPtr& clip : track.Clips()) {
     if (clip->id == keepId || clip->timelineStart < at) continue;
     int64_t start = 0;
-    if (!AddTicks(clip->timelineStart, delta, &start) || !SpanInProjectRange(start, clip->timelineDuration)) {
+    if (!zk::CheckedAdd(clip->timelineStart, delta, &start) || !SpanInProjectRange(start, clip->timelineDuration)) {
       return false;
     }
   }
   for (const Transition& transition : track.Transitions()) {
     if (transition.cutPoint < at) continue;
     int64_t moved = 0;
-    if (!AddTicks(transition.cutPoint, delta, &moved) || !TimeInProjectRange(moved)) return false;
+    if (!zk::CheckedAdd(transition.cutPoint, delta, &moved) || !TimeInProjectRange(moved)) return false;
   }
   return true;
 }
@@ -105,7 +105,7 @@ bool SplitDirectAt(Project& project, Sequence& sequence, const std::vector<uint6
     const Clip* clip = track->ClipAt(at);
     if (clip == nullptr || clip->timelineStart >= at) continue;
     int64_t end = 0;
-    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end) || end <= at) continue;
+    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &end) || end <= at) continue;
     records.push_back({trackId, clip->linkGroupId});
   }
 

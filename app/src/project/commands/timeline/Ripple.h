@@ -9,7 +9,7 @@
 // every unlocked sync-locked track too, and never on a locked track, target or not.
 // Track-id sets are lists in the caller's order; a repeated id counts once.
 //
-// Ticks are checked (CheckedTicks.h): a ripple that would move a clip, or a transition
+// Ticks are checked (zk::CheckedAdd, ProjectRange.h): a ripple that would move a clip, or a transition
 // cut, outside the range a project can hold answers false before changing anything.
 // UI thread only. Nothing here throws or produces text.
 

@@ -8,7 +8,7 @@
 
 #include "project/Project.h"
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "project/edit/ProjectRange.h"
 
 namespace mt::project::commands {
 namespace {
@@ -22,7 +22,7 @@ bool PlaysReversed(const Clip& clip) { return clip.speed.reverse && clip.animate
 // below 0.
 int64_t RoomAfterSource(const Clip& clip, int64_t known) {
   int64_t room = 0;
-  if (!SubTicks(known, clip.sourceOut, &room)) return 0;
+  if (!zk::CheckedSub(known, clip.sourceOut, &room)) return 0;
   return std::max<int64_t>(room, 0);
 }
 
@@ -32,7 +32,7 @@ int64_t LowestShift(const Clip& clip) { return clip.sourceIn > 0 ? -clip.sourceI
 EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vector<uint64_t>& ids, int64_t delta,
                      bool inTimeline) {
   const Sequence& view = sequence;
-  // 1. The amount every clip can follow.
+  // The amount every clip can follow.
   int64_t amount = delta;
   for (uint64_t id : ids) {
     const Track* track = view.FindTrackOfClip(id);
@@ -55,7 +55,7 @@ EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vect
   }
   if (amount == 0) return EditResult::Failed;
 
-  // 2. Apply.
+  // Slip every clip by that amount.
   bool changed = false;
   for (uint64_t id : ids) {
     Track* track = sequence.FindTrackOfClip(id);
@@ -73,7 +73,7 @@ EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vect
     if (shift == 0) continue;
     int64_t newIn = 0;
     int64_t newOut = 0;
-    if (!AddTicks(current->sourceIn, shift, &newIn) || !AddTicks(current->sourceOut, shift, &newOut)) {
+    if (!zk::CheckedAdd(current->sourceIn, shift, &newIn) || !zk::CheckedAdd(current->sourceOut, shift, &newOut)) {
       return EditResult::Failed;
     }
     Clip* clip = track->FindClip(id);
@@ -121,13 +121,13 @@ EditResult ApplySlide(const Project& project, Sequence& sequence, const std::set
     const Clip& clip = *track->Clips()[static_cast<size_t>(index)];
     int64_t oldEnd = 0;
     int64_t unsnapped = 0;
-    if (!AddTicks(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
-        !AddTicks(clip.timelineStart, delta, &unsnapped)) {
+    if (!zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
+        !zk::CheckedAdd(clip.timelineStart, delta, &unsnapped)) {
       return EditResult::Failed;
     }
     const int64_t newStart = zk::SnapToNearestFrame(unsnapped, rate);
     int64_t newEnd = 0;
-    if (newStart < 0 || !AddTicks(newStart, clip.timelineDuration, &newEnd) ||
+    if (newStart < 0 || !zk::CheckedAdd(newStart, clip.timelineDuration, &newEnd) ||
         !SpanInProjectRange(newStart, clip.timelineDuration)) {
       return EditResult::Failed;
     }

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/GraphicSoundCues.h"
 #include "project/commands/timeline/Ripple.h"
 
@@ -95,16 +95,16 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
     if (clip == nullptr) return EditResult::Failed;
 
     int64_t oldEnd = 0;
-    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &oldEnd)) return EditResult::Failed;
+    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &oldEnd)) return EditResult::Failed;
     const int64_t target = zk::SnapToNearestFrame(trim.position, rate);
     int64_t duration = 0;
-    const bool measured = trim.edge == TrimEdge::Head ? SubTicks(oldEnd, target, &duration)
-                                                      : SubTicks(target, clip->timelineStart, &duration);
+    const bool measured = trim.edge == TrimEdge::Head ? zk::CheckedSub(oldEnd, target, &duration)
+                                                      : zk::CheckedSub(target, clip->timelineStart, &duration);
     if (!measured || duration < 1 || (frame > 0 && duration < frame)) return EditResult::Failed;
 
     Clip copy = *clip;
     int64_t span = 0;
-    if (!SubTicks(clip->sourceOut, clip->sourceIn, &span)) return EditResult::Failed;
+    if (!zk::CheckedSub(clip->sourceOut, clip->sourceIn, &span)) return EditResult::Failed;
     if (span > 0) {
       const int64_t g = std::gcd(span, duration);
       copy.speed.rate = zk::Rational{span / g, duration / g};
@@ -112,13 +112,12 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
     if (copy.speed.rate.num == 0 || copy.speed.rate.den == 0) return EditResult::Failed;
     copy.SyncDurationToSource(rate);
     copy.RetimeAnimation(clip->timelineDuration);
-    if (trim.edge == TrimEdge::Head && !SubTicks(oldEnd, copy.timelineDuration, &copy.timelineStart)) {
+    if (trim.edge == TrimEdge::Head && !zk::CheckedSub(oldEnd, copy.timelineDuration, &copy.timelineStart)) {
       return EditResult::Failed;
     }
     if (!SpanInProjectRange(copy.timelineStart, copy.timelineDuration)) return EditResult::Failed;
 
-    const bool sameRate = static_cast<__int128>(copy.speed.rate.num) * clip->speed.rate.den ==
-                          static_cast<__int128>(clip->speed.rate.num) * copy.speed.rate.den;
+    const bool sameRate = zk::EqualRatio(copy.speed.rate, clip->speed.rate);
     if (!sameRate || copy.speed.reverse != clip->speed.reverse ||
         copy.speed.preservePitch != clip->speed.preservePitch || copy.timelineStart != clip->timelineStart ||
         copy.timelineDuration != clip->timelineDuration) {
@@ -144,7 +143,7 @@ std::wstring TrimLabel(bool ripple) { return ripple ? L"Ripple Trim" : L"Trim"; 
 
 Speed SpeedForDuration(const Clip& clip, int64_t duration) {
   int64_t span = 0;
-  if (duration <= 0 || !SubTicks(clip.sourceOut, clip.sourceIn, &span) || span <= 0) return clip.speed;
+  if (duration <= 0 || !zk::CheckedSub(clip.sourceOut, clip.sourceIn, &span) || span <= 0) return clip.speed;
   const int64_t g = std::gcd(span, duration);
   Speed speed = clip.speed;
   speed.rate = zk::Rational{span / g, duration / g};
@@ -154,10 +153,10 @@ Speed SpeedForDuration(const Clip& clip, int64_t duration) {
 std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, TrimEdge edge, int64_t target,
                                   zk::Rational frameRate) {
   int64_t end = 0;
-  if (!AddTicks(clip.timelineStart, clip.timelineDuration, &end)) return std::nullopt;
+  if (!zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &end)) return std::nullopt;
   int64_t duration = 0;
   const bool measured =
-      edge == TrimEdge::Tail ? SubTicks(target, clip.timelineStart, &duration) : SubTicks(end, target, &duration);
+      edge == TrimEdge::Tail ? zk::CheckedSub(target, clip.timelineStart, &duration) : zk::CheckedSub(end, target, &duration);
   if (!measured) return std::nullopt;
   Clip copy = clip;
   if (!copy.FitSourceToDuration(duration, ToClipEdge(edge), frameRate)) return std::nullopt;
@@ -192,7 +191,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     hosts.emplace_back(host->id, layout);
   }
 
-  // 3. Prepare.
+  // Prepare every trim before changing anything: its edge, old span and snapped target.
   std::vector<PreparedTrim> prepared;
   std::unordered_set<uint64_t> seen;
   for (const ClipTrim& trim : trims) {
@@ -208,7 +207,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     p.edge = trim.edge;
     p.position = trim.position;
     p.oldStart = clip->timelineStart;
-    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &p.oldEnd)) return EditResult::Failed;
+    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &p.oldEnd)) return EditResult::Failed;
     p.target = zk::SnapToNearestFrame(trim.position, rate);
     p.linkGroupId = clip->linkGroupId;
     if (p.target != p.EdgeBefore() && !ClipAfterTrim(readOnly, *clip, p.edge, p.target, rate)) {
@@ -217,7 +216,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     prepared.push_back(p);
   }
 
-  // 4. Apply. Ripple events keep the order in which they first appear, so two events at
+  // Trim the clips. Ripple events keep the order in which they first appear, so two events at
   // one position are always applied in the same order.
   bool changed = false;
   std::vector<uint64_t> trimmedTracks;
@@ -244,12 +243,12 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     int64_t shift = 0;
     if (p.edge == TrimEdge::Head) {
       // The clip stays anchored at its start; its end (and what follows) moves instead.
-      if (!SubTicks(p.oldStart, trimmed->timelineStart, &shift)) return EditResult::Failed;
+      if (!zk::CheckedSub(p.oldStart, trimmed->timelineStart, &shift)) return EditResult::Failed;
       trimmed->timelineStart = p.oldStart;
     } else {
       int64_t newEnd = 0;
-      if (!AddTicks(trimmed->timelineStart, trimmed->timelineDuration, &newEnd) ||
-          !SubTicks(newEnd, position, &shift)) {
+      if (!zk::CheckedAdd(trimmed->timelineStart, trimmed->timelineDuration, &newEnd) ||
+          !zk::CheckedSub(newEnd, position, &shift)) {
         return EditResult::Failed;
       }
     }
@@ -268,7 +267,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     }
   }
 
-  // 5. Settle.
+  // Settle the tracks: sort and check them, or ripple what follows the trimmed edges.
   if (!ripple) {
     for (uint64_t trackId : trimmedTracks) {
       Track* track = sequence.FindTrack(trackId);
@@ -289,14 +288,14 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     }
   }
 
-  // 6. Cues follow their trimmed graphics.
+  // Cues follow their trimmed graphics.
   if (changed) {
     for (const auto& [hostId, layout] : hosts) {
       if (Clip* host = sequence.FindClip(hostId)) PlaceGraphicSoundCues(project, sequence, *host, layout);
     }
   }
 
-  // 7. A ripple can push clips of other tracks onto each other.
+  // A ripple can push clips of other tracks onto each other.
   if (ripple) {
     for (const Track* track : view.AllTracks()) {
       if (!track->CheckInvariants(rate)) return EditResult::Failed;

@@ -39,16 +39,6 @@ ClipKind WrittenKind(ClipKind kind) {
     return value >= 0 && value <= kLastClipKind ? kind : ClipKind::Vuzer;
 }
 
-bool KindFromKey(std::string_view key, ClipKind* out) {
-    for (int32_t value = 0; value <= kLastClipKind; ++value) {
-        if (key == ClipKindKey(static_cast<ClipKind>(value))) {
-            *out = static_cast<ClipKind>(value);
-            return true;
-        }
-    }
-    return false;
-}
-
 int64_t NonNegative(int64_t value) { return value < 0 ? 0 : value; }
 
 }  // namespace
@@ -176,7 +166,7 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
     }
     Clip clip;
     if (!ReadDocumentId(value["id"], "clip", &clip.id, error)) return false;
-    if (clip.id == 0 || !KindFromKey(value["kind"].AsStringRef(), &clip.kind)) {
+    if (clip.id == 0 || !ClipKindFromKey(value["kind"].AsStringRef(), &clip.kind)) {
         Fail(error, "A clip has an invalid id or kind.");
         return false;
     }

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/file/detail/SectionJson.h"
 
@@ -21,26 +22,16 @@ int32_t ClampInt32(int64_t value) {
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-const char* SequenceKindKey(SequenceKind kind) {
-    switch (kind) {
-        case SequenceKind::ImageSequence: return "image_sequence";
-        case SequenceKind::TranscriptCut: return "transcript_cut";
-        default: return "timeline";
-    }
-}
+// Older files wrote "easy" for a timeline, or no kind at all.
+constexpr zk::EnumKey<SequenceKind> kSequenceKindKeys[] = {
+    {SequenceKind::Timeline, "timeline"},
+    {SequenceKind::ImageSequence, "image_sequence"},
+    {SequenceKind::TranscriptCut, "transcript_cut"},
+    {SequenceKind::Timeline, "easy"},
+    {SequenceKind::Timeline, ""},
+};
 
-bool SequenceKindFromKey(std::string_view key, SequenceKind* out) {
-    if (key.empty() || key == "timeline" || key == "easy") {
-        *out = SequenceKind::Timeline;
-    } else if (key == "image_sequence") {
-        *out = SequenceKind::ImageSequence;
-    } else if (key == "transcript_cut") {
-        *out = SequenceKind::TranscriptCut;
-    } else {
-        return false;
-    }
-    return true;
-}
+const char* SequenceKindKey(SequenceKind kind) { return zk::KeyOf(kSequenceKindKeys, kind, "timeline"); }
 
 Json MarkerJson(const Marker& marker) {
     Json o = Json::MakeObject();
@@ -233,7 +224,7 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
         Sequence::Data& d = sequence.Write();
         d.id = id;
         d.name = value["name"].AsWide(L"Sequence");
-        if (!SequenceKindFromKey(value["kind"].AsStringRef(), &d.kind)) {
+        if (!zk::FromKey(kSequenceKindKeys, value["kind"].AsStringRef(), &d.kind)) {
             Fail(error, "A sequence has an unsupported kind.");
             return false;
         }

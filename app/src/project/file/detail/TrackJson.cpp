@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/effects/SmartTransition.h"
 #include "project/file/detail/SectionJson.h"
@@ -11,20 +12,13 @@
 namespace mt::project {
 namespace {
 
-bool StoredKindFromKey(std::string_view key, StoredTrackKind* out) {
-    if (key == "video") {
-        *out = StoredTrackKind::Video;
-    } else if (key == "audio") {
-        *out = StoredTrackKind::Audio;
-    } else if (key == "title") {
-        *out = StoredTrackKind::Title;
-    } else if (key == "transcript") {
-        *out = StoredTrackKind::Transcript;
-    } else {
-        return false;
-    }
-    return true;
-}
+// Title tracks are read from older files only; the model has no title track kind.
+constexpr zk::EnumKey<StoredTrackKind> kStoredKindKeys[] = {
+    {StoredTrackKind::Video, "video"},
+    {StoredTrackKind::Audio, "audio"},
+    {StoredTrackKind::Title, "title"},
+    {StoredTrackKind::Transcript, "transcript"},
+};
 
 TrackKind ModelKind(StoredTrackKind kind) {
     switch (kind) {
@@ -66,7 +60,7 @@ bool ReadTrack(const Json& value, StoredTrackKind listKind, Track* out, Project&
     uint64_t id = 0;
     if (!ReadDocumentId(value["id"], "track", &id, error)) return false;
     StoredTrackKind stored = StoredTrackKind::Video;
-    if (id == 0 || !StoredKindFromKey(value["kind"].AsStringRef(), &stored) || stored != listKind) {
+    if (id == 0 || !zk::FromKey(kStoredKindKeys, value["kind"].AsStringRef(), &stored) || stored != listKind) {
         Fail(error, "A track has an invalid id or kind.");
         return false;
     }

@@ -21,6 +21,7 @@
 #include "project/file/RecoveryProject.h"
 #include "project/file/detail/SectionJson.h"
 #include "support/ProjectFileTestSupport.h"
+#include "support/SyncHelpers.h"
 
 namespace mt::project {
 namespace {
@@ -63,7 +64,7 @@ TEST(ProjectFileTest, SaveWritesACompactStampedDocumentAndItsBackup) {
     EXPECT_FALSE(project.Modified());
     EXPECT_TRUE(project.FileState().observed);
     EXPECT_EQ(project.FileState().size, text.size());
-    EXPECT_EQ(project.FileState().hash, Fnv1a64(text));
+    EXPECT_EQ(project.FileState().hash, zk::Fnv1a64(text));
 
     // The lock lives in the private runtime folder, readable by its owner alone.
     struct stat status {};
@@ -153,9 +154,7 @@ TEST(ProjectFileTest, AnotherProcessHoldingTheSaveLockMakesTheSaveFail) {
         ::pause();
         ::_exit(0);
     }
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
+    ASSERT_EQ(zk::platform::testing::ReadByteWithin(ready[0], "the other process to take the save lock"), 'y');
 
     Project project;
     project.SetModified(true);
