@@ -49,7 +49,7 @@ bool ReadProjectFileBytes(const std::filesystem::path& path, std::string* bytes,
     // Open without blocking (a FIFO named by automation must not hang the worker), then
     // look at what was opened rather than at the name.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return fail(FileReadFailure::Unreadable);
+    if (fd < 0) return fail(errno == ENOENT ? FileReadFailure::Missing : FileReadFailure::Unreadable);
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         ::close(fd);
@@ -105,6 +105,8 @@ std::string ProjectFileReadMessage(FileReadFailure failure, uint64_t maxBytes) {
     switch (failure) {
         case FileReadFailure::NotRegular:
             return "The project path does not name a regular file. Choose a project file.";
+        case FileReadFailure::Missing:
+            return "The project file could not be found. If it was moved or renamed, open it from where it is now.";
         case FileReadFailure::TooLarge:
             return "The project file is larger than the " + SizeText(maxBytes) +
                    " this editor opens. Raise the project size limit in the settings or choose another file.";
