@@ -516,6 +516,40 @@ TEST(ProjectFileTest, ASaveAfterALoadFromTheBackupKeepsTheGoodBackup) {
     EXPECT_EQ(ReadText(zk::platform::BackupPathFor(file)), first);
 }
 
+TEST(ProjectFileTest, AProjectHoldingTheLargestIdRefusesNewIdsAndStillReopens) {
+    // Once the project holds id 2^48 every edit that needs a new id is refused with
+    // nothing changed; what is saved then, file and backup alike, opens again.
+    TempFolder dir;
+    const auto file = dir / "Full.montra";
+    Project project;
+    MediaItem largest;
+    largest.id = kMaxProjectId;
+    largest.path = "/media/largest.mov";
+    ASSERT_NE(project.AddMedia(largest, 0), nullptr);
+    ASSERT_EQ(project.IdCounter(), kMaxProjectId);
+    std::string error;
+    ASSERT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
+
+    Project reopened;
+    ASSERT_TRUE(LoadProject(file, &reopened, nullptr, &error)) << error;
+    ASSERT_EQ(reopened.IdCounter(), kMaxProjectId);
+    EXPECT_EQ(reopened.CreateSequence(L"New", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0), nullptr);
+    EXPECT_EQ(reopened.AddMedia(MediaItem{}, 0), nullptr);
+    EXPECT_EQ(reopened.AddBin(L"New", 0), nullptr);
+    EXPECT_TRUE(reopened.Sequences().empty());
+    EXPECT_EQ(reopened.Media().size(), 1u);
+    EXPECT_EQ(reopened.Bins().size(), 1u);
+    EXPECT_EQ(reopened.IdCounter(), kMaxProjectId);
+
+    // An edit that needs no new id goes on; both saves and both files open again.
+    ASSERT_TRUE(reopened.RenameMedia(kMaxProjectId, L"Renamed"));
+    ASSERT_TRUE(SaveProject(reopened, file, &error, nullptr)) << error;
+    for (const std::filesystem::path& path : {file, zk::platform::BackupPathFor(file)}) {
+        Project again;
+        EXPECT_TRUE(LoadProject(path, &again, nullptr, &error)) << path << ": " << error;
+    }
+}
+
 // The process's staging journal for one test.
 struct ScopedStagingJournal {
     explicit ScopedStagingJournal(const std::filesystem::path& folder) {
