@@ -155,7 +155,8 @@ enum class CommitOutcome : std::uint8_t {
     Committed = 0,              // the destination holds the new content (or already held it)
     CommittedWithoutBackup = 1, // ... but the previous content could not be kept as the backup,
                                 // which is as it was (BackupRule::BestEffort only)
-    Failed = 2,                 // nothing changed: destination and backup as they were
+    Failed = 2,                 // the destination is as it was; so is the backup, unless only
+                                // the final rename failed (it then holds the unchanged destination)
 };
 
 // Commits a written staging file: flush it; when its bytes equal the
@@ -167,8 +168,10 @@ enum class CommitOutcome : std::uint8_t {
 // (KeepUnreadableCopy) does not become the backup: a reader refused it, so
 // the backup keeps the last content that could be used.
 //
-// On failure the staging file is removed and destination and backup are as
-// they were.
+// On failure the staging file is removed and the destination is as it was.
+// A failure before or in the backup step leaves the backup as it was; only a
+// rename of the staging file that fails after it leaves the backup holding the
+// (unchanged) destination.
 CommitOutcome CommitFileDetailed(const std::filesystem::path& staging, const std::filesystem::path& destination,
                                  const std::filesystem::path& backup, BackupRule rule);
 

@@ -488,7 +488,9 @@ TEST_F(DurableFileTest, ReadOnlyFilesAndBackupsDoNotStopLaterCommits)
     // unprivileged user, in a folder that user owns.
     const fs::path folder = dir_ / "readonly";
     fs::create_directory(folder);
-    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
     const fs::path file = folder / "doc.json";
     const fs::path backup = BackupPathFor(file);
     // Made in the parent: the token the child uses for its staging names.

@@ -466,8 +466,10 @@ TEST(ProjectFileTest, AReadOnlyProjectFileAndItsBackupDoNotStopLaterSaves) {
 
     const std::filesystem::path folder = dir / "nobody";
     std::filesystem::create_directories(folder / "runtime");
-    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown((folder / "runtime").c_str(), 65534, 65534), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown((folder / "runtime").c_str(), 65534, 65534), 0);
+    }
     ::chmod((folder / "runtime").c_str(), 0700);
     VU_EXPECT_CHILD_PASSES(zk::test::RunInChild([&] {
         if (::geteuid() == 0 && !zk::test::BecomeUnprivilegedUser()) {
