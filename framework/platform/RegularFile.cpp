@@ -33,7 +33,7 @@ bool ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, 
         file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (file.fd < 0 && errno == EINTR);
     if (file.fd < 0)
-        return fail(FileReadFailure::Unreadable);
+        return fail(errno == ENOENT || errno == ENOTDIR ? FileReadFailure::Missing : FileReadFailure::Unreadable);
     struct stat status {};
     if (::fstat(file.fd, &status) != 0)
         return fail(FileReadFailure::Unreadable);

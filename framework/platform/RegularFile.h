@@ -19,7 +19,8 @@ enum class FileReadFailure {
     None,       // the read succeeded
     NotRegular, // something other than a regular file (after links): a folder, a FIFO, a device
     TooLarge,   // above the limit, also when it grew past it while being read
-    Unreadable, // missing, no permission, or a read error
+    Unreadable, // no permission, or a read error
+    Missing,    // nothing is at the path (or a folder on the way is missing)
 };
 
 // Reads the regular file at `path` (links followed) whole as raw bytes, at most

@@ -7,6 +7,9 @@ namespace mt::project {
 Sequence* Project::CreateSequence(std::wstring name, zk::Rational frameRate, int32_t width, int32_t height,
                                   int32_t sampleRate, SequenceKind kind, uint64_t binId) {
     const uint64_t id = AllocateId();
+    const uint64_t videoId = AllocateId();
+    const uint64_t audioId = AllocateId();
+    if (id == 0 || videoId == 0 || audioId == 0) return nullptr;
     Sequence sequence;
     {
         Sequence::Data& data = sequence.Write();
@@ -18,9 +21,7 @@ Sequence* Project::CreateSequence(std::wstring name, zk::Rational frameRate, int
         data.height = height < 1 ? 1 : height;
         data.sampleRate = sampleRate <= 0 ? 48000 : (sampleRate <= 8000 ? 8000 : sampleRate);
     }
-    const uint64_t videoId = AllocateId();
     sequence.AddVideoTrack(videoId, L"V1");
-    const uint64_t audioId = AllocateId();
     sequence.AddAudioTrack(audioId, L"A1");
     // The first track of each kind is the one edits go to.
     for (TrackKind trackKind : {TrackKind::Vuzer, TrackKind::Audio}) {

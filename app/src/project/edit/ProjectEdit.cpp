@@ -18,13 +18,15 @@ bool ProjectEdit::Apply(Project& project) {
     }
     before_ = project;
     const EditResult result = edit_ ? edit_(project) : EditResult::Failed;
-    if (result == EditResult::Changed && project.CheckInvariants()) {
+    // An edit that asked for an id when none was left is refused whatever it answered.
+    const bool idsGiven = project.IdRefusals() == before_.IdRefusals();
+    if (result == EditResult::Changed && idsGiven && project.CheckInvariants()) {
         after_ = project;
         applied_ = true;
         return true;
     }
     RestoreProjectKeepingIds(project, before_);
-    nothingToDo_ = result == EditResult::Unchanged;
+    nothingToDo_ = result == EditResult::Unchanged && idsGiven;
     return false;
 }
 

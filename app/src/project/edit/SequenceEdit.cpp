@@ -102,6 +102,12 @@ bool SequenceEdit::Apply(Project& project) {
         RestoreProjectKeepingIds(project, untouched);
         return false;
     }
+    // An edit that asked for an id when none was left did not get what it needed, whatever
+    // it answered (a group without id is no group): nothing of it stays.
+    if (project.IdRefusals() != untouched.IdRefusals()) {
+        RestoreProjectKeepingIds(project, untouched);
+        return false;
+    }
     if (result != EditResult::Changed) {
         before_.RestoreInto(*sequence);
         nothingToDo_ = result == EditResult::Unchanged;
@@ -211,18 +217,17 @@ void RestoreProjectKeepingIds(Project& project, const Project& before) {
 }
 
 Track* AppendTrack(Project& project, Sequence& sequence, TrackKind kind) {
-    uint64_t id = 0;
+    const bool known = kind == TrackKind::Vuzer || kind == TrackKind::Audio || kind == TrackKind::Transcript;
+    const uint64_t id = known ? project.AllocateId() : 0;
+    if (known && id == 0) return nullptr;  // no id left: no track
     switch (kind) {
         case TrackKind::Vuzer:
-            id = project.AllocateId();
             sequence.AddVideoTrack(id, L"V" + std::to_wstring(sequence.Read().videoTracks.size() + 1));
             break;
         case TrackKind::Audio:
-            id = project.AllocateId();
             sequence.AddAudioTrack(id, L"A" + std::to_wstring(sequence.Read().audioTracks.size() + 1));
             break;
         case TrackKind::Transcript:
-            id = project.AllocateId();
             sequence.AddTranscriptTrack(id,
                                         L"Transcript " + std::to_wstring(sequence.Read().transcriptTracks.size() + 1));
             break;

@@ -7,7 +7,9 @@
 // First Apply, in order: snapshot the sequence; run the edit function; on Changed
 // re-anchor the transitions of every track, drop link and group bonds left with one
 // member and check the sequence invariants. A failed, unchanged or invalid result puts
-// the sequence back and answers false (NothingToDo tells Unchanged apart).
+// the sequence back and answers false (NothingToDo tells Unchanged apart); so does an
+// edit during which the project had no id left to give (Project::IdRefusals rose),
+// whatever it answered.
 //
 // A sequence edit may change only its own sequence and draw ids from the project's
 // counter: the edit function receives the whole project (to draw ids and read other
@@ -138,7 +140,8 @@ void RestoreProjectKeepingIds(Project& project, const Project& before);
 
 // Appends a track of the kind with a fresh id, named "V<n>", "A<n>" or "Transcript <n>"
 // (n = the new count of that kind), then normalizes the active tracks (also when the kind
-// is invalid). Returns the track, or null for any other kind.
+// is invalid). Returns the track, or null for any other kind and when the project has no
+// id left (then nothing is added).
 Track* AppendTrack(Project& project, Sequence& sequence, TrackKind kind);
 
 }  // namespace mt::project

@@ -134,6 +134,7 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
         project.MutableBins().push_back(std::move(bin));
     }
     if (project.Bins().empty()) return Fail(error, "The project has no root bin.");
+    if (!GiveMissingDocumentIds(project, error)) return false;
 
     uint64_t activeSequenceId = 0;
     if (!ReadDocumentId(document["activeSequenceId"], "sequence", &activeSequenceId, error)) return false;

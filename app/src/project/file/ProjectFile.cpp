@@ -10,7 +10,9 @@
 #include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
 #include "framework/platform/DestinationLock.h"
+#include "framework/platform/Diagnostics.h"
 #include "framework/platform/DurableFile.h"
+#include "framework/platform/StagingJournal.h"
 #include "project/file/ProjectDocument.h"
 #include "project/file/ProjectFileIO.h"
 #include "project/file/detail/SectionJson.h"
@@ -32,18 +34,23 @@ std::string SaveLockName(const std::filesystem::path& destination) {
     return "zoa-project-save-" + std::string(hex, end) + ".lock";
 }
 
-// One attempt to load one file.
+// One attempt to load one file. `missing` (may be null) tells a file that is not there.
 bool TryLoad(const std::filesystem::path& path, const ProjectLoadOptions& options, Project* out, std::string* error,
-             ProjectReadOutcome* outcome) {
+             ProjectReadOutcome* outcome, bool* missing) {
     std::string bytes;
     FileReadFailure failure = FileReadFailure::None;
     if (!ReadProjectFileBytes(path, &bytes, options.maxFileBytes, &failure)) {
+        if (missing) *missing = failure == FileReadFailure::Missing;
         return Fail(error, ProjectFileReadMessage(failure, options.maxFileBytes));
     }
     Json document;
     std::string parseError;
     if (!Json::Parse(bytes, &document, &parseError)) {
-        return Fail(error, parseError.empty() ? "The project file could not be read." : parseError);
+        // The parser's words (what, at which byte) are for the diagnostics trail; the
+        // user gets the sentence for a file that cannot be read.
+        zk::platform::NoteDiagnostic(L"The project file " + zk::PathToWide(path) + L" is not valid JSON: " +
+                                     zk::ToWide(parseError));
+        return Fail(error, ProjectFileReadMessage(FileReadFailure::Unreadable, options.maxFileBytes));
     }
     Project project;
     if (!ReadProjectJson(document, path, &project, error, outcome, options.maxDecodedBytes)) return false;
@@ -95,7 +102,16 @@ bool SaveProject(Project& project, const std::filesystem::path& destination, std
     copy.SetPath(destination);
     copy.SetName(zk::PathToWide(destination.stem()));
     const std::string text = ProjectToJson(copy).Write(0);
-    if (!zk::platform::CommitTextFile(destination, text)) return Fail(error, "The project file could not be written.");
+    // A backup that cannot be replaced (another user's file, a folder of that name)
+    // must not stop the user's work from being saved: the save goes on and says so.
+    zk::platform::CommitOutcome committed = zk::platform::CommitOutcome::Failed;
+    {
+        // Removes the staging files that saves of this project left when their process
+        // died, and records this one until it is committed.
+        const zk::platform::StagingRecordScope staging(zk::platform::ProcessStagingJournal(), destination);
+        committed = zk::platform::CommitTextFileDetailed(destination, text, zk::platform::BackupRule::BestEffort);
+    }
+    if (committed == zk::platform::CommitOutcome::Failed) return Fail(error, "The project file could not be written.");
 
     project.SetPath(destination);
     project.SetName(zk::PathToWide(destination.stem()));
@@ -103,13 +119,13 @@ bool SaveProject(Project& project, const std::filesystem::path& destination, std
     project.SetModified(false);
     if (error) error->clear();
 
+    bool backupKept = committed == zk::platform::CommitOutcome::Committed;
     const std::filesystem::path backup = zk::platform::BackupPathFor(destination);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(backup, ec)) {
-        if (!zk::platform::CopyFileDurable(destination, backup) && warning) {
-            *warning = "Saved, but no recovery backup could be written.";
-        }
+    if (backupKept && !std::filesystem::is_regular_file(backup, ec)) {
+        backupKept = zk::platform::CopyFileDurable(destination, backup);
     }
+    if (!backupKept && warning) *warning = "Saved, but no recovery backup could be written.";
     return true;
 }
 
@@ -119,7 +135,7 @@ bool LoadProject(const std::filesystem::path& path, Project* project, ProjectLoa
     Project loaded;
     ProjectReadOutcome outcome;
     std::string firstError;
-    if (TryLoad(path, options, &loaded, &firstError, &outcome)) {
+    if (TryLoad(path, options, &loaded, &firstError, &outcome, nullptr)) {
         if (outcome.correctedClipCount > 0 || outcome.migrated) loaded.SetModified(true);
         if (report) {
             *report = ProjectLoadReport{};
@@ -134,9 +150,11 @@ bool LoadProject(const std::filesystem::path& path, Project* project, ProjectLoa
     const std::filesystem::path backup = zk::platform::BackupPathFor(path);
     ProjectReadOutcome backupOutcome;
     std::string secondError;
-    if (TryLoad(backup, options, &loaded, &secondError, &backupOutcome)) {
-        // The next saves replace the primary file and then its backup: keep what the
-        // primary held (a damaged file, or one a newer version wrote) beside it first.
+    bool backupMissing = false;
+    if (TryLoad(backup, options, &loaded, &secondError, &backupOutcome, &backupMissing)) {
+        // Keep what the primary held (a damaged file, or one a newer version wrote)
+        // beside it. While the primary still holds those bytes, a save never makes
+        // them the backup, so the backup just loaded stays the recovery copy.
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) zk::platform::KeepUnreadableCopy(path);
         // The next save writes the primary file; its state as found now keeps a save
@@ -155,6 +173,9 @@ bool LoadProject(const std::filesystem::path& path, Project* project, ProjectLoa
         *project = std::move(loaded);
         return true;
     }
+    // Without a backup there was only the primary to try: its sentence alone says what
+    // is wrong (for a missing project, that it is missing).
+    if (backupMissing) return Fail(error, firstError);
     return Fail(error, "Primary project: " + firstError + " Backup: " + secondError);
 }
 

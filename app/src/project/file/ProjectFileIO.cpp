@@ -53,6 +53,8 @@ std::string ProjectFileReadMessage(FileReadFailure failure, uint64_t maxBytes) {
     switch (failure) {
         case FileReadFailure::NotRegular:
             return "The project path does not name a regular file. Choose a project file.";
+        case FileReadFailure::Missing:
+            return "The project file could not be found. If it was moved or renamed, open it from where it is now.";
         case FileReadFailure::TooLarge:
             return "The project file is larger than the " + SizeText(maxBytes) +
                    " this editor opens. Raise the project size limit in the settings or choose another file.";

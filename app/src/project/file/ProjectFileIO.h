@@ -23,7 +23,8 @@ using FileReadFailure = zk::platform::FileReadFailure;
 
 // Reads a regular file whole as raw bytes, at most `maxBytes` of them. Anything but a
 // regular file (after links), a file above the limit (also one that grows past it while
-// being read) and read errors fail. An empty file gives true and no bytes.
+// being read) and read errors fail; nothing at the path (or a dangling link) is Missing.
+// An empty file gives true and no bytes.
 bool ReadProjectFileBytes(const std::filesystem::path& path, std::string* bytes, uint64_t maxBytes,
                           FileReadFailure* failure = nullptr);
 

@@ -21,7 +21,8 @@ namespace {
 
 constexpr size_t kMaxFileNameBytes = 255;  // what every common file system accepts per component
 // Room left for the names the durable writer derives from the copy's name: its staging
-// file (".tmp-" and a token before the extension) and its backup (".bak").
+// file (".tmp-" and a token after the name), its backup (".bak") and the backup's
+// staging file (both).
 constexpr size_t kWriterSuffixBytes = 24;
 constexpr std::string_view kExtension = ".montra";
 constexpr std::string_view kOverflowSuffix = "-overflow";
@@ -43,8 +44,9 @@ bool ReadRecoveryCopy(const std::filesystem::path& path, Project* project, Recov
     std::string bytes;
     FileReadFailure failure = FileReadFailure::None;
     if (!ReadProjectFileBytes(path, &bytes, options.maxFileBytes, &failure)) {
-        return Fail(error, failure == FileReadFailure::Unreadable ? std::string("The recovery copy could not be read.")
-                                                                  : ProjectFileReadMessage(failure, options.maxFileBytes));
+        const bool unreadable = failure == FileReadFailure::Unreadable || failure == FileReadFailure::Missing;
+        return Fail(error, unreadable ? std::string("The recovery copy could not be read.")
+                                      : ProjectFileReadMessage(failure, options.maxFileBytes));
     }
     Json document;
     std::string parseError;

@@ -153,7 +153,56 @@ TEST(ProjectTest, IdCounterAndNoteId) {
     EXPECT_EQ(project.IdCounter(), 10u);
     project.NoteId(kMaxProjectId + 5);  // an id from a file raises the counter at most to 2^48
     EXPECT_EQ(project.IdCounter(), kMaxProjectId);
-    EXPECT_EQ(project.AllocateId(), kMaxProjectId + 1);
+    // No id is drawn past the limit: the answer is "none" and the refusal is counted.
+    EXPECT_EQ(project.IdRefusals(), 0u);
+    EXPECT_EQ(project.AllocateId(), 0u);
+    EXPECT_EQ(project.AllocateId(), 0u);
+    EXPECT_EQ(project.IdCounter(), kMaxProjectId);
+    EXPECT_EQ(project.IdRefusals(), 2u);
+}
+
+TEST(ProjectTest, NothingThatNeedsAnIdPastTheLimitIsAdded) {
+    // Each operation needs at least one new id; with the counter at 2^48 (or one below,
+    // for the three ids of a new sequence) it is refused with nothing added.
+    struct Case {
+        const char* name;
+        uint64_t counter;
+        std::function<bool(Project&)> add;  // true when something was added
+    };
+    const Case cases[] = {
+        {"media", kMaxProjectId, [](Project& p) { return p.AddMedia(MediaItem{}, 0) != nullptr; }},
+        {"sequence", kMaxProjectId, [](Project& p) { return p.AddSequence(Sequence{}, 0) != nullptr; }},
+        {"bin", kMaxProjectId, [](Project& p) { return p.AddBin(L"Bin", 0) != nullptr; }},
+        {"caption style", kMaxProjectId, [](Project& p) { return p.AddCaptionStyle(CaptionStyle{}) != nullptr; }},
+        {"graphic definition", kMaxProjectId,
+         [](Project& p) { return p.AddGraphicDefinition(GraphicDefinition{}) != nullptr; }},
+        {"new sequence with its tracks", kMaxProjectId - 1,
+         [](Project& p) {
+             return p.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0) != nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        project.NoteId(c.counter);
+        const Project before = project;
+        EXPECT_FALSE(c.add(project));
+        EXPECT_EQ(project.IdCounter(), kMaxProjectId);
+        EXPECT_GE(project.IdRefusals(), 1u);
+        EXPECT_EQ(project.Media().size(), before.Media().size());
+        EXPECT_EQ(project.Sequences().size(), before.Sequences().size());
+        EXPECT_EQ(project.Bins(), before.Bins());
+        EXPECT_EQ(project.CaptionStyles().size(), before.CaptionStyles().size());
+        EXPECT_EQ(project.GraphicDefinitions().size(), before.GraphicDefinitions().size());
+        EXPECT_FALSE(project.Modified());
+        EXPECT_TRUE(project.CheckInvariants());
+    }
+    // One id below the limit the last id is still handed out.
+    Project project;
+    project.NoteId(kMaxProjectId - 1);
+    ASSERT_NE(project.AddBin(L"Last", 0), nullptr);
+    EXPECT_EQ(project.Bins().back().id, kMaxProjectId);
+    EXPECT_EQ(project.IdRefusals(), 0u);
 }
 
 TEST(ProjectTest, AddingObjectsWithIdsAboveTheLimitIsRefused) {
@@ -180,7 +229,7 @@ TEST(ProjectTest, AddingObjectsWithIdsAboveTheLimitIsRefused) {
     ASSERT_NE(atLimit, nullptr);
     EXPECT_EQ(atLimit->Id(), kMaxProjectId);
     EXPECT_EQ(project.IdCounter(), kMaxProjectId);
-    EXPECT_EQ(project.AllocateId(), kMaxProjectId + 1);
+    EXPECT_EQ(project.AllocateId(), 0u);
 }
 
 TEST(ProjectTest, AddSequenceDrawsIdPlacesInBinAndActivates) {

@@ -70,16 +70,29 @@ TranscriptRules ReadReadingRules(const Json& value) {
     return rules;
 }
 
-// First every id the list carries raises the counter, then each entry without one gets
-// the next id, in list order.
+// Every id the list carries raises the counter. Entries without one keep 0 until the
+// whole document is read (GiveMissingDocumentIds): an id drawn now could be one that an
+// object later in the file carries.
 template <class Entry>
-void SettleIds(std::vector<Entry>& list, Project& project) {
+void NoteIds(const std::vector<Entry>& list, Project& project) {
     for (const Entry& entry : list) {
         if (entry.id != 0) NoteDocumentId(project, entry.id);
     }
+}
+
+// Gives each entry without an id the next one, in list order. False when none is left.
+template <class Entry>
+bool GiveMissingIds(std::vector<Entry>& list, Project& project) {
     for (Entry& entry : list) {
         if (entry.id == 0) entry.id = project.AllocateId();
+        if (entry.id == 0) return false;
     }
+    return true;
+}
+
+template <class Entry>
+bool AnyWithoutId(const std::vector<Entry>& list) {
+    return std::any_of(list.begin(), list.end(), [](const Entry& entry) { return entry.id == 0; });
 }
 
 // "V" and the decimal number, formatted without the C library's locale.
@@ -103,6 +116,19 @@ bool ReadTranscriptGroup(const Json& value, TranscriptGroup* out) {
 }
 
 }  // namespace
+
+bool GiveMissingDocumentIds(Project& project, std::string* error) {
+    for (Sequence& sequence : project.MutableSequences()) {
+        const Sequence& read = sequence;
+        if (AnyWithoutId(read.Markers()) && !GiveMissingIds(sequence.MutableMarkers(), project)) {
+            return Fail(error, "A marker has no id, and the project has no id left to give it.");
+        }
+        if (AnyWithoutId(read.TranscriptGroups()) && !GiveMissingIds(sequence.MutableTranscriptGroups(), project)) {
+            return Fail(error, "A transcript group has no id, and the project has no id left to give it.");
+        }
+    }
+    return true;
+}
 
 bool IsPositionalTitleName(std::wstring_view name) {
     if (name.size() < 2 || name[0] != L'T') return false;
@@ -324,7 +350,7 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
             if (!ReadMarker(element, &marker, error)) return false;
             list.push_back(std::move(marker));
         }
-        SettleIds(list, project);
+        NoteIds(list, project);
         sequence.MutableMarkers() = std::move(list);
     }
 
@@ -342,7 +368,7 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
             TranscriptGroup group;
             if (ReadTranscriptGroup(element, &group)) list.push_back(std::move(group));
         }
-        SettleIds(list, project);
+        NoteIds(list, project);
         sequence.MutableTranscriptGroups() = std::move(list);
     }
 

@@ -69,6 +69,26 @@ TEST(ProjectEditTest, KeepsTheCommandLaw) {
     }
 }
 
+TEST(ProjectEditTest, AnEditThatFindsNoIdLeftIsRefusedWhole) {
+    // The edit below adds a bin (refused: no id left) and reports a change anyway for
+    // what it did manage; a project edit is all or nothing.
+    Project start = StartProject();
+    start.NoteId(kMaxProjectId);
+    ExpectCommandLaw(
+        start,
+        [](const Project&) {
+            return std::make_unique<ProjectEdit>(
+                L"Edit",
+                [](Project& p) {
+                    p.RenameMedia(10, L"Renamed");
+                    p.AddBin(L"Bin", 0);
+                    return EditResult::Changed;
+                },
+                true);
+        },
+        LawOutcome::Fails);
+}
+
 TEST(ProjectEditTest, AFailedEditKeepsTheIdsItDrew) {
     Project project = StartProject();
     const uint64_t before = project.IdCounter();

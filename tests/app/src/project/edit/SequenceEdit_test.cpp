@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "support/CommandLaw.h"
@@ -314,6 +315,50 @@ TEST(SequenceEditTest, UndoAndRedoNeverLowerTheIdCounter) {
     EXPECT_EQ(f.project.AllocateId(), drawn + 1);  // the undone clip's id is never handed out again
     ASSERT_TRUE(edit.Apply(f.project));
     EXPECT_EQ(f.project.IdCounter(), drawn + 1);
+}
+
+TEST(SequenceEditTest, AnEditThatFindsNoIdLeftIsRefusedWhole) {
+    // With the counter at 2^48 an edit that needs a new id cannot have it. Whatever the
+    // edit answers (a group id of 0 reads as "no group", so grouping would even look
+    // like a change), it is refused and the sequence stays as it was.
+    struct Case {
+        const char* name;
+        std::function<EditResult(Project&, Sequence&, const Fixture&)> edit;
+        LawOutcome outcome;
+    };
+    const Case cases[] = {
+        {"appends a track",
+         [](Project& p, Sequence& s, const Fixture&) {
+             return AppendTrack(p, s, TrackKind::Vuzer) ? EditResult::Changed : EditResult::Failed;
+         },
+         LawOutcome::Fails},
+        {"groups two clips under a drawn id",
+         [](Project& p, Sequence& s, const Fixture& f) {
+             const uint64_t group = p.AllocateId();
+             s.FindClip(f.firstClip)->groupId = group;
+             s.FindClip(f.secondClip)->groupId = group;
+             return EditResult::Changed;
+         },
+         LawOutcome::Fails},
+        {"needs no new id",
+         [](Project&, Sequence& s, const Fixture& f) {
+             s.FindClip(f.firstClip)->name = L"Renamed";
+             return EditResult::Changed;
+         },
+         LawOutcome::Changes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f = MakeFixture();
+        f.project.NoteId(kMaxProjectId);
+        ExpectCommandLaw(
+            f.project,
+            [&](const Project&) {
+                return std::make_unique<SequenceEdit>(
+                    L"Edit", f.sequenceId, [&](Project& p, Sequence& s) { return c.edit(p, s, f); });
+            },
+            c.outcome);
+    }
 }
 
 // A sequence edit that changes the project outside its sequence would let that change

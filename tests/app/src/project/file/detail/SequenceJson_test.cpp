@@ -182,19 +182,38 @@ TEST(SequenceJsonTest, CaptionSourceMustBeATranscriptTrackAndStyleMustExist) {
     EXPECT_EQ(sequence.Read().captions.sourceTrack, 21u);
 }
 
-TEST(SequenceJsonTest, MarkersWithoutIdsGetFreshIdsAfterEveryIdRead) {
+TEST(SequenceJsonTest, MarkersWithoutIdsAreNumberedOnlyOnceTheDocumentIsRead) {
+    // The sequence reader notes the ids it meets and leaves the missing ones at 0: an id
+    // drawn in the middle of the document could be one that a later object carries.
     Project project;
     Sequence sequence;
     Json value = Patched(MinimalSequenceJson(), "id", "10");
     value = Patched(value, "markers", R"([{"time": 1}, {"id": 500, "time": 2}, {"id": null, "time": 3}])");
     value = Patched(value, "transcriptGroups", R"([{"start": 0, "end": 4}, {"id": 700, "start": 1, "end": 2}])");
     ASSERT_TRUE(Read(value, &sequence, project, nullptr));
-    const auto& markers = sequence.Markers();
-    EXPECT_EQ(markers[0].id, 501u);
-    EXPECT_EQ(markers[1].id, 500u);
-    EXPECT_EQ(markers[2].id, 502u);
-    EXPECT_EQ(sequence.TranscriptGroups()[0].id, 701u);
-    EXPECT_EQ(project.IdCounter(), 701u);
+    EXPECT_EQ(sequence.Markers()[0].id, 0u);
+    EXPECT_EQ(sequence.Markers()[1].id, 500u);
+    EXPECT_EQ(sequence.TranscriptGroups()[0].id, 0u);
+    EXPECT_EQ(project.IdCounter(), 700u);
+
+    project.NoteId(800);  // an id read later in the document
+    project.MutableSequences().push_back(sequence);
+    std::string error;
+    ASSERT_TRUE(GiveMissingDocumentIds(project, &error)) << error;
+    const Sequence& numbered = project.Sequences().back();
+    EXPECT_EQ(numbered.Markers()[0].id, 801u);
+    EXPECT_EQ(numbered.Markers()[1].id, 500u);
+    EXPECT_EQ(numbered.Markers()[2].id, 802u);
+    EXPECT_EQ(numbered.TranscriptGroups()[0].id, 803u);
+    EXPECT_EQ(numbered.TranscriptGroups()[1].id, 700u);
+    EXPECT_EQ(project.IdCounter(), 803u);
+
+    // With no id left the document cannot be read: a marker without id would stay 0.
+    Project full;
+    full.NoteId(kMaxProjectId);
+    full.MutableSequences().push_back(sequence);
+    EXPECT_FALSE(GiveMissingDocumentIds(full, &error));
+    EXPECT_EQ(error, "A marker has no id, and the project has no id left to give it.");
 }
 
 TEST(SequenceJsonTest, SelectionKeepsExistingClipsOnce) {
