@@ -42,9 +42,10 @@ TEST(RegularFile, ReadsWholeFilesUpToTheLimitAndRefusesTheRest)
         {"a folder", dir / "folder", 100, FileReadFailure::NotRegular, ""},
         {"a FIFO is refused without waiting for a writer", dir / "pipe", 100, FileReadFailure::NotRegular, ""},
         {"a device that never ends", "/dev/zero", 100, FileReadFailure::NotRegular, ""},
-        {"missing", dir / "missing.bin", 100, FileReadFailure::Unreadable, ""},
-        {"a dangling link", dir / "dangling.bin", 100, FileReadFailure::Unreadable, ""},
-        {"no path", fs::path(), 100, FileReadFailure::Unreadable, ""},
+        {"missing", dir / "missing.bin", 100, FileReadFailure::Missing, ""},
+        {"a dangling link", dir / "dangling.bin", 100, FileReadFailure::Missing, ""},
+        {"a folder on the way is a file", dir / "ten.bin" / "inner", 100, FileReadFailure::Missing, ""},
+        {"no path", fs::path(), 100, FileReadFailure::Missing, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
