@@ -13,8 +13,8 @@ template <class Visit>
 void VisitParamCurves(std::vector<EffectParam>& params, Visit&& visit) {
   for (EffectParam& param : params) {
     // Discrete kinds hold no curves.
-    if (param.kind == EffectParamKind::Reference || param.kind == EffectParamKind::Text ||
-        param.kind == EffectParamKind::Animation) {
+    if (param.Kind() == EffectParamKind::Reference || param.Kind() == EffectParamKind::Text ||
+        param.Kind() == EffectParamKind::Animation) {
       continue;
     }
     visit(param.value);

@@ -21,7 +21,7 @@ const std::vector<EffectType>& BackdropCatalog();
 
 // 0..82 in list order, or -1 for a type that is not a backdrop.
 std::int32_t BackdropEffectIndex(EffectType type);
-// Types 72..77, which draw over the clip's picture.
+// The six overlay backdrops, which draw over the clip's picture.
 bool IsBackdropOverlay(EffectType type);
 // Legacy tier, or -1.
 std::int32_t BackdropTier(EffectType type);

@@ -280,7 +280,7 @@ TEST(ClipTiming, ShiftAnimationMovesEveryKeyAndPinsTheTitleWindow) {
   effect.params.resize(2);
   effect.params[0].value.SetKey(50, 1.0, zk::Interpolation::Linear);
   effect.params[0].gradient.angle.SetKey(70, 1.0, zk::Interpolation::Linear);
-  effect.params[1].kind = EffectParamKind::Text;  // discrete kinds hold no curves
+  effect.params[1].WriteDescriptor().kind = EffectParamKind::Text;  // discrete kinds hold no curves
   effect.params[1].value.SetKey(50, 1.0, zk::Interpolation::Linear);
   clip.effects.push_back(effect);
   clip.title.animation.enabled = true;
@@ -378,7 +378,7 @@ TEST(ClipTiming, GraphicSceneTimeLoopsLottieAndClampsOthers) {
 
 EffectParam NamedParam(const wchar_t* name, double value) {
   EffectParam param;
-  param.name = name;
+  param.WriteDescriptor().name = name;
   param.value.constant = value;
   return param;
 }

@@ -105,14 +105,14 @@ ClipboardContents CarryClipboardToAnotherProject(const Project& source, Clipboar
     carry(clip.title.fontMediaId, false);
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
-        if (param.kind == EffectParamKind::Reference) carry(param.reference, false);
+        if (param.Kind() == EffectParamKind::Reference) carry(param.reference, false);
       }
     }
     for (GraphicParameterOverride& override : clip.graphic.overrides) carry(override.value.media, false);
 
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
-        if (param.kind != EffectParamKind::Reference) continue;
+        if (param.Kind() != EffectParamKind::Reference) continue;
         if (param.reference == 0 || (param.referenceScope != 0 && param.referenceScope != contents.sourceSequenceId)) {
           param.reference = 0;
           param.referenceScope = 0;

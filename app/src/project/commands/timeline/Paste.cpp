@@ -94,7 +94,7 @@ EditResult PasteCarried(Project& project, uint64_t sequenceId, ClipboardContents
     clip.title.fontMediaId = Mapped(mediaMap, clip.title.fontMediaId);
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
-        if (param.kind == EffectParamKind::Reference) param.reference = Mapped(mediaMap, param.reference);
+        if (param.Kind() == EffectParamKind::Reference) param.reference = Mapped(mediaMap, param.reference);
       }
     }
     for (GraphicParameterOverride& override : clip.graphic.overrides) {
