@@ -103,7 +103,7 @@ void BM_LookEditHistory_1000Steps(benchmark::State& state) {
     const std::vector<std::wstring> names = [&] {
         std::vector<std::wstring> list;
         for (const auto& param : mt::project::MakeEffect(EffectType::Look, 1).params) {
-            list.push_back(param.name);
+            list.push_back(param.Name());
         }
         return list;
     }();

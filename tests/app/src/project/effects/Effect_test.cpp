@@ -11,11 +11,10 @@ namespace mt::project {
 namespace {
 
 EffectParam NumberNamed(const wchar_t* name, double value) {
-  EffectParam p;
-  p.WriteDescriptor().name = name;
-  p.value.constant = value;
-  p.WriteDescriptor().defaultValue = value;
-  return p;
+  EffectParamDescriptor d;
+  d.name = name;
+  d.defaultValue = value;
+  return EffectParam(std::move(d));
 }
 
 Effect EffectWith(std::vector<EffectParam> params) {
@@ -261,6 +260,14 @@ TEST(ControllingChoice, EmptyChoiceListSelectsBitZeroOnlyAtZero) {
   EXPECT_FALSE(EffectParamApplies(list, list[1], 0));
 }
 
+TEST(EffectParamEquality, EqualDescriptorsNeedNotBeTheSameOne) {
+  const EffectParam a = NumberNamed(L"Amount", 3);
+  const EffectParam b = NumberNamed(L"Amount", 3);
+  EXPECT_NE(&a.Descriptor(), &b.Descriptor());
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(MakeEffect(EffectType::Look, 1).params == MakeEffect(EffectType::Look, 2).params);
+}
+
 TEST(EffectParamEquality, EveryFieldTakesPart) {
   const EffectParam base = NumberNamed(L"Amount", 3);
   std::vector<std::pair<const char*, void (*)(EffectParam&)>> edits = {
@@ -280,6 +287,8 @@ TEST(EffectParamEquality, EveryFieldTakesPart) {
       {"log", [](EffectParam& p) { p.WriteDescriptor().logarithmic = true; }},
       {"hue", [](EffectParam& p) { p.WriteDescriptor().hue = true; }},
       {"choices", [](EffectParam& p) { p.WriteDescriptor().choices = {L"a"}; }},
+      {"default gradient", [](EffectParam& p) { p.WriteDescriptor().defaultGradient.dither = false; }},
+      {"default text", [](EffectParam& p) { p.WriteDescriptor().defaultText = L"t"; }},
       {"gradient", [](EffectParam& p) { p.gradient.dither = false; }},
       {"reference", [](EffectParam& p) { p.reference = 5; }},
       {"scope", [](EffectParam& p) { p.referenceScope = 5; }},
