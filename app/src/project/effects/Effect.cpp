@@ -10,6 +10,11 @@ namespace {
 
 constexpr std::wstring_view kGradientSeparator = L"/";
 
+const Gradient& DefaultGradient() {
+  static const Gradient kDefault;
+  return kDefault;
+}
+
 const EffectParamDescriptor& EmptyDescriptor() {
   static const EffectParamDescriptor kEmpty;
   return kEmpty;
@@ -39,22 +44,41 @@ EffectParamDescriptorPtr PermanentDescriptor(const EffectParamDescriptor& descri
   return EffectParamDescriptorPtr(std::shared_ptr<const void>(), &descriptor);
 }
 
+EffectGradientValue::EffectGradientValue() : EffectGradientValue(nullptr, DefaultGradient()) {}
+
+EffectGradientValue::EffectGradientValue(Gradient gradient)
+    : gradient_(std::make_shared<Gradient>(std::move(gradient))), own_(true) {}
+
+EffectGradientValue::EffectGradientValue(std::shared_ptr<const void> owner, const Gradient& gradient)
+    : gradient_(std::move(owner), &gradient) {}
+
+Gradient& EffectGradientValue::Write() {
+  if (!own_ || gradient_.use_count() != 1) {
+    gradient_ = std::make_shared<Gradient>(*gradient_);
+    own_ = true;
+  }
+  // Made here as a non-const Gradient and held by this value alone.
+  return const_cast<Gradient&>(*gradient_);
+}
+
 EffectParam::EffectParam() : descriptor_(PermanentDescriptor(EmptyDescriptor())) {}
 
 EffectParam::EffectParam(EffectParamDescriptorPtr descriptor)
     : descriptor_(descriptor != nullptr ? std::move(descriptor) : PermanentDescriptor(EmptyDescriptor())) {
   value.constant = descriptor_->defaultValue;
-  gradient = descriptor_->defaultGradient;
+  // Shares the starting gradient with the descriptor; a Number shares the empty one.
+  if (descriptor_->kind == EffectParamKind::Gradient) gradient = EffectGradientValue(descriptor_, descriptor_->defaultGradient);
   text = descriptor_->defaultText;
 }
 
 EffectParam::EffectParam(EffectParamDescriptor descriptor)
-    : EffectParam(std::make_shared<const EffectParamDescriptor>(std::move(descriptor))) {}
+    : EffectParam(std::make_shared<EffectParamDescriptor>(std::move(descriptor))) {}
 
 EffectParamDescriptor& EffectParam::WriteDescriptor() {
-  // A permanent descriptor counts no owners, a shared one more than this one.
-  if (descriptor_.use_count() != 1) descriptor_ = std::make_shared<EffectParamDescriptor>(*descriptor_);
-  return const_cast<EffectParamDescriptor&>(*descriptor_);
+  auto copy = std::make_shared<EffectParamDescriptor>(*descriptor_);
+  EffectParamDescriptor& writable = *copy;
+  descriptor_ = std::move(copy);
+  return writable;
 }
 
 bool operator==(const EffectParam& a, const EffectParam& b) {
@@ -205,7 +229,14 @@ const zk::Curve* ResolveEffectCurve(const Effect& effect, std::wstring_view path
 }
 
 zk::Curve* ResolveEffectCurve(Effect& effect, std::wstring_view path) {
-  return const_cast<zk::Curve*>(ResolveEffectCurve(static_cast<const Effect&>(effect), path));
+  const zk::Curve* curve = ResolveEffectCurve(static_cast<const Effect&>(effect), path);
+  if (curve == nullptr) return nullptr;
+  const std::size_t slash = path.find(kGradientSeparator);
+  EffectParam* param = effect.Find(path);
+  if (param != nullptr || slash == path.npos) return const_cast<zk::Curve*>(curve);  // a value curve
+  // A gradient curve: the gradient may be shared, so resolve again in a copy of this parameter's own.
+  param = effect.Find(path.substr(0, slash));
+  return ResolveGradientCurve(param->gradient.Write(), path.substr(slash + 1));
 }
 
 double EvaluateEffectPath(const Effect& effect, std::wstring_view path, std::int64_t time) {

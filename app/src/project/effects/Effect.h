@@ -263,6 +263,34 @@ class EffectAnimationValue {
   bool (*equal_)(const TitleAnimation&, const TitleAnimation&) = nullptr;
 };
 
+// A parameter's gradient, shared until it changes: copies of a parameter share
+// the stops and curves, and a parameter that is not a Gradient shares one empty
+// record-default gradient. Reading is free; Write() gives a gradient of this
+// value's own to change (copied on first use when shared). Two values are
+// equal when their gradients are.
+class EffectGradientValue {
+ public:
+  EffectGradientValue();  // the record default gradient
+  EffectGradientValue(Gradient gradient);  // NOLINT: a gradient is a gradient value
+  // Shares `gradient`, which must stay valid while `owner` lives.
+  EffectGradientValue(std::shared_ptr<const void> owner, const Gradient& gradient);
+
+  const Gradient& get() const noexcept { return *gradient_; }
+  const Gradient& operator*() const noexcept { return *gradient_; }
+  const Gradient* operator->() const noexcept { return gradient_.get(); }
+  operator const Gradient&() const noexcept { return *gradient_; }  // NOLINT: reads as a gradient
+  Gradient& Write();
+
+  friend bool operator==(const EffectGradientValue& a, const EffectGradientValue& b) {
+    return a.gradient_ == b.gradient_ || *a.gradient_ == *b.gradient_;
+  }
+  friend bool operator==(const EffectGradientValue& a, const Gradient& b) { return *a.gradient_ == b; }
+
+ private:
+  std::shared_ptr<const Gradient> gradient_;  // never null
+  bool own_ = false;  // made by Write(): may change in place while not shared
+};
+
 // What a parameter is: its name, kind, range, presentation and starting values.
 // Descriptors are immutable once a parameter points at them and are shared by
 // every parameter made from the same table row, so copying a parameter copies
@@ -313,13 +341,13 @@ struct EffectParam {
   const EffectParamDescriptorPtr& SharedDescriptor() const noexcept { return descriptor_; }
   const std::wstring& Name() const noexcept { return descriptor_->name; }
   EffectParamKind Kind() const noexcept { return descriptor_->kind; }
-  // A descriptor of this parameter's own to change, copied from the shared one
-  // on first use (a shared descriptor is never changed); the values stay. For
+  // A fresh copy of the descriptor for this parameter alone to change (a
+  // descriptor, once pointed at, is never changed); the values stay. For
   // parameters put together by hand, not for the tables' parameters.
   EffectParamDescriptor& WriteDescriptor();
 
   zk::Curve value;  // number, 0/1 toggle, or choice index
-  Gradient gradient;                  // of a Gradient parameter
+  EffectGradientValue gradient;       // of a Gradient parameter
   std::uint64_t reference = 0;        // id of the referenced object; 0 = none
   std::uint64_t referenceScope = 0;   // id of the object the reference lives in; 0 = none
   std::wstring text;                  // Text value (<= 4096 UTF-8 bytes) or a reference's name

@@ -58,7 +58,7 @@ bool ApplyVisualizationStyleTuning(Effect& effect, VisualizationStyle style) {
     const EffectParam* source = backdrop.Find(L"Gradient");
     if (color != nullptr && source != nullptr) {
       color->gradient = source->gradient;
-      std::vector<GradientColorStop>& stops = color->gradient.colorStops;
+      std::vector<GradientColorStop>& stops = color->gradient.Write().colorStops;
       if (stops.size() >= 2) {
         GradientColorStop extra = stops[1];
         extra.id = 6;

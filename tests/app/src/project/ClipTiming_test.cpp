@@ -279,7 +279,7 @@ TEST(ClipTiming, ShiftAnimationMovesEveryKeyAndPinsTheTitleWindow) {
   Effect effect;
   effect.params.resize(2);
   effect.params[0].value.SetKey(50, 1.0, zk::Interpolation::Linear);
-  effect.params[0].gradient.angle.SetKey(70, 1.0, zk::Interpolation::Linear);
+  effect.params[0].gradient.Write().angle.SetKey(70, 1.0, zk::Interpolation::Linear);
   effect.params[1].WriteDescriptor().kind = EffectParamKind::Text;  // discrete kinds hold no curves
   effect.params[1].value.SetKey(50, 1.0, zk::Interpolation::Linear);
   clip.effects.push_back(effect);
@@ -294,7 +294,7 @@ TEST(ClipTiming, ShiftAnimationMovesEveryKeyAndPinsTheTitleWindow) {
   EXPECT_EQ(clip.audio.pan.keys[0].time, 10);
   EXPECT_EQ(clip.masks[0].contours[0].x.keys[0].time, 20);
   EXPECT_EQ(clip.effects[0].params[0].value.keys[0].time, 40);
-  EXPECT_EQ(clip.effects[0].params[0].gradient.angle.keys[0].time, 60);
+  EXPECT_EQ(clip.effects[0].params[0].gradient->angle.keys[0].time, 60);
   EXPECT_EQ(clip.effects[0].params[1].value.keys[0].time, 50);
   // The implicit window [0, 100) became explicit and moved.
   EXPECT_EQ(clip.title.animation.begin, -10);

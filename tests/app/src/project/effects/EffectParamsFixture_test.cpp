@@ -362,7 +362,7 @@ void CompareRow(const std::string& where, const ExpectedRow& expected, const Eff
     report("appliesToChoiceMask", std::to_string(expected.mask), std::to_string(d.appliesToChoiceMask));
   // A Gradient row starts with the fixture's gradient, every other row with the
   // record default; no effect type starts with a reference, a text or an animation.
-  if (actual.gradient != expected.gradient) report("gradient", '"' + expected.gradientText + '"', "another gradient");
+  if (!(actual.gradient == expected.gradient)) report("gradient", '"' + expected.gradientText + '"', "another gradient");
   if (d.defaultGradient != expected.gradient) report("default gradient", '"' + expected.gradientText + '"', "another gradient");
   if (actual.reference != 0 || actual.referenceScope != 0) report("reference", "none", "a reference");
   if (!actual.text.empty() || !d.defaultText.empty()) report("text", "empty", '"' + zk::ToUtf8(actual.text) + '"');

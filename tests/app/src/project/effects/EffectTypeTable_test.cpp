@@ -86,5 +86,28 @@ TEST(EffectTypeTable, WritingADescriptorLeavesTheTableAlone) {
   EXPECT_FALSE(e.params == before.params);
 }
 
+// Gradients are shared too: a Gradient parameter starts with its descriptor's
+// gradient, every other parameter with one empty gradient. A curve resolved for
+// writing lives in a gradient of the parameter's own.
+TEST(EffectTypeTable, GradientsAreSharedUntilWritten) {
+  const EffectTypeDescriptor& row = *FindEffectType(EffectType::Border);
+  Effect e = MakeEffect(EffectType::Border, 1);
+  const Effect copy = e;
+  const EffectParam& color = *e.Find(L"Color");
+  EXPECT_EQ(&*color.gradient, &row.params[6].defaultGradient);
+  EXPECT_EQ(&*copy.Find(L"Color")->gradient, &row.params[6].defaultGradient);
+  EXPECT_EQ(&*e.Find(L"Thickness")->gradient, &*e.Find(L"Opacity")->gradient);
+
+  zk::Curve* angle = ResolveEffectCurve(e, L"Color/Angle");
+  ASSERT_NE(angle, nullptr);
+  angle->SetKey(10, 45.0, zk::Interpolation::Linear);
+  EXPECT_EQ(&e.Find(L"Color")->gradient->angle, angle);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Color/Angle"), angle);  // already its own
+  EXPECT_TRUE(row.params[6].defaultGradient.angle.keys.empty());
+  EXPECT_TRUE(copy.Find(L"Color")->gradient->angle.keys.empty());
+  EXPECT_TRUE(MakeEffect(EffectType::Border, 2).Find(L"Color")->gradient->angle.keys.empty());
+  EXPECT_FALSE(e.params == copy.params);
+}
+
 }  // namespace
 }  // namespace mt::project

@@ -158,7 +158,7 @@ TEST(ResolveEffectCurve, NamesAndGradientPaths) {
   fill.WriteDescriptor().name = L"Fill";
   fill.WriteDescriptor().kind = EffectParamKind::Gradient;
   fill.gradient = MakeFlatGradient(1, 0, 0);
-  fill.gradient.colorStops[0].red.SetKey(10, 0.25, zk::Interpolation::Linear);
+  fill.gradient.Write().colorStops[0].red.SetKey(10, 0.25, zk::Interpolation::Linear);
   EffectParam choice = NumberNamed(L"Mode", 1);
   choice.WriteDescriptor().kind = EffectParamKind::Choice;
   EffectParam text;
@@ -183,16 +183,18 @@ TEST(ResolveEffectCurve, NamesAndGradientPaths) {
   EXPECT_EQ(ResolveEffectCurve(e, L"In/Out"), &e.params[4].value);
   EXPECT_EQ(ResolveEffectCurve(e, L"Missing/Angle"), nullptr);
 
-  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Color Stop 1/Red"), &e.params[1].gradient.colorStops[0].red);
+  // A gradient curve resolved for writing lives in the parameter's own gradient.
+  const Gradient& fillGradient = e.params[1].gradient.Write();
+  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Color Stop 1/Red"), &fillGradient.colorStops[0].red);
   EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Opacity Stop 4/Opacity"),
-            &e.params[1].gradient.opacityStops[1].alpha);
-  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Angle"), &e.params[1].gradient.angle);
+            &fillGradient.opacityStops[1].alpha);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Angle"), &fillGradient.angle);
   EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Color Stop 9/Red"), nullptr);
   EXPECT_EQ(EvaluateEffectPath(e, L"Fill/Color Stop 1/Red", 10), 0.25);
   EXPECT_EQ(EvaluateEffectPath(e, L"Fill/Nothing", 10), 0.0);
 
   const Effect& ce = e;
-  EXPECT_EQ(ResolveEffectCurve(ce, L"Fill/Center X"), &e.params[1].gradient.centerX);
+  EXPECT_EQ(ResolveEffectCurve(ce, L"Fill/Center X"), &fillGradient.centerX);
 }
 
 TEST(InsertEffectAtProgramUnitEnd, KeepsTheStackGroupedByUnit) {
@@ -289,7 +291,7 @@ TEST(EffectParamEquality, EveryFieldTakesPart) {
       {"choices", [](EffectParam& p) { p.WriteDescriptor().choices = {L"a"}; }},
       {"default gradient", [](EffectParam& p) { p.WriteDescriptor().defaultGradient.dither = false; }},
       {"default text", [](EffectParam& p) { p.WriteDescriptor().defaultText = L"t"; }},
-      {"gradient", [](EffectParam& p) { p.gradient.dither = false; }},
+      {"gradient", [](EffectParam& p) { p.gradient.Write().dither = false; }},
       {"reference", [](EffectParam& p) { p.reference = 5; }},
       {"scope", [](EffectParam& p) { p.referenceScope = 5; }},
       {"text", [](EffectParam& p) { p.text = L"t"; }},
@@ -309,10 +311,10 @@ TEST(EffectParamRecord, DefaultsMatchTheRecordDefaults) {
   EXPECT_TRUE(p.value.keys.empty());
   EXPECT_EQ(p.Descriptor().maximum, 1.0);
   EXPECT_EQ(p.Descriptor().step, 0.01);
-  EXPECT_EQ(p.gradient.space, zk::look::GradientSpace::Oklab);
-  EXPECT_TRUE(p.gradient.dither);
-  EXPECT_EQ(p.gradient.centerX.constant, 50.0);
-  EXPECT_EQ(p.gradient.scale.constant, 100.0);
+  EXPECT_EQ(p.gradient->space, zk::look::GradientSpace::Oklab);
+  EXPECT_TRUE(p.gradient->dither);
+  EXPECT_EQ(p.gradient->centerX.constant, 50.0);
+  EXPECT_EQ(p.gradient->scale.constant, 100.0);
   EXPECT_TRUE(p.animation.empty());
 }
 
