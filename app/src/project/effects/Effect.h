@@ -5,7 +5,10 @@
 // Effects are made only by MakeEffect (project/effects/MakeEffect.h), which
 // fills the type's complete, ordered parameter list; everything else finds a
 // parameter by its display name (Effect::Find) and reads its curve. Plain
-// values: they change only through commands that replace a clip's copy.
+// values: they change only through commands that replace a clip's copy. What
+// a type and its parameters are (names, ranges, labels, flags) lives once in
+// the effect type table (EffectTypeTable.h); a parameter holds its values and
+// a pointer to its shared descriptor.
 //
 // Units: times are ticks (clip-local for an effect's curves); percent values
 // 0..100; colour channels 0..1; angles in degrees. Nothing here fails loudly:

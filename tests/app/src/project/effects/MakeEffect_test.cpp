@@ -33,35 +33,36 @@ TEST(MakeEffect, EveryTypeKeepsTheConstructionConventions) {
     std::set<std::wstring> names;
     for (const EffectParam& p : e.params) {
       const std::string where = Describe(type, p);
+      const EffectParamDescriptor& d = p.Descriptor();
       EXPECT_FALSE(p.Name().empty()) << where;
       EXPECT_TRUE(names.insert(p.Name()).second) << "duplicate name " << where;
       EXPECT_TRUE(p.value.keys.empty()) << where;
-      EXPECT_EQ(p.value.constant, p.Descriptor().defaultValue) << where;
-      EXPECT_GT(p.Descriptor().step, 0.0) << where;
+      EXPECT_EQ(p.value.constant, d.defaultValue) << where;
+      EXPECT_GT(d.step, 0.0) << where;
       switch (p.Kind()) {
         case EffectParamKind::Choice: {
-          const double top = p.Descriptor().choices.empty() ? 0.0 : static_cast<double>(p.Descriptor().choices.size() - 1);
-          EXPECT_EQ(p.Descriptor().minimum, 0.0) << where;
-          EXPECT_EQ(p.Descriptor().maximum, top) << where;
-          EXPECT_EQ(p.Descriptor().step, 1.0) << where;
-          EXPECT_GE(p.Descriptor().defaultValue, 0.0) << where;
-          EXPECT_LE(p.Descriptor().defaultValue, top) << where;
+          const double top = d.choices.empty() ? 0.0 : static_cast<double>(d.choices.size() - 1);
+          EXPECT_EQ(d.minimum, 0.0) << where;
+          EXPECT_EQ(d.maximum, top) << where;
+          EXPECT_EQ(d.step, 1.0) << where;
+          EXPECT_GE(d.defaultValue, 0.0) << where;
+          EXPECT_LE(d.defaultValue, top) << where;
           break;
         }
         case EffectParamKind::Gradient:
           EXPECT_EQ(p.value.constant, 0.0) << where;
-          EXPECT_EQ(p.Descriptor().minimum, 0.0) << where;
-          EXPECT_EQ(p.Descriptor().maximum, 1.0) << where;
-          EXPECT_EQ(p.Descriptor().step, 0.01) << where;
+          EXPECT_EQ(d.minimum, 0.0) << where;
+          EXPECT_EQ(d.maximum, 1.0) << where;
+          EXPECT_EQ(d.step, 0.01) << where;
           break;
         case EffectParamKind::Number:
-          EXPECT_LE(p.Descriptor().minimum, p.Descriptor().maximum) << where;
-          EXPECT_TRUE(p.Descriptor().choices.empty()) << "a Number with choices " << where;
+          EXPECT_LE(d.minimum, d.maximum) << where;
+          EXPECT_TRUE(d.choices.empty()) << "a Number with choices " << where;
           break;
         default:
           break;
       }
-      if (p.Descriptor().appliesToChoiceMask != 0) {
+      if (d.appliesToChoiceMask != 0) {
         EXPECT_NE(controlling, nullptr) << "mask without a controlling choice " << where;
       }
     }

@@ -283,13 +283,13 @@ TEST(SmartTransitionCatalogRows, DefaultsSitAtARangeEdgeOnlyWhereListed) {
   for (const TransitionPackage& package : SmartTransitionCatalog()) {
     for (const EffectParam& param : package.params) {
       SCOPED_TRACE(Where(package) + " " + Narrow(param.Name()));
-      EXPECT_GE(param.Descriptor().defaultValue, param.Descriptor().minimum);
-      EXPECT_LE(param.Descriptor().defaultValue, param.Descriptor().maximum);
-      const bool atEdge = param.Descriptor().defaultValue == param.Descriptor().minimum || param.Descriptor().defaultValue == param.Descriptor().maximum;
-      const bool listed = param.Kind() == EffectParamKind::Choice ||
-                          (param.Name() == L"Direction" && param.Descriptor().minimum == 0 && param.Descriptor().maximum == 360 &&
-                           param.Descriptor().defaultValue == 0) ||
-                          kAtEdge.count({package.id, param.Name()}) == 1;
+      const EffectParamDescriptor& d = param.Descriptor();
+      EXPECT_GE(d.defaultValue, d.minimum);
+      EXPECT_LE(d.defaultValue, d.maximum);
+      const bool atEdge = d.defaultValue == d.minimum || d.defaultValue == d.maximum;
+      const bool listed = d.kind == EffectParamKind::Choice ||
+                          (d.name == L"Direction" && d.minimum == 0 && d.maximum == 360 && d.defaultValue == 0) ||
+                          kAtEdge.count({package.id, d.name}) == 1;
       EXPECT_EQ(atEdge, listed);
       edges += atEdge;
     }
