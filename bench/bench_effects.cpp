@@ -1,7 +1,8 @@
 // What effects cost in memory: the bytes one clip holding a Look effect (121
 // parameters) takes, and the heap that a long history of Look parameter edits holds.
-// Both come from the allocator, so that every string, choice list and curve a copy
-// makes is counted whatever the parameter record looks like.
+// Both come from the allocator, so that every string, choice list, gradient and curve
+// a copy makes is counted whatever the parameter record looks like; what copies share
+// (the parameter descriptors of the effect type table) is not.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -95,7 +96,8 @@ Project LookProject(uint64_t& sequenceId, std::vector<uint64_t>& clipIds) {
 
 // Heap bytes held by 1,000 undo steps, each an EffectParameterEdit of one Look
 // parameter of one of 100 clips (a different clip, parameter and time each step, so no
-// two steps fold). Every step keeps the edited clip before and after.
+// two steps fold). The clips are shared copy-on-write, so a step holds about one copy
+// of the clip it changed: the history's cost follows the size of a clip.
 void BM_LookEditHistory_1000Steps(benchmark::State& state) {
     uint64_t sequenceId = 0;
     std::vector<uint64_t> clipIds;
