@@ -270,18 +270,21 @@ class EffectAnimationValue {
 // the stops and curves, and a parameter that is not a Gradient shares one empty
 // record-default gradient. Reading is free; Write() gives a gradient of this
 // value's own to change (copied on first use when shared). Two values are
-// equal when their gradients are.
+// equal when their gradients are. Like any value, one object is not written by
+// two threads at once; copies may be used on different threads.
 class EffectGradientValue {
  public:
   EffectGradientValue();  // the record default gradient
-  EffectGradientValue(Gradient gradient);  // NOLINT: a gradient is a gradient value
+  // Implicit, as a gradient is a gradient value: `param.gradient = MakeFlatGradient(1, 1, 1)`.
+  EffectGradientValue(Gradient gradient);
   // Shares `gradient`, which must stay valid while `owner` lives.
   EffectGradientValue(std::shared_ptr<const void> owner, const Gradient& gradient);
 
   const Gradient& get() const noexcept { return *gradient_; }
   const Gradient& operator*() const noexcept { return *gradient_; }
   const Gradient* operator->() const noexcept { return gradient_.get(); }
-  operator const Gradient&() const noexcept { return *gradient_; }  // NOLINT: reads as a gradient
+  // Implicit, so that the value reads as the gradient it holds.
+  operator const Gradient&() const noexcept { return *gradient_; }
   Gradient& Write();
 
   friend bool operator==(const EffectGradientValue& a, const EffectGradientValue& b) {
