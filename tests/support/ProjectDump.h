@@ -146,7 +146,7 @@ private:
     void Params(const char* name, const std::vector<EffectParam>& params) {
         out_ << " " << name << "={";
         for (const EffectParam& p : params) {
-            out_ << " " << zk::ToUtf8(p.name);
+            out_ << " " << zk::ToUtf8(p.Name());
             F("v", p.value);
             Class("all", p);
         }

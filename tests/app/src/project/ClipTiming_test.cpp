@@ -281,8 +281,8 @@ TEST(ClipTiming, ShiftAnimationMovesEveryKeyAndPinsTheTitleWindow) {
   Effect effect;
   effect.params.resize(2);
   effect.params[0].value.SetKey(50, 1.0, zk::Interpolation::Linear);
-  effect.params[0].gradient.angle.SetKey(70, 1.0, zk::Interpolation::Linear);
-  effect.params[1].kind = EffectParamKind::Text;  // discrete kinds hold no curves
+  effect.params[0].gradient.Write().angle.SetKey(70, 1.0, zk::Interpolation::Linear);
+  effect.params[1].WriteDescriptor().kind = EffectParamKind::Text;  // discrete kinds hold no curves
   effect.params[1].value.SetKey(50, 1.0, zk::Interpolation::Linear);
   clip.effects.push_back(effect);
   clip.MutableExtras().title.animation.enabled = true;
@@ -296,7 +296,7 @@ TEST(ClipTiming, ShiftAnimationMovesEveryKeyAndPinsTheTitleWindow) {
   EXPECT_EQ(clip.audio.pan.keys[0].time, 10);
   EXPECT_EQ(clip.masks[0].contours[0].x.keys[0].time, 20);
   EXPECT_EQ(clip.effects[0].params[0].value.keys[0].time, 40);
-  EXPECT_EQ(clip.effects[0].params[0].gradient.angle.keys[0].time, 60);
+  EXPECT_EQ(clip.effects[0].params[0].gradient->angle.keys[0].time, 60);
   EXPECT_EQ(clip.effects[0].params[1].value.keys[0].time, 50);
   // The implicit window [0, 100) became explicit and moved.
   EXPECT_EQ(clip.Extras().title.animation.begin, -10);
@@ -431,7 +431,7 @@ TEST(ClipTiming, GraphicSceneTimeLoopsLottieAndClampsOthers) {
 
 EffectParam NamedParam(const wchar_t* name, double value) {
   EffectParam param;
-  param.name = name;
+  param.WriteDescriptor().name = name;
   param.value.constant = value;
   return param;
 }

@@ -96,7 +96,7 @@ EditResult PasteCarried(Project& project, uint64_t sequenceId, ClipboardContents
     if (fontMedia != clip.Extras().title.fontMediaId) clip.MutableExtras().title.fontMediaId = fontMedia;
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
-        if (param.kind == EffectParamKind::Reference) param.reference = Mapped(mediaMap, param.reference);
+        if (param.Kind() == EffectParamKind::Reference) param.reference = Mapped(mediaMap, param.reference);
       }
     }
     if (!clip.Extras().graphic.overrides.empty()) {

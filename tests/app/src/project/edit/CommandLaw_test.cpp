@@ -32,7 +32,7 @@ struct Rich {
 
 EffectParam Param(const wchar_t* name, double value) {
     EffectParam p;
-    p.name = name;
+    p.WriteDescriptor().name = name;
     p.value.constant = value;
     return p;
 }
@@ -119,7 +119,7 @@ TEST(ProjectDumpTest, SeesAChangeOfEveryPartOfTheDocument) {
         {"transcript locale", [](Rich& r) { ClipOf(r).MutableExtras().transcript.locale = L"de"; }},
         {"graphic override", [](Rich& r) { ClipOf(r).MutableExtras().graphic.overrides[0].value.text = L"Name"; }},
         {"backdrop parameter", [](Rich& r) { ClipOf(r).MutableExtras().backdrop.params[0].value.constant = 2; }},
-        {"particle parameter range", [](Rich& r) { ClipOf(r).MutableExtras().particle.params[0].maximum = 50; }},
+        {"particle parameter range", [](Rich& r) { ClipOf(r).MutableExtras().particle.params[0].WriteDescriptor().maximum = 50; }},
         {"pitch kept when retimed", [](Rich& r) { ClipOf(r).speed.preservePitch = false; }},
         {"animated image play count", [](Rich& r) { ClipOf(r).animatedImage.playCount = 3; }},
         {"animated image ping-pong", [](Rich& r) { ClipOf(r).animatedImage.pingPong = true; }},
@@ -134,7 +134,7 @@ TEST(ProjectDumpTest, SeesAChangeOfEveryPartOfTheDocument) {
         {"fit mode", [](Rich& r) { ClipOf(r).motion.scaleMode = ScaleMode::AspectFill; }},
         {"crop bottom", [](Rich& r) { ClipOf(r).crop.bottom.constant = 4; }},
         {"channel levels", [](Rich& r) { ClipOf(r).audio.channelLevels = {0.5, 1.0}; }},
-        {"effect parameter step", [](Rich& r) { ClipOf(r).effects[0].params[0].step = 1; }},
+        {"effect parameter step", [](Rich& r) { ClipOf(r).effects[0].params[0].WriteDescriptor().step = 1; }},
         {"effect mask inverted", [](Rich& r) { ClipOf(r).effects[0].maskInverted = true; }},
         {"mask feather", [](Rich& r) { ClipOf(r).masks[0].feather.constant = 3; }},
         {"mask inverted", [](Rich& r) { ClipOf(r).masks[0].invert = true; }},

@@ -27,8 +27,8 @@ Effect CaptionsEffect(uint64_t id, uint64_t trackId, uint64_t sequenceId) {
     effect.id = id;
     effect.type = EffectType::Captions;
     EffectParam source;
-    source.name = L"Source Track";
-    source.kind = EffectParamKind::Reference;
+    source.WriteDescriptor().name = L"Source Track";
+    source.WriteDescriptor().kind = EffectParamKind::Reference;
     source.reference = trackId;
     source.referenceScope = sequenceId;
     effect.params.push_back(source);

@@ -292,8 +292,8 @@ TEST(PasteClips, CaptionsFollowTheirTranscriptTrackIntoAnotherSequence) {
     captions.id = 1500;
     captions.type = EffectType::Captions;
     EffectParam source;
-    source.name = L"Source Track";
-    source.kind = EffectParamKind::Reference;
+    source.WriteDescriptor().name = L"Source Track";
+    source.WriteDescriptor().kind = EffectParamKind::Reference;
     source.reference = aTranscript;
     source.referenceScope = seqA;
     captions.params.push_back(source);
