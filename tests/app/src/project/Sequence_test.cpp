@@ -18,12 +18,12 @@ using testing::SequenceBuilder;
 TEST(SequenceRecord, Defaults) {
   const Sequence sequence;
   const Sequence::Data& d = sequence.Read();
-  EXPECT_EQ(d.frameRate, (zk::Rational{25, 1}));
-  EXPECT_EQ(d.width, 1920);
-  EXPECT_EQ(d.height, 1080);
-  EXPECT_EQ(d.pixelAspect, (zk::Rational{1, 1}));
-  EXPECT_EQ(d.sampleRate, 48000);
-  EXPECT_EQ(d.channelCount, 2);
+  EXPECT_EQ(d.settings.frameRate, (zk::Rational{25, 1}));
+  EXPECT_EQ(d.settings.width, 1920);
+  EXPECT_EQ(d.settings.height, 1080);
+  EXPECT_EQ(d.settings.pixelAspect, (zk::Rational{1, 1}));
+  EXPECT_EQ(d.settings.sampleRate, 48000);
+  EXPECT_EQ(d.settings.channelCount, 2);
   EXPECT_EQ(d.kind, SequenceKind::Timeline);
   EXPECT_TRUE(d.videoTracks.empty() && d.transcriptTracks.empty() && d.audioTracks.empty());
   EXPECT_EQ(d.activeVideoTrack | d.activeTranscriptTrack | d.activeAudioTrack, 0u);
@@ -102,7 +102,7 @@ TEST(SequenceCopyOnWrite, MutableFindClipDetachesSequenceTrackAndClipOnly) {
 TEST(SequenceCopyOnWrite, MarkersAndGroupsDetachOnTheirOwn) {
   Built built = Build();
   Sequence copy = built.sequence;
-  copy.Write().name = L"renamed";  // the record only
+  copy.Write().settings.name = L"renamed";  // the record only
   EXPECT_EQ(&copy.Markers(), &built.sequence.Markers());
   copy.MutableMarkers().front().name = L"moved";
   EXPECT_NE(&copy.Markers(), &built.sequence.Markers());
@@ -263,7 +263,7 @@ TEST(SequenceState, PlayheadSelectionAndSettings) {
   EXPECT_EQ(s.Read().playhead, F(3));
   s.SetPlayhead(-100);
   EXPECT_EQ(s.Read().playhead, 0);
-  s.Write().frameRate = {0, 1};
+  s.Write().settings.frameRate = {0, 1};
   s.SetPlayhead(F(3));
   EXPECT_EQ(s.Read().playhead, 0);
 
@@ -440,7 +440,7 @@ TEST(SequenceCopyOnWrite, EachEditDetachesOnlyWhatItChanges) {
          (void)c.CheckInvariants();
        },
        {}},
-      {"settings", [](Sequence& s) { s.Write().name = L"Renamed"; }, {.record = true}},
+      {"settings", [](Sequence& s) { s.Write().settings.name = L"Renamed"; }, {.record = true}},
       {"playhead", [](Sequence& s) { s.SetPlayhead(F(3)); }, {.record = true}},
       {"mutable AllTracks", [](Sequence& s) { s.AllTracks(); }, {.record = true}},
       {"mutable FindTrack", [&](Sequence& s) { s.FindTrackOfClip(audio); }, {.record = true}},
@@ -457,7 +457,7 @@ TEST(SequenceCopyOnWrite, EachEditDetachesOnlyWhatItChanges) {
     const Sequence snapshot = live;
     c.edit(live);
     EXPECT_EQ(DetachedFrom(live, snapshot), c.expected) << c.name;
-    EXPECT_EQ(snapshot.Read().name, built.sequence.Read().name) << c.name;
+    EXPECT_EQ(snapshot.Read().settings.name, built.sequence.Read().settings.name) << c.name;
     EXPECT_EQ(snapshot.AllTracks().size(), 4u) << c.name;
   }
 }

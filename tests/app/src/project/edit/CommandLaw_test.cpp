@@ -159,7 +159,7 @@ TEST(ProjectDumpTest, SeesAChangeOfEveryPartOfTheDocument) {
              rules.charsPerLine = 30;
              r.project.FindSequence(r.sequenceId)->Write().readingRules = rules;
          }},
-        {"preview divisor", [](Rich& r) { r.project.FindSequence(r.sequenceId)->Write().previewDivisor = 2; }},
+        {"preview divisor", [](Rich& r) { r.project.FindSequence(r.sequenceId)->Write().settings.previewDivisor = 2; }},
         // Media.
         {"pixel format", [](Rich& r) { MediaOf(r).pixelFormat = L"yuv420p"; }},
         {"bit depth", [](Rich& r) { MediaOf(r).videoBitDepth = 10; }},

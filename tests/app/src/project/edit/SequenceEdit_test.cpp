@@ -247,12 +247,12 @@ TEST(SequenceEditTest, UndoKeepsThePlayheadSelectionAndName) {
     s.SetPlayhead(F(7));
     const uint64_t selected[] = {f.firstClip};
     s.SetSelection(selected);
-    s.Write().name = L"Renamed";
+    s.Write().settings.name = L"Renamed";
     ASSERT_TRUE(edit.Revert(f.project));
     const Sequence& back = *std::as_const(f.project).FindSequence(f.sequenceId);
     EXPECT_EQ(back.Read().playhead, F(7));
     EXPECT_EQ(back.Read().selection, std::vector<uint64_t>{f.firstClip});
-    EXPECT_EQ(back.Read().name, L"Renamed");
+    EXPECT_EQ(back.Read().settings.name, L"Renamed");
     EXPECT_TRUE(back.FindTrack(f.v2)->Clips().empty());
 }
 
@@ -339,7 +339,7 @@ TEST(SequenceEditTest, ChangesOutsideTheSequenceAreNotAllowed) {
         EXPECT_FALSE(ChangedOnlySequence(f.project, changed, f.sequenceId));
         Project drawn = f.project;
         drawn.AllocateId();
-        drawn.FindSequence(f.sequenceId)->Write().name = L"Allowed";
+        drawn.FindSequence(f.sequenceId)->Write().settings.name = L"Allowed";
         EXPECT_TRUE(ChangedOnlySequence(f.project, drawn, f.sequenceId));
 
         const uint64_t counter = f.project.IdCounter();
