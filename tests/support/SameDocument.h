@@ -2,7 +2,9 @@
 // Whether two project values hold the same document, decided by the model's own equality
 // (Project's operator==, defaulted down through its records), so a field added to any
 // record is compared without a change here. The command law decides with it; the dump
-// (support/ProjectDump.h) only shows where two documents differ.
+// (support/ProjectDump.h) only shows where two documents differ. Two parts are first made
+// comparable by value: clips (by their dump text, until they have an equality of their
+// own) and analysis samples (by content; the model compares them by storage).
 //
 //   EXPECT_TRUE(SameDocument(project, before, {.idCounter = false}))
 //       << DocumentDifference(project, before, {.idCounter = false});
@@ -16,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "framework/core/Unicode.h"
 #include "project/Project.h"
@@ -46,13 +49,39 @@ inline Project WithClipsByDumpText(Project project) {
     return project;
 }
 
+// The samples of tracked targets and stabilizations compare by storage in the model (a
+// live merge takes samples that arrived in new storage), but a document holds them by
+// content: equal sample lists are replaced by one shared list here.
+inline Project WithSamplesByContent(Project project) {
+    static std::vector<TrackedTargetSamples> targetSamples;  // tests run on one thread
+    static std::vector<StabilizationSamples> stabilizationSamples;
+    auto shared = [](auto& pool, auto& samples) {
+        if (!samples) return;
+        for (const auto& known : pool) {
+            if (*known == *samples) {
+                samples = known;
+                return;
+            }
+        }
+        pool.push_back(samples);
+    };
+    for (size_t i = 0; i < project.Media().size(); ++i) {
+        const MediaItem& item = *project.Media()[i];
+        if (item.trackedTargets.empty() && !item.stabilization) continue;
+        MediaItem& media = *project.MutableMediaAt(i);
+        for (MediaTrackedTarget& target : media.trackedTargets) shared(targetSamples, target.samples);
+        if (media.stabilization) shared(stabilizationSamples, media.stabilization->samples);
+    }
+    return project;
+}
+
 inline bool SameDocument(Project a, Project b, DumpOptions options = {}) {
     if (!options.idCounter) {
         const uint64_t counter = std::max(a.IdCounter(), b.IdCounter());
         a.NoteId(counter);
         b.NoteId(counter);
     }
-    return WithClipsByDumpText(a) == WithClipsByDumpText(b);
+    return WithSamplesByContent(WithClipsByDumpText(a)) == WithSamplesByContent(WithClipsByDumpText(b));
 }
 
 // The part of a dump line to show: the object's kind and id, then the fields from the
@@ -60,8 +89,9 @@ inline bool SameDocument(Project a, Project b, DumpOptions options = {}) {
 inline std::string FieldsFrom(const std::string& line, size_t from) {
     constexpr size_t kShown = 120;
     constexpr size_t npos = std::string::npos;
-    // "clip: id=12": the kind and the first field.
-    const size_t kindEnd = line.find(' ');
+    // "clip: id=12" or "    contour: id=14": the kind and the first field.
+    const size_t indent = line.find_first_not_of(' ');
+    const size_t kindEnd = indent == npos ? npos : line.find(' ', indent);
     const size_t head = kindEnd == npos ? line.size() : std::min(line.find(' ', kindEnd + 1), line.size());
     // Back to the space before the field that holds `from`.
     const size_t fieldStart = from == 0 ? npos : line.rfind(' ', from - 1);

@@ -62,6 +62,11 @@ bool SequenceEdit::Apply(Project& project) {
         RestoreProjectKeepingIds(project, untouched);
         return false;
     }
+    if (!ChangedOnlyContent(*std::as_const(untouched).FindSequence(sequenceId_), *sequence)) {
+        assert(false && "a sequence edit changed the sequence's id, format or kind; make it a project edit");
+        RestoreProjectKeepingIds(project, untouched);
+        return false;
+    }
     if (result != EditResult::Changed) {
         Restore(*sequence, before_);
         nothingToDo_ = result == EditResult::Unchanged;
@@ -148,6 +153,17 @@ bool ParameterEdit::CoalesceWith(const ProjectCommand& newer) {
 }
 
 // ---- Helpers -----------------------------------------------------------------------------
+
+bool ChangedOnlyContent(const Sequence& before, const Sequence& after) {
+    if (before.DataIdentity() == after.DataIdentity()) return true;
+    // Everything but the content, playhead and selection must be as it was, including
+    // fields added to the record later; the content copy shares the track data.
+    Sequence::Data rest = after.Read();
+    static_cast<SequenceContent&>(rest) = before.Content();
+    rest.playhead = before.Read().playhead;
+    rest.selection = before.Read().selection;
+    return rest == before.Read();
+}
 
 bool ChangedOnlySequence(const Project& before, const Project& after, uint64_t sequenceId) {
     // The modified mark is left out: the undo stack owns it.

@@ -17,7 +17,9 @@
 // active sequence) is a programming error: debug builds stop at an assertion, release
 // builds put the whole project back (keeping drawn ids) and refuse the edit. Read the
 // rest of the project through const members only: a mutable finder detaches its list
-// and counts as a change.
+// and counts as a change. Within its sequence the edit may change the content and the
+// user's playhead and selection (which undo leaves as they are); a change of the
+// sequence's id, format or kind would escape undo too and is treated the same way.
 //
 // Undo and redo keep the user's live track choices (targeted flags, active tracks) that
 // the edit did not change. Everything runs on the UI thread.
@@ -104,6 +106,10 @@ private:
     ParamId paramId_;
     int64_t time_ = 0;
 };
+
+// Whether `after` differs from `before` only in its content (SequenceContent), playhead
+// and selection: what a sequence edit may change.
+bool ChangedOnlyContent(const Sequence& before, const Sequence& after);
 
 // Whether the project `after` differs from `before` only in the sequence `sequenceId`
 // and the id counter. Parts are compared by shared identity, so `before` must be a copy
