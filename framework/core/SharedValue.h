@@ -73,7 +73,8 @@ class SharedValue : public std::shared_ptr<T> {
 public:
     using std::shared_ptr<T>::shared_ptr;
     SharedValue() = default;
-    SharedValue(std::shared_ptr<T> pointer) noexcept : std::shared_ptr<T>(std::move(pointer)) {}  // NOLINT: implicit by design
+    // Implicit, so that a member keeps taking std::make_shared results as before.
+    SharedValue(std::shared_ptr<T> pointer) noexcept : std::shared_ptr<T>(std::move(pointer)) {}
 
     friend bool operator==(const SharedValue& a, const SharedValue& b) { return SameValue<T>(a, b); }
     // Presence tests keep reading as they do for a shared pointer.

@@ -128,7 +128,9 @@ inline std::string DocumentDifference(const Project& found, const Project& expec
                       lineB.begin())
             .first -
         lineA.begin());
-    auto shown = [from](const std::string& line) { return line.empty() ? std::string("(no such object)") : FieldsFrom(line, from); };
+    auto shown = [from](const std::string& line) {
+        return line.empty() ? std::string("(no such object)") : FieldsFrom(line, from);
+    };
     return "First difference:\n  found:    " + shown(lineA) + "\n  expected: " + shown(lineB);
 }
 

@@ -142,7 +142,9 @@ TEST(SequenceEquality, EveryFieldCountsAndTheContentHoldsTheEditableOnes) {
     bool inContent;
   };
   const Case cases[] = {
-      {"a clip moved", [](Sequence& s) { s.Write().videoTracks[0].MoveTo(s.Read().videoTracks[0].Clips()[1]->id, F(12)); }, true},
+      {"a clip moved",
+       [](Sequence& s) { s.Write().videoTracks[0].MoveTo(s.Read().videoTracks[0].Clips()[1]->id, F(12)); },
+       true},
       {"a track renamed", [](Sequence& s) { s.Write().audioTracks[0].Write().name = L"Music"; }, true},
       {"a video track added", [](Sequence& s) { s.AddVideoTrack(900, L"V3"); }, true},
       {"a transcript track added", [](Sequence& s) { s.AddTranscriptTrack(900, L"T2"); }, true},

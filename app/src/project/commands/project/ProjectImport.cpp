@@ -80,7 +80,8 @@ public:
         for (const Sequence& sequence : source_.Sequences()) {
             const Sequence::Data& s = sequence.Read();
             Sequence* created =
-                target_.CreateSequence(s.settings.name, s.settings.frameRate, s.settings.width, s.settings.height, s.settings.sampleRate, s.kind, binId_);
+                target_.CreateSequence(s.settings.name, s.settings.frameRate, s.settings.width, s.settings.height,
+                                       s.settings.sampleRate, s.kind, binId_);
             if (created == nullptr) return false;
             Sequence::Data& d = created->Write();
             d.settings.channelCount = std::clamp(s.settings.channelCount, 1, 8);

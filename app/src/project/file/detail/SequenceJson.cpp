@@ -245,7 +245,8 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
         d.settings.width = std::max(ClampInt32(value["width"].AsInt(1920)), 1);
         d.settings.height = std::max(ClampInt32(value["height"].AsInt(1080)), 1);
         d.settings.sampleRate = std::max(ClampInt32(value["sampleRate"].AsInt(48000)), 8000);
-        d.settings.blendSpace = value["blendSpace"].AsString("linear") == "gamma" ? BlendSpace::Gamma : BlendSpace::Linear;
+        d.settings.blendSpace =
+            value["blendSpace"].AsString("linear") == "gamma" ? BlendSpace::Gamma : BlendSpace::Linear;
         d.settings.channelCount = std::clamp(ClampInt32(value["channelCount"].AsInt(2)), 1, 8);
         d.settings.previewDivisor = ReadPreviewDivisor(value, "previewDivisor");
         d.settings.pausedDivisor = ReadPreviewDivisor(value, "pausedDivisor");

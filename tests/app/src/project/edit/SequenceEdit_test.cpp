@@ -140,8 +140,10 @@ TEST(SequenceEditTest, UndoPutsBackEveryPartOfTheContent) {
         std::function<void(Project&, Sequence&, const Fixture&)> edit;
     };
     const Case cases[] = {
-        {"adds a marker", [](Project& p, Sequence& s, const Fixture&) { s.MutableMarkers().push_back(MarkerAt(p.AllocateId(), F(4))); }},
-        {"comments a marker", [](Project&, Sequence& s, const Fixture&) { s.MutableMarkers().front().comment = L"Cut here"; }},
+        {"adds a marker",
+         [](Project& p, Sequence& s, const Fixture&) { s.MutableMarkers().push_back(MarkerAt(p.AllocateId(), F(4))); }},
+        {"comments a marker",
+         [](Project&, Sequence& s, const Fixture&) { s.MutableMarkers().front().comment = L"Cut here"; }},
         {"removes the markers", [](Project&, Sequence& s, const Fixture&) { s.MutableMarkers().clear(); }},
         {"adds a transcript group",
          [](Project& p, Sequence& s, const Fixture&) {
@@ -165,7 +167,8 @@ TEST(SequenceEditTest, UndoPutsBackEveryPartOfTheContent) {
              s.Write().workAreaIn = F(3);
              s.Write().workAreaOut = F(9);
          }},
-        {"makes V2 the active track", [](Project&, Sequence& s, const Fixture& f) { s.Write().activeVideoTrack = f.v2; }},
+        {"makes V2 the active track",
+         [](Project&, Sequence& s, const Fixture& f) { s.Write().activeVideoTrack = f.v2; }},
         {"locks a track", [](Project&, Sequence& s, const Fixture& f) { s.FindTrack(f.a1)->Write().locked = true; }},
         {"adds a track", [](Project& p, Sequence& s, const Fixture&) { AppendTrack(p, s, TrackKind::Transcript); }},
         {"renames a clip", [](Project&, Sequence& s, const Fixture& f) { s.FindClip(f.secondClip)->name = L"B"; }},
