@@ -1,6 +1,7 @@
 #include "project/Sequence.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -25,9 +26,15 @@ int64_t LastEnd(const Track& track) noexcept {
 }  // namespace
 
 bool operator==(const SequenceSettings& a, const SequenceSettings& b) {
-  return a.name == b.name && zk::EqualRatio(a.frameRate, b.frameRate) && a.width == b.width && a.height == b.height &&
-         zk::EqualRatio(a.pixelAspect, b.pixelAspect) && a.sampleRate == b.sampleRate && a.channelCount == b.channelCount &&
-         a.blendSpace == b.blendSpace && a.previewDivisor == b.previewDivisor && a.pausedDivisor == b.pausedDivisor;
+  // The binding names every field, so a field added to the record fails to compile here
+  // until it is compared.
+  auto exactFields = [](const SequenceSettings& s) {
+    const auto& [name, frameRate, width, height, pixelAspect, sampleRate, channelCount, blendSpace, previewDivisor,
+                 pausedDivisor] = s;
+    return std::tie(name, width, height, sampleRate, channelCount, blendSpace, previewDivisor, pausedDivisor);
+  };
+  return zk::EqualRatio(a.frameRate, b.frameRate) && zk::EqualRatio(a.pixelAspect, b.pixelAspect) &&
+         exactFields(a) == exactFields(b);
 }
 
 Sequence::Sequence() : data_(std::make_shared<Data>()) {}
@@ -65,38 +72,12 @@ Sequence::TranscriptGroupList& Sequence::MutableTranscriptGroups() {
 
 // ---- Format and user state -----------------------------------------------------------
 
-SequenceSettings Sequence::Settings() const {
-  const Data& d = *data_;
-  SequenceSettings settings;
-  settings.name = d.name;
-  settings.frameRate = d.frameRate;
-  settings.width = d.width;
-  settings.height = d.height;
-  settings.pixelAspect = d.pixelAspect;
-  settings.sampleRate = d.sampleRate;
-  settings.channelCount = d.channelCount;
-  settings.blendSpace = d.blendSpace;
-  settings.previewDivisor = d.previewDivisor;
-  settings.pausedDivisor = d.pausedDivisor;
-  return settings;
-}
+SequenceSettings Sequence::Settings() const { return data_->settings; }
 
-void Sequence::ApplySettings(const SequenceSettings& settings) {
-  Data& d = Write();
-  d.name = settings.name;
-  d.frameRate = settings.frameRate;
-  d.width = settings.width;
-  d.height = settings.height;
-  d.pixelAspect = settings.pixelAspect;
-  d.sampleRate = settings.sampleRate;
-  d.channelCount = settings.channelCount;
-  d.blendSpace = settings.blendSpace;
-  d.previewDivisor = settings.previewDivisor;
-  d.pausedDivisor = settings.pausedDivisor;
-}
+void Sequence::ApplySettings(const SequenceSettings& settings) { Write().settings = settings; }
 
 void Sequence::SetPlayhead(int64_t ticks) {
-  const zk::Rational rate = data_->frameRate;
+  const zk::Rational rate = data_->settings.frameRate;
   int64_t playhead = 0;
   if (rate.num != 0 && rate.den != 0) {
     playhead = std::max<int64_t>(zk::FrameToTicks(zk::TicksToFrame(ticks, rate), rate), 0);
@@ -371,7 +352,7 @@ bool Sequence::CheckInvariants() const {
   auto fresh = [&seen](uint64_t id) { return id != 0 && seen.insert(id).second; };
 
   for (const Track* track : AllTracks()) {
-    if (!track->CheckInvariants(d.frameRate)) return false;
+    if (!track->CheckInvariants(d.settings.frameRate)) return false;
     if (!fresh(track->Id())) return false;
     const TrackKind trackKind = track->Kind();
     for (const Track::ClipPtr& clipPtr : track->Clips()) {

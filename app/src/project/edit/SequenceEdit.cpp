@@ -26,49 +26,6 @@ int64_t EndOf(int64_t start, int64_t duration) { return zk::SaturatingAdd(start,
 
 }  // namespace
 
-// ---- Snapshot ----------------------------------------------------------------------------
-
-SequenceEdit::Snapshot SequenceEdit::Snapshot::Capture(const Sequence& sequence) {
-    const Sequence::Data& d = sequence.Read();
-    Snapshot s;
-    s.videoTracks = d.videoTracks;
-    s.transcriptTracks = d.transcriptTracks;
-    s.audioTracks = d.audioTracks;
-    s.markers = d.markers;
-    s.transcriptGroups = d.transcriptGroups;
-    s.activeVideoTrack = d.activeVideoTrack;
-    s.activeTranscriptTrack = d.activeTranscriptTrack;
-    s.activeAudioTrack = d.activeAudioTrack;
-    s.transcriptLocale = d.transcriptLocale;
-    s.captions = d.captions;
-    s.readingRules = d.readingRules;
-    s.inPoint = d.inPoint;
-    s.outPoint = d.outPoint;
-    s.workAreaIn = d.workAreaIn;
-    s.workAreaOut = d.workAreaOut;
-    return s;
-}
-
-void SequenceEdit::Snapshot::RestoreInto(Sequence& sequence) const {
-    Sequence::Data& d = sequence.Write();
-    d.videoTracks = videoTracks;
-    d.transcriptTracks = transcriptTracks;
-    d.audioTracks = audioTracks;
-    // An empty snapshot has no lists; a sequence always has them.
-    d.markers = markers ? markers : std::make_shared<Sequence::MarkerList>();
-    d.transcriptGroups = transcriptGroups ? transcriptGroups : std::make_shared<Sequence::TranscriptGroupList>();
-    d.activeVideoTrack = activeVideoTrack;
-    d.activeTranscriptTrack = activeTranscriptTrack;
-    d.activeAudioTrack = activeAudioTrack;
-    d.transcriptLocale = transcriptLocale;
-    d.captions = captions;
-    d.readingRules = readingRules;
-    d.inPoint = inPoint;
-    d.outPoint = outPoint;
-    d.workAreaIn = std::max<int64_t>(workAreaIn, 0);
-    d.workAreaOut = std::max(workAreaOut, d.workAreaIn);
-}
-
 // ---- SequenceEdit ------------------------------------------------------------------------
 
 SequenceEdit::SequenceEdit(std::wstring label, uint64_t sequenceId, EditFunction edit, bool affectsDerivedOutput)
@@ -92,13 +49,18 @@ bool SequenceEdit::Apply(Project& project) {
     const Project untouched = project;
     Sequence* sequence = project.FindSequence(sequenceId_);
     if (sequence == nullptr) return false;
-    before_ = Snapshot::Capture(*sequence);
+    before_ = sequence->Content();
     changes_ = ClipPlaybackChanges(*sequence);
 
     const EditResult result = edit_ ? edit_(project, *sequence) : EditResult::Failed;
 
     if (!ChangedOnlySequence(untouched, project, sequenceId_)) {
         assert(false && "a sequence edit changed the project outside its sequence; make it a project edit");
+        RestoreProjectKeepingIds(project, untouched);
+        return false;
+    }
+    if (!ChangedOnlyContent(*std::as_const(untouched).FindSequence(sequenceId_), *sequence)) {
+        assert(false && "a sequence edit changed the sequence's id, format or kind; make it a project edit");
         RestoreProjectKeepingIds(project, untouched);
         return false;
     }
@@ -109,18 +71,18 @@ bool SequenceEdit::Apply(Project& project) {
         return false;
     }
     if (result != EditResult::Changed) {
-        before_.RestoreInto(*sequence);
+        Restore(*sequence, before_);
         nothingToDo_ = result == EditResult::Unchanged;
         return false;
     }
     for (Track* track : sequence->AllTracks()) track->ReanchorTransitions();
     DropBondsWithOneMember(*sequence);
     if (!sequence->CheckInvariants()) {
-        before_.RestoreInto(*sequence);
+        Restore(*sequence, before_);
         return false;
     }
     changes_.Merge(ClipPlaybackChanges(*sequence));
-    after_ = Snapshot::Capture(*sequence);
+    after_ = sequence->Content();
     applied_ = true;
     return true;
 }
@@ -142,11 +104,19 @@ void SequenceEdit::AbsorbNewer(const SequenceEdit& newer) {
     applied_ = true;
 }
 
-void SequenceEdit::RestoreThroughHistory(Sequence& sequence, const Snapshot& target, const Snapshot& other) {
+void SequenceEdit::Restore(Sequence& sequence, const SequenceContent& content) {
+    SequenceContent& d = sequence.Write();
+    d = content;
+    d.workAreaIn = std::max<int64_t>(d.workAreaIn, 0);
+    d.workAreaOut = std::max(d.workAreaOut, d.workAreaIn);
+}
+
+void SequenceEdit::RestoreThroughHistory(Sequence& sequence, const SequenceContent& target,
+                                         const SequenceContent& other) {
     const Sequence live = sequence;  // shares the record; the restore below detaches
-    target.RestoreInto(sequence);
+    Restore(sequence, target);
     Sequence otherSide = sequence;
-    other.RestoreInto(otherSide);
+    Restore(otherSide, other);
     KeepLiveTrackChoices(sequence, otherSide, live);
 }
 
@@ -186,6 +156,17 @@ bool ParameterEdit::CoalesceWith(const ProjectCommand& newer) {
 }
 
 // ---- Helpers -----------------------------------------------------------------------------
+
+bool ChangedOnlyContent(const Sequence& before, const Sequence& after) {
+    if (before.DataIdentity() == after.DataIdentity()) return true;
+    // Everything but the content, playhead and selection must be as it was, including
+    // fields added to the record later; the content copy shares the track data.
+    Sequence::Data rest = after.Read();
+    static_cast<SequenceContent&>(rest) = before.Content();
+    rest.playhead = before.Read().playhead;
+    rest.selection = before.Read().selection;
+    return rest == before.Read();
+}
 
 bool ChangedOnlySequence(const Project& before, const Project& after, uint64_t sequenceId) {
     // The modified mark is left out: the undo stack owns it.

@@ -1,8 +1,8 @@
 #pragma once
 // The generic command behind nearly every timeline edit: it changes one sequence through
-// an edit function and keeps snapshots of that sequence from before and after the first
-// run. Undo and redo put a snapshot back and never run the edit function again, so ids
-// drawn on the first run stay the same on every redo.
+// an edit function and keeps the sequence's content (SequenceContent, taken and put back
+// whole) from before and after the first run. Undo and redo put a content back and never
+// run the edit function again, so ids drawn on the first run stay the same on every redo.
 //
 // First Apply, in order: snapshot the sequence; run the edit function; on Changed
 // re-anchor the transitions of every track, drop link and group bonds left with one
@@ -19,7 +19,9 @@
 // active sequence) is a programming error: debug builds stop at an assertion, release
 // builds put the whole project back (keeping drawn ids) and refuse the edit. Read the
 // rest of the project through const members only: a mutable finder detaches its list
-// and counts as a change.
+// and counts as a change. Within its sequence the edit may change the content and the
+// user's playhead and selection (which undo leaves as they are); a change of the
+// sequence's id, format or kind would escape undo too and is treated the same way.
 //
 // Undo and redo keep the user's live track choices (targeted flags, active tracks) that
 // the edit did not change. Everything runs on the UI thread.
@@ -48,31 +50,6 @@ class SequenceEdit : public ProjectCommand, public PlaybackScopedCommand {
 public:
     using EditFunction = std::function<EditResult(Project&, Sequence&)>;
 
-    // The part of a sequence an edit can change and undo puts back. The sequence's id,
-    // name, format, kind, playhead and selection are not part of it.
-    struct Snapshot {
-        std::vector<Track> videoTracks;  // copies share their data with the sequence's
-        std::vector<Track> transcriptTracks;
-        std::vector<Track> audioTracks;
-        std::shared_ptr<Sequence::MarkerList> markers;
-        std::shared_ptr<Sequence::TranscriptGroupList> transcriptGroups;
-        uint64_t activeVideoTrack = 0;
-        uint64_t activeTranscriptTrack = 0;
-        uint64_t activeAudioTrack = 0;
-        std::wstring transcriptLocale;
-        SequenceCaptions captions;
-        std::optional<TranscriptRules> readingRules;
-        int64_t inPoint = kUnsetMark;
-        int64_t outPoint = kUnsetMark;
-        int64_t workAreaIn = 0;
-        int64_t workAreaOut = 0;
-
-        static Snapshot Capture(const Sequence& sequence);
-        // Writes every field back (detaching the sequence); the work area is kept sane:
-        // in = max(in, 0), out = max(out, in).
-        void RestoreInto(Sequence& sequence) const;
-    };
-
     // `affectsDerivedOutput` is false only for edits of presentation (a track height).
     SequenceEdit(std::wstring label, uint64_t sequenceId, EditFunction edit, bool affectsDerivedOutput = true);
 
@@ -100,8 +77,11 @@ protected:
 
 private:
     PlaybackChangeSet ClipPlaybackChanges(const Sequence& sequence) const;
+    // Writes the whole content back (detaching the sequence); the work area is kept sane:
+    // in = max(in, 0), out = max(out, in).
+    static void Restore(Sequence& sequence, const SequenceContent& content);
     // Puts `target` back, keeping the live track choices `other` agrees with.
-    static void RestoreThroughHistory(Sequence& sequence, const Snapshot& target, const Snapshot& other);
+    static void RestoreThroughHistory(Sequence& sequence, const SequenceContent& target, const SequenceContent& other);
 
     PlaybackChangeSet changes_ = PlaybackChangeSet::Everything();
     std::wstring label_;
@@ -110,8 +90,8 @@ private:
     bool applied_ = false;
     bool nothingToDo_ = false;
     bool affectsDerivedOutput_ = true;
-    Snapshot before_;
-    Snapshot after_;
+    SequenceContent before_;  // shares track data and lists with the sequence
+    SequenceContent after_;
 };
 
 // A sequence edit of one of a clip's own parameters at one time; successive edits of the
@@ -128,6 +108,10 @@ private:
     ParamId paramId_;
     int64_t time_ = 0;
 };
+
+// Whether `after` differs from `before` only in its content (SequenceContent), playhead
+// and selection: what a sequence edit may change.
+bool ChangedOnlyContent(const Sequence& before, const Sequence& after);
 
 // Whether the project `after` differs from `before` only in the sequence `sequenceId`
 // and the id counter. Parts are compared by shared identity, so `before` must be a copy

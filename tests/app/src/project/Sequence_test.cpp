@@ -18,12 +18,12 @@ using testing::SequenceBuilder;
 TEST(SequenceRecord, Defaults) {
   const Sequence sequence;
   const Sequence::Data& d = sequence.Read();
-  EXPECT_EQ(d.frameRate, (zk::Rational{25, 1}));
-  EXPECT_EQ(d.width, 1920);
-  EXPECT_EQ(d.height, 1080);
-  EXPECT_EQ(d.pixelAspect, (zk::Rational{1, 1}));
-  EXPECT_EQ(d.sampleRate, 48000);
-  EXPECT_EQ(d.channelCount, 2);
+  EXPECT_EQ(d.settings.frameRate, (zk::Rational{25, 1}));
+  EXPECT_EQ(d.settings.width, 1920);
+  EXPECT_EQ(d.settings.height, 1080);
+  EXPECT_EQ(d.settings.pixelAspect, (zk::Rational{1, 1}));
+  EXPECT_EQ(d.settings.sampleRate, 48000);
+  EXPECT_EQ(d.settings.channelCount, 2);
   EXPECT_EQ(d.kind, SequenceKind::Timeline);
   EXPECT_TRUE(d.videoTracks.empty() && d.transcriptTracks.empty() && d.audioTracks.empty());
   EXPECT_EQ(d.activeVideoTrack | d.activeTranscriptTrack | d.activeAudioTrack, 0u);
@@ -102,7 +102,7 @@ TEST(SequenceCopyOnWrite, MutableFindClipDetachesSequenceTrackAndClipOnly) {
 TEST(SequenceCopyOnWrite, MarkersAndGroupsDetachOnTheirOwn) {
   Built built = Build();
   Sequence copy = built.sequence;
-  copy.Write().name = L"renamed";  // the record only
+  copy.Write().settings.name = L"renamed";  // the record only
   EXPECT_EQ(&copy.Markers(), &built.sequence.Markers());
   copy.MutableMarkers().front().name = L"moved";
   EXPECT_NE(&copy.Markers(), &built.sequence.Markers());
@@ -112,6 +112,77 @@ TEST(SequenceCopyOnWrite, MarkersAndGroupsDetachOnTheirOwn) {
   EXPECT_TRUE(built.sequence.TranscriptGroups().empty());
   // Tracks in the detached record are still shared.
   EXPECT_EQ(copy.Read().videoTracks[0].DataIdentity(), built.sequence.Read().videoTracks[0].DataIdentity());
+}
+
+// Equality compares what the record holds, not where: a copy whose every shared part was
+// detached (clip objects aside, which are shared by pointer) is still equal.
+TEST(SequenceEquality, EqualValuesInOtherStorageAreEqual) {
+  const Built built = Build();
+  Sequence detached = built.sequence;
+  detached.EnsureUniqueMarkers();
+  detached.EnsureUniqueTranscriptGroups();
+  for (Track* track : detached.AllTracks()) {
+    track->EnsureUniqueClips();
+    track->EnsureUniqueClipIndex();
+    track->EnsureUniqueTransitions();
+  }
+  ASSERT_NE(&detached.Markers(), &built.sequence.Markers());
+  ASSERT_NE(detached.Read().videoTracks[0].DataIdentity(), built.sequence.Read().videoTracks[0].DataIdentity());
+  EXPECT_EQ(detached, built.sequence);
+  EXPECT_TRUE(detached.Content() == built.sequence.Content());
+}
+
+// Every field of the record takes part in equality, and the content (what undo puts
+// back) holds exactly the fields an edit may change: a field put on the wrong side of
+// SequenceContent shows up here.
+TEST(SequenceEquality, EveryFieldCountsAndTheContentHoldsTheEditableOnes) {
+  struct Case {
+    const char* name;
+    std::function<void(Sequence&)> change;
+    bool inContent;
+  };
+  const Case cases[] = {
+      {"a clip moved",
+       [](Sequence& s) { s.Write().videoTracks[0].MoveTo(s.Read().videoTracks[0].Clips()[1]->id, F(12)); },
+       true},
+      {"a track renamed", [](Sequence& s) { s.Write().audioTracks[0].Write().name = L"Music"; }, true},
+      {"a video track added", [](Sequence& s) { s.AddVideoTrack(900, L"V3"); }, true},
+      {"a transcript track added", [](Sequence& s) { s.AddTranscriptTrack(900, L"T2"); }, true},
+      {"a transition added",
+       [](Sequence& s) {
+         Track& v1 = s.Write().videoTracks[0];
+         ASSERT_TRUE(v1.AddTransition(F(10), TransitionType::crossDissolve, F(2), TransitionAlignment::centered, 901));
+       },
+       true},
+      {"active video track", [](Sequence& s) { s.Write().activeVideoTrack = s.Read().videoTracks[1].Id(); }, true},
+      {"active transcript track", [](Sequence& s) { s.Write().activeTranscriptTrack = 12345; }, true},
+      {"active audio track", [](Sequence& s) { s.Write().activeAudioTrack = 12345; }, true},
+      {"transcript locale", [](Sequence& s) { s.SetTranscriptLocale(L"fr"); }, true},
+      {"captions", [](Sequence& s) { s.Write().captions.enabled = true; }, true},
+      {"reading rules", [](Sequence& s) { s.Write().readingRules = TranscriptRules{}; }, true},
+      {"a marker's comment", [](Sequence& s) { s.MutableMarkers().front().comment = L"Note"; }, true},
+      {"a marker added", [](Sequence& s) { s.MutableMarkers().push_back(Marker{}); }, true},
+      {"a transcript group", [](Sequence& s) { s.MutableTranscriptGroups().push_back(TranscriptGroup{}); }, true},
+      {"in point", [](Sequence& s) { s.Write().inPoint = F(1); }, true},
+      {"out point", [](Sequence& s) { s.Write().outPoint = F(9); }, true},
+      {"work area in", [](Sequence& s) { s.Write().workAreaIn = F(1); }, true},
+      {"work area out", [](Sequence& s) { s.Write().workAreaOut = F(9); }, true},
+      {"id", [](Sequence& s) { s.Write().id = 4242; }, false},
+      {"name", [](Sequence& s) { s.Write().settings.name = L"Cut"; }, false},
+      {"frame rate", [](Sequence& s) { s.Write().settings.frameRate = {30, 1}; }, false},
+      {"paused divisor", [](Sequence& s) { s.Write().settings.pausedDivisor = 4; }, false},
+      {"kind", [](Sequence& s) { s.Write().kind = SequenceKind::TranscriptCut; }, false},
+      {"playhead", [](Sequence& s) { s.SetPlayhead(F(3)); }, false},
+      {"selection", [](Sequence& s) { s.SetSelection(std::vector<uint64_t>{7}); }, false},
+  };
+  const Built built = Build();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sequence changed = built.sequence;
+    c.change(changed);
+    EXPECT_NE(changed, built.sequence);
+    EXPECT_EQ(changed.Content() == built.sequence.Content(), !c.inContent);
+  }
 }
 
 TEST(SequenceTracks, AllTracksAreVideoThenTranscriptThenAudio) {
@@ -263,7 +334,7 @@ TEST(SequenceState, PlayheadSelectionAndSettings) {
   EXPECT_EQ(s.Read().playhead, F(3));
   s.SetPlayhead(-100);
   EXPECT_EQ(s.Read().playhead, 0);
-  s.Write().frameRate = {0, 1};
+  s.Write().settings.frameRate = {0, 1};
   s.SetPlayhead(F(3));
   EXPECT_EQ(s.Read().playhead, 0);
 
@@ -440,7 +511,7 @@ TEST(SequenceCopyOnWrite, EachEditDetachesOnlyWhatItChanges) {
          (void)c.CheckInvariants();
        },
        {}},
-      {"settings", [](Sequence& s) { s.Write().name = L"Renamed"; }, {.record = true}},
+      {"settings", [](Sequence& s) { s.Write().settings.name = L"Renamed"; }, {.record = true}},
       {"playhead", [](Sequence& s) { s.SetPlayhead(F(3)); }, {.record = true}},
       {"mutable AllTracks", [](Sequence& s) { s.AllTracks(); }, {.record = true}},
       {"mutable FindTrack", [&](Sequence& s) { s.FindTrackOfClip(audio); }, {.record = true}},
@@ -457,7 +528,7 @@ TEST(SequenceCopyOnWrite, EachEditDetachesOnlyWhatItChanges) {
     const Sequence snapshot = live;
     c.edit(live);
     EXPECT_EQ(DetachedFrom(live, snapshot), c.expected) << c.name;
-    EXPECT_EQ(snapshot.Read().name, built.sequence.Read().name) << c.name;
+    EXPECT_EQ(snapshot.Read().settings.name, built.sequence.Read().settings.name) << c.name;
     EXPECT_EQ(snapshot.AllTracks().size(), 4u) << c.name;
   }
 }

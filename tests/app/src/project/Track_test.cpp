@@ -432,9 +432,9 @@ std::ostream& operator<<(std::ostream& out, const TrackParts& p) {
 TrackParts DetachedFrom(const Track& live, const Track& snapshot) {
   TrackParts p;
   p.record = live.DataIdentity() != snapshot.DataIdentity();
-  p.clips = live.Read().clips != snapshot.Read().clips;
-  p.index = live.Read().clipIndex != snapshot.Read().clipIndex;
-  p.transitions = live.Read().transitions != snapshot.Read().transitions;
+  p.clips = live.Read().clips.get() != snapshot.Read().clips.get();
+  p.index = live.Read().clipIndex.get() != snapshot.Read().clipIndex.get();
+  p.transitions = live.Read().transitions.get() != snapshot.Read().transitions.get();
   for (const auto& before : snapshot.Clips()) {
     bool shared = false;
     for (const auto& now : live.Clips()) shared = shared || now == before;

@@ -58,10 +58,10 @@ void FrameByDefault(const Project& project, const Sequence& sequence, Clip& clip
   const MediaItem* media = clip.kind == ClipKind::Vuzer ? project.FindMedia(clip.sourceId) : nullptr;
   const bool still = media != nullptr && media->stillImage;
   if (still && motion.scaleMode == ScaleMode::None) {
-    FitMotionIn(motion, s.width, s.height, media->width, media->height);
+    FitMotionIn(motion, s.settings.width, s.settings.height, media->width, media->height);
     return;
   }
-  CenterMotionIn(motion, s.width, s.height);
+  CenterMotionIn(motion, s.settings.width, s.settings.height);
   if (still && media->width >= 1 && media->height >= 1) {
     SetConstant(motion.anchorX, media->width / 2.0);
     SetConstant(motion.anchorY, media->height / 2.0);
