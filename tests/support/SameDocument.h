@@ -2,9 +2,8 @@
 // Whether two project values hold the same document, decided by the model's own equality
 // (Project's operator==, defaulted down through its records), so a field added to any
 // record is compared without a change here. The command law decides with it; the dump
-// (support/ProjectDump.h) only shows where two documents differ. Two parts are first made
-// comparable by value: clips (by their dump text, until they have an equality of their
-// own) and analysis samples (by content; the model compares them by storage).
+// (support/ProjectDump.h) only shows where two documents differ. Analysis samples are
+// first made comparable by content (the model compares them by storage).
 //
 //   EXPECT_TRUE(SameDocument(project, before, {.idCounter = false}))
 //       << DocumentDifference(project, before, {.idCounter = false});
@@ -14,40 +13,15 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "framework/core/Unicode.h"
 #include "project/Project.h"
 #include "support/ProjectDump.h"
 
 namespace mt::project::testing {
-
-// Clips have no equality of their own yet, and a shared value without one is equal only
-// to itself (zk::SameValue). Until they have one, every clip is replaced by one stand-in
-// per distinct dump text, so equal clips are the same object and different clips are
-// not. The stand-in carries the text as its name, so the comparison stays right once
-// clips compare by value.
-inline Project WithClipsByDumpText(Project project) {
-    static std::map<std::string, std::shared_ptr<Clip>> standIns;  // tests run on one thread
-    for (Sequence& sequence : project.MutableSequences()) {
-        for (Track* track : sequence.AllTracks()) {
-            track->EnsureUniqueClips();
-            for (Track::ClipPtr& clip : *track->Write().clips) {
-                auto [at, added] = standIns.try_emplace(DumpClip(*clip));
-                if (added) {
-                    at->second = std::make_shared<Clip>();
-                    at->second->name = zk::ToWide(at->first);
-                }
-                clip = at->second;
-            }
-        }
-    }
-    return project;
-}
 
 // The samples of tracked targets and stabilizations compare by storage in the model (a
 // live merge takes samples that arrived in new storage), but a document holds them by
@@ -81,7 +55,7 @@ inline bool SameDocument(Project a, Project b, DumpOptions options = {}) {
         a.NoteId(counter);
         b.NoteId(counter);
     }
-    return WithSamplesByContent(WithClipsByDumpText(a)) == WithSamplesByContent(WithClipsByDumpText(b));
+    return WithSamplesByContent(a) == WithSamplesByContent(b);
 }
 
 // The part of a dump line to show: the object's kind and id, then the fields from the
