@@ -24,6 +24,7 @@
 #include "framework/core/Color.h"
 #include "framework/core/Curve.h"
 #include "framework/core/Time.h"
+#include "project/ClipEdge.h"
 #include "project/Mask.h"
 #include "project/Motion.h"
 #include "project/TitleText.h"
@@ -115,7 +116,7 @@ inline constexpr size_t kMaxClipMasks = 32;
 
 struct Clip {
   // The edge of a clip that moves when its source range is refitted.
-  enum class Edge : int32_t { Head = 0, Tail = 1 };
+  using Edge = ClipEdge;
 
   uint64_t id = 0;
   ClipKind kind = ClipKind::Vuzer;

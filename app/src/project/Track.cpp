@@ -355,7 +355,7 @@ void Track::Overwrite(const Clip& clip, uint64_t remainderId, zk::Rational frame
       const Clip::SourceSplit split = x.SplitSourceAt(a - c);
       piece.sourceIn = split.leftIn;
       piece.sourceOut = split.leftOut;
-      if (!piece.FitSourceToDuration(a - c, Clip::Edge::Tail, frameRate)) piece.timelineDuration = a - c;
+      if (!piece.FitSourceToDuration(a - c, ClipEdge::Tail, frameRate)) piece.timelineDuration = a - c;
       piece.AdoptFadesForRange(x, 0, a - c);
       out.push_back(std::make_shared<Clip>(std::move(piece)));
     }
@@ -365,7 +365,7 @@ void Track::Overwrite(const Clip& clip, uint64_t remainderId, zk::Rational frame
       piece.sourceIn = split.rightIn;
       piece.sourceOut = split.rightOut;
       piece.timelineStart = b;
-      if (!piece.FitSourceToDuration(e - b, Clip::Edge::Head, frameRate)) piece.timelineDuration = e - b;
+      if (!piece.FitSourceToDuration(e - b, ClipEdge::Head, frameRate)) piece.timelineDuration = e - b;
       piece.AdoptFadesForRange(x, b - c, d);
       // The new clip lies inside x: the left piece keeps x's id, this one is new.
       if (left) piece.id = remainderId;
@@ -420,13 +420,13 @@ uint64_t Track::SplitAt(int64_t t, uint64_t newId, zk::Rational frameRate) {
   right.timelineStart = t;
   right.sourceIn = split.rightIn;
   right.sourceOut = split.rightOut;
-  if (!right.FitSourceToDuration(end - t, Clip::Edge::Head, frameRate)) right.timelineDuration = end - t;
+  if (!right.FitSourceToDuration(end - t, ClipEdge::Head, frameRate)) right.timelineDuration = end - t;
   right.ShiftAnimation(-e, original.timelineDuration);
 
   x->ShiftAnimation(0);  // pins a title window to the duration before the split
   x->sourceIn = split.leftIn;
   x->sourceOut = split.leftOut;
-  if (!x->FitSourceToDuration(e, Clip::Edge::Tail, frameRate)) x->timelineDuration = e;
+  if (!x->FitSourceToDuration(e, ClipEdge::Tail, frameRate)) x->timelineDuration = e;
   x->AdoptFadesForRange(original, 0, e);
   right.AdoptFadesForRange(original, e, original.timelineDuration);
 
@@ -521,7 +521,7 @@ bool Track::TrimHead(uint64_t clipId, int64_t newStart, zk::Rational frameRate) 
   if (idx > 0 && EndOf(*(*data_->clips)[idx - 1]) > newStart) return false;
 
   Clip trimmed = x;
-  if (!trimmed.FitSourceToDuration(end - newStart, Clip::Edge::Head, frameRate)) return false;
+  if (!trimmed.FitSourceToDuration(end - newStart, ClipEdge::Head, frameRate)) return false;
   const int64_t start = end - trimmed.timelineDuration;  // frame snapping may move it
   if (start < 0) return false;
   const int64_t delta = start - x.timelineStart;
@@ -551,7 +551,7 @@ bool Track::TrimTail(uint64_t clipId, int64_t newEnd, zk::Rational frameRate) {
   if (idx + 1 < data_->clips->size() && (*data_->clips)[idx + 1]->timelineStart < newEnd) return false;
 
   Clip trimmed = x;
-  if (!trimmed.FitSourceToDuration(newEnd - x.timelineStart, Clip::Edge::Tail, frameRate)) return false;
+  if (!trimmed.FitSourceToDuration(newEnd - x.timelineStart, ClipEdge::Tail, frameRate)) return false;
   const int64_t delta = x.timelineDuration - trimmed.timelineDuration;
   if (delta >= 1 && trimmed.fadeOutBeyond >= 1) {
     trimmed.fadeOutBeyond += delta;

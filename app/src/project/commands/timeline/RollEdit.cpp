@@ -38,10 +38,10 @@ struct Planner {
       return Refuse(linked ? RollEditLimit::LinkedCutMisaligned : RollEditLimit::NoCut, track.Id());
     }
     const zk::Rational rate = sequence.FrameRate();
-    if (!ClipAfterTrim(project, *outgoing, TrimEdge::Tail, plan.target, rate)) {
+    if (!ClipAfterTrim(project, *outgoing, ClipEdge::Tail, plan.target, rate)) {
       return Refuse(linked ? RollEditLimit::LinkedOutgoingHandle : RollEditLimit::OutgoingHandle, track.Id());
     }
-    if (!ClipAfterTrim(project, *incoming, TrimEdge::Head, plan.target, rate)) {
+    if (!ClipAfterTrim(project, *incoming, ClipEdge::Head, plan.target, rate)) {
       return Refuse(linked ? RollEditLimit::LinkedIncomingHandle : RollEditLimit::IncomingHandle, track.Id());
     }
     plan.rolls.push_back({track.Id(), cut, outgoingId, incomingId});

@@ -19,14 +19,14 @@ namespace {
 struct PreparedTrim {
   uint64_t trackId = 0;
   uint64_t clipId = 0;
-  TrimEdge edge = TrimEdge::Head;
+  ClipEdge edge = ClipEdge::Head;
   int64_t position = 0;
   int64_t oldStart = 0;
   int64_t oldEnd = 0;
   int64_t target = 0;
   uint64_t linkGroupId = 0;
 
-  int64_t EdgeBefore() const { return edge == TrimEdge::Head ? oldStart : oldEnd; }
+  int64_t EdgeBefore() const { return edge == ClipEdge::Head ? oldStart : oldEnd; }
 };
 
 // Tracks that follow one shift from one position, each with the clip that made it.
@@ -36,8 +36,6 @@ struct RippleEvent {
   std::vector<uint64_t> trackIds;
   std::unordered_map<uint64_t, uint64_t> clipOfTrack;
 };
-
-Clip::Edge ToClipEdge(TrimEdge edge) { return edge == TrimEdge::Head ? Clip::Edge::Head : Clip::Edge::Tail; }
 
 // Replaces the clip with the same id on `track` (its position in start order is kept,
 // so the caller must not move its start past a neighbour's).
@@ -51,11 +49,11 @@ bool ReplaceClip(Track& track, const Clip& clip) {
 }
 
 // Trims a copy of `clip` on an empty track like `track`, so no neighbour limits it.
-std::optional<Clip> TrimOnScratchTrack(const Track& track, const Clip& clip, TrimEdge edge, int64_t target,
+std::optional<Clip> TrimOnScratchTrack(const Track& track, const Clip& clip, ClipEdge edge, int64_t target,
                                        zk::Rational frameRate) {
   Track scratch(track.Id(), track.Kind(), std::wstring());
   if (!scratch.Insert(clip)) return std::nullopt;
-  const bool trimmed = edge == TrimEdge::Head ? scratch.TrimHead(clip.id, target, frameRate)
+  const bool trimmed = edge == ClipEdge::Head ? scratch.TrimHead(clip.id, target, frameRate)
                                               : scratch.TrimTail(clip.id, target, frameRate);
   if (!trimmed) return std::nullopt;
   const Clip* result = scratch.FindClip(clip.id);
@@ -98,7 +96,7 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
     if (!AddTicks(clip->timelineStart, clip->timelineDuration, &oldEnd)) return EditResult::Failed;
     const int64_t target = zk::SnapToNearestFrame(trim.position, rate);
     int64_t duration = 0;
-    const bool measured = trim.edge == TrimEdge::Head ? SubTicks(oldEnd, target, &duration)
+    const bool measured = trim.edge == ClipEdge::Head ? SubTicks(oldEnd, target, &duration)
                                                       : SubTicks(target, clip->timelineStart, &duration);
     if (!measured || duration < 1 || (frame > 0 && duration < frame)) return EditResult::Failed;
 
@@ -112,7 +110,7 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
     if (copy.speed.rate.num == 0 || copy.speed.rate.den == 0) return EditResult::Failed;
     copy.SyncDurationToSource(rate);
     copy.RetimeAnimation(clip->timelineDuration);
-    if (trim.edge == TrimEdge::Head && !SubTicks(oldEnd, copy.timelineDuration, &copy.timelineStart)) {
+    if (trim.edge == ClipEdge::Head && !SubTicks(oldEnd, copy.timelineDuration, &copy.timelineStart)) {
       return EditResult::Failed;
     }
     if (!SpanInProjectRange(copy.timelineStart, copy.timelineDuration)) return EditResult::Failed;
@@ -151,17 +149,17 @@ Speed SpeedForDuration(const Clip& clip, int64_t duration) {
   return speed;
 }
 
-std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, TrimEdge edge, int64_t target,
+std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, ClipEdge edge, int64_t target,
                                   zk::Rational frameRate) {
   int64_t end = 0;
   if (!AddTicks(clip.timelineStart, clip.timelineDuration, &end)) return std::nullopt;
   int64_t duration = 0;
   const bool measured =
-      edge == TrimEdge::Tail ? SubTicks(target, clip.timelineStart, &duration) : SubTicks(end, target, &duration);
+      edge == ClipEdge::Tail ? SubTicks(target, clip.timelineStart, &duration) : SubTicks(end, target, &duration);
   if (!measured) return std::nullopt;
   Clip copy = clip;
-  if (!copy.FitSourceToDuration(duration, ToClipEdge(edge), frameRate)) return std::nullopt;
-  if (edge == TrimEdge::Head) copy.timelineStart = end - copy.timelineDuration;
+  if (!copy.FitSourceToDuration(duration, edge, frameRate)) return std::nullopt;
+  if (edge == ClipEdge::Head) copy.timelineStart = end - copy.timelineDuration;
   if (copy.sourceIn < 0 || copy.sourceIn >= copy.sourceOut) return std::nullopt;
   const int64_t known = project.KnownSourceDurationFor(clip);
   if (known > 0 && copy.sourceOut > known) return std::nullopt;
@@ -228,7 +226,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     if (track == nullptr) return EditResult::Failed;
     changed = true;
     if (!ripple) {
-      const bool trimmed = p.edge == TrimEdge::Head ? track->TrimHead(p.clipId, p.target, rate)
+      const bool trimmed = p.edge == ClipEdge::Head ? track->TrimHead(p.clipId, p.target, rate)
                                                     : track->TrimTail(p.clipId, p.target, rate);
       if (!trimmed) return EditResult::Failed;
       if (std::find(trimmedTracks.begin(), trimmedTracks.end(), p.trackId) == trimmedTracks.end()) {
@@ -242,7 +240,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     if (!trimmed) return EditResult::Failed;
     const int64_t position = RipplePosition(p, prepared);
     int64_t shift = 0;
-    if (p.edge == TrimEdge::Head) {
+    if (p.edge == ClipEdge::Head) {
       // The clip stays anchored at its start; its end (and what follows) moves instead.
       if (!SubTicks(p.oldStart, trimmed->timelineStart, &shift)) return EditResult::Failed;
       trimmed->timelineStart = p.oldStart;
@@ -305,7 +303,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
   return changed ? EditResult::Changed : EditResult::Unchanged;
 }
 
-ProjectCommandPtr TrimClip(uint64_t sequenceId, uint64_t clipId, TrimEdge edge, int64_t position, bool ripple) {
+ProjectCommandPtr TrimClip(uint64_t sequenceId, uint64_t clipId, ClipEdge edge, int64_t position, bool ripple) {
   return TrimClips(sequenceId, {ClipTrim{clipId, edge, position}}, ripple);
 }
 
@@ -318,7 +316,7 @@ ProjectCommandPtr TrimClips(uint64_t sequenceId, std::vector<ClipTrim> trims, bo
       });
 }
 
-ProjectCommandPtr RateStretchClip(uint64_t sequenceId, uint64_t clipId, TrimEdge edge, int64_t position) {
+ProjectCommandPtr RateStretchClip(uint64_t sequenceId, uint64_t clipId, ClipEdge edge, int64_t position) {
   return RateStretchClips(sequenceId, {ClipTrim{clipId, edge, position}});
 }
 

@@ -18,31 +18,25 @@
 
 #include "framework/core/Time.h"
 #include "project/Clip.h"
+#include "project/ClipEdge.h"
 #include "project/Project.h"
 #include "project/edit/ProjectCommand.h"
-
-namespace mt::project {
-
-// Which edge of a clip moves.
-enum class TrimEdge : int32_t { Head = 0, Tail = 1 };
-
-}  // namespace mt::project
 
 namespace mt::project::commands {
 
 // One edge to move: `position` is the new timeline time of that edge (not a delta).
 struct ClipTrim {
   uint64_t clipId = 0;
-  TrimEdge edge = TrimEdge::Head;
+  ClipEdge edge = ClipEdge::Head;
   int64_t position = 0;
 };
 
 // "Ripple Trim" when `ripple`, else "Trim". Never refuses.
-ProjectCommandPtr TrimClip(uint64_t sequenceId, uint64_t clipId, TrimEdge edge, int64_t position, bool ripple);
+ProjectCommandPtr TrimClip(uint64_t sequenceId, uint64_t clipId, ClipEdge edge, int64_t position, bool ripple);
 // Refuses an empty list. A clip named twice fails the edit.
 ProjectCommandPtr TrimClips(uint64_t sequenceId, std::vector<ClipTrim> trims, bool ripple);
 // "Time Stretch". Refuses an empty list.
-ProjectCommandPtr RateStretchClip(uint64_t sequenceId, uint64_t clipId, TrimEdge edge, int64_t position);
+ProjectCommandPtr RateStretchClip(uint64_t sequenceId, uint64_t clipId, ClipEdge edge, int64_t position);
 ProjectCommandPtr RateStretchClips(uint64_t sequenceId, std::vector<ClipTrim> trims);
 
 // The speed at which the clip's source range plays in `duration` ticks: rate = span /
@@ -55,7 +49,7 @@ Speed SpeedForDuration(const Clip& clip, int64_t duration);
 // for a head trim. Nothing when the source cannot give it: a source in below 0, an empty
 // range, a source out past the media's known duration (when the project knows one), or
 // a time outside the range a project can hold.
-std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, TrimEdge edge, int64_t target,
+std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, ClipEdge edge, int64_t target,
                                   zk::Rational frameRate);
 
 // The edit function of TrimClip and TrimClips on the live sequence.
