@@ -246,30 +246,36 @@ void Track::CollectEdges(std::vector<int64_t>& edges) const {
 }
 
 bool Track::CheckInvariants(zk::Rational frameRate) const {
+  return BrokenInvariant(frameRate) == InvariantRule::None;
+}
+
+InvariantRule Track::BrokenInvariant(zk::Rational frameRate) const {
   const ClipList& clips = *data_->clips;
-  if (clips.empty()) return true;
+  if (clips.empty()) return InvariantRule::None;
   const ClipIndex& index = *data_->clipIndex;
-  if (index.empty()) return false;
+  if (index.empty()) return InvariantRule::TrackClipIndex;
   int64_t previousEnd = 0;
   for (size_t i = 0; i < clips.size(); ++i) {
     const Clip& clip = *clips[i];
     auto it = index.find(clip.id);
-    if (it == index.end() || it->second != i) return false;
-    if (clip.timelineDuration < 1 || clip.timelineStart < 0) return false;
+    if (it == index.end() || it->second != i) return InvariantRule::TrackClipIndex;
+    if (clip.timelineDuration < 1 || clip.timelineStart < 0) return InvariantRule::ClipTimelineRange;
     int64_t end = 0;
-    if (__builtin_add_overflow(clip.timelineStart, clip.timelineDuration, &end)) return false;
-    if (clip.sourceIn >= clip.sourceOut) return false;
-    if (clip.fadeIn < 0 || clip.fadeOut < 0 || clip.fadeInOffset < 0 || clip.fadeOutBeyond < 0) return false;
+    if (__builtin_add_overflow(clip.timelineStart, clip.timelineDuration, &end)) return InvariantRule::ClipTimelineRange;
+    if (clip.sourceIn >= clip.sourceOut) return InvariantRule::ClipSourceRange;
+    if (clip.fadeIn < 0 || clip.fadeOut < 0 || clip.fadeInOffset < 0 || clip.fadeOutBeyond < 0) {
+      return InvariantRule::ClipFades;
+    }
     if (clip.fadeIn != 0 && clip.fadeOut != 0) {
       const int64_t roomForIn = zk::SaturatingSub(zk::SaturatingAdd(clip.timelineDuration, clip.fadeOutBeyond), clip.fadeOut);
-      if (roomForIn < std::max<int64_t>(clip.fadeIn - clip.fadeInOffset, 0)) return false;
+      if (roomForIn < std::max<int64_t>(clip.fadeIn - clip.fadeInOffset, 0)) return InvariantRule::ClipFades;
     }
-    if (clip.speed.rate.num <= 0 || clip.speed.rate.den <= 0) return false;
-    if (clip.timelineDuration != clip.DurationForSource(frameRate)) return false;
-    if (i > 0 && clip.timelineStart < previousEnd) return false;
+    if (clip.speed.rate.num <= 0 || clip.speed.rate.den <= 0) return InvariantRule::ClipSpeed;
+    if (clip.timelineDuration != clip.DurationForSource(frameRate)) return InvariantRule::ClipDurationFromSource;
+    if (i > 0 && clip.timelineStart < previousEnd) return InvariantRule::TrackClipsOverlap;
     previousEnd = end;
   }
-  return true;
+  return InvariantRule::None;
 }
 
 // ---- Clip edits --------------------------------------------------------------------

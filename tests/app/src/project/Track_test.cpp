@@ -377,31 +377,39 @@ TEST(TrackInvariants, RejectsBrokenClips) {
   struct Case {
     const char* name;
     void (*edit)(Clip&);
+    InvariantRule broken;
   };
   const Case cases[] = {
-      {"duration not whole frames", [](Clip& c) { c.timelineDuration += 1; c.sourceOut += 1; }},
-      {"empty source range", [](Clip& c) { c.sourceOut = c.sourceIn; }},
-      {"negative fade", [](Clip& c) { c.fadeOut = -1; }},
-      {"overlapping fades", [](Clip& c) { c.fadeIn = F(6); c.fadeOut = F(6); }},
-      {"zero rate", [](Clip& c) { c.speed.rate = {0, 1}; }},
-      {"duration out of step with the rate", [](Clip& c) { c.speed.rate = {2, 1}; }},
+      {"duration not whole frames", [](Clip& c) { c.timelineDuration += 1; c.sourceOut += 1; },
+       InvariantRule::ClipDurationFromSource},
+      {"empty source range", [](Clip& c) { c.sourceOut = c.sourceIn; }, InvariantRule::ClipSourceRange},
+      {"negative fade", [](Clip& c) { c.fadeOut = -1; }, InvariantRule::ClipFades},
+      {"overlapping fades", [](Clip& c) { c.fadeIn = F(6); c.fadeOut = F(6); }, InvariantRule::ClipFades},
+      {"zero rate", [](Clip& c) { c.speed.rate = {0, 1}; }, InvariantRule::ClipSpeed},
+      {"duration out of step with the rate", [](Clip& c) { c.speed.rate = {2, 1}; },
+       InvariantRule::ClipDurationFromSource},
+      {"a negative start", [](Clip& c) { c.timelineStart = -1; }, InvariantRule::ClipTimelineRange},
   };
   for (const Case& c : cases) {
     Track track = MakeTrack({{0, 10}});
     ASSERT_TRUE(track.CheckInvariants(k25));
     c.edit(*track.FindClip(1));
     EXPECT_FALSE(track.CheckInvariants(k25)) << c.name;
+    EXPECT_STREQ(InvariantRuleName(track.BrokenInvariant(k25)), InvariantRuleName(c.broken)) << c.name;
   }
   Track unindexed = MakeTrack({{0, 10}});
   unindexed.EnsureUniqueClipIndex();
   unindexed.Write().clipIndex->clear();
   EXPECT_FALSE(unindexed.CheckInvariants(k25));
+  EXPECT_EQ(unindexed.BrokenInvariant(k25), InvariantRule::TrackClipIndex);
   Track overlapping;
   overlapping.AppendClipForProjectIO(NewClip(1, 0, F(10)));
   overlapping.AppendClipForProjectIO(NewClip(2, F(5), F(10)));
   EXPECT_FALSE(overlapping.CheckInvariants(k25));
+  EXPECT_EQ(overlapping.BrokenInvariant(k25), InvariantRule::TrackClipsOverlap);
   overlapping.FindClip(2)->timelineStart = F(10);
   EXPECT_TRUE(overlapping.CheckInvariants(k25));
+  EXPECT_EQ(overlapping.BrokenInvariant(k25), InvariantRule::None);
   EXPECT_TRUE(Track().CheckInvariants(k25));
 }
 
