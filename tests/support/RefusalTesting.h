@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "project/Project.h"
 #include "project/edit/ProjectCommand.h"
 #include "project/edit/Refusal.h"
@@ -34,6 +37,19 @@ inline Refusal RefusalOfApply(const Project& start, ProjectCommandPtr command) {
   }
   EXPECT_FALSE(refusal->sentence.empty()) << "a refusal without a sentence for people";
   return *refusal;
+}
+
+// The refusal of the factory call `make(why)`: the factory's own when it returns null,
+// else the command's after its first apply to a copy of `start`.
+inline Refusal RefusalOfCall(const Project& start, const std::function<ProjectCommandPtr(Refusal*)>& make) {
+  Refusal why;
+  ProjectCommandPtr command = make(&why);
+  if (command == nullptr) {
+    EXPECT_NE(why.code, RefusalCode::None) << "a factory refused without a reason";
+    EXPECT_FALSE(why.sentence.empty()) << "a refusal without a sentence for people";
+    return why;
+  }
+  return RefusalOfApply(start, std::move(command));
 }
 
 inline void ExpectRefusal(const Refusal& refusal, RefusalCode code, ObjectRef object = {}) {

@@ -1,5 +1,7 @@
 #include "project/edit/Refusal.h"
 
+#include <utility>
+
 namespace mt::project {
 
 namespace {
@@ -48,6 +50,11 @@ constexpr RefusalRow kRefusals[] = {
      L"That sequence cannot go here: it contains this sequence or nests too deeply. Choose another sequence."},
     {RefusalCode::NewTrackRequestInvalid, "new_track_request_invalid",
      L"The clips ask for new tracks the edit cannot make. Ask for one new track of each kind."},
+    {RefusalCode::TooManyTracks, "too_many_tracks",
+     L"The edit would add more tracks than one edit may. Work on fewer tracks at once."},
+    {RefusalCode::RippleConflict, "ripple_conflict",
+     L"Two clips of one track would move the same material. Edit them one at a time."},
+    {RefusalCode::InvalidSpeed, "invalid_speed", L"A speed must be a rate above zero. Choose a positive speed."},
     {RefusalCode::BreaksInvariant, "breaks_invariant",
      L"The edit was not made because it would leave the document inconsistent. Please report this fault."},
     {RefusalCode::EditFault, "edit_fault",
@@ -100,6 +107,16 @@ Refusal BrokenInvariantRefusal(InvariantRule rule, ObjectRef object) {
 
 EditResult Refuse(Refusal& why, RefusalCode code, ObjectRef object) {
     why = MakeRefusal(code, object);
+    return EditResult::Failed;
+}
+
+EditResult Refuse(Refusal* why, RefusalCode code, ObjectRef object) {
+    if (why != nullptr) *why = MakeRefusal(code, object);
+    return EditResult::Failed;
+}
+
+EditResult Refuse(Refusal* why, RefusalCode code, ObjectRef object, std::wstring sentence) {
+    if (why != nullptr) *why = Refusal{code, std::move(sentence), object, InvariantRule::None};
     return EditResult::Failed;
 }
 

@@ -61,6 +61,9 @@ enum class RefusalCode : int32_t {
     NoDestinationTrack,   // no unlocked destination track of a kind the edit needs
     NestingRefused,       // the sequence would contain itself or nest too deeply
     NewTrackRequestInvalid,  // clips for new tracks without a request, or two of one kind
+    TooManyTracks,        // more new tracks than one edit may add
+    RippleConflict,       // two clips of one track would move the same material
+    InvalidSpeed,         // a rate that is not positive
     BreaksInvariant,      // the result would break a document rule (see Refusal::rule)
     EditFault,            // the edit changed what it may not; a fault in the editor
 
@@ -96,7 +99,11 @@ Refusal BrokenInvariantRefusal(InvariantRule rule, ObjectRef object);
 
 // For edit functions: records the refusal in `why` and answers Failed, so that a
 // refusal path reads `return Refuse(why, RefusalCode::TrackLocked, TrackRef(id));`.
+// The pointer form, for helpers whose callers may not ask why, records only when given.
 EditResult Refuse(Refusal& why, RefusalCode code, ObjectRef object = {});
+EditResult Refuse(Refusal* why, RefusalCode code, ObjectRef object = {});
+// As Refuse, with a sentence more precise than the code's own.
+EditResult Refuse(Refusal* why, RefusalCode code, ObjectRef object, std::wstring sentence);
 // For factories: fills `*why` when it is given and answers null.
 ProjectCommandPtr RefuseCommand(Refusal* why, RefusalCode code, ObjectRef object = {});
 

@@ -31,15 +31,16 @@ ProjectCommandPtr SpeedEdit(std::wstring label, uint64_t sequenceId, std::vector
                             SpeedFunction speedOf) {
   return std::make_unique<SequenceEdit>(
       std::move(label), sequenceId,
-      [ids = std::move(clipIds), ripple, speedOf = std::move(speedOf)](Project& project, Sequence& sequence) {
-        return ApplyClipSpeeds(project, sequence, ids, ripple, speedOf);
+      [ids = std::move(clipIds), ripple, speedOf = std::move(speedOf)](Project& project, Sequence& sequence,
+                                                                         Refusal& why) {
+        return ApplyClipSpeeds(project, sequence, ids, ripple, speedOf, &why);
       });
 }
 
 }  // namespace
 
 EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vector<uint64_t>& clipIds, bool ripple,
-                           const SpeedFunction& speedOf) {
+                           const SpeedFunction& speedOf, Refusal* why) {
   const Sequence& view = sequence;
   const zk::Rational rate = sequence.FrameRate();
 
@@ -58,7 +59,7 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
     const Clip* graphic = view.FindClip(host);
     if (graphic == nullptr) continue;
     GraphicCueLayout layout = CaptureGraphicCueLayout(project, view, *graphic);
-    if (layout.locked) return EditResult::Failed;
+    if (layout.locked) return Refuse(why, RefusalCode::LinkedClipLocked, ClipRef(host));
     cues.emplace_back(host, layout);
   }
 
@@ -73,7 +74,7 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
     if (!done.insert(id).second) continue;
     const Track* track = view.FindTrackOfClip(id);
     if (track == nullptr) continue;
-    if (track->Read().locked) return EditResult::Failed;
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
     const int32_t index = track->IndexOf(id);
     if (index < 0) continue;
     const Clip& clip = *track->Clips()[static_cast<size_t>(index)];
@@ -85,7 +86,9 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
     retimed.SyncDurationToSource(rate);
     retimed.RetimeAnimation(clip.timelineDuration);
     // An extreme rate can ask for a length no project can hold.
-    if (!SpanInProjectRange(retimed.timelineStart, retimed.timelineDuration)) return EditResult::Failed;
+    if (!SpanInProjectRange(retimed.timelineStart, retimed.timelineDuration)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(id));
+    }
 
     const uint64_t trackId = track->Id();
     const size_t following = static_cast<size_t>(index) + 1;
@@ -98,7 +101,7 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
       if (!SubTicks(retimed.timelineDuration, clip.timelineDuration, &delta) ||
           !AddTicks(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
           !AddTicks(retimed.timelineStart, retimed.timelineDuration, &newEnd)) {
-        return EditResult::Failed;
+        return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(id));
       }
       if (ripple) {
         auto near = std::find_if(events.begin(), events.end(), [&](const RippleSpeedEvent& e) {
@@ -107,7 +110,7 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
         });
         if (near != events.end()) {
           // Two clips of one track would move the same boundary.
-          if (near->clipOfTrack.count(trackId) != 0) return EditResult::Failed;
+          if (near->clipOfTrack.count(trackId) != 0) return Refuse(why, RefusalCode::RippleConflict, TrackRef(trackId));
           near->trackIds.push_back(trackId);
           near->clipOfTrack.emplace(trackId, id);
           near->time = std::min(near->time, oldEnd);
@@ -116,7 +119,9 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
           events.push_back(RippleSpeedEvent{oldEnd, delta, {trackId}, {{trackId, id}}});
         }
       } else if (delta > 0 && nextStart >= 0 && newEnd > nextStart) {
-        return EditResult::Failed;
+        return Refuse(why, RefusalCode::ClipsWouldOverlap, ClipRef(id),
+                      L"The slower clip would run into the clip after it. Make room, or change the speed with ripple "
+                      L"to move what follows.");
       }
     }
     if (!zk::EqualRatio(retimed.speed.rate, clip.speed.rate) || retimed.speed.reverse != clip.speed.reverse ||
@@ -135,7 +140,7 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
                      [](const RippleSpeedEvent& a, const RippleSpeedEvent& b) { return a.time > b.time; });
     for (const RippleSpeedEvent& event : events) {
       if (!ShiftRippleTracks(sequence, event.trackIds, event.time, event.delta, event.clipOfTrack)) {
-        return EditResult::Failed;
+        return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(event.trackIds.front()));
       }
     }
   }
@@ -146,13 +151,16 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
   return EditResult::Changed;
 }
 
-ProjectCommandPtr SetClipSpeed(uint64_t sequenceId, std::vector<uint64_t> clipIds, Speed speed, bool ripple) {
-  if (clipIds.empty() || !UsableRate(speed.rate)) return nullptr;
+ProjectCommandPtr SetClipSpeed(uint64_t sequenceId, std::vector<uint64_t> clipIds, Speed speed, bool ripple,
+                               Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
+  if (!UsableRate(speed.rate)) return RefuseCommand(why, RefusalCode::InvalidSpeed, SequenceRef(sequenceId));
   return SpeedEdit(L"Set Clip Speed", sequenceId, std::move(clipIds), ripple, [speed](const Clip&) { return speed; });
 }
 
-ProjectCommandPtr SetClipReverse(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool reverse, bool ripple) {
-  if (clipIds.empty()) return nullptr;
+ProjectCommandPtr SetClipReverse(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool reverse, bool ripple,
+                                 Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
   return SpeedEdit(L"Reverse", sequenceId, std::move(clipIds), ripple, [reverse](const Clip& clip) {
     Speed speed = clip.speed;
     speed.reverse = reverse;
@@ -160,8 +168,10 @@ ProjectCommandPtr SetClipReverse(uint64_t sequenceId, std::vector<uint64_t> clip
   });
 }
 
-ProjectCommandPtr SetClipRate(uint64_t sequenceId, std::vector<uint64_t> clipIds, zk::Rational rate, bool ripple) {
-  if (clipIds.empty() || !UsableRate(rate)) return nullptr;
+ProjectCommandPtr SetClipRate(uint64_t sequenceId, std::vector<uint64_t> clipIds, zk::Rational rate, bool ripple,
+                              Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
+  if (!UsableRate(rate)) return RefuseCommand(why, RefusalCode::InvalidSpeed, SequenceRef(sequenceId));
   return SpeedEdit(L"Set Clip Speed", sequenceId, std::move(clipIds), ripple, [rate](const Clip& clip) {
     Speed speed = clip.speed;
     speed.rate = rate;

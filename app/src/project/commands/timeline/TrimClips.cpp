@@ -76,7 +76,11 @@ int64_t RipplePosition(const PreparedTrim& trim, const std::vector<PreparedTrim>
   return position;
 }
 
-EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& trims) {
+// The sentence of a trim whose clip would run into its neighbour on the track.
+constexpr const wchar_t* kTrimIntoNeighbour =
+    L"The clip would run into the clip next to it. Trim less, or use a ripple trim to move what follows.";
+
+EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& trims, Refusal& why) {
   const zk::Rational rate = sequence.FrameRate();
   const int64_t frame = FrameLengthTicks(rate);
   struct Stretched {
@@ -88,17 +92,23 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
   for (const ClipTrim& trim : trims) {
     const Sequence& view = sequence;
     const Track* track = view.FindTrackOfClip(trim.clipId);
-    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    if (track == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(trim.clipId));
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
     const Clip* clip = track->FindClip(trim.clipId);
-    if (clip == nullptr) return EditResult::Failed;
+    if (clip == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(trim.clipId));
 
     int64_t oldEnd = 0;
-    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &oldEnd)) return EditResult::Failed;
+    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &oldEnd)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
+    }
     const int64_t target = zk::SnapToNearestFrame(trim.position, rate);
     int64_t duration = 0;
     const bool measured = trim.edge == ClipEdge::Head ? SubTicks(oldEnd, target, &duration)
                                                       : SubTicks(target, clip->timelineStart, &duration);
-    if (!measured || duration < 1 || (frame > 0 && duration < frame)) return EditResult::Failed;
+    if (!measured) return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
+    if (duration < 1 || (frame > 0 && duration < frame)) {
+      return Refuse(why, RefusalCode::ClipTooShort, ClipRef(clip->id));
+    }
 
     Clip copy = *clip;
     int64_t span = 0;
@@ -111,9 +121,11 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
     copy.SyncDurationToSource(rate);
     copy.RetimeAnimation(clip->timelineDuration);
     if (trim.edge == ClipEdge::Head && !SubTicks(oldEnd, copy.timelineDuration, &copy.timelineStart)) {
-      return EditResult::Failed;
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
     }
-    if (!SpanInProjectRange(copy.timelineStart, copy.timelineDuration)) return EditResult::Failed;
+    if (!SpanInProjectRange(copy.timelineStart, copy.timelineDuration)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
+    }
 
     const bool sameRate = static_cast<__int128>(copy.speed.rate.num) * clip->speed.rate.den ==
                           static_cast<__int128>(clip->speed.rate.num) * copy.speed.rate.den;
@@ -131,7 +143,11 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
   }
   for (Stretched& entry : copies) {
     Track* track = sequence.FindTrack(entry.trackId);
-    if (track == nullptr || !track->Insert(std::move(entry.clip))) return EditResult::Failed;
+    if (track == nullptr) return EditResult::Failed;
+    const uint64_t clipId = entry.clip.id;
+    if (!track->Insert(std::move(entry.clip))) {
+      return Refuse(&why, RefusalCode::ClipsWouldOverlap, ClipRef(clipId), kTrimIntoNeighbour);
+    }
   }
   return EditResult::Changed;
 }
@@ -167,7 +183,21 @@ std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, Clip
   return copy;
 }
 
-EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vector<ClipTrim>& trims, bool ripple) {
+RefusalCode WhyTrimFails(const Clip& clip, ClipEdge edge, int64_t target, zk::Rational frameRate) {
+  int64_t end = 0;
+  int64_t duration = 0;
+  if (target < 0 || !AddTicks(clip.timelineStart, clip.timelineDuration, &end) ||
+      !(edge == ClipEdge::Tail ? SubTicks(target, clip.timelineStart, &duration) : SubTicks(end, target, &duration))) {
+    return RefusalCode::OutsideProjectRange;
+  }
+  const int64_t shortest = clip.kind == ClipKind::Audio ? 1 : std::max<int64_t>(FrameLengthTicks(frameRate), 1);
+  if (duration < shortest) return RefusalCode::ClipTooShort;
+  if (edge == ClipEdge::Tail && !TimeInProjectRange(target)) return RefusalCode::OutsideProjectRange;
+  return RefusalCode::SourceExhausted;
+}
+
+EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vector<ClipTrim>& trims, bool ripple,
+                          Refusal* why) {
   const Project& readOnly = project;
   const Sequence& view = sequence;
   const zk::Rational rate = sequence.FrameRate();
@@ -186,7 +216,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     if (host == nullptr || host->kind != ClipKind::Graphic) continue;
     capturedHosts.insert(host->id);
     GraphicCueLayout layout = CaptureGraphicCueLayout(readOnly, view, *host);
-    if (layout.locked) return EditResult::Failed;
+    if (layout.locked) return Refuse(why, RefusalCode::LinkedClipLocked, ClipRef(host->id));
     hosts.emplace_back(host->id, layout);
   }
 
@@ -194,11 +224,12 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
   std::vector<PreparedTrim> prepared;
   std::unordered_set<uint64_t> seen;
   for (const ClipTrim& trim : trims) {
-    if (!seen.insert(trim.clipId).second) return EditResult::Failed;
+    if (!seen.insert(trim.clipId).second) return Refuse(why, RefusalCode::ClipNamedTwice, ClipRef(trim.clipId));
     const Track* track = view.FindTrackOfClip(trim.clipId);
-    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    if (track == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(trim.clipId));
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
     const Clip* clip = track->FindClip(trim.clipId);
-    if (clip == nullptr) return EditResult::Failed;
+    if (clip == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(trim.clipId));
     if (clip->graphicHostId != 0 && capturedHosts.count(clip->graphicHostId) != 0) continue;
     PreparedTrim p;
     p.trackId = track->Id();
@@ -206,11 +237,13 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     p.edge = trim.edge;
     p.position = trim.position;
     p.oldStart = clip->timelineStart;
-    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &p.oldEnd)) return EditResult::Failed;
+    if (!AddTicks(clip->timelineStart, clip->timelineDuration, &p.oldEnd)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
+    }
     p.target = zk::SnapToNearestFrame(trim.position, rate);
     p.linkGroupId = clip->linkGroupId;
     if (p.target != p.EdgeBefore() && !ClipAfterTrim(readOnly, *clip, p.edge, p.target, rate)) {
-      return EditResult::Failed;
+      return Refuse(why, WhyTrimFails(*clip, p.edge, p.target, rate), ClipRef(clip->id));
     }
     prepared.push_back(p);
   }
@@ -228,7 +261,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     if (!ripple) {
       const bool trimmed = p.edge == ClipEdge::Head ? track->TrimHead(p.clipId, p.target, rate)
                                                     : track->TrimTail(p.clipId, p.target, rate);
-      if (!trimmed) return EditResult::Failed;
+      if (!trimmed) return Refuse(why, RefusalCode::ClipsWouldOverlap, ClipRef(p.clipId), kTrimIntoNeighbour);
       if (std::find(trimmedTracks.begin(), trimmedTracks.end(), p.trackId) == trimmedTracks.end()) {
         trimmedTracks.push_back(p.trackId);
       }
@@ -242,16 +275,20 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     int64_t shift = 0;
     if (p.edge == ClipEdge::Head) {
       // The clip stays anchored at its start; its end (and what follows) moves instead.
-      if (!SubTicks(p.oldStart, trimmed->timelineStart, &shift)) return EditResult::Failed;
+      if (!SubTicks(p.oldStart, trimmed->timelineStart, &shift)) {
+        return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(p.clipId));
+      }
       trimmed->timelineStart = p.oldStart;
     } else {
       int64_t newEnd = 0;
       if (!AddTicks(trimmed->timelineStart, trimmed->timelineDuration, &newEnd) ||
           !SubTicks(newEnd, position, &shift)) {
-        return EditResult::Failed;
+        return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(p.clipId));
       }
     }
-    if (!SpanInProjectRange(trimmed->timelineStart, trimmed->timelineDuration)) return EditResult::Failed;
+    if (!SpanInProjectRange(trimmed->timelineStart, trimmed->timelineDuration)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(p.clipId));
+    }
     if (!ReplaceClip(*track, *trimmed)) return EditResult::Failed;
     if (shift == 0) continue;
     auto same = std::find_if(events.begin(), events.end(), [&](const RippleEvent& e) {
@@ -260,7 +297,9 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     if (same == events.end()) {
       events.push_back(RippleEvent{position, shift, {p.trackId}, {{p.trackId, p.clipId}}});
     } else {
-      if (same->clipOfTrack.count(p.trackId) != 0) return EditResult::Failed;
+      if (same->clipOfTrack.count(p.trackId) != 0) {
+        return Refuse(why, RefusalCode::RippleConflict, TrackRef(p.trackId));
+      }
       same->trackIds.push_back(p.trackId);
       same->clipOfTrack.emplace(p.trackId, p.clipId);
     }
@@ -272,7 +311,10 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
       Track* track = sequence.FindTrack(trackId);
       if (track == nullptr) return EditResult::Failed;
       track->SortClips();
-      if (!track->CheckInvariants(rate)) return EditResult::Failed;
+      if (const InvariantRule broken = track->BrokenInvariant(rate); broken != InvariantRule::None) {
+        if (why != nullptr) *why = BrokenInvariantRefusal(broken, TrackRef(trackId));
+        return EditResult::Failed;
+      }
     }
   } else {
     // Latest position first, so an earlier event never moves a later event's boundary
@@ -282,7 +324,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     for (const RippleEvent& event : events) {
       if (!ShiftRippleTracks(sequence, event.trackIds, event.position, event.shift,
                                              event.clipOfTrack)) {
-        return EditResult::Failed;
+        return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(event.trackIds.front()));
       }
     }
   }
@@ -297,7 +339,11 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
   // 7. A ripple can push clips of other tracks onto each other.
   if (ripple) {
     for (const Track* track : view.AllTracks()) {
-      if (!track->CheckInvariants(rate)) return EditResult::Failed;
+      if (!track->CheckInvariants(rate)) {
+        return Refuse(why, RefusalCode::ClipsWouldOverlap, TrackRef(track->Id()),
+                      L"The ripple would move clips of another track onto each other. Make room on that track, or "
+                      L"turn off its sync lock.");
+      }
     }
   }
   return changed ? EditResult::Changed : EditResult::Unchanged;
@@ -307,12 +353,12 @@ ProjectCommandPtr TrimClip(uint64_t sequenceId, uint64_t clipId, ClipEdge edge, 
   return TrimClips(sequenceId, {ClipTrim{clipId, edge, position}}, ripple);
 }
 
-ProjectCommandPtr TrimClips(uint64_t sequenceId, std::vector<ClipTrim> trims, bool ripple) {
-  if (trims.empty()) return nullptr;
+ProjectCommandPtr TrimClips(uint64_t sequenceId, std::vector<ClipTrim> trims, bool ripple, Refusal* why) {
+  if (trims.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven);
   return std::make_unique<SequenceEdit>(
       TrimLabel(ripple), sequenceId,
-      [trims = std::move(trims), ripple](Project& project, Sequence& sequence) {
-        return ApplyClipTrims(project, sequence, trims, ripple);
+      [trims = std::move(trims), ripple](Project& project, Sequence& sequence, Refusal& why) {
+        return ApplyClipTrims(project, sequence, trims, ripple, &why);
       });
 }
 
@@ -320,11 +366,11 @@ ProjectCommandPtr RateStretchClip(uint64_t sequenceId, uint64_t clipId, ClipEdge
   return RateStretchClips(sequenceId, {ClipTrim{clipId, edge, position}});
 }
 
-ProjectCommandPtr RateStretchClips(uint64_t sequenceId, std::vector<ClipTrim> trims) {
-  if (trims.empty()) return nullptr;
+ProjectCommandPtr RateStretchClips(uint64_t sequenceId, std::vector<ClipTrim> trims, Refusal* why) {
+  if (trims.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven);
   return std::make_unique<SequenceEdit>(
-      L"Time Stretch", sequenceId, [trims = std::move(trims)](Project&, Sequence& sequence) {
-        return ApplyRateStretches(sequence, trims);
+      L"Time Stretch", sequenceId, [trims = std::move(trims)](Project&, Sequence& sequence, Refusal& why) {
+        return ApplyRateStretches(sequence, trims, why);
       });
 }
 

@@ -24,6 +24,7 @@ using testing::ExpectCommandLaw;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
+using testing::SequenceOf;
 using testing::StartOf;
 
 constexpr uint64_t kMedia = 10;
@@ -90,9 +91,11 @@ TEST(ClipSpeed, KeepsTheCommandLaw) {
          EXPECT_EQ(ClipOf(p, f.seq, f.au)->timelineDuration, (F(100) + 1) / 3);
        }},
       {"rate 2/2 on a clip at 1/1 has nothing to do",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {2, 2}, true); }, LawOutcome::NothingToDo, nullptr},
+       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {2, 2}, true); }, LawOutcome::NothingToDo, nullptr,
+       RefusalCode::NothingToDo, [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"slowing down into the next clip fails without ripple",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {1, 2}, false); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {1, 2}, false); }, LawOutcome::Fails, nullptr,
+       RefusalCode::ClipsWouldOverlap, [](const Fixture& f) { return ClipRef(f.v); }},
       {"slowing down within the room succeeds without ripple",
        [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {4, 5}, false); }, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) { EXPECT_EQ(EndOf(p, f.seq, f.v), F(125)); }},
@@ -124,17 +127,20 @@ TEST(ClipSpeed, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.n), F(125));
        }},
       {"a clip on a locked track fails", [](const Fixture& f) { return SetClipRate(f.seq, {f.v, f.k}, {2, 1}, true); },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked,
+       [](const Fixture& f) { return TrackRef(SequenceOf(f.project, f.seq).FindTrackOfClip(f.k)->Id()); }},
       {"a rate too slow for the timeline fails instead of wrapping",
        [](const Fixture& f) {
          return SetClipRate(f.seq, {f.v}, {1, std::numeric_limits<int64_t>::max()}, true);
        },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return TrackRef(SequenceOf(f.project, f.seq).FindTrackOfClip(f.v)->Id()); }},
       {"a ripple past the largest tick fails",
        // The sound clip itself still fits (it ends about one second before the largest
        // tick); the clips after it cannot follow.
        [](const Fixture& f) { return SetClipRate(f.seq, {f.au}, {1000, 9077550019}, true); }, LawOutcome::Fails,
-       nullptr},
+       nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return TrackRef(SequenceOf(f.project, f.seq).FindTrackOfClip(f.au)->Id()); }},
       {"animated image playback of still and sound clips has nothing to do",
        [](const Fixture& f) { return SetAnimatedImagePlayback(f.seq, {f.v, f.au}, 3, false); },
        LawOutcome::NothingToDo, nullptr},
@@ -199,6 +205,11 @@ TEST(ClipSpeed, TwoClipsOfOneTrackCannotShareARipple) {
 }
 
 TEST(ClipSpeed, FactoriesRefuseUnusableArguments) {
+  Refusal why;
+  EXPECT_EQ(SetClipSpeed(1, {}, Speed{}, false, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
+  EXPECT_EQ(SetClipRate(1, {2}, {-1, 2}, false, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::InvalidSpeed);
   EXPECT_EQ(SetClipSpeed(1, {}, Speed{}, false), nullptr);
   EXPECT_EQ(SetClipSpeed(1, {2}, Speed{{1, 0}, false, true}, false), nullptr);
   EXPECT_EQ(SetClipSpeed(1, {2}, Speed{{-1, 1}, false, true}, false), nullptr);

@@ -146,9 +146,11 @@ TEST(AddEdit, KeepsTheCommandLaw) {
          EXPECT_EQ(RightPiece(p, f.seq, f.v1), nullptr);
        }},
       {"a linked partner on a locked track refuses the whole split",
-       [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, true); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, true); }, LawOutcome::Fails, nullptr,
+       RefusalCode::LinkedClipLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a clip starting at the edit time is not cut",
-       [](const Fixture& f) { return AddEdit(f.seq, 0, 0, true, true); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEdit(f.seq, 0, 0, true, true); }, LawOutcome::Fails, nullptr,
+       RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"named clips cut only those clips",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.w, f.t}, false); }, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
@@ -157,9 +159,11 @@ TEST(AddEdit, KeepsTheCommandLaw) {
          EXPECT_EQ(RightPiece(p, f.seq, f.v1), nullptr);
        }},
       {"a named clip on a locked track refuses the split",
-       [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.v, f.b}, false); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.v, f.b}, false); }, LawOutcome::Fails, nullptr,
+       RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a named clip not crossing the time fails",
-       [](const Fixture& f) { return AddEditOnClips(f.seq, F(100), {f.v}, false); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEditOnClips(f.seq, F(100), {f.v}, false); }, LawOutcome::Fails, nullptr,
+       RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"an empty list of named clips gives no command",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {}, true); }, LawOutcome::Fails, nullptr},
   };
@@ -182,6 +186,9 @@ TEST(AddEdit, ResolvingReportsLockedPartnersWithoutCutting) {
   EXPECT_EQ(named.targets.size(), 1u) << "a clip is listed once; missing ids are skipped";
   EXPECT_EQ(AddEdit(f.seq, 0, 0, false, false)->Label(), L"Split");
   EXPECT_EQ(AddEditOnClips(f.seq, 0, {f.v}, false)->Label(), L"Split");
+  Refusal why;
+  EXPECT_EQ(AddEditOnClips(f.seq, F(50), {}, true, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
 }
 
 // The halves may come in either order; the lists come from the first clip.

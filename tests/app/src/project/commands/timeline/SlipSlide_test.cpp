@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -20,6 +21,8 @@ using testing::AddTestSequence;
 using testing::ClipOf;
 using testing::EndOf;
 using testing::ExpectCommandLaw;
+using testing::ExpectRefusal;
+using testing::RefusalOfApply;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
@@ -71,13 +74,16 @@ struct SlipCase {
   bool inTimeline;
   LawOutcome outcome;
   std::vector<SourceExpectation> expected;
+  RefusalCode refusal = RefusalCode::None;  // for a refused slip: why, naming the clip below
+  uint64_t Fixture::*concerns = nullptr;
 };
 
 TEST(SlipClips, KeepsTheCommandLaw) {
   const std::vector<SlipCase> cases = {
       {"source slip of two clips stops at the smaller source in", {&Fixture::p, &Fixture::q}, -F(100), false,
        LawOutcome::Changes, {{&Fixture::p, F(90)}, {&Fixture::q, 0}}},
-      {"source slip later stops at the media end", {&Fixture::q, &Fixture::r}, F(5), false, LawOutcome::Fails, {}},
+      {"source slip later stops at the media end", {&Fixture::q, &Fixture::r}, F(5), false, LawOutcome::Fails, {},
+       RefusalCode::SourceExhausted, &Fixture::r},
       {"a source of unknown length is not bounded at the tail", {&Fixture::u}, F(1000), false, LawOutcome::Changes,
        {{&Fixture::u, F(1000)}}},
       {"a timeline slip later shows earlier source", {&Fixture::q}, F(4), true, LawOutcome::Changes,
@@ -86,7 +92,8 @@ TEST(SlipClips, KeepsTheCommandLaw) {
        LawOutcome::Changes, {{&Fixture::w, F(204)}}},
       {"a timeline slip is bounded by the head handle", {&Fixture::q}, F(50), true, LawOutcome::Changes,
        {{&Fixture::q, 0}}},
-      {"a timeline slip with no tail handle fails", {&Fixture::r}, -F(1), true, LawOutcome::Fails, {}},
+      {"a timeline slip with no tail handle fails", {&Fixture::r}, -F(1), true, LawOutcome::Fails, {},
+       RefusalCode::SourceExhausted, &Fixture::r},
       {"the largest delta is limited, not wrapped", {&Fixture::p}, std::numeric_limits<int64_t>::max(), false,
        LawOutcome::Changes, {{&Fixture::p, F(1480)}}},
       {"the smallest timeline delta is limited, not wrapped", {&Fixture::p}, std::numeric_limits<int64_t>::min(), true,
@@ -108,10 +115,19 @@ TEST(SlipClips, KeepsTheCommandLaw) {
             EXPECT_EQ(clip->timelineDuration, F(20));
           }
         });
+    if (c.refusal != RefusalCode::None) {
+      ExpectRefusal(RefusalOfApply(f.project, SlipClipsImpl(f.seq, ids, c.delta, c.inTimeline)), c.refusal,
+                    ClipRef(f.*c.concerns));
+    }
   }
 }
 
 TEST(SlipClips, FactoriesRefuseNothingToSlip) {
+  Refusal why;
+  EXPECT_EQ(SlipClips(1, {2}, 0, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NothingToDo);
+  EXPECT_EQ(SlideClips(1, {}, 5, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
   EXPECT_EQ(SlipClips(1, {2}, 0), nullptr);
   EXPECT_EQ(SlipClipsInTimeline(1, {}, 5), nullptr);
   EXPECT_EQ(SlipClips(1, {2, 2}, 5)->Label(), L"Slip");
@@ -127,6 +143,8 @@ struct SlideCase {
   int64_t delta;
   LawOutcome outcome;
   std::function<void(const Fixture&, const Project&)> check;
+  RefusalCode refusal = RefusalCode::None;  // for a refused slide: why, naming the clip below
+  uint64_t Fixture::*concerns = nullptr;
 };
 
 TEST(SlideClips, KeepsTheCommandLaw) {
@@ -153,13 +171,16 @@ TEST(SlideClips, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.s), F(75));
          EXPECT_EQ(EndOf(p, f.seq, f.t), F(70));
        }},
-      {"sliding across a gap into the clip beyond fails", {&Fixture::s}, -F(15), LawOutcome::Fails, nullptr},
-      {"a neighbour left shorter than a frame fails", {&Fixture::q}, -F(20), LawOutcome::Fails, nullptr},
+      {"sliding across a gap into the clip beyond fails", {&Fixture::s}, -F(15), LawOutcome::Fails, nullptr,
+       RefusalCode::ClipsWouldOverlap, &Fixture::s},
+      {"a neighbour left shorter than a frame fails", {&Fixture::q}, -F(20), LawOutcome::Fails, nullptr,
+       RefusalCode::ClipTooShort, &Fixture::p},
       {"a slide that snaps back to where it was has nothing to do", {&Fixture::q}, F(1) / 3, LawOutcome::NothingToDo,
        nullptr},
-      {"a slide before the timeline start fails", {&Fixture::p}, -F(1), LawOutcome::Fails, nullptr},
+      {"a slide before the timeline start fails", {&Fixture::p}, -F(1), LawOutcome::Fails, nullptr,
+       RefusalCode::OutsideProjectRange, &Fixture::p},
       {"the largest delta fails instead of wrapping", {&Fixture::s}, std::numeric_limits<int64_t>::max(),
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange, &Fixture::s},
   };
   for (const SlideCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,6 +192,9 @@ TEST(SlideClips, KeepsTheCommandLaw) {
         [&](const Project& after) {
           if (c.check) c.check(f, after);
         });
+    if (c.refusal != RefusalCode::None) {
+      ExpectRefusal(RefusalOfApply(f.project, SlideClips(f.seq, ids, c.delta)), c.refusal, ClipRef(f.*c.concerns));
+    }
   }
 }
 

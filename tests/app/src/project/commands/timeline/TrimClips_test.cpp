@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -20,6 +21,8 @@ using testing::AddTestSequence;
 using testing::ClipOf;
 using testing::EndOf;
 using testing::ExpectCommandLaw;
+using testing::ExpectRefusal;
+using testing::RefusalOfApply;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
@@ -36,7 +39,7 @@ struct Fixture {
   Project project;
   uint64_t seq = 0;
   uint64_t a = 0, b = 0, c = 0, d = 0, e = 0;
-  uint64_t v1 = 0, v2 = 0;
+  uint64_t v1 = 0, v2 = 0, a1 = 0;
 };
 
 Fixture MakeFixture() {
@@ -55,6 +58,7 @@ Fixture MakeFixture() {
   f.e = s.LastClipId();
   s.Audio(L"A1").Clip(0, F(10), 0, kMedia);
   f.d = s.LastClipId();
+  f.a1 = s.LastTrackId();
   s.TrackSettings().locked = true;
   f.seq = AddTestSequence(f.project, s.Build());
   return f;
@@ -66,6 +70,9 @@ struct TrimCase {
   bool ripple;
   LawOutcome outcome;
   std::function<void(const Fixture&, const Project&)> check;
+  // For a refused trim: why, and the object named (not checked while None).
+  RefusalCode refusal = RefusalCode::None;
+  std::function<ObjectRef(const Fixture&)> concerns = nullptr;
 };
 
 TEST(TrimClips, KeepsTheCommandLaw) {
@@ -80,7 +87,8 @@ TEST(TrimClips, KeepsTheCommandLaw) {
        }},
       {"in-place tail trim onto the next clip fails",
        [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(130)}}; }, false,
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
+       [](const Fixture& f) { return ClipRef(f.a); }},
       {"ripple tail trim onto the next clip pushes it and the sync-locked track",
        [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(130)}}; }, true,
        LawOutcome::Changes,
@@ -119,33 +127,41 @@ TEST(TrimClips, KeepsTheCommandLaw) {
        }},
       {"a head trim before the source's first frame fails",
        [](const Fixture& f) { return std::vector<ClipTrim>{{f.b, ClipEdge::Head, F(110)}}; }, true,
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted,
+       [](const Fixture& f) { return ClipRef(f.b); }},
       {"a source of unknown length has no bound at the tail",
        [](const Fixture& f) { return std::vector<ClipTrim>{{f.c, ClipEdge::Tail, F(5000)}}; }, true,
        LawOutcome::Changes, [](const Fixture& f, const Project& p) { EXPECT_EQ(StartOf(p, f.seq, f.e), F(5010)); }},
       {"a tail trim past the end of the media fails",
        [](const Fixture& f) { return std::vector<ClipTrim>{{f.b, ClipEdge::Tail, F(120) + F(1501)}}; }, true,
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted,
+       [](const Fixture& f) { return ClipRef(f.b); }},
       {"the same clip twice fails",
        [](const Fixture& f) {
          return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(90)}, {f.a, ClipEdge::Head, F(30)}};
        },
-       false, LawOutcome::Fails, nullptr},
+       false, LawOutcome::Fails, nullptr, RefusalCode::ClipNamedTwice,
+       [](const Fixture& f) { return ClipRef(f.a); }},
       {"an edge trimmed to where it is has nothing to do",
        [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(120)}}; }, true,
-       LawOutcome::NothingToDo, nullptr},
+       LawOutcome::NothingToDo, nullptr, RefusalCode::NothingToDo,
+       [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"a clip on a locked track fails",
        [](const Fixture& f) { return std::vector<ClipTrim>{{f.d, ClipEdge::Tail, F(5)}}; }, false,
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked,
+       [](const Fixture& f) { return TrackRef(f.a1); }},
       {"a missing clip fails", [](const Fixture&) { return std::vector<ClipTrim>{{424242, ClipEdge::Tail, F(5)}}; },
-       false, LawOutcome::Fails, nullptr},
+       false, LawOutcome::Fails, nullptr, RefusalCode::ClipMissing,
+       [](const Fixture&) { return ClipRef(424242); }},
       {"a ripple that would push clips past the largest tick fails",
        [](const Fixture& f) { return std::vector<ClipTrim>{{f.c, ClipEdge::Tail, kMax - F(5)}}; }, true,
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return TrackRef(f.v2); }},
       {"a position at the smallest tick fails", [](const Fixture& f) {
          return std::vector<ClipTrim>{{f.a, ClipEdge::Head, std::numeric_limits<int64_t>::min()}};
        },
-       true, LawOutcome::Fails, nullptr},
+       true, LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return ClipRef(f.a); }},
   };
   for (const TrimCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,12 +171,19 @@ TEST(TrimClips, KeepsTheCommandLaw) {
         [&](const Project& after) {
           if (c.check) c.check(f, after);
         });
+    if (c.refusal != RefusalCode::None) {
+      ExpectRefusal(RefusalOfApply(f.project, TrimClips(f.seq, c.trims(f), c.ripple)), c.refusal, c.concerns(f));
+    }
   }
 }
 
 TEST(TrimClips, FactoriesRefuseEmptyListsAndNameTheirEdits) {
-  EXPECT_EQ(TrimClips(1, {}, false), nullptr);
-  EXPECT_EQ(RateStretchClips(1, {}), nullptr);
+  Refusal why;
+  EXPECT_EQ(TrimClips(1, {}, false, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
+  why = {};
+  EXPECT_EQ(RateStretchClips(1, {}, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
   EXPECT_EQ(TrimClip(1, 2, ClipEdge::Head, 0, true)->Label(), L"Ripple Trim");
   EXPECT_EQ(TrimClip(1, 2, ClipEdge::Head, 0, false)->Label(), L"Trim");
   EXPECT_EQ(RateStretchClip(1, 2, ClipEdge::Tail, 0)->Label(), L"Time Stretch");
@@ -288,6 +311,7 @@ struct StretchCase {
   zk::Rational rate;
   int64_t start;
   int64_t duration;
+  RefusalCode refusal = RefusalCode::None;  // for a refused stretch: why
 };
 
 TEST(RateStretchClips, KeepsTheCommandLaw) {
@@ -305,13 +329,17 @@ TEST(RateStretchClips, KeepsTheCommandLaw) {
        0, F(50)},
       {"tail to 150 frames slows it to 2/3", ClipEdge::Tail, F(150), LawOutcome::Changes, {2, 3}, 0, F(150)},
       {"head to frame 20 keeps the end", ClipEdge::Head, F(20), LawOutcome::Changes, {5, 4}, F(20), F(80)},
-      {"onto the neighbour fails", ClipEdge::Tail, F(160), LawOutcome::Fails, {1, 1}, 0, 0},
-      {"below one frame fails", ClipEdge::Tail, F(1) / 3, LawOutcome::Fails, {1, 1}, 0, 0},
-      {"to where the edge is has nothing to do", ClipEdge::Tail, F(100), LawOutcome::NothingToDo, {1, 1}, 0, 0},
-      {"a head before the timeline start fails", ClipEdge::Head, -F(10), LawOutcome::Fails, {1, 1}, 0, 0},
-      {"the largest position cannot be held", ClipEdge::Tail, kMax, LawOutcome::Fails, {1, 1}, 0, 0},
+      {"onto the neighbour fails", ClipEdge::Tail, F(160), LawOutcome::Fails, {1, 1}, 0, 0,
+       RefusalCode::ClipsWouldOverlap},
+      {"below one frame fails", ClipEdge::Tail, F(1) / 3, LawOutcome::Fails, {1, 1}, 0, 0, RefusalCode::ClipTooShort},
+      {"to where the edge is has nothing to do", ClipEdge::Tail, F(100), LawOutcome::NothingToDo, {1, 1}, 0, 0,
+       RefusalCode::NothingToDo},
+      {"a head before the timeline start fails", ClipEdge::Head, -F(10), LawOutcome::Fails, {1, 1}, 0, 0,
+       RefusalCode::OutsideProjectRange},
+      {"the largest position runs into the neighbour", ClipEdge::Tail, kMax, LawOutcome::Fails, {1, 1}, 0, 0,
+       RefusalCode::ClipsWouldOverlap},
       {"the smallest position cannot be held", ClipEdge::Head, std::numeric_limits<int64_t>::min(),
-       LawOutcome::Fails, {1, 1}, 0, 0},
+       LawOutcome::Fails, {1, 1}, 0, 0, RefusalCode::OutsideProjectRange},
   };
   for (const StretchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,6 +353,10 @@ TEST(RateStretchClips, KeepsTheCommandLaw) {
           EXPECT_EQ(clip->timelineDuration, c.duration);
           EXPECT_EQ(clip->sourceOut - clip->sourceIn, F(100)) << "a stretch keeps the source range";
         });
+    if (c.refusal != RefusalCode::None) {
+      const Refusal why = RefusalOfApply(project, RateStretchClip(seq, a, c.edge, c.position));
+      ExpectRefusal(why, c.refusal, c.refusal == RefusalCode::NothingToDo ? SequenceRef(seq) : ClipRef(a));
+    }
   }
 }
 
