@@ -15,16 +15,6 @@ namespace mt::project::commands {
 namespace {
 
 
-// One ripple made after every clip is retimed: material from `time` on moves by
-// `delta` on the listed tracks (and the unlocked sync-locked ones), except the clip of
-// each track that made it.
-struct RippleSpeedEvent {
-  int64_t time = 0;
-  int64_t delta = 0;
-  std::vector<uint64_t> trackIds;
-  std::unordered_map<uint64_t, uint64_t> clipOfTrack;
-};
-
 bool UsableRate(zk::Rational rate) { return rate.den != 0 && rate.num > 0; }
 
 ProjectCommandPtr SpeedEdit(std::wstring label, uint64_t sequenceId, std::vector<uint64_t> clipIds, bool ripple,
@@ -68,7 +58,8 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
 
   // 3. Retime.
   bool changed = false;
-  std::vector<RippleSpeedEvent> events;
+  // Made after every clip is retimed; the retimed clip of each track keeps its place.
+  std::vector<RippleEvent> events;
   std::unordered_set<uint64_t> done;
   for (uint64_t id : clipIds) {
     if (!done.insert(id).second) continue;
@@ -104,19 +95,17 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
         return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(id));
       }
       if (ripple) {
-        auto near = std::find_if(events.begin(), events.end(), [&](const RippleSpeedEvent& e) {
-          const __int128 gap = static_cast<__int128>(e.time) - oldEnd;
+        auto near = std::find_if(events.begin(), events.end(), [&](const RippleEvent& e) {
+          const __int128 gap = static_cast<__int128>(e.position) - oldEnd;
           return (gap < 0 ? -gap : gap) < tolerance;
         });
         if (near != events.end()) {
           // Two clips of one track would move the same boundary.
-          if (near->clipOfTrack.count(trackId) != 0) return Refuse(why, RefusalCode::RippleConflict, TrackRef(trackId));
-          near->trackIds.push_back(trackId);
-          near->clipOfTrack.emplace(trackId, id);
-          near->time = std::min(near->time, oldEnd);
-          near->delta = std::max(near->delta, delta);
+          if (!near->AddTrack(trackId, id)) return Refuse(why, RefusalCode::RippleConflict, TrackRef(trackId));
+          near->position = std::min(near->position, oldEnd);
+          near->amount = std::max(near->amount, delta);
         } else {
-          events.push_back(RippleSpeedEvent{oldEnd, delta, {trackId}, {{trackId, id}}});
+          events.push_back(RippleEvent{oldEnd, delta, {trackId}, {{trackId, id}}});
         }
       } else if (delta > 0 && nextStart >= 0 && newEnd > nextStart) {
         return Refuse(why, RefusalCode::ClipsWouldOverlap, ClipRef(id),
@@ -133,16 +122,10 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
     *live = std::move(retimed);
   }
 
-  // 4. Latest first, so that an earlier ripple never moves a later one's boundary before
-  // it runs; equal times keep their order of creation.
-  if (ripple) {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const RippleSpeedEvent& a, const RippleSpeedEvent& b) { return a.time > b.time; });
-    for (const RippleSpeedEvent& event : events) {
-      if (!ShiftRippleTracks(sequence, event.trackIds, event.time, event.delta, event.clipOfTrack)) {
-        return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(event.trackIds.front()));
-      }
-    }
+  // 4. The ripples; equal times keep their order of creation.
+  RippleEvent failed;
+  if (ripple && !ShiftRippleTracksLatestFirst(sequence, std::move(events), &failed)) {
+    return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(failed.trackIds.front()));
   }
   if (!changed) return EditResult::Unchanged;
   for (const auto& [graphicId, layout] : cues) {

@@ -117,19 +117,15 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
   const Sequence& seq = sequence;
   const zk::Rational rate = seq.FrameRate();
 
-  // 1. Check and normalize.
-  std::vector<uint64_t> targets;
+  // 1. Check and normalize. The gap an insert opens covers every placement.
+  RippleEvent gap;
   std::vector<std::pair<uint64_t, std::vector<Span>>> spans;  // per target track
-  int64_t minStart = kMaxProjectTicks;
-  int64_t maxEnd = 0;
   for (ClipPlacement& placement : placements) {
     const Track* track = seq.FindTrack(placement.trackId);
     if (track == nullptr) return Refuse(why, RefusalCode::TrackMissing, TrackRef(placement.trackId));
     if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(placement.trackId));
-    if (std::find(targets.begin(), targets.end(), placement.trackId) == targets.end()) {
-      targets.push_back(placement.trackId);
-      spans.push_back({placement.trackId, {}});
-    }
+    const auto onTrack = [&](const auto& entry) { return entry.first == placement.trackId; };
+    if (std::none_of(spans.begin(), spans.end(), onTrack)) spans.push_back({placement.trackId, {}});
     Clip& clip = placement.clip;
     if (!TrackAcceptsClip(track->Kind(), clip.kind)) {
       return Refuse(why, RefusalCode::TrackRefusesClip, TrackRef(placement.trackId));
@@ -151,8 +147,7 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
     for (auto& [id, list] : spans) {
       if (id == placement.trackId) list.push_back({clip.timelineStart, end});
     }
-    minStart = std::min(minStart, clip.timelineStart);
-    maxEnd = std::max(maxEnd, end);
+    gap.Cover(placement.trackId, clip.timelineStart, end);
   }
 
   // 2. Placements on one track may touch but not overlap.
@@ -168,8 +163,7 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
   }
 
   // 3. One gap over the union of all placements.
-  if (mode == EditMode::Insert &&
-      !InsertGapOnRippleTracks(project, sequence, targets, minStart, maxEnd - minStart)) {
+  if (mode == EditMode::Insert && !InsertGapOnRippleTracks(project, sequence, gap)) {
     return Refuse(why, RefusalCode::OutsideProjectRange, SequenceRef(seq.Id()));
   }
 

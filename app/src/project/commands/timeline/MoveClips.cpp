@@ -71,10 +71,6 @@ EditResult RefuseLanding(Refusal& why, uint64_t trackId) {
   return Refuse(why, RefusalCode::ClipsWouldOverlap, TrackRef(trackId));
 }
 
-void AddUnique(std::vector<uint64_t>& ids, uint64_t id) {
-  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-}
-
 // Overwrite draws one id for the piece split off a covered clip; the other modes refuse
 // any overlap.
 bool Land(Project& project, Track& track, Clip clip, MoveMode mode, zk::Rational rate) {
@@ -173,19 +169,14 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
   }
 
   // 8. Insert mode opens one gap covering every moved clip.
-  if (mode == MoveMode::Insert && !moving.empty()) {
-    int64_t earliest = kMaxProjectTicks;
-    int64_t latest = 0;
-    std::vector<uint64_t> destinations;
+  if (mode == MoveMode::Insert) {
+    RippleEvent gap;
     for (const Moving& m : moving) {
       const int64_t start = m.clip.timelineStart + delta;  // checked when resolved
-      earliest = std::min(earliest, start);
-      latest = std::max(latest, start + m.clip.timelineDuration);
-      AddUnique(destinations, m.destinationTrackId);
+      gap.Cover(m.destinationTrackId, start, start + m.clip.timelineDuration);
     }
-    if (earliest < latest &&
-        !InsertGapOnRippleTracks(project, sequence, destinations, earliest, latest - earliest)) {
-      return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(destinations.front()));
+    if (!InsertGapOnRippleTracks(project, sequence, gap)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, SequenceRef(view.Id()));
     }
   }
 
@@ -301,17 +292,12 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
     starts.push_back(start);
     destinations.push_back(DestinationOf(view, d.move, d.sourceTrackId, d.clip, created));
   }
-  if (mode == MoveMode::Insert && !sources.empty()) {
-    int64_t earliest = kMaxProjectTicks;
-    int64_t latest = 0;
-    std::vector<uint64_t> tracks;
+  if (mode == MoveMode::Insert) {
+    RippleEvent gap;  // a destination of 0 (no track takes the copy) fails in step 5
     for (size_t i = 0; i < sources.size(); ++i) {
-      earliest = std::min(earliest, starts[i]);
-      latest = std::max(latest, starts[i] + sources[i].clip.timelineDuration);
-      if (destinations[i] != 0) AddUnique(tracks, destinations[i]);
+      gap.Cover(destinations[i], starts[i], starts[i] + sources[i].clip.timelineDuration);
     }
-    if (earliest < latest &&
-        !InsertGapOnRippleTracks(project, sequence, tracks, earliest, latest - earliest)) {
+    if (!InsertGapOnRippleTracks(project, sequence, gap)) {
       return Refuse(why, RefusalCode::OutsideProjectRange, SequenceRef(view.Id()));
     }
   } else if (mode == MoveMode::Overwrite) {

@@ -186,9 +186,7 @@ bool PasteIntoSequence(Project& project, Sequence& sequence, const ClipboardCont
     return it->second;
   };
   std::vector<Placed> placed;
-  std::vector<uint64_t> destinationTracks;
-  int64_t minStart = kMaxProjectTicks;
-  int64_t maxEnd = 0;
+  RippleEvent gap;  // an insert paste opens room for every pasted clip at once
   for (size_t i = 0; i < contents.entries.size(); ++i) {
     const ClipboardContents::Entry& entry = contents.entries[i];
     const Track* track = seq.FindTrack(entryTracks[i]);
@@ -228,17 +226,12 @@ bool PasteIntoSequence(Project& project, Sequence& sequence, const ClipboardCont
     if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) {
       return RefusePaste(why, RefusalCode::OutsideProjectRange, TrackRef(track->Id()));
     }
-    minStart = std::min(minStart, clip.timelineStart);
-    maxEnd = std::max(maxEnd, clip.timelineStart + clip.timelineDuration);
-    if (std::find(destinationTracks.begin(), destinationTracks.end(), track->Id()) == destinationTracks.end()) {
-      destinationTracks.push_back(track->Id());
-    }
+    gap.Cover(track->Id(), clip.timelineStart, clip.timelineStart + clip.timelineDuration);
     placed.push_back({std::move(clip), track->Id()});
   }
   if (placed.empty()) return false;
 
-  if (mode == EditMode::Insert && minStart < maxEnd &&
-      !InsertGapOnRippleTracks(project, sequence, destinationTracks, minStart, maxEnd - minStart)) {
+  if (mode == EditMode::Insert && !InsertGapOnRippleTracks(project, sequence, gap)) {
     return RefusePaste(why, RefusalCode::OutsideProjectRange, SequenceRef(seq.Id()));
   }
   std::vector<uint64_t> ids;

@@ -15,11 +15,10 @@ bool Contains(const std::vector<uint64_t>& ids, uint64_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// One gap a ripple delete closes.
-struct RippleEvent {
-  int64_t end = 0;    // latest end of the clips that made it
-  int64_t shift = 0;  // minus the longest of their durations
-  std::vector<uint64_t> trackIds;
+// One gap a ripple delete closes: a ripple from the latest end of the clips that made it,
+// by minus the longest of their durations, and the bonds that gather more clips into it.
+struct ClosingGap {
+  RippleEvent ripple;
   uint64_t linkGroupId = 0;  // first non-zero seen
   uint64_t groupId = 0;
 };
@@ -30,10 +29,10 @@ bool WithinTolerance(int64_t a, int64_t b, int64_t tolerance) {
   return d < tolerance && d > -tolerance;
 }
 
-bool Matches(const RippleEvent& event, const Clip& clip, int64_t end, int64_t tolerance) {
-  if (clip.linkGroupId != 0 && event.linkGroupId == clip.linkGroupId) return true;
-  if (clip.groupId != 0 && event.groupId == clip.groupId) return true;
-  return WithinTolerance(event.end, end, tolerance);
+bool Matches(const ClosingGap& gap, const Clip& clip, int64_t end, int64_t tolerance) {
+  if (clip.linkGroupId != 0 && gap.linkGroupId == clip.linkGroupId) return true;
+  if (clip.groupId != 0 && gap.groupId == clip.groupId) return true;
+  return WithinTolerance(gap.ripple.position, end, tolerance);
 }
 
 EditResult RemoveClipsEdit(Sequence& sequence, const std::vector<uint64_t>& clipIds, DeleteMode mode, Refusal& why) {
@@ -41,7 +40,7 @@ EditResult RemoveClipsEdit(Sequence& sequence, const std::vector<uint64_t>& clip
   const int64_t tolerance = std::max<int64_t>(FrameLengthTicks(seq.FrameRate()), 1);
 
   std::vector<std::pair<uint64_t, uint64_t>> removals;  // (track, clip)
-  std::vector<RippleEvent> events;
+  std::vector<ClosingGap> gaps;
   std::vector<uint64_t> seen;
   for (uint64_t clipId : clipIds) {
     if (Contains(seen, clipId)) continue;
@@ -62,15 +61,15 @@ EditResult RemoveClipsEdit(Sequence& sequence, const std::vector<uint64_t>& clip
     if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end)) {
       return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clipId));
     }
-    auto it = std::find_if(events.begin(), events.end(),
-                           [&](const RippleEvent& e) { return Matches(e, *clip, end, tolerance); });
-    if (it == events.end()) {
-      events.push_back({end, -clip->timelineDuration, {track->Id()}, clip->linkGroupId, clip->groupId});
+    auto it = std::find_if(gaps.begin(), gaps.end(),
+                           [&](const ClosingGap& gap) { return Matches(gap, *clip, end, tolerance); });
+    if (it == gaps.end()) {
+      gaps.push_back({RippleEvent{end, -clip->timelineDuration, {track->Id()}, {}}, clip->linkGroupId, clip->groupId});
       continue;
     }
-    if (!Contains(it->trackIds, track->Id())) it->trackIds.push_back(track->Id());
-    it->end = std::max(it->end, end);
-    it->shift = std::min(it->shift, -clip->timelineDuration);
+    it->ripple.AddTrack(track->Id());
+    it->ripple.position = std::max(it->ripple.position, end);
+    it->ripple.amount = std::min(it->ripple.amount, -clip->timelineDuration);
     if (it->linkGroupId == 0) it->linkGroupId = clip->linkGroupId;
     if (it->groupId == 0) it->groupId = clip->groupId;
   }
@@ -83,12 +82,13 @@ EditResult RemoveClipsEdit(Sequence& sequence, const std::vector<uint64_t>& clip
   if (!removed) return EditResult::Failed;
   why = Refusal{};  // a skipped clip does not refuse an edit that removed others
 
-  // Latest gap first; gaps ending together keep the order they were first seen in.
-  std::stable_sort(events.begin(), events.end(), [](const RippleEvent& a, const RippleEvent& b) { return a.end > b.end; });
-  for (const RippleEvent& event : events) {
-    if (!ShiftRippleTracks(sequence, event.trackIds, event.end, event.shift)) {
-      return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(event.trackIds.front()));
-    }
+  // Gaps ending together close in the order they were first seen in.
+  std::vector<RippleEvent> ripples;
+  ripples.reserve(gaps.size());
+  for (ClosingGap& gap : gaps) ripples.push_back(std::move(gap.ripple));
+  RippleEvent failed;
+  if (!ShiftRippleTracksLatestFirst(sequence, std::move(ripples), &failed)) {
+    return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(failed.trackIds.front()));
   }
   return EditResult::Changed;
 }
@@ -134,7 +134,7 @@ EditResult RemoveRangeEdit(Project& project, Sequence& sequence, int64_t in, int
     if (mode == DeleteMode::Ripple && clipAfter) changed = true;
   }
   if (!changed) return EditResult::Unchanged;
-  if (mode == DeleteMode::Ripple && !ShiftRippleTracks(sequence, targets, out, -length)) {
+  if (mode == DeleteMode::Ripple && !ShiftRippleTracks(sequence, RippleEvent{out, -length, targets, {}})) {
     return Refuse(why, RefusalCode::OutsideProjectRange, SequenceRef(seq.Id()));
   }
   return EditResult::Changed;

@@ -29,14 +29,6 @@ struct PreparedTrim {
   int64_t EdgeBefore() const { return edge == ClipEdge::Head ? oldStart : oldEnd; }
 };
 
-// Tracks that follow one shift from one position, each with the clip that made it.
-struct RippleEvent {
-  int64_t position = 0;
-  int64_t shift = 0;
-  std::vector<uint64_t> trackIds;
-  std::unordered_map<uint64_t, uint64_t> clipOfTrack;
-};
-
 // Replaces the clip with the same id on `track` (its position in start order is kept,
 // so the caller must not move its start past a neighbour's).
 bool ReplaceClip(Track& track, const Clip& clip) {
@@ -291,18 +283,13 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     }
     if (!ReplaceClip(*track, *trimmed)) return EditResult::Failed;
     if (shift == 0) continue;
+    // Trims that push from one position by one amount make one ripple, in which each
+    // trimmed clip keeps its place on its track.
     auto same = std::find_if(events.begin(), events.end(), [&](const RippleEvent& e) {
-      return e.position == position && e.shift == shift;
+      return e.position == position && e.amount == shift;
     });
-    if (same == events.end()) {
-      events.push_back(RippleEvent{position, shift, {p.trackId}, {{p.trackId, p.clipId}}});
-    } else {
-      if (same->clipOfTrack.count(p.trackId) != 0) {
-        return Refuse(why, RefusalCode::RippleConflict, TrackRef(p.trackId));
-      }
-      same->trackIds.push_back(p.trackId);
-      same->clipOfTrack.emplace(p.trackId, p.clipId);
-    }
+    if (same == events.end()) same = events.insert(events.end(), RippleEvent{position, shift, {}, {}});
+    if (!same->AddTrack(p.trackId, p.clipId)) return Refuse(why, RefusalCode::RippleConflict, TrackRef(p.trackId));
   }
 
   // 5. Settle.
@@ -317,15 +304,10 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
       }
     }
   } else {
-    // Latest position first, so an earlier event never moves a later event's boundary
-    // before that event runs; ties keep their order of first appearance.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const RippleEvent& a, const RippleEvent& b) { return a.position > b.position; });
-    for (const RippleEvent& event : events) {
-      if (!ShiftRippleTracks(sequence, event.trackIds, event.position, event.shift,
-                                             event.clipOfTrack)) {
-        return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(event.trackIds.front()));
-      }
+    // Ties keep their order of first appearance.
+    RippleEvent failed;
+    if (!ShiftRippleTracksLatestFirst(sequence, std::move(events), &failed)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(failed.trackIds.front()));
     }
   }
 
