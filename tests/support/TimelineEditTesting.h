@@ -14,6 +14,7 @@
 
 #include "support/CommandLaw.h"
 #include "support/RefusalTesting.h"
+#include "support/SequenceBuilder.h"
 #include "project/Project.h"
 #include "project/edit/Refusal.h"
 
@@ -66,6 +67,29 @@ inline int64_t EndOf(const Project& project, uint64_t sequenceId, uint64_t clipI
   const Clip* clip = ClipOf(project, sequenceId, clipId);
   EXPECT_NE(clip, nullptr) << "clip " << clipId << " is missing";
   return clip ? clip->timelineStart + clip->timelineDuration : -1;
+}
+
+// The clip of the half-speed rows: rate 1/2, showing [F(1400) + 1, F(1500)) of a 60 s
+// test media item (TestProject.h). Its in-point lies one tick past a frame and its
+// out-point at the media's end, so its source does not fill its last frame: 100 frames
+// less a tick of source last 200 frames on the timeline. Use it through
+// SequenceBuilder::With on a clip of 200 frames.
+inline constexpr int64_t kOddInPoint = F(1400) + 1;
+inline constexpr int64_t kTestMediaEnd = F(1500);
+inline void MakeHalfSpeedAtOddOffset(Clip& clip) {
+  clip.speed.rate = {1, 2};
+  clip.sourceIn = kOddInPoint;
+  clip.sourceOut = kTestMediaEnd;
+  clip.timelineDuration = F(200);
+}
+
+// Expects the clip's source to lie inside [0, mediaEnd) and to be the range given.
+inline void ExpectSource(const Clip* clip, int64_t in, int64_t out, int64_t mediaEnd = kTestMediaEnd) {
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->sourceIn, in);
+  EXPECT_EQ(clip->sourceOut, out);
+  EXPECT_GE(clip->sourceIn, 0) << "source before the media's start";
+  EXPECT_LE(clip->sourceOut, mediaEnd) << "source past the media's end";
 }
 
 // One row of a command table: the command made on a fresh fixture, the outcome the

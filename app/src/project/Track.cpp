@@ -17,6 +17,24 @@ constexpr size_t kIndexLimit = size_t{1} << 31;
 
 int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
 
+// Gives `piece`, cut from a clip over `duration` ticks of it, the source [in, out) the cut
+// gave it. That range is exact: kept whenever it lasts `duration` at the rate, so two
+// pieces meet on the very tick of source where the cut fell. Only a range that does not
+// last `duration` is refitted (moving the source end the `edge` shows), and when no fit
+// exists the piece keeps the duration as it is.
+void TakeSourcePiece(Clip& piece, int64_t in, int64_t out, int64_t duration, ClipEdge edge,
+                     zk::Rational frameRate) noexcept {
+  piece.sourceIn = in;
+  piece.sourceOut = out;
+  piece.timelineDuration = piece.DurationForSource(frameRate);
+  if (piece.timelineDuration == duration) {
+    piece.ClampFadesToDuration();
+    return;
+  }
+  if (piece.timelineDuration < 1) piece.timelineDuration = duration;  // nothing to refit from
+  if (!piece.FitSourceToDuration(duration, edge, frameRate)) piece.timelineDuration = duration;
+}
+
 }  // namespace
 
 const char* TrackKindKey(TrackKind kind) noexcept {
@@ -359,19 +377,15 @@ void Track::Overwrite(const Clip& clip, uint64_t remainderId, zk::Rational frame
     if (left) {
       Clip piece = x;
       const Clip::SourceSplit split = x.SplitSourceAt(a - c);
-      piece.sourceIn = split.leftIn;
-      piece.sourceOut = split.leftOut;
-      if (!piece.FitSourceToDuration(a - c, ClipEdge::Tail, frameRate)) piece.timelineDuration = a - c;
+      TakeSourcePiece(piece, split.leftIn, split.leftOut, a - c, ClipEdge::Tail, frameRate);
       piece.AdoptFadesForRange(x, 0, a - c);
       out.push_back(std::make_shared<Clip>(std::move(piece)));
     }
     if (b < e) {
       Clip piece = x;
       const Clip::SourceSplit split = x.SplitSourceAt(b - c);
-      piece.sourceIn = split.rightIn;
-      piece.sourceOut = split.rightOut;
       piece.timelineStart = b;
-      if (!piece.FitSourceToDuration(e - b, ClipEdge::Head, frameRate)) piece.timelineDuration = e - b;
+      TakeSourcePiece(piece, split.rightIn, split.rightOut, e - b, ClipEdge::Head, frameRate);
       piece.AdoptFadesForRange(x, b - c, d);
       // The new clip lies inside x: the left piece keeps x's id, this one is new.
       if (left) piece.id = remainderId;
@@ -424,15 +438,11 @@ uint64_t Track::SplitAt(int64_t t, uint64_t newId, zk::Rational frameRate) {
   Clip right = original;
   right.id = newId;
   right.timelineStart = t;
-  right.sourceIn = split.rightIn;
-  right.sourceOut = split.rightOut;
-  if (!right.FitSourceToDuration(end - t, ClipEdge::Head, frameRate)) right.timelineDuration = end - t;
+  TakeSourcePiece(right, split.rightIn, split.rightOut, end - t, ClipEdge::Head, frameRate);
   right.ShiftAnimation(-e, original.timelineDuration);
 
   x->ShiftAnimation(0);  // pins a title window to the duration before the split
-  x->sourceIn = split.leftIn;
-  x->sourceOut = split.leftOut;
-  if (!x->FitSourceToDuration(e, ClipEdge::Tail, frameRate)) x->timelineDuration = e;
+  TakeSourcePiece(*x, split.leftIn, split.leftOut, e, ClipEdge::Tail, frameRate);
   x->AdoptFadesForRange(original, 0, e);
   right.AdoptFadesForRange(original, e, original.timelineDuration);
 

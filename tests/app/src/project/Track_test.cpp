@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -231,6 +232,49 @@ TEST(TrackEdits, OverwriteOverATailOrAWholeClip) {
   EXPECT_EQ(third.timelineStart, F(25));
   EXPECT_EQ(third.sourceIn, F(305));  // keeps its id, loses its head
   EXPECT_TRUE(track.CheckInvariants(k25));
+}
+
+// A half-speed clip from an odd in-point whose source does not fill its last frame (100
+// frames less a tick of source last 200 frames). Cutting it, by a split or by an
+// overwrite inside it, leaves pieces that keep the clip's own ends and meet on the very
+// tick of source where the cut fell, neither sharing nor skipping one.
+TEST(TrackEdits, PiecesOfAClipShortOfItsLastFrameMeetExactly) {
+  const int64_t in = F(1400) + 1;
+  const int64_t out = F(1500);
+  struct Case {
+    const char* name;
+    std::function<void(Track&)> cut;
+    int64_t rightStart;  // where the right piece begins on the timeline
+  } cases[] = {
+      {"split at frame 51", [](Track& t) { EXPECT_EQ(t.SplitAt(F(51), 50, k25), 50u); }, F(51)},
+      {"overwrite of frames 51 to 60", [](Track& t) { t.Overwrite(NewClip(9, F(51), F(9)), 50, k25); }, F(60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Track track(77, TrackKind::Vuzer, L"T");
+    Clip clip;
+    clip.id = 1;
+    clip.sourceId = 1;
+    clip.speed.rate = {1, 2};
+    clip.sourceIn = in;
+    clip.sourceOut = out;
+    clip.timelineDuration = F(200);
+    ASSERT_EQ(clip.DurationForSource(k25), F(200));
+    ASSERT_TRUE(track.Insert(clip));
+    c.cut(track);
+    const Clip* left = track.FindClip(1);
+    const Clip* right = track.FindClip(50);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->sourceIn, in);
+    EXPECT_EQ(left->sourceOut, in + F(51) / 2);
+    EXPECT_EQ(left->timelineDuration, F(51));
+    EXPECT_EQ(right->sourceIn, in + c.rightStart / 2) << "the source the clip showed there";
+    EXPECT_EQ(right->sourceOut, out);
+    EXPECT_EQ(right->timelineStart, c.rightStart);
+    EXPECT_EQ(right->timelineDuration, F(200) - c.rightStart);
+    EXPECT_TRUE(track.CheckInvariants(k25));
+  }
 }
 
 TEST(TrackEdits, SplitMovesTransitionsAfterTheCutToTheNewPiece) {

@@ -29,13 +29,15 @@ using testing::SequenceOf;
 constexpr uint64_t kMedia = 10;
 
 // Every clip spans [0, 100) frames. V1 (targeted): v, link group 7, with one effect.
-// V2 (not targeted): w, link group 8. T1 (not targeted): a transcript with words at
-// source frames 10 and 60. A1 (not targeted): a, link group 7. A2 (locked): b, link 8.
+// V2 (not targeted): w, link group 8. V3 (not targeted): h [0, 200) at half speed from an
+// odd in-point to the media's end (MakeHalfSpeedAtOddOffset). T1 (not targeted): a
+// transcript with words at source frames 10 and 60. A1 (not targeted): a, link group 7.
+// A2 (locked): b, link 8.
 struct Fixture {
   Project project;
   uint64_t seq = 0;
-  uint64_t v1 = 0, v2 = 0, t1 = 0, a1 = 0, a2 = 0;
-  uint64_t v = 0, w = 0, t = 0, a = 0, b = 0;
+  uint64_t v1 = 0, v2 = 0, v3 = 0, t1 = 0, a1 = 0, a2 = 0;
+  uint64_t v = 0, w = 0, h = 0, t = 0, a = 0, b = 0;
 };
 
 TranscriptWord Word(int64_t start, const wchar_t* text) {
@@ -60,6 +62,10 @@ Fixture MakeFixture() {
   s.Video(L"V2").Clip(0, F(100), 0, kMedia).Linked(8);
   f.w = s.LastClipId();
   f.v2 = s.LastTrackId();
+  s.TrackSettings().targeted = false;
+  s.Video(L"V3").Clip(0, F(200), 0, kMedia).With(testing::MakeHalfSpeedAtOddOffset);
+  f.h = s.LastClipId();
+  f.v3 = s.LastTrackId();
   s.TrackSettings().targeted = false;
   s.Transcript(L"T1").Clip(0, F(100), 0, kMedia).With([](Clip& c) {
     c.transcript.words = {Word(F(10), L"early"), Word(F(60), L"late")};
@@ -164,6 +170,22 @@ TEST(AddEdit, KeepsTheCommandLaw) {
       {"a named clip not crossing the time fails",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(100), {f.v}, false); }, LawOutcome::Fails, nullptr,
        RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
+      // The two pieces of a half-speed clip from an odd in-point share its source to the
+      // tick: the left ends exactly where the right begins, and the right keeps the end.
+      {"half speed: the pieces of a split divide the source exactly",
+       [](const Fixture& f) { return AddEditOnClips(f.seq, F(51), {f.h}, false); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Track* track = SequenceOf(p, f.seq).FindTrack(f.v3);
+         ASSERT_NE(track, nullptr);
+         ASSERT_EQ(track->ClipCount(), 2u);
+         const Clip& left = *track->Clips()[0];
+         const Clip& right = *track->Clips()[1];
+         testing::ExpectSource(&left, testing::kOddInPoint, testing::kOddInPoint + F(51) / 2);
+         testing::ExpectSource(&right, testing::kOddInPoint + F(51) / 2, testing::kTestMediaEnd);
+         EXPECT_EQ(left.timelineDuration, F(51));
+         EXPECT_EQ(right.timelineStart, F(51));
+         EXPECT_EQ(right.timelineDuration, F(149));
+       }},
       {"an empty list of named clips gives no command",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {}, true); }, LawOutcome::Fails, nullptr},
   };

@@ -33,11 +33,12 @@ constexpr uint64_t kUnknownMedia = 99;  // not in the project: no known length
 
 // V1: p [0, 20) showing [100, 120); q [20, 40) showing [10, 30); r [40, 60) showing
 // [1480, 1500) (at the media's end); t [60, 70) showing [0, 10); s [80, 100) after a gap. V2: u [0, 20) of a source of
-// unknown length showing [0, 20); w [20, 40) reversed, showing [200, 220).
+// unknown length showing [0, 20); w [20, 40) reversed, showing [200, 220). V3: h [0, 200)
+// at half speed from an odd in-point to the media's end (MakeHalfSpeedAtOddOffset).
 struct Fixture {
   Project project;
   uint64_t seq = 0;
-  uint64_t p = 0, q = 0, r = 0, t = 0, s = 0, u = 0, w = 0;
+  uint64_t p = 0, q = 0, r = 0, t = 0, s = 0, u = 0, w = 0, h = 0;
 };
 
 Fixture MakeFixture() {
@@ -58,6 +59,8 @@ Fixture MakeFixture() {
   f.u = b.LastClipId();
   b.Clip(F(20), F(20), F(200), kMedia).With([](Clip& c) { c.speed.reverse = true; });
   f.w = b.LastClipId();
+  b.Video(L"V3").Clip(0, F(200), 0, kMedia).With(testing::MakeHalfSpeedAtOddOffset);
+  f.h = b.LastClipId();
   f.seq = AddTestSequence(f.project, b.Build());
   return f;
 }
@@ -94,6 +97,18 @@ TEST(SlipClips, KeepsTheCommandLaw) {
        {{&Fixture::q, 0}}},
       {"a timeline slip with no tail handle fails", {&Fixture::r}, -F(1), true, LawOutcome::Fails, {},
        RefusalCode::SourceExhausted, &Fixture::r},
+      // A half-speed clip from an odd in-point at the media's end: slips move its source by
+      // exactly the amount its rate maps, never past the media.
+      {"half speed: a source slip by an odd amount moves both ends by it", {&Fixture::h}, -3, false,
+       LawOutcome::Changes, {{&Fixture::h, testing::kOddInPoint - 3}}},
+      {"half speed: a source slip past the media's end fails", {&Fixture::h}, 1, false, LawOutcome::Fails, {},
+       RefusalCode::SourceExhausted, &Fixture::h},
+      {"half speed: a timeline slip of one frame shows half a frame earlier", {&Fixture::h}, F(1), true,
+       LawOutcome::Changes, {{&Fixture::h, testing::kOddInPoint - F(1) / 2}}},
+      {"half speed: a timeline slip later stops at the media's start", {&Fixture::h},
+       std::numeric_limits<int64_t>::max(), true, LawOutcome::Changes, {{&Fixture::h, 0}}},
+      {"half speed: a timeline slip earlier has no source after the media's end", {&Fixture::h}, -F(1), true,
+       LawOutcome::Fails, {}, RefusalCode::SourceExhausted, &Fixture::h},
       {"the largest delta is limited, not wrapped", {&Fixture::p}, std::numeric_limits<int64_t>::max(), false,
        LawOutcome::Changes, {{&Fixture::p, F(1480)}}},
       {"the smallest timeline delta is limited, not wrapped", {&Fixture::p}, std::numeric_limits<int64_t>::min(), true,
@@ -109,10 +124,16 @@ TEST(SlipClips, KeepsTheCommandLaw) {
         [&](const Project& after) {
           for (const SourceExpectation& e : c.expected) {
             const Clip* clip = ClipOf(after, f.seq, f.*e.clip);
+            const Clip* before = ClipOf(f.project, f.seq, f.*e.clip);
             ASSERT_NE(clip, nullptr);
+            ASSERT_NE(before, nullptr);
             EXPECT_EQ(clip->sourceIn, e.sourceIn);
-            EXPECT_EQ(clip->sourceOut - clip->sourceIn, F(20)) << "a slip keeps the length";
-            EXPECT_EQ(clip->timelineDuration, F(20));
+            EXPECT_EQ(clip->sourceOut - clip->sourceIn, before->sourceOut - before->sourceIn)
+                << "a slip keeps the length";
+            EXPECT_EQ(clip->timelineDuration, before->timelineDuration);
+            if (f.*e.clip != f.u) {
+              EXPECT_LE(clip->sourceOut, testing::kTestMediaEnd) << "inside the media";
+            }
           }
         });
     if (c.refusal != RefusalCode::None) {

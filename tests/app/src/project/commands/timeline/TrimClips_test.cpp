@@ -33,12 +33,13 @@ constexpr uint64_t kUnknownMedia = 99;  // not in the project: no known length
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
 // V1: a [20, 120) showing source [50, 150), b [120, 170) showing [0, 50); V2 (sync-locked):
-// c [130, 140) of a source whose length the project does not know, e [150, 160); A1
-// (locked): d [0, 10). Frames at 25 fps.
+// c [130, 140) of a source whose length the project does not know, e [150, 160); V3 (not
+// sync-locked): h [200, 400) at half speed from an odd in-point to the media's end
+// (MakeHalfSpeedAtOddOffset); A1 (locked): d [0, 10). Frames at 25 fps.
 struct Fixture {
   Project project;
   uint64_t seq = 0;
-  uint64_t a = 0, b = 0, c = 0, d = 0, e = 0;
+  uint64_t a = 0, b = 0, c = 0, d = 0, e = 0, h = 0;
   uint64_t v1 = 0, v2 = 0, a1 = 0;
 };
 
@@ -56,6 +57,9 @@ Fixture MakeFixture() {
   f.v2 = s.LastTrackId();
   s.Clip(F(150), F(10), 0, kMedia);
   f.e = s.LastClipId();
+  s.Video(L"V3").Clip(F(200), F(200), 0, kMedia).With(testing::MakeHalfSpeedAtOddOffset);
+  f.h = s.LastClipId();
+  s.TrackSettings().syncLocked = false;
   s.Audio(L"A1").Clip(0, F(10), 0, kMedia);
   f.d = s.LastClipId();
   f.a1 = s.LastTrackId();
@@ -157,6 +161,33 @@ TEST(TrimClips, KeepsTheCommandLaw) {
        [](const Fixture& f) { return std::vector<ClipTrim>{{f.c, ClipEdge::Tail, kMax - F(5)}}; }, true,
        LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
        [](const Fixture& f) { return TrackRef(f.v2); }},
+      // A half-speed clip from an odd in-point: the edge that stays keeps its source to the
+      // tick, the moved edge lands on the source the clip showed (or would show) there,
+      // and nothing passes the media's end.
+      {"half speed: a tail trim keeps the odd in-point and ends where the clip's time maps",
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Tail, F(300)}}; }, false,
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint, testing::kOddInPoint + F(50));
+         EXPECT_EQ(EndOf(p, f.seq, f.h), F(300));
+       }},
+      {"half speed: a head trim shows the source the clip showed at the new head",
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Head, F(250)}}; }, false,
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint + F(25), testing::kTestMediaEnd);
+         EXPECT_EQ(StartOf(p, f.seq, f.h), F(250));
+       }},
+      {"half speed: a ripple head trim that grows the clip reaches exactly further back",
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Head, F(190)}}; }, true,
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint - F(5), testing::kTestMediaEnd);
+         EXPECT_EQ(EndOf(p, f.seq, f.h), F(410)) << "a ripple head trim keeps the start";
+       }},
+      {"half speed: a tail trim past the media's end fails",
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Tail, F(401)}}; }, true,
+       LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted, [](const Fixture& f) { return ClipRef(f.h); }},
       {"a position at the smallest tick fails", [](const Fixture& f) {
          return std::vector<ClipTrim>{{f.a, ClipEdge::Head, std::numeric_limits<int64_t>::min()}};
        },
