@@ -133,7 +133,9 @@ InvariantRule Project::BrokenInvariant() const {
     std::unordered_map<uint64_t, int> sequenceCount;
     std::unordered_map<uint64_t, int> childCount;
     for (const Bin& bin : *d.bins) {
-        if (bin.id != root.id && (bin.parentId == 0 || !binsById.contains(bin.parentId))) return InvariantRule::BinParent;
+        if (bin.id != root.id && (bin.parentId == 0 || !binsById.contains(bin.parentId))) {
+            return InvariantRule::BinParent;
+        }
         std::unordered_set<uint64_t> items;
         std::unordered_set<uint64_t> once;
         for (uint64_t mediaId : bin.mediaIds) {

@@ -366,7 +366,9 @@ InvariantRule Sequence::BrokenInvariant() const {
   const Data& d = *data_;
   if (d.inPoint != kUnsetMark && d.inPoint < 0) return InvariantRule::SequenceMarks;
   if (d.outPoint != kUnsetMark && d.outPoint < 0) return InvariantRule::SequenceMarks;
-  if (d.inPoint != kUnsetMark && d.outPoint != kUnsetMark && d.inPoint >= d.outPoint) return InvariantRule::SequenceMarks;
+  if (d.inPoint != kUnsetMark && d.outPoint != kUnsetMark && d.inPoint >= d.outPoint) {
+    return InvariantRule::SequenceMarks;
+  }
 
   // One id space for tracks, clips, effects and transitions of the sequence.
   std::unordered_set<uint64_t> seen;
@@ -395,7 +397,9 @@ InvariantRule Sequence::BrokenInvariant() const {
     for (const Transition& transition : track->Transitions()) {
       if (!fresh(transition.id)) return InvariantRule::SequenceIdsUnique;
       if (trackKind == TrackKind::Transcript) return InvariantRule::TransitionTrackKind;
-      if (IsAudioTransition(transition.type) != (trackKind == TrackKind::Audio)) return InvariantRule::TransitionTrackKind;
+      if (IsAudioTransition(transition.type) != (trackKind == TrackKind::Audio)) {
+        return InvariantRule::TransitionTrackKind;
+      }
       if (transition.duration < 1) return InvariantRule::TransitionDuration;
       if (transition.outgoingClipId == 0 && transition.incomingClipId == 0) return InvariantRule::TransitionClips;
       const Clip* outgoing = nullptr;

@@ -17,22 +17,22 @@ constexpr size_t kIndexLimit = size_t{1} << 31;
 
 int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
 
-// Gives `piece`, cut from a clip over `duration` ticks of it, the source [in, out) the cut
-// gave it. That range is exact: kept whenever it lasts `duration` at the rate, so two
-// pieces meet on the very tick of source where the cut fell. Only a range that does not
-// last `duration` is refitted (moving the source end the `edge` shows), and when no fit
-// exists the piece keeps the duration as it is.
-void TakeSourcePiece(Clip& piece, int64_t in, int64_t out, int64_t duration, ClipEdge edge,
-                     zk::Rational frameRate) noexcept {
-  piece.sourceIn = in;
-  piece.sourceOut = out;
-  piece.timelineDuration = piece.DurationForSource(frameRate);
-  if (piece.timelineDuration == duration) {
-    piece.ClampFadesToDuration();
+// Gives `side`, one side of a cut through a clip lasting `duration` ticks, the source
+// [in, out) the cut gave it. That range is exact: kept whenever it lasts `duration` at
+// the rate, so the two sides of a cut meet on the very tick of source where it fell.
+// Only a range that does not last `duration` is refitted (moving the source end the
+// `edge` shows), and when no fit exists the duration is kept as it is.
+void TakeCutSource(Clip& side, int64_t in, int64_t out, int64_t duration, ClipEdge edge,
+                   zk::Rational frameRate) noexcept {
+  side.sourceIn = in;
+  side.sourceOut = out;
+  side.timelineDuration = side.DurationForSource(frameRate);
+  if (side.timelineDuration == duration) {
+    side.ClampFadesToDuration();
     return;
   }
-  if (piece.timelineDuration < 1) piece.timelineDuration = duration;  // nothing to refit from
-  if (!piece.FitSourceToDuration(duration, edge, frameRate)) piece.timelineDuration = duration;
+  if (side.timelineDuration < 1) side.timelineDuration = duration;  // nothing to refit from
+  if (!side.FitSourceToDuration(duration, edge, frameRate)) side.timelineDuration = duration;
 }
 
 }  // namespace
@@ -279,7 +279,9 @@ InvariantRule Track::BrokenInvariant(zk::Rational frameRate) const {
     if (it == index.end() || it->second != i) return InvariantRule::TrackClipIndex;
     if (clip.timelineDuration < 1 || clip.timelineStart < 0) return InvariantRule::ClipTimelineRange;
     int64_t end = 0;
-    if (__builtin_add_overflow(clip.timelineStart, clip.timelineDuration, &end)) return InvariantRule::ClipTimelineRange;
+    if (__builtin_add_overflow(clip.timelineStart, clip.timelineDuration, &end)) {
+      return InvariantRule::ClipTimelineRange;
+    }
     if (clip.sourceIn >= clip.sourceOut) return InvariantRule::ClipSourceRange;
     if (clip.fadeIn < 0 || clip.fadeOut < 0 || clip.fadeInOffset < 0 || clip.fadeOutBeyond < 0) {
       return InvariantRule::ClipFades;
@@ -377,7 +379,7 @@ void Track::Overwrite(const Clip& clip, uint64_t remainderId, zk::Rational frame
     if (left) {
       Clip piece = x;
       const Clip::SourceSplit split = x.SplitSourceAt(a - c);
-      TakeSourcePiece(piece, split.leftIn, split.leftOut, a - c, ClipEdge::Tail, frameRate);
+      TakeCutSource(piece, split.leftIn, split.leftOut, a - c, ClipEdge::Tail, frameRate);
       piece.AdoptFadesForRange(x, 0, a - c);
       out.push_back(std::make_shared<Clip>(std::move(piece)));
     }
@@ -385,7 +387,7 @@ void Track::Overwrite(const Clip& clip, uint64_t remainderId, zk::Rational frame
       Clip piece = x;
       const Clip::SourceSplit split = x.SplitSourceAt(b - c);
       piece.timelineStart = b;
-      TakeSourcePiece(piece, split.rightIn, split.rightOut, e - b, ClipEdge::Head, frameRate);
+      TakeCutSource(piece, split.rightIn, split.rightOut, e - b, ClipEdge::Head, frameRate);
       piece.AdoptFadesForRange(x, b - c, d);
       // The new clip lies inside x: the left piece keeps x's id, this one is new.
       if (left) piece.id = remainderId;
@@ -438,11 +440,11 @@ uint64_t Track::SplitAt(int64_t t, uint64_t newId, zk::Rational frameRate) {
   Clip right = original;
   right.id = newId;
   right.timelineStart = t;
-  TakeSourcePiece(right, split.rightIn, split.rightOut, end - t, ClipEdge::Head, frameRate);
+  TakeCutSource(right, split.rightIn, split.rightOut, end - t, ClipEdge::Head, frameRate);
   right.ShiftAnimation(-e, original.timelineDuration);
 
   x->ShiftAnimation(0);  // pins a title window to the duration before the split
-  TakeSourcePiece(*x, split.leftIn, split.leftOut, e, ClipEdge::Tail, frameRate);
+  TakeCutSource(*x, split.leftIn, split.leftOut, e, ClipEdge::Tail, frameRate);
   x->AdoptFadesForRange(original, 0, e);
   right.AdoptFadesForRange(original, e, original.timelineDuration);
 

@@ -7,17 +7,17 @@
 // First Apply: run the edit function; Changed and Project::CheckInvariants holding gives
 // true. Otherwise the project is put back, except that the id counter keeps every id
 // the edit drew (ids are never handed out twice); NothingToDo is true only for
-// Unchanged, and LastRefusal says why, as a SequenceEdit's does. Undo and redo put the stored value back without running the edit again,
-// never lower the id counter, and keep the live track choices and operational media
-// state (availability, optimized media, analyses, identity, geometry) that the edit did
-// not change, as well as the project's name, file path and observed file state when
-// the edit did not change them (saving decides where the document is stored and names
-// it after its file). UI thread only.
+// Unchanged, and LastRefusal says why, as a SequenceEdit's does. Undo and redo put the
+// stored value back without running the edit again, never lower the id counter, and
+// keep the live track choices and operational media state (availability, optimized
+// media, analyses, identity, geometry) that the edit did not change, as well as the
+// project's name, file path and observed file state when the edit did not change them
+// (saving decides where the document is stored and names it after its file). UI thread
+// only.
 
 #include <functional>
-#include <string>
-
 #include <optional>
+#include <string>
 
 #include "project/Project.h"
 #include "project/edit/ProjectCommand.h"

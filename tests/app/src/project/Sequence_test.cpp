@@ -309,15 +309,19 @@ TEST(SequenceInvariants, Rules) {
          copy.timelineStart = F(30);
          ASSERT_TRUE(s.TracksOfKind(TrackKind::Vuzer)[1].Insert(copy));
        }, InvariantRule::SequenceIdsUnique},
-      {"a clip sharing a track's id", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->id = s.Read().videoTracks[0].Id(); },
+      {"a clip sharing a track's id",
+       [](Sequence& s, const Built& b) { s.FindClip(b.v2)->id = s.Read().videoTracks[0].Id(); },
        InvariantRule::TrackClipIndex},  // the track's index still holds the old id
       {"an audio clip on a video track", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = ClipKind::Audio; },
        InvariantRule::ClipTrackKind},
-      {"a video clip on an audio track", [](Sequence& s, const Built& b) { s.FindClip(b.audio)->kind = ClipKind::Vuzer; },
+      {"a video clip on an audio track",
+       [](Sequence& s, const Built& b) { s.FindClip(b.audio)->kind = ClipKind::Vuzer; },
        InvariantRule::ClipTrackKind},
-      {"a title on the transcript track", [](Sequence& s, const Built& b) { s.FindClip(b.transcript)->kind = ClipKind::Title; },
+      {"a title on the transcript track",
+       [](Sequence& s, const Built& b) { s.FindClip(b.transcript)->kind = ClipKind::Title; },
        InvariantRule::ClipTrackKind},
-      {"a clip kind past the last", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = static_cast<ClipKind>(12); },
+      {"a clip kind past the last",
+       [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = static_cast<ClipKind>(12); },
        InvariantRule::ClipKindKnown},
       {"an effect without id", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->effects.emplace_back(); },
        InvariantRule::SequenceIdsUnique},

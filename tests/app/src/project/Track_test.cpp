@@ -236,15 +236,15 @@ TEST(TrackEdits, OverwriteOverATailOrAWholeClip) {
 
 // A half-speed clip from an odd in-point whose source does not fill its last frame (100
 // frames less a tick of source last 200 frames). Cutting it, by a split or by an
-// overwrite inside it, leaves pieces that keep the clip's own ends and meet on the very
-// tick of source where the cut fell, neither sharing nor skipping one.
-TEST(TrackEdits, PiecesOfAClipShortOfItsLastFrameMeetExactly) {
+// overwrite inside it, leaves two clips that keep the clip's own ends and meet on the
+// very tick of source where the cut fell, neither sharing nor skipping one.
+TEST(TrackEdits, CutsOfAClipShortOfItsLastFrameMeetExactly) {
   const int64_t in = F(1400) + 1;
   const int64_t out = F(1500);
   struct Case {
     const char* name;
     std::function<void(Track&)> cut;
-    int64_t rightStart;  // where the right piece begins on the timeline
+    int64_t rightStart;  // where the clip after the cut begins on the timeline
   } cases[] = {
       {"split at frame 51", [](Track& t) { EXPECT_EQ(t.SplitAt(F(51), 50, k25), 50u); }, F(51)},
       {"overwrite of frames 51 to 60", [](Track& t) { t.Overwrite(NewClip(9, F(51), F(9)), 50, k25); }, F(60)},

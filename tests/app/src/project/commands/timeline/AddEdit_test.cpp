@@ -170,9 +170,9 @@ TEST(AddEdit, KeepsTheCommandLaw) {
       {"a named clip not crossing the time fails",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(100), {f.v}, false); }, LawOutcome::Fails, nullptr,
        RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
-      // The two pieces of a half-speed clip from an odd in-point share its source to the
-      // tick: the left ends exactly where the right begins, and the right keeps the end.
-      {"half speed: the pieces of a split divide the source exactly",
+      // The two sides of a split half-speed clip from an odd in-point share its source to
+      // the tick: the left ends exactly where the right begins, and the right keeps the end.
+      {"half speed: a split divides the source exactly",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(51), {f.h}, false); }, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          const Track* track = SequenceOf(p, f.seq).FindTrack(f.v3);

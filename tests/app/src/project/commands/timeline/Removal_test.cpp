@@ -182,8 +182,9 @@ TEST(RemoveClips, RepeatsMissingAndLockedClips) {
   ExpectRefusal(RefusalOfApply(f.project, RemoveClips(f.seq, {f.clips[1]}, DeleteMode::Ripple)),
                 RefusalCode::TrackLocked, TrackRef(f.tracks[1]));
   // With nothing removed the first skipped clip says why; a removal elsewhere succeeds.
-  ExpectCommandLaw(f.project, [&](const Project&) { return RemoveClips(f.seq, {424242, f.clips[1]}, DeleteMode::Leave); },
-                   LawOutcome::Fails);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return RemoveClips(f.seq, {424242, f.clips[1]}, DeleteMode::Leave); },
+      LawOutcome::Fails);
   ExpectRefusal(RefusalOfApply(f.project, RemoveClips(f.seq, {424242, f.clips[1]}, DeleteMode::Leave)),
                 RefusalCode::ClipMissing, ClipRef(424242));
   EXPECT_EQ(RemoveClips(f.seq, {}, DeleteMode::Leave), nullptr);

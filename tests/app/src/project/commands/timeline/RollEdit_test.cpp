@@ -208,9 +208,9 @@ TEST(RollEdit, ExtremeTimesAreRefused) {
   for (const Extreme& c : cases) {
     SCOPED_TRACE(c.name);
     for (uint64_t trackId : {f.v1, uint64_t{0}}) {
-      EXPECT_STREQ(
-          RefusalKey(EvaluateRollEdit(f.project, *f.project.FindSequence(f.seq), trackId, c.cut, c.newCut).refusal.code),
-          RefusalKey(c.limit));
+      const RollEvaluation evaluation =
+          EvaluateRollEdit(f.project, *f.project.FindSequence(f.seq), trackId, c.cut, c.newCut);
+      EXPECT_STREQ(RefusalKey(evaluation.refusal.code), RefusalKey(c.limit));
       ExpectCommandLaw(f.project, [&](const Project&) { return RollEdit(f.seq, trackId, c.cut, c.newCut); },
                        LawOutcome::Fails);
     }
