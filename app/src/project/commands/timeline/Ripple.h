@@ -10,8 +10,8 @@
 // Track-id sets are lists in the caller's order; a repeated id counts once. Every edit
 // that ripples describes each ripple in one RippleEvent:
 //
-//   shift by +2 from 4:   |A|  |B|C|    ->   |A|    |B|C|     (B and C start 2 later)
-//   gap of 2 at 4:        |A|  |BB|     ->   |A|  |  |BB|     (B split at 4 first)
+//   shift by 2 from 4:   AAA.BBCC   ->   AAA...BBCC    (what starts at 4 or later moves)
+//   gap of 2 at 5:       AAA.BBB    ->   AAA.B..BB     (a clip across 5 is cut there first)
 //
 // Ticks are checked (CheckedTicks.h): a ripple that would move a clip, or a transition
 // cut, outside the range a project can hold answers false before changing anything.

@@ -9,8 +9,8 @@
 // is no more source), and so does a slide the neighbours cannot absorb; the sequence
 // edit then puts everything back.
 //
-//   slip:    |A|[B]|C|  ->  |A|[B']|C|    B shows other source, nothing moves
-//   slide:   |A|[B]|C|  ->  |A |[B]|C|    A and C give and take, B keeps its source
+//   slip:    |AA|BB|CC|  ->  |AA|bb|CC|    B shows other source, nothing moves
+//   slide:   |AA|BB|CC|  ->  |AAA|BB|C|    A and C give and take, B keeps its source
 // Tick sums are checked: a delta that would carry a time out of range fails the edit.
 // UI thread only.
 
