@@ -45,6 +45,7 @@
 #include "framework/core/SharedValue.h"
 #include "framework/core/Time.h"
 #include "project/Bin.h"
+#include "project/InvariantRule.h"
 #include "project/MediaItem.h"
 #include "project/ProjectFileState.h"
 #include "project/Sequence.h"
@@ -325,8 +326,10 @@ public:
 
     // ---- Whole-project checks and removal --------------------------------------------
     // Whether the project is a consistent document (ids, bins, media index, sequences,
-    // clip sources, nesting, active sequence). Read-only; names no failed rule.
+    // clip sources, nesting, active sequence). Read-only. BrokenInvariant names the first
+    // rule found broken (a sequence's own rules included), None when all hold.
     bool CheckInvariants() const;
+    InvariantRule BrokenInvariant() const;
     // What removing these items would take with it, and whether it is refused; changes
     // nothing. Unknown ids and the root bin are ignored.
     ProjectItemRemovalImpact PreviewProjectItemRemoval(const std::vector<uint64_t>& mediaIds,

@@ -26,6 +26,7 @@
 #include "framework/core/SharedValue.h"
 #include "framework/core/Time.h"
 #include "project/Clip.h"
+#include "project/InvariantRule.h"
 #include "project/Marker.h"
 #include "project/Track.h"
 #include "project/captions/TranscriptRules.h"
@@ -206,7 +207,9 @@ class Sequence {
 
   // True when the marks, every track and clip, every effect and every transition keep
   // the sequence's rules; ids are unique across tracks, clips, effects and transitions.
+  // BrokenInvariant names the first rule found broken, None when all hold.
   bool CheckInvariants() const;
+  InvariantRule BrokenInvariant() const;
 
  private:
   zk::SharedValue<Data> data_;

@@ -28,6 +28,7 @@
 #include "framework/core/SharedValue.h"
 #include "framework/core/Time.h"
 #include "project/Clip.h"
+#include "project/InvariantRule.h"
 #include "project/effects/Transition.h"
 
 namespace mt::project {
@@ -132,7 +133,11 @@ class Track {
   std::vector<uint64_t> ClipsFrom(int64_t t, bool forward) const;
   // Appends every clip's start and end, in order.
   void CollectEdges(std::vector<int64_t>& edges) const;
+  // Whether the clips keep the track's rules (index, ranges, fades, rate, durations in
+  // step with their sources at `frameRate`, no overlap); BrokenInvariant names the first
+  // rule found broken, None when all hold.
   bool CheckInvariants(zk::Rational frameRate) const;
+  InvariantRule BrokenInvariant(zk::Rational frameRate) const;
 
   // ---- Clip edits. The remainder ids are fresh ids drawn by the caller; the track
   // never draws ids. Edits leave transitions to ReanchorTransitions unless noted.

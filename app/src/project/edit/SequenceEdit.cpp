@@ -29,6 +29,16 @@ int64_t EndOf(int64_t start, int64_t duration) { return zk::SaturatingAdd(start,
 // ---- SequenceEdit ------------------------------------------------------------------------
 
 SequenceEdit::SequenceEdit(std::wstring label, uint64_t sequenceId, EditFunction edit, bool affectsDerivedOutput)
+    : SequenceEdit(std::move(label), sequenceId, ExplainedEditFunction(), affectsDerivedOutput) {
+    if (edit) {
+        edit_ = [edit = std::move(edit)](Project& project, Sequence& sequence, Refusal&) {
+            return edit(project, sequence);
+        };
+    }
+}
+
+SequenceEdit::SequenceEdit(std::wstring label, uint64_t sequenceId, ExplainedEditFunction edit,
+                           bool affectsDerivedOutput)
     : label_(std::move(label)),
       sequenceId_(sequenceId),
       edit_(std::move(edit)),
@@ -36,9 +46,13 @@ SequenceEdit::SequenceEdit(std::wstring label, uint64_t sequenceId, EditFunction
 
 bool SequenceEdit::Apply(Project& project) {
     nothingToDo_ = false;
+    refusal_.reset();
     if (applied_) {
         Sequence* sequence = project.FindSequence(sequenceId_);
-        if (sequence == nullptr) return false;
+        if (sequence == nullptr) {
+            refusal_ = MakeRefusal(RefusalCode::SequenceMissing, SequenceRef(sequenceId_));
+            return false;
+        }
         RestoreThroughHistory(*sequence, after_, before_);
         return true;
     }
@@ -48,37 +62,49 @@ bool SequenceEdit::Apply(Project& project) {
     // sequence is looked up, so the sequence list the edit writes is the project's own.
     const Project untouched = project;
     Sequence* sequence = project.FindSequence(sequenceId_);
-    if (sequence == nullptr) return false;
+    if (sequence == nullptr) {
+        refusal_ = MakeRefusal(RefusalCode::SequenceMissing, SequenceRef(sequenceId_));
+        return false;
+    }
     before_ = sequence->Content();
     changes_ = ClipPlaybackChanges(*sequence);
 
-    const EditResult result = edit_ ? edit_(project, *sequence) : EditResult::Failed;
+    Refusal why;
+    const EditResult result = edit_ ? edit_(project, *sequence, why) : EditResult::Failed;
 
     if (!ChangedOnlySequence(untouched, project, sequenceId_)) {
         assert(false && "a sequence edit changed the project outside its sequence; make it a project edit");
         RestoreProjectKeepingIds(project, untouched);
+        refusal_ = MakeRefusal(RefusalCode::EditFault, SequenceRef(sequenceId_));
         return false;
     }
     if (!ChangedOnlyContent(*std::as_const(untouched).FindSequence(sequenceId_), *sequence)) {
         assert(false && "a sequence edit changed the sequence's id, format or kind; make it a project edit");
         RestoreProjectKeepingIds(project, untouched);
+        refusal_ = MakeRefusal(RefusalCode::EditFault, SequenceRef(sequenceId_));
         return false;
     }
     // An edit that asked for an id when none was left did not get what it needed, whatever
     // it answered (a group without id is no group): nothing of it stays.
     if (project.IdRefusals() != untouched.IdRefusals()) {
         RestoreProjectKeepingIds(project, untouched);
+        refusal_ = MakeRefusal(RefusalCode::IdsExhausted, SequenceRef(sequenceId_));
         return false;
     }
     if (result != EditResult::Changed) {
         Restore(*sequence, before_);
         nothingToDo_ = result == EditResult::Unchanged;
+        if (why.code == RefusalCode::None) {
+            why = MakeRefusal(nothingToDo_ ? RefusalCode::NothingToDo : RefusalCode::Refused, SequenceRef(sequenceId_));
+        }
+        refusal_ = std::move(why);
         return false;
     }
     for (Track* track : sequence->AllTracks()) track->ReanchorTransitions();
     DropBondsWithOneMember(*sequence);
-    if (!sequence->CheckInvariants()) {
+    if (const InvariantRule broken = sequence->BrokenInvariant(); broken != InvariantRule::None) {
         Restore(*sequence, before_);
+        refusal_ = BrokenInvariantRefusal(broken, SequenceRef(sequenceId_));
         return false;
     }
     changes_.Merge(ClipPlaybackChanges(*sequence));

@@ -9,7 +9,9 @@
 // member and check the sequence invariants. A failed, unchanged or invalid result puts
 // the sequence back and answers false (NothingToDo tells Unchanged apart); so does an
 // edit during which the project had no id left to give (Project::IdRefusals rose),
-// whatever it answered.
+// whatever it answered. LastRefusal says why: the refusal the edit function recorded,
+// NothingToDo for an unchanged result, the broken rule for an invalid one, or a general
+// refusal when the edit function gave no reason.
 //
 // A sequence edit may change only its own sequence and draw ids from the project's
 // counter: the edit function receives the whole project (to draw ids and read other
@@ -36,6 +38,7 @@
 #include "project/edit/PlaybackChangeSet.h"
 #include "project/Project.h"
 #include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 #include "project/Sequence.h"
 #include "project/Track.h"
 
@@ -46,12 +49,17 @@ namespace mt::project {
 enum class ParamId : int32_t;
 
 
-class SequenceEdit : public ProjectCommand, public PlaybackScopedCommand {
+class SequenceEdit : public ProjectCommand, public PlaybackScopedCommand, public RefusingCommand {
 public:
     using EditFunction = std::function<EditResult(Project&, Sequence&)>;
+    // An edit function that can say why it refuses: on Failed (or Unchanged) it may fill
+    // the refusal, which starts empty (code None).
+    using ExplainedEditFunction = std::function<EditResult(Project&, Sequence&, Refusal&)>;
 
     // `affectsDerivedOutput` is false only for edits of presentation (a track height).
     SequenceEdit(std::wstring label, uint64_t sequenceId, EditFunction edit, bool affectsDerivedOutput = true);
+    SequenceEdit(std::wstring label, uint64_t sequenceId, ExplainedEditFunction edit,
+                 bool affectsDerivedOutput = true);
 
     const std::wstring& Label() const override { return label_; }
     // False when the sequence no longer exists, the edit fails or finds nothing to do,
@@ -59,6 +67,7 @@ public:
     bool Apply(Project& project) override;
     // False (nothing changed) when the sequence no longer exists.
     bool Revert(Project& project) override;
+    const Refusal* LastRefusal() const override { return refusal_ ? &*refusal_ : nullptr; }
     bool NothingToDo() const override { return nothingToDo_; }
     bool AffectsDerivedOutput() const override { return affectsDerivedOutput_; }
     // 640 bytes plus 24 per reserved change range: snapshots share the track data.
@@ -86,7 +95,8 @@ private:
     PlaybackChangeSet changes_ = PlaybackChangeSet::Everything();
     std::wstring label_;
     uint64_t sequenceId_ = 0;
-    EditFunction edit_;
+    ExplainedEditFunction edit_;
+    std::optional<Refusal> refusal_;  // why the last Apply answered false
     bool applied_ = false;
     bool nothingToDo_ = false;
     bool affectsDerivedOutput_ = true;

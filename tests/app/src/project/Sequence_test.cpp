@@ -367,35 +367,48 @@ TEST(SequenceInvariants, Rules) {
   struct Case {
     const char* name;
     void (*edit)(Sequence&, const Built&);
+    InvariantRule broken;
   };
   const Case cases[] = {
-      {"unset in point with a negative out point", [](Sequence& s, const Built&) { s.Write().outPoint = -5; }},
-      {"in point after out point", [](Sequence& s, const Built&) { s.Write().inPoint = 10; s.Write().outPoint = 10; }},
+      {"unset in point with a negative out point", [](Sequence& s, const Built&) { s.Write().outPoint = -5; },
+       InvariantRule::SequenceMarks},
+      {"in point after out point", [](Sequence& s, const Built&) { s.Write().inPoint = 10; s.Write().outPoint = 10; },
+       InvariantRule::SequenceMarks},
       {"two clips with one id on different tracks",
        [](Sequence& s, const Built& b) {
          Clip copy = *s.FindClip(b.v1a);
          copy.timelineStart = F(30);
          ASSERT_TRUE(s.TracksOfKind(TrackKind::Vuzer)[1].Insert(copy));
-       }},
-      {"a clip sharing a track's id", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->id = s.Read().videoTracks[0].Id(); }},
-      {"an audio clip on a video track", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = ClipKind::Audio; }},
-      {"a video clip on an audio track", [](Sequence& s, const Built& b) { s.FindClip(b.audio)->kind = ClipKind::Vuzer; }},
-      {"a title on the transcript track", [](Sequence& s, const Built& b) { s.FindClip(b.transcript)->kind = ClipKind::Title; }},
-      {"a clip kind past the last", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = static_cast<ClipKind>(12); }},
-      {"an effect without id", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->effects.emplace_back(); }},
+       }, InvariantRule::SequenceIdsUnique},
+      {"a clip sharing a track's id",
+       [](Sequence& s, const Built& b) { s.FindClip(b.v2)->id = s.Read().videoTracks[0].Id(); },
+       InvariantRule::TrackClipIndex},  // the track's index still holds the old id
+      {"an audio clip on a video track", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = ClipKind::Audio; },
+       InvariantRule::ClipTrackKind},
+      {"a video clip on an audio track",
+       [](Sequence& s, const Built& b) { s.FindClip(b.audio)->kind = ClipKind::Vuzer; },
+       InvariantRule::ClipTrackKind},
+      {"a title on the transcript track",
+       [](Sequence& s, const Built& b) { s.FindClip(b.transcript)->kind = ClipKind::Title; },
+       InvariantRule::ClipTrackKind},
+      {"a clip kind past the last",
+       [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = static_cast<ClipKind>(12); },
+       InvariantRule::ClipKindKnown},
+      {"an effect without id", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->effects.emplace_back(); },
+       InvariantRule::SequenceIdsUnique},
       {"an audio effect on a video clip",
        [](Sequence& s, const Built& b) {
          Effect effect;
          effect.id = 5000;
          effect.type = EffectType::Gain;
          s.FindClip(b.v2)->effects.push_back(effect);
-       }},
+       }, InvariantRule::EffectDomain},
       {"an effect on a transcript clip",
        [](Sequence& s, const Built& b) {
          Effect effect;
          effect.id = 5000;
          s.FindClip(b.transcript)->effects.push_back(effect);
-       }},
+       }, InvariantRule::TranscriptClipEffects},
       {"a constant-power transition on a video track",
        [](Sequence& s, const Built&) {
          Transition t = MakeTransition(TransitionType::constantPower, 5000);
@@ -405,7 +418,7 @@ TEST(SequenceInvariants, Rules) {
          Track& track = s.TracksOfKind(TrackKind::Vuzer)[0];
          track.EnsureUniqueTransitions();
          track.Write().transitions->push_back(t);
-       }},
+       }, InvariantRule::TransitionTrackKind},
       {"a transition naming a clip of another track",
        [](Sequence& s, const Built& b) {
          Transition t = MakeTransition(TransitionType::crossDissolve, 5000);
@@ -415,7 +428,7 @@ TEST(SequenceInvariants, Rules) {
          Track& track = s.TracksOfKind(TrackKind::Vuzer)[0];
          track.EnsureUniqueTransitions();
          track.Write().transitions->push_back(t);
-       }},
+       }, InvariantRule::TransitionClips},
       {"a transition longer than its incoming clip allows",
        [](Sequence& s, const Built& b) {
          Transition t = MakeTransition(TransitionType::crossDissolve, 5000);
@@ -426,14 +439,16 @@ TEST(SequenceInvariants, Rules) {
          Track& track = s.TracksOfKind(TrackKind::Vuzer)[0];
          track.EnsureUniqueTransitions();
          track.Write().transitions->push_back(t);
-       }},
-      {"a track id of 0", [](Sequence& s, const Built&) { s.TracksOfKind(TrackKind::Audio)[0].Write().id = 0; }},
+       }, InvariantRule::TransitionRoom},
+      {"a track id of 0", [](Sequence& s, const Built&) { s.TracksOfKind(TrackKind::Audio)[0].Write().id = 0; },
+       InvariantRule::SequenceIdsUnique},
   };
   for (const Case& c : cases) {
     Built built = Build();
     ASSERT_TRUE(built.sequence.CheckInvariants()) << c.name;
     c.edit(built.sequence, built);
     EXPECT_FALSE(built.sequence.CheckInvariants()) << c.name;
+    EXPECT_STREQ(InvariantRuleName(built.sequence.BrokenInvariant()), InvariantRuleName(c.broken)) << c.name;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "support/CommandLaw.h"
 #include "support/ProjectDump.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 
@@ -18,7 +19,9 @@ using testing::AddTestSequence;
 using testing::DumpProject;
 using testing::ExpectCommandLaw;
 using testing::F;
+using testing::ExpectRefusal;
 using testing::LawOutcome;
+using testing::RefusalOfApply;
 using testing::SequenceBuilder;
 
 constexpr uint64_t kMedia = 10;
@@ -74,62 +77,80 @@ ProjectCommandPtr Edit(uint64_t sequenceId, SequenceEdit::EditFunction fn) {
     return std::make_unique<SequenceEdit>(L"Edit", sequenceId, std::move(fn));
 }
 
-TEST(SequenceEditTest, KeepsTheCommandLaw) {
+TEST(SequenceEditTest, KeepsTheCommandLawAndSaysWhyItRefused) {
     struct Case {
         const char* name;
-        std::function<EditResult(Project&, Sequence&, const Fixture&)> edit;
+        std::function<EditResult(Project&, Sequence&, Refusal&, const Fixture&)> edit;
         LawOutcome outcome;
+        RefusalCode refusal;  // after the first apply; None when it applies
+        InvariantRule rule;
     };
     const Case cases[] = {
         {"adds a clip with a drawn id",
-         [](Project& p, Sequence& s, const Fixture& f) {
+         [](Project& p, Sequence& s, Refusal&, const Fixture& f) {
              return s.FindTrack(f.v2)->Insert(NewClip(p.AllocateId(), F(5), F(5))) ? EditResult::Changed
                                                                                      : EditResult::Failed;
          },
-         LawOutcome::Changes},
+         LawOutcome::Changes, RefusalCode::None, InvariantRule::None},
         {"removes a clip under a transition",
-         [](Project&, Sequence& s, const Fixture& f) {
+         [](Project&, Sequence& s, Refusal&, const Fixture& f) {
              return s.FindTrack(f.v1)->Remove(f.secondClip) ? EditResult::Changed : EditResult::Failed;
          },
-         LawOutcome::Changes},
+         LawOutcome::Changes, RefusalCode::None, InvariantRule::None},
         {"moves the marks and work area",
-         [](Project&, Sequence& s, const Fixture&) {
+         [](Project&, Sequence& s, Refusal&, const Fixture&) {
              s.Write().inPoint = F(1);
              s.Write().workAreaOut = F(8);
              return EditResult::Changed;
          },
-         LawOutcome::Changes},
+         LawOutcome::Changes, RefusalCode::None, InvariantRule::None},
         {"answers unchanged after changing things",
-         [](Project& p, Sequence& s, const Fixture& f) {
+         [](Project& p, Sequence& s, Refusal&, const Fixture& f) {
              s.FindTrack(f.v2)->Insert(NewClip(p.AllocateId(), F(5), F(5)));
              return EditResult::Unchanged;
          },
-         LawOutcome::NothingToDo},
-        {"fails after changing things",
-         [](Project&, Sequence& s, const Fixture& f) {
+         LawOutcome::NothingToDo, RefusalCode::NothingToDo, InvariantRule::None},
+        {"fails after changing things without saying why",
+         [](Project&, Sequence& s, Refusal&, const Fixture& f) {
              s.FindTrack(f.v1)->Remove(f.firstClip);
              return EditResult::Failed;
          },
-         LawOutcome::Fails},
+         LawOutcome::Fails, RefusalCode::Refused, InvariantRule::None},
+        {"fails and says why",
+         [](Project&, Sequence& s, Refusal& why, const Fixture& f) {
+             s.FindTrack(f.v1)->Remove(f.firstClip);
+             return Refuse(why, RefusalCode::TrackLocked, TrackRef(f.v1));
+         },
+         LawOutcome::Fails, RefusalCode::TrackLocked, InvariantRule::None},
         {"leaves two clips with one id",
-         [](Project&, Sequence& s, const Fixture& f) {
+         [](Project&, Sequence& s, Refusal&, const Fixture& f) {
              s.FindTrack(f.v2)->Insert(NewClip(f.firstClip, F(30), F(5)));
              return EditResult::Changed;
          },
-         LawOutcome::Fails},
-        {"has no edit function", nullptr, LawOutcome::Fails},
+         LawOutcome::Fails, RefusalCode::BreaksInvariant, InvariantRule::SequenceIdsUnique},
+        {"leaves a clip longer than its source",
+         [](Project&, Sequence& s, Refusal&, const Fixture& f) {
+             s.FindTrack(f.v2)->Insert(NewClip(f.firstClip + 1000, F(30), F(5)));
+             s.FindClip(f.firstClip + 1000)->timelineDuration = F(6);
+             return EditResult::Changed;
+         },
+         LawOutcome::Fails, RefusalCode::BreaksInvariant, InvariantRule::ClipDurationFromSource},
+        {"has no edit function", nullptr, LawOutcome::Fails, RefusalCode::Refused, InvariantRule::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Fixture f = MakeFixture();
-        ExpectCommandLaw(
-            f.project,
-            [&](const Project&) -> ProjectCommandPtr {
-                SequenceEdit::EditFunction fn;
-                if (c.edit) fn = [&c, &f](Project& p, Sequence& s) { return c.edit(p, s, f); };
-                return Edit(f.sequenceId, fn);
-            },
-            c.outcome);
+        const auto make = [&]() -> ProjectCommandPtr {
+            SequenceEdit::ExplainedEditFunction fn;
+            if (c.edit) fn = [&c, &f](Project& p, Sequence& s, Refusal& why) { return c.edit(p, s, why, f); };
+            return std::make_unique<SequenceEdit>(L"Edit", f.sequenceId, fn);
+        };
+        ExpectCommandLaw(f.project, [&](const Project&) { return make(); }, c.outcome);
+        const Refusal refusal = RefusalOfApply(f.project, make());
+        ExpectRefusal(refusal, c.refusal, c.refusal == RefusalCode::None ? ObjectRef{}
+                                          : c.refusal == RefusalCode::TrackLocked ? TrackRef(f.v1)
+                                                                                  : SequenceRef(f.sequenceId));
+        EXPECT_STREQ(InvariantRuleName(refusal.rule), InvariantRuleName(c.rule));
     }
 }
 
@@ -341,6 +362,8 @@ TEST(SequenceEditTest, AMissingSequenceFailsWithoutChange) {
     const std::string before = DumpProject(f.project);
     EXPECT_FALSE(edit.Apply(f.project));
     EXPECT_FALSE(edit.NothingToDo());
+    ASSERT_NE(edit.LastRefusal(), nullptr);
+    ExpectRefusal(*edit.LastRefusal(), RefusalCode::SequenceMissing, SequenceRef(999999));
     EXPECT_FALSE(edit.Revert(f.project));
     EXPECT_EQ(DumpProject(f.project), before);
 }
