@@ -75,6 +75,39 @@ inline ChildOutcome RunInChild(const std::function<std::string()>& body, unsigne
   return {false, text};
 }
 
+// Forks a child that runs `body` with the write end of a pipe; the body writes one
+// byte there when it reaches the step where it is to die (from a test hook), and
+// the child is killed with SIGKILL at that moment. True when the child reached the
+// step before ending (a body that runs through without stopping exits, and the
+// answer is false). The alarm ends a child that neither stops nor ends.
+inline bool KillChildAtStep(const std::function<void(int stopFd)>& body, unsigned limitSeconds = 60) {
+  int stopped[2];
+  if (::pipe(stopped) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(stopped[0]);
+    ::close(stopped[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::close(stopped[0]);
+    ::alarm(limitSeconds);
+    body(stopped[1]);
+    ::_exit(3);  // ran through: the step was never reached
+  }
+  ::close(stopped[1]);
+  char c = 0;
+  ssize_t n = 0;
+  do {
+    n = ::read(stopped[0], &c, 1);
+  } while (n < 0 && errno == EINTR);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+  ::close(stopped[0]);
+  return n == 1;
+}
+
 // In a child: gives up root for the unprivileged account "nobody" (uid and gid
 // 65534), so that permission bits apply again. False when that is not possible.
 inline bool BecomeUnprivilegedUser() {

@@ -546,26 +546,13 @@ TEST_F(DurableFileTest, AProcessKilledWhileWritingTheBackupLeavesTheOldBackupWho
   WriteText(BackupPathFor(file), oldBackup);
   (void)StagingFileToken();
 
-  int stopped[2];
-  ASSERT_EQ(::pipe(stopped), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(stopped[0]);
-    gStopPipe = stopped[1];
+  const bool reached = zk::test::KillChildAtStep([&](int stopFd) {
+    gStopPipe = stopFd;
     gStopAtByte = 100000;
     SetBackupCopyHookForTesting(&StopInTheMiddleOfTheBackup);
     CommitTextFile(file, "new content");
-    ::_exit(3);  // the copy ran through: the stop was never reached
-  }
-  ::close(stopped[1]);
-  char c = 0;
-  const bool reached = ::read(stopped[0], &c, 1) == 1;
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ::close(stopped[0]);
-  ASSERT_TRUE(reached);
+  });
+  ASSERT_TRUE(reached) << "the copy ran through: the stop was never reached";
   EXPECT_EQ(ReadText(BackupPathFor(file)), oldBackup);
   EXPECT_EQ(ReadText(file), oldContent);
   // The half copy sits under the backup's staging name, recognised as such.

@@ -576,26 +576,13 @@ TEST(ProjectFileTest, AnInterruptedSaveLeavesNoProjectBesideItsFileAndTheNextSav
   Touch(project, 1);
 
   // A save killed once its staging file is whole.
-  int stopped[2];
-  ASSERT_EQ(::pipe(stopped), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(stopped[0]);
-    gSaveStopped = stopped[1];
+  const bool reached = zk::test::KillChildAtStep([&](int stopFd) {
+    gSaveStopped = stopFd;
     gSaveStaging = zk::platform::StagingPathFor(file);
     zk::platform::SetCommitStepHookForTesting(&StopTheSave);
     SaveProject(project, file, nullptr, nullptr);
-    ::_exit(3);
-  }
-  ::close(stopped[1]);
-  char c = 0;
-  const bool reached = ::read(stopped[0], &c, 1) == 1;
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ::close(stopped[0]);
-  ASSERT_TRUE(reached);
+  });
+  ASSERT_TRUE(reached) << "the save ran through: the stop was never reached";
 
   // What a file chooser for projects would list: the project alone.
   const auto projectsIn = [&] {
