@@ -79,7 +79,7 @@ void BM_ProjectDocumentToText(benchmark::State& state) {
     const Project& project = LargeProject();
     size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = mt::project::ProjectToJson(project).Write(0);
+        const std::string text = mt::project::ProjectDocumentText(project);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }

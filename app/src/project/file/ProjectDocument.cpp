@@ -2,7 +2,6 @@
 
 #include "project/file/ProjectDocument.h"
 
-#include <unordered_set>
 #include <utility>
 
 #include "framework/core/AppInfo.h"
@@ -12,49 +11,44 @@
 #include "project/file/detail/SectionJson.h"
 
 namespace mt::project {
-namespace {
 
-}  // namespace
-
-Json ProjectToJson(const Project& project) {
-    Json root = Json::MakeObject();
-    root.Set("version", kProjectFormatVersion);
-    WriteEditorStamp(root);
-    root.Set("name", zk::ToUtf8(project.Name()));
-    root.Set("activeSequenceId", project.ActiveSequenceId());
-
-    Json media = Json::MakeArray();
-    for (const auto& item : project.Media()) media.Push(MediaJson(*item, project.Path()));
-    root.Set("media", std::move(media));
-
-    Json sequences = Json::MakeArray();
-    std::unordered_set<uint64_t> namedDefinitions;
-    for (const Sequence& sequence : project.Sequences()) {
-        sequences.Push(SequenceJson(sequence));
-        for (const Track* track : sequence.AllTracks()) {
-            for (const auto& clip : track->Clips()) {
-                if (clip->kind == ClipKind::Graphic) namedDefinitions.insert(clip->Extras().graphic.definitionId);
-            }
-        }
+void WriteProjectDocument(JsonStreamWriter& out, const Project& project, const RecoveryMemberWriter& recovery) {
+    out.BeginObject();
+    out.Member("activeSequenceId", project.ActiveSequenceId());
+    out.BeginArray("bins");
+    for (const Bin& bin : project.Bins()) WriteBin(out, bin);
+    out.EndArray();
+    if (!project.CaptionStyles().empty()) {
+        out.BeginArray("captionStyles");
+        for (const CaptionStyle& style : project.CaptionStyles()) WriteCaptionStyle(out, style);
+        out.EndArray();
     }
-    root.Set("sequences", std::move(sequences));
-
+    WriteEditorStamp(out);
     // Graphic clips cannot be stored by this version (a save refuses them first, see
     // CanStoreProject), so no definition is ever named and the list stays empty. A
     // definition no clip names is never written.
-    Json definitions = Json::MakeArray();
-    root.Set("graphicDefinitions", std::move(definitions));
-
-    if (!project.CaptionStyles().empty()) {
-        Json styles = Json::MakeArray();
-        for (const CaptionStyle& style : project.CaptionStyles()) styles.Push(CaptionStyleJson(style));
-        root.Set("captionStyles", std::move(styles));
+    out.BeginArray("graphicDefinitions");
+    out.EndArray();
+    out.BeginArray("media");
+    for (const auto& item : project.Media()) WriteMedia(out, *item, project.Path());
+    out.EndArray();
+    out.Member("name", zk::ToUtf8(project.Name()));
+    if (recovery) {
+        out.Key("recovery");
+        recovery(out);
     }
+    out.BeginArray("sequences");
+    for (const Sequence& sequence : project.Sequences()) WriteSequence(out, sequence);
+    out.EndArray();
+    out.Member("version", kProjectFormatVersion);
+    out.EndObject();
+}
 
-    Json bins = Json::MakeArray();
-    for (const Bin& bin : project.Bins()) bins.Push(BinJson(bin));
-    root.Set("bins", std::move(bins));
-    return root;
+std::string ProjectDocumentText(const Project& project) {
+    std::string text;
+    JsonStreamWriter out(&text);
+    WriteProjectDocument(out, project);
+    return text;
 }
 
 bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Project* out, std::string* error,

@@ -186,18 +186,19 @@ bool SaveRecoveryProject(const Project& project, const std::filesystem::path& fo
     const size_t reserved = tail.size() + kOverflowSuffix.size() + kExtension.size() + kWriterSuffixBytes;
     const std::string base = RecoveryNameBase(project.Name(), kMaxFileNameBytes - reserved) + tail;
 
-    Json document = ProjectToJson(project);
-    Json recovery = Json::MakeObject();
-    recovery.Set("version", int64_t{1});
-    recovery.Set("sourcePath", project.Path().string());
-    recovery.Set("savedAtUtcMilliseconds", savedAt);
-    recovery.Set("documentRevision", static_cast<int64_t>(documentRevision));
-    if (project.FileState().observed) {
-        recovery.Set("sourceSize", project.FileState().size);
-        recovery.Set("sourceHash", project.FileState().hash);
-    }
-    document.Set("recovery", std::move(recovery));
-    const std::string text = document.Write(0);
+    const auto writeRecovery = [&](JsonStreamWriter& out) {
+        out.BeginObject();
+        out.Member("documentRevision", static_cast<int64_t>(documentRevision));
+        out.Member("savedAtUtcMilliseconds", savedAt);
+        if (project.FileState().observed) out.Member("sourceHash", project.FileState().hash);
+        out.Member("sourcePath", project.Path().string());
+        if (project.FileState().observed) out.Member("sourceSize", project.FileState().size);
+        out.Member("version", int64_t{1});
+        out.EndObject();
+    };
+    std::string text;
+    JsonStreamWriter out(&text);
+    WriteProjectDocument(out, project, writeRecovery);
 
     // Another running instance may save into the same folder: a name is taken only by a
     // rename that never replaces, so its copy is never overwritten by ours.

@@ -271,7 +271,7 @@ TEST(ProjectDocumentTest, BinWithoutIconOrderOrdersChildrenSequencesThenMedia) {
 
 TEST(ProjectDocumentTest, WriterLeavesOutAbsentCaptionStylesAndRoundTrips) {
     Project project;
-    Json plain = ProjectToJson(project);
+    const Json plain = Parse(ProjectDocumentText(project));
     EXPECT_FALSE(plain.Has("captionStyles"));
     EXPECT_TRUE(plain["graphicDefinitions"].IsArray());
     EXPECT_EQ(plain["version"], Json(int64_t{15}));
@@ -293,15 +293,16 @@ TEST(ProjectDocumentTest, WriterLeavesOutAbsentCaptionStylesAndRoundTrips) {
     project.SetName(L"Cut: Final");
     ASSERT_TRUE(project.CheckInvariants());
 
-    const Json first = ProjectToJson(project);
-    ASSERT_TRUE(first.Has("captionStyles"));
+    const std::string first = ProjectDocumentText(project);
+    EXPECT_EQ(Parse(first).Write(0), first) << "the document's members are not in key order";
+    ASSERT_TRUE(Parse(first).Has("captionStyles"));
     Project read;
     std::string error;
-    ASSERT_TRUE(ReadProjectJson(first, "/x/Cut.montra", &read, &error, nullptr)) << error;
+    ASSERT_TRUE(ReadProjectJson(Parse(first), "/x/Cut.montra", &read, &error, nullptr)) << error;
     EXPECT_EQ(read.Bins(), project.Bins());
     ASSERT_EQ(read.CaptionStyles().size(), 1u);
     EXPECT_EQ(read.CaptionStyles()[0].name, L"Große Schrift");
-    EXPECT_EQ(ProjectToJson(read).Write(0), first.Write(0));
+    EXPECT_EQ(ProjectDocumentText(read), first);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BadCase;
 using testing::J;
+using testing::WrittenText;
+using testing::Written;
 using testing::kAbsent;
 using testing::Patched;
 using testing::ScratchFolder;
@@ -214,7 +216,7 @@ TEST(MediaJsonTest, WriterLeavesOutDefaultsAndSamplelessAnalyses) {
     MediaTrackedTarget empty;
     empty.samples = std::make_shared<const std::vector<TrackedTargetSample>>();
     item.trackedTargets.push_back(empty);
-    const Json o = MediaJson(item, "/p/x.montra");
+    const Json o = Written(WriteMedia, item, "/p/x.montra");
     for (const char* key : {"trackedTargets", "stabilization", "beats", "sceneColors", "stabilize", "audioEdit",
                             "codecProfile", "codecLevel", "animatedImage", "fontFamilies", "fileName",
                             "relativePath", "bundledSoundId"}) {
@@ -222,7 +224,7 @@ TEST(MediaJsonTest, WriterLeavesOutDefaultsAndSamplelessAnalyses) {
     }
     EXPECT_EQ(o["posterFrame"].AsInt(0), INT64_MIN);
     item.path = "/p/media/a.wav";
-    EXPECT_EQ(MediaJson(item, "/p/x.montra")["relativePath"].AsString(), "media/a.wav");
+    EXPECT_EQ(Written(WriteMedia, item, "/p/x.montra")["relativePath"].AsString(), "media/a.wav");
 }
 
 TEST(MediaJsonTest, OnlineItemUsingEveryFieldReadsBackToTheSameObject) {
@@ -322,13 +324,13 @@ TEST(MediaJsonTest, OnlineItemUsingEveryFieldReadsBackToTheSameObject) {
     item.handleTicks = 25;
     item.originStreamIndex = 1;
 
-    const std::string written = MediaJson(item, projectFile).Write();
+    const std::string written = WrittenText(WriteMedia, item, projectFile);
     Project project;
     project.SetPath(projectFile);
     MediaItem read;
     std::string error;
     ASSERT_TRUE(Read(J(written), &read, project, &error)) << error;
-    EXPECT_EQ(MediaJson(read, projectFile).Write(), written);
+    EXPECT_EQ(WrittenText(WriteMedia, read, projectFile), written);
     EXPECT_FALSE(read.offline);
     EXPECT_EQ(read.optimizedState, OptimizedMediaState::Ready);
     EXPECT_EQ(*read.trackedTargets[0].samples, *target.samples);
