@@ -17,6 +17,12 @@ constexpr std::array<bool, 256> MakeEscapeTable() {
 }
 constexpr auto kNeedsEscape = MakeEscapeTable();
 
+// The position of the first byte from `from` on that is written escaped; `size` when none.
+std::size_t FirstToEscape(const char* data, std::size_t from, std::size_t size) {
+    while (from < size && !kNeedsEscape[static_cast<unsigned char>(data[from])]) ++from;
+    return from;
+}
+
 }  // namespace
 
 JsonStreamWriter::JsonStreamWriter(std::string* out, int indent) : out_(*out), indent_(indent) {
@@ -137,14 +143,13 @@ void JsonStreamWriter::NewLine(std::size_t depth) {
 
 void JsonStreamWriter::WriteString(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out_.push_back('"');
     const char* data = text.data();
     const std::size_t n = text.size();
     std::size_t run = 0;  // start of the pending run of bytes copied unchanged
-    for (std::size_t i = 0; i < n; ++i) {
+    out_.push_back('"');
+    for (std::size_t i = FirstToEscape(data, 0, n); i < n; i = FirstToEscape(data, run, n)) {
         const auto c = static_cast<unsigned char>(data[i]);
-        if (!kNeedsEscape[c]) continue;
-        if (i > run) out_.append(data + run, i - run);
+        out_.append(data + run, i - run);
         run = i + 1;
         char escaped[6] = {'\\', 0, 0, 0, 0, 0};
         std::size_t length = 2;

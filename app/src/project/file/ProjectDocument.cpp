@@ -46,6 +46,9 @@ void WriteProjectDocument(JsonStreamWriter& out, const Project& project, const R
 
 std::string ProjectDocumentText(const Project& project) {
     std::string text;
+    // The file last read or written is the best guess at the size: the text then grows
+    // in place instead of being copied to ever larger buffers.
+    if (project.FileState().observed) text.reserve(project.FileState().size + project.FileState().size / 8);
     JsonStreamWriter out(&text);
     WriteProjectDocument(out, project);
     return text;
