@@ -3,14 +3,50 @@
 #include "project/file/ProjectDocument.h"
 
 #include <utility>
+#include <vector>
 
 #include "framework/core/AppInfo.h"
 #include "framework/core/Unicode.h"
+#include "framework/platform/WorkerPool.h"
 #include "project/file/ProjectFile.h"
 #include "project/file/ProjectMigrations.h"
 #include "project/file/detail/SectionJson.h"
 
 namespace mt::project {
+namespace {
+
+// One sequence as read on its own, before it joins the project.
+struct SequenceRead {
+    Sequence sequence;
+    bool ok = false;
+    std::string error;               // when not ok
+    bool legacyTitleTracks = false;
+    uint64_t idCounter = 0;          // the project's id counter after the sequence's ids
+    ReadBudget budget;               // the document's budget, charged by this sequence alone
+};
+
+// Reads the sequences side by side on the interactive worker pool: reading them is most
+// of what a load does after parsing, and each depends only on what the document holds
+// before the sequences (media, caption styles). Each is read against a copy of the
+// project and the budget, so the reads share nothing they change; the caller takes
+// them in document order, and so gives the message of the first that failed, as a
+// read one after another would. False only when the pool could not run them all.
+bool ReadSequences(const Json::ArrayType& elements, const Project& project, const ReadBudget& budget,
+                   std::vector<SequenceRead>* reads) {
+    reads->resize(elements.size());
+    return zk::platform::WorkerPool::Interactive().ForRange(elements.size(), 1, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            SequenceRead& read = (*reads)[i];
+            Project scratch = project;
+            read.budget = budget;
+            read.ok = ReadSequence(elements[i], &read.sequence, scratch, read.budget, &read.error,
+                                   &read.legacyTitleTracks);
+            read.idCounter = scratch.IdCounter();
+        }
+    });
+}
+
+}  // namespace
 
 void WriteProjectDocument(JsonStreamWriter& out, const Project& project, const RecoveryMemberWriter& recovery) {
     out.BeginObject();
@@ -114,14 +150,18 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
         }
     }
 
+    std::vector<SequenceRead> sequences;
+    if (!ReadSequences(document["sequences"].AsArray(), project, budget, &sequences)) {
+        return Fail(error, "The project file could not be read.");
+    }
     bool legacyTitleTracksPresent = false;
-    for (const Json& element : document["sequences"].AsArray()) {
-        Sequence sequence;
-        bool titleTracks = false;
-        if (!ReadSequence(element, &sequence, project, budget, error, &titleTracks)) return false;
-        legacyTitleTracksPresent = legacyTitleTracksPresent || titleTracks;
-        MigrateNestedAudioOwnership(sequence, project);
-        project.MutableSequences().push_back(std::move(sequence));
+    for (SequenceRead& read : sequences) {
+        if (!read.ok) return Fail(error, read.error);
+        if (!budget.Take(read.budget.used - budget.used)) return Fail(error, ReadBudget::Message());
+        NoteDocumentId(project, read.idCounter);
+        legacyTitleTracksPresent = legacyTitleTracksPresent || read.legacyTitleTracks;
+        MigrateNestedAudioOwnership(read.sequence, project);
+        project.MutableSequences().push_back(std::move(read.sequence));
     }
 
     for (const Json& element : document["bins"].AsArray()) {

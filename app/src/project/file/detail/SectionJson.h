@@ -106,7 +106,9 @@ void WriteSequence(JsonStreamWriter& out, const Sequence& sequence);
 // and clip ids. Markers and transcript groups stored without an id keep id 0: the root
 // reader gives them ids with GiveMissingDocumentIds once the whole document is read.
 // Does NOT run MigrateNestedAudioOwnership: the root reader runs it on the sequence right
-// after a successful read, before appending it.
+// after a successful read, before appending it. Of the project it reads only the caption
+// styles and changes only the id counter: the root reader reads sequences side by side,
+// each against a copy of the project, and then raises the project's counter to theirs.
 bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget& budget, std::string* error,
                   bool* legacyTitleTracksPresent);
 // Gives every marker and transcript group of the project's sequences that has id 0 a
