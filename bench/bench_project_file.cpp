@@ -1,6 +1,7 @@
 // Project file costs on a large synthetic project (200 sequences, 50,000 clips, 1,000
-// media items): building the document, saving it (lock, change check, durable commit)
-// and loading it (read, parse, build, migrations, repair, invariant check).
+// media items): writing the document text, saving it (lock, change check, text,
+// durable commit, fingerprint) and loading it (read, parse, build, migrations, repair,
+// invariant check, fingerprint).
 
 #include <benchmark/benchmark.h>
 
