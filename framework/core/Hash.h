@@ -53,8 +53,6 @@ inline constexpr uint64_t kXxPrime3 = 0x165667B19E3779F9;
 inline constexpr uint64_t kXxPrime4 = 0x85EBCA77C2B2AE63;
 inline constexpr uint64_t kXxPrime5 = 0x27D4EB2F165667C5;
 
-constexpr uint64_t RotateLeft(uint64_t value, int bits) noexcept { return (value << bits) | (value >> (64 - bits)); }
-
 // `count` (1, 4 or 8) bytes from `at` as a little-endian number: one load on a
 // little-endian machine, byte by byte elsewhere and in constant expressions.
 constexpr uint64_t ReadLittleEndian(std::string_view bytes, size_t at, int count) noexcept {
@@ -78,7 +76,7 @@ constexpr uint64_t ReadLittleEndian(std::string_view bytes, size_t at, int count
 }
 
 constexpr uint64_t XxRound(uint64_t lane, uint64_t input) noexcept {
-  return RotateLeft(lane + input * kXxPrime2, 31) * kXxPrime1;
+  return std::rotl(lane + input * kXxPrime2, 31) * kXxPrime1;
 }
 
 constexpr uint64_t XxMerge(uint64_t hash, uint64_t lane) noexcept {
@@ -100,20 +98,20 @@ constexpr uint64_t XxHash64(std::string_view bytes, uint64_t seed = 0) noexcept 
         lanes[lane] = XxRound(lanes[lane], ReadLittleEndian(bytes, at + 8 * static_cast<size_t>(lane), 8));
       }
     }
-    hash = RotateLeft(lanes[0], 1) + RotateLeft(lanes[1], 7) + RotateLeft(lanes[2], 12) + RotateLeft(lanes[3], 18);
+    hash = std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) + std::rotl(lanes[2], 12) + std::rotl(lanes[3], 18);
     for (const uint64_t lane : lanes) hash = XxMerge(hash, lane);
   } else {
     hash = seed + kXxPrime5;
   }
   hash += static_cast<uint64_t>(size);
   for (; size - at >= 8; at += 8) {
-    hash = RotateLeft(hash ^ XxRound(0, ReadLittleEndian(bytes, at, 8)), 27) * kXxPrime1 + kXxPrime4;
+    hash = std::rotl(hash ^ XxRound(0, ReadLittleEndian(bytes, at, 8)), 27) * kXxPrime1 + kXxPrime4;
   }
   if (size - at >= 4) {
-    hash = RotateLeft(hash ^ ReadLittleEndian(bytes, at, 4) * kXxPrime1, 23) * kXxPrime2 + kXxPrime3;
+    hash = std::rotl(hash ^ ReadLittleEndian(bytes, at, 4) * kXxPrime1, 23) * kXxPrime2 + kXxPrime3;
     at += 4;
   }
-  for (; at < size; ++at) hash = RotateLeft(hash ^ ReadLittleEndian(bytes, at, 1) * kXxPrime5, 11) * kXxPrime1;
+  for (; at < size; ++at) hash = std::rotl(hash ^ ReadLittleEndian(bytes, at, 1) * kXxPrime5, 11) * kXxPrime1;
   hash ^= hash >> 33;
   hash *= kXxPrime2;
   hash ^= hash >> 29;
