@@ -52,6 +52,9 @@ void WriteProjectDocument(zk::platform::JsonStreamWriter& out, const Project& pr
 // against it. `decodedByteLimit` bounds what packed data in the document may unpack to.
 // On success *out is replaced and the project is unmodified; on failure *out is
 // untouched and *error holds one sentence. `out`, `error` and `outcome` may be null.
+// The sequences are read side by side on the interactive worker pool (WorkerPool.h),
+// the document only read meanwhile; should the pool fail to run a read (out of memory),
+// the read fails with "The project file could not be read.".
 bool ReadProjectJson(const zk::platform::Json& document, const std::filesystem::path& file, Project* out,
                      std::string* error, ProjectReadOutcome* outcome,
                      uint64_t decodedByteLimit = kDefaultDecodedByteLimit);
