@@ -80,7 +80,7 @@ Project LookProject(uint64_t& sequenceId, std::vector<uint64_t>& clipIds) {
     uint64_t nextId = 100;
     Sequence sequence;
     sequence.Write().id = nextId++;
-    sequence.Write().name = L"Bench";
+    sequence.Write().settings.name = L"Bench";
     Track* track = sequence.AddVideoTrack(nextId++, L"V1");
     for (int c = 0; c < 100; ++c) {
         clipIds.push_back(nextId);

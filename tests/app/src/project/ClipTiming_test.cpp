@@ -219,15 +219,15 @@ TEST(ClipTiming, FitSourceMovesTheEndTheTimelineEdgeShows) {
     const char* name;
     bool reverse;
     bool cycle;
-    Clip::Edge edge;
+    ClipEdge edge;
     int64_t in, out;
   };
   const Case cases[] = {
-      {"forward tail", false, false, Clip::Edge::Tail, 10 * kFrame, 14 * kFrame},
-      {"forward head", false, false, Clip::Edge::Head, 16 * kFrame, 20 * kFrame},
-      {"reversed head moves sourceOut", true, false, Clip::Edge::Head, 10 * kFrame, 14 * kFrame},
-      {"reversed tail moves sourceIn", true, false, Clip::Edge::Tail, 16 * kFrame, 20 * kFrame},
-      {"cycle tail", true, true, Clip::Edge::Tail, 10 * kFrame, 14 * kFrame},
+      {"forward tail", false, false, ClipEdge::Tail, 10 * kFrame, 14 * kFrame},
+      {"forward head", false, false, ClipEdge::Head, 16 * kFrame, 20 * kFrame},
+      {"reversed head moves sourceOut", true, false, ClipEdge::Head, 10 * kFrame, 14 * kFrame},
+      {"reversed tail moves sourceIn", true, false, ClipEdge::Tail, 16 * kFrame, 20 * kFrame},
+      {"cycle tail", true, true, ClipEdge::Tail, 10 * kFrame, 14 * kFrame},
   };
   for (const Case& c : cases) {
     Clip clip = MakeClip(0, 10 * kFrame, 10 * kFrame, 20 * kFrame);
@@ -240,12 +240,12 @@ TEST(ClipTiming, FitSourceMovesTheEndTheTimelineEdgeShows) {
   }
   Clip clip = MakeClip(0, 10 * kFrame, kFrame, 11 * kFrame);
   const Clip before = clip;
-  EXPECT_FALSE(clip.FitSourceToDuration(20 * kFrame, Clip::Edge::Head, k25));  // sourceIn would be negative
+  EXPECT_FALSE(clip.FitSourceToDuration(20 * kFrame, ClipEdge::Head, k25));  // sourceIn would be negative
   EXPECT_EQ(clip.sourceIn, before.sourceIn);
   EXPECT_EQ(clip.timelineDuration, before.timelineDuration);
-  EXPECT_FALSE(clip.FitSourceToDuration(0, Clip::Edge::Tail, k25));
+  EXPECT_FALSE(clip.FitSourceToDuration(0, ClipEdge::Tail, k25));
   // Not whole frames: the longest span that fits is taken.
-  ASSERT_TRUE(clip.FitSourceToDuration(3 * kFrame + 5, Clip::Edge::Tail, k25));
+  ASSERT_TRUE(clip.FitSourceToDuration(3 * kFrame + 5, ClipEdge::Tail, k25));
   EXPECT_EQ(clip.timelineDuration, 3 * kFrame);
 }
 

@@ -193,7 +193,7 @@ void WriteSequence(JsonStreamWriter& out, const Sequence& sequence) {
     out.EndObject();
     out.Key("audioTracks");
     WriteTrackList(out, d.audioTracks);
-    out.Member("blendSpace", d.blendSpace == BlendSpace::Gamma ? "gamma" : "linear");
+    out.Member("blendSpace", d.settings.blendSpace == BlendSpace::Gamma ? "gamma" : "linear");
     if (d.captions.enabled || d.captions.sourceTrack != 0 || d.captions.style != 0) {
         out.BeginObject("captions");
         out.Member("enabled", d.captions.enabled);
@@ -201,28 +201,28 @@ void WriteSequence(JsonStreamWriter& out, const Sequence& sequence) {
         if (d.captions.style != 0) out.Member("style", d.captions.style);
         out.EndObject();
     }
-    out.Member("channelCount", static_cast<int64_t>(d.channelCount));
+    out.Member("channelCount", static_cast<int64_t>(d.settings.channelCount));
     out.Key("frameRate");
-    WriteRational(out, d.frameRate);
-    out.Member("height", static_cast<int64_t>(d.height));
+    WriteRational(out, d.settings.frameRate);
+    out.Member("height", static_cast<int64_t>(d.settings.height));
     out.Member("id", d.id);
     out.Member("inPoint", d.inPoint);
     out.Member("kind", SequenceKindKey(d.kind));
     out.BeginArray("markers");
     for (const Marker& marker : *d.markers) WriteMarker(out, marker);
     out.EndArray();
-    out.Member("name", zk::ToUtf8(d.name));
+    out.Member("name", zk::ToUtf8(d.settings.name));
     out.Member("outPoint", d.outPoint);
-    if (d.pausedDivisor > 0) out.Member("pausedDivisor", static_cast<int64_t>(d.pausedDivisor));
+    if (d.settings.pausedDivisor > 0) out.Member("pausedDivisor", static_cast<int64_t>(d.settings.pausedDivisor));
     out.Key("pixelAspect");
-    WriteRational(out, d.pixelAspect);
+    WriteRational(out, d.settings.pixelAspect);
     out.Member("playhead", d.playhead);
-    if (d.previewDivisor > 0) out.Member("previewDivisor", static_cast<int64_t>(d.previewDivisor));
+    if (d.settings.previewDivisor > 0) out.Member("previewDivisor", static_cast<int64_t>(d.settings.previewDivisor));
     if (d.readingRules) {
         out.Key("readingRules");
         WriteReadingRules(out, *d.readingRules);
     }
-    out.Member("sampleRate", static_cast<int64_t>(d.sampleRate));
+    out.Member("sampleRate", static_cast<int64_t>(d.settings.sampleRate));
     out.BeginArray("selection");
     for (uint64_t id : d.selection) out.Value(id);
     out.EndArray();
@@ -238,7 +238,7 @@ void WriteSequence(JsonStreamWriter& out, const Sequence& sequence) {
     }
     out.Key("videoTracks");
     WriteTrackList(out, d.videoTracks);
-    out.Member("width", static_cast<int64_t>(d.width));
+    out.Member("width", static_cast<int64_t>(d.settings.width));
     out.Member("workAreaIn", d.workAreaIn);
     out.Member("workAreaOut", d.workAreaOut);
     out.EndObject();
@@ -260,23 +260,24 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
     {
         Sequence::Data& d = sequence.Write();
         d.id = id;
-        d.name = value["name"].AsWide(L"Sequence");
+        d.settings.name = value["name"].AsWide(L"Sequence");
         if (!zk::FromKey(kSequenceKindKeys, value["kind"].AsStringRef(), &d.kind)) {
             Fail(error, "A sequence has an unsupported kind.");
             return false;
         }
-        if (!ReadRational(value["frameRate"], &d.frameRate, nullptr) || d.frameRate.num == 0 ||
-            !ReadRational(value["pixelAspect"], &d.pixelAspect, nullptr) || d.pixelAspect.num == 0) {
+        if (!ReadRational(value["frameRate"], &d.settings.frameRate, nullptr) || d.settings.frameRate.num == 0 ||
+            !ReadRational(value["pixelAspect"], &d.settings.pixelAspect, nullptr) || d.settings.pixelAspect.num == 0) {
             Fail(error, "A sequence has invalid rate data.");
             return false;
         }
-        d.width = std::max(ClampInt32(value["width"].AsInt(1920)), 1);
-        d.height = std::max(ClampInt32(value["height"].AsInt(1080)), 1);
-        d.sampleRate = std::max(ClampInt32(value["sampleRate"].AsInt(48000)), 8000);
-        d.blendSpace = value["blendSpace"].AsString("linear") == "gamma" ? BlendSpace::Gamma : BlendSpace::Linear;
-        d.channelCount = std::clamp(ClampInt32(value["channelCount"].AsInt(2)), 1, 8);
-        d.previewDivisor = ReadPreviewDivisor(value, "previewDivisor");
-        d.pausedDivisor = ReadPreviewDivisor(value, "pausedDivisor");
+        d.settings.width = std::max(ClampInt32(value["width"].AsInt(1920)), 1);
+        d.settings.height = std::max(ClampInt32(value["height"].AsInt(1080)), 1);
+        d.settings.sampleRate = std::max(ClampInt32(value["sampleRate"].AsInt(48000)), 8000);
+        d.settings.blendSpace =
+            value["blendSpace"].AsString("linear") == "gamma" ? BlendSpace::Gamma : BlendSpace::Linear;
+        d.settings.channelCount = std::clamp(ClampInt32(value["channelCount"].AsInt(2)), 1, 8);
+        d.settings.previewDivisor = ReadPreviewDivisor(value, "previewDivisor");
+        d.settings.pausedDivisor = ReadPreviewDivisor(value, "pausedDivisor");
     }
     sequence.SetPlayhead(value["playhead"].AsInt(0));
     {
