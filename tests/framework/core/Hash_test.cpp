@@ -62,7 +62,10 @@ TEST(Hash, XxHash64GivesThePublishedAnswers) {
       {"one stripe exactly", "0123456789abcdef0123456789abcdef"sv, 0, 0x642a94958e71e6c5},
       {"a stripe and every tail", "Nobody inspects the spammish repetition"sv, 0, 0xfbcea83c8a378bf1},
       {"one byte short of a stripe, high bytes", high31, 0, 0x5fbff749e15d5844},
-      {"a high byte first, with a seed", "\x80" "abcdefghij"sv, 7, 0xcc3fdd5349b0e54b},
+      {"a high byte first, with a seed",
+       "\x80"
+       "abcdefghij"sv,
+       7, 0xcc3fdd5349b0e54b},
       {"many stripes", long768, 0, 0x8e03c838c596036f},
   };
   for (const Case& c : cases) EXPECT_EQ(zk::XxHash64(c.bytes, c.seed), c.expected) << c.name;
