@@ -1,6 +1,7 @@
 // Project file costs on a large synthetic project (200 sequences, 50,000 clips, 1,000
-// media items): building the document, saving it (lock, change check, durable commit)
-// and loading it (read, parse, build, migrations, repair, invariant check).
+// media items): writing the document text, saving it (lock, change check, text,
+// durable commit, fingerprint) and loading it (read, parse, build, migrations, repair,
+// invariant check, fingerprint).
 
 #include <benchmark/benchmark.h>
 
@@ -79,7 +80,7 @@ void BM_ProjectDocumentToText(benchmark::State& state) {
   const Project& project = LargeProject();
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::string text = mt::project::ProjectToJson(project).Write(0);
+    const std::string text = mt::project::ProjectDocumentText(project);
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }

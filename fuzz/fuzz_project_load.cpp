@@ -2,7 +2,7 @@
 // document; no file is read or written) and checks what must hold for any input: no
 // crash, no hang and no unbounded allocation (packed data is charged to a small decode
 // budget), a refusal leaves the output alone with one message, and an accepted project
-// writes a document that reads back to the same document.
+// writes Json's own text for its document, which reads back to the same document.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,13 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Check(project.CheckInvariants(), "an accepted project keeps the model invariants");
 
-  // Write, read, write: the second document equals the first.
-  const std::string first = mt::project::ProjectToJson(project).Write(0);
+  // Write, read, write: the second document equals the first. The text is the one
+  // Json::Write gives for the same document, so the writers keep their members in key
+  // order.
+  const std::string first = mt::project::ProjectDocumentText(project);
   Json reread;
   Check(Json::Parse(first, &reread, nullptr), "the written document parses");
+  Check(reread.Write(0) == first, "the written document is Json's own text for it");
   mt::project::Project again;
   Check(mt::project::ReadProjectJson(reread, kProjectFile, &again, &error, nullptr, kDecodeBudget),
         "the written document reads back");
-  Check(mt::project::ProjectToJson(again).Write(0) == first, "write, read, write gives the same document");
+  Check(mt::project::ProjectDocumentText(again) == first, "write, read, write gives the same document");
   return 0;
 }

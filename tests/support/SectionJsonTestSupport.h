@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the section reader tests: JSON from text, and a patch of one member of an
-// object (by a "/"-separated path) so that tables of bad values can start from one good
-// object.
+// Helpers of the section reader and writer tests: JSON from text, the text a writer
+// writes, and a patch of one member of an object (by a "/"-separated path) so that
+// tables of bad values can start from one good object.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "framework/platform/Json.h"
+#include "framework/platform/JsonStreamWriter.h"
 #include "support/TempDir.h"
 
 namespace mt::project::testing {
@@ -22,6 +23,25 @@ inline Json J(std::string_view text) {
   std::string error;
   EXPECT_TRUE(Json::Parse(text, &value, &error)) << error << " in " << text;
   return value;
+}
+
+// The text a section writer writes for one value: WrittenText(WriteClip, clip). It must
+// be the text Json::Write gives for the same document (members in key order, no key
+// twice), which is checked here, so every test that writes a section checks its
+// writer's key order as well.
+template <class Writer, class... Args>
+std::string WrittenText(Writer write, const Args&... args) {
+  std::string text;
+  zk::platform::JsonStreamWriter out(&text);
+  write(out, args...);
+  EXPECT_EQ(J(text).Write(), text) << "the writer's members are not in key order";
+  return text;
+}
+
+// The same, parsed: Written(WriteClip, clip)["kind"].
+template <class Writer, class... Args>
+Json Written(Writer write, const Args&... args) {
+  return J(WrittenText(write, args...));
 }
 
 // Text meaning "remove the member" in a patch.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -39,6 +40,36 @@ TEST(Hash, WideTextFoldsWholeCharacters) {
   EXPECT_EQ(zk::Fnv1a64(L"\u00e9"sv), zk::Fnv1a64Step(zk::kFnv1a64OffsetBasis, 0xe9));
   EXPECT_NE(zk::Fnv1a64(L"\u00e9"sv), zk::Fnv1a64("\xc3\xa9"sv)) << "one unit, not the UTF-8 bytes";
   EXPECT_EQ(zk::Fnv1a64(L"\U0001F600"sv), zk::Fnv1a64Step(zk::kFnv1a64OffsetBasis, 0x1F600));
+}
+
+// Published XXH64 answers, with inputs that reach every step: the four lanes (32 bytes
+// and more), the eight-byte, four-byte and one-byte tails, a seed, and bytes above 7F.
+TEST(Hash, XxHash64GivesThePublishedAnswers) {
+  std::string bytes256;
+  for (int i = 0; i < 256; ++i) bytes256.push_back(static_cast<char>(i));
+  const std::string long768 = bytes256 + bytes256 + bytes256;
+  const std::string high31(31, '\xff');
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    uint64_t seed;
+    uint64_t expected;
+  } cases[] = {
+      {"empty", ""sv, 0, 0xef46db3751d8e999},
+      {"one byte", "a"sv, 0, 0xd24ec4f1a98c6e5b},
+      {"three bytes", "abc"sv, 0, 0x44bc2cf5ad770999},
+      {"a seed", "xxhash"sv, 20141025, 0xb559b98d844e0635},
+      {"one stripe exactly", "0123456789abcdef0123456789abcdef"sv, 0, 0x642a94958e71e6c5},
+      {"a stripe and every tail", "Nobody inspects the spammish repetition"sv, 0, 0xfbcea83c8a378bf1},
+      {"one byte short of a stripe, high bytes", high31, 0, 0x5fbff749e15d5844},
+      {"a high byte first, with a seed",
+       "\x80"
+       "abcdefghij"sv,
+       7, 0xcc3fdd5349b0e54b},
+      {"many stripes", long768, 0, 0x8e03c838c596036f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zk::XxHash64(c.bytes, c.seed), c.expected) << c.name;
+  static_assert(zk::XxHash64("abc") == 0x44bc2cf5ad770999, "usable in constant expressions");
 }
 
 }  // namespace

@@ -108,12 +108,12 @@ bool SavedByNewerEditor(std::string_view product, int64_t saved, int64_t current
   return product == kEditorProduct && saved > current;
 }
 
-void WriteEditorStamp(zk::platform::Json& root) {
+void WriteEditorStamp(zk::platform::JsonStreamWriter& out) {
   const std::string build = CurrentEditorBuildTimestamp();
-  if (!build.empty()) root.Set("editorBuild", build);
-  root.Set("editorProduct", std::string(kEditorProduct));
-  root.Set("editorBuildNumber", CurrentEditorBuildNumber());
-  root.Set("editorVersion", CurrentEditorVersion());
+  if (!build.empty()) out.Member("editorBuild", build);
+  out.Member("editorBuildNumber", CurrentEditorBuildNumber());
+  out.Member("editorProduct", kEditorProduct);
+  out.Member("editorVersion", CurrentEditorVersion());
 }
 
 EditorStamp EditorStampFromDocument(const zk::platform::Json& document) {

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "framework/platform/Json.h"
+#include "framework/platform/JsonStreamWriter.h"
 
 namespace mt::project {
 
@@ -53,8 +54,9 @@ std::string CurrentEditorVersion();
 // True exactly when `product` is this editor's and `saved` is above `current`.
 bool SavedByNewerEditor(std::string_view product, int64_t saved, int64_t current);
 
-// Sets the four stamp keys of this build on a document root.
-void WriteEditorStamp(zk::platform::Json& root);
+// Writes the four stamp members of this build into the document root being written;
+// their keys follow each other in key order ("editorBuild" only when known).
+void WriteEditorStamp(zk::platform::JsonStreamWriter& out);
 
 // Reads the stamp keys of a document root. Text keys are taken only when they are
 // strings, the build number only when it is an integer (an unsigned value above the

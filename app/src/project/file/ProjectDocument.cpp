@@ -2,57 +2,91 @@
 
 #include "project/file/ProjectDocument.h"
 
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "framework/core/AppInfo.h"
 #include "framework/core/Unicode.h"
+#include "framework/platform/WorkerPool.h"
 #include "project/file/ProjectFile.h"
 #include "project/file/ProjectMigrations.h"
 #include "project/file/detail/SectionJson.h"
 
 namespace mt::project {
-namespace {}  // namespace
+namespace {
 
-Json ProjectToJson(const Project& project) {
-  Json root = Json::MakeObject();
-  root.Set("version", kProjectFormatVersion);
-  WriteEditorStamp(root);
-  root.Set("name", zk::ToUtf8(project.Name()));
-  root.Set("activeSequenceId", project.ActiveSequenceId());
+// One sequence as read on its own, before it joins the project.
+struct SequenceRead {
+  Sequence sequence;
+  bool ok = false;
+  std::string error;  // when not ok
+  bool legacyTitleTracks = false;
+  uint64_t idCounter = 0;  // the project's id counter after the sequence's ids
+  ReadBudget budget;       // the document's budget, charged by this sequence alone
+};
 
-  Json media = Json::MakeArray();
-  for (const auto& item : project.Media()) media.Push(MediaJson(*item, project.Path()));
-  root.Set("media", std::move(media));
-
-  Json sequences = Json::MakeArray();
-  std::unordered_set<uint64_t> namedDefinitions;
-  for (const Sequence& sequence : project.Sequences()) {
-    sequences.Push(SequenceJson(sequence));
-    for (const Track* track : sequence.AllTracks()) {
-      for (const auto& clip : track->Clips()) {
-        if (clip->kind == ClipKind::Graphic) namedDefinitions.insert(clip->Extras().graphic.definitionId);
-      }
+// Reads the sequences side by side on the interactive worker pool: reading them is most
+// of what a load does after parsing, and each depends only on what the document holds
+// before the sequences (media, caption styles). Each is read against a copy of the
+// project and the budget, so the reads share nothing they change; the caller takes
+// them in document order, and so gives the message of the first that failed, as a
+// read one after another would. False only when the pool could not run them all.
+bool ReadSequences(const Json::ArrayType& elements, const Project& project, const ReadBudget& budget,
+                   std::vector<SequenceRead>* reads) {
+  reads->resize(elements.size());
+  return zk::platform::WorkerPool::Interactive().ForRange(elements.size(), 1, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      SequenceRead& read = (*reads)[i];
+      Project scratch = project;
+      read.budget = budget;
+      read.ok = ReadSequence(elements[i], &read.sequence, scratch, read.budget, &read.error, &read.legacyTitleTracks);
+      read.idCounter = scratch.IdCounter();
     }
-  }
-  root.Set("sequences", std::move(sequences));
+  });
+}
 
+}  // namespace
+
+void WriteProjectDocument(JsonStreamWriter& out, const Project& project, const RecoveryMemberWriter& recovery) {
+  out.BeginObject();
+  out.Member("activeSequenceId", project.ActiveSequenceId());
+  out.BeginArray("bins");
+  for (const Bin& bin : project.Bins()) WriteBin(out, bin);
+  out.EndArray();
+  if (!project.CaptionStyles().empty()) {
+    out.BeginArray("captionStyles");
+    for (const CaptionStyle& style : project.CaptionStyles()) WriteCaptionStyle(out, style);
+    out.EndArray();
+  }
+  WriteEditorStamp(out);
   // Graphic clips cannot be stored by this version (a save refuses them first, see
   // CanStoreProject), so no definition is ever named and the list stays empty. A
   // definition no clip names is never written.
-  Json definitions = Json::MakeArray();
-  root.Set("graphicDefinitions", std::move(definitions));
-
-  if (!project.CaptionStyles().empty()) {
-    Json styles = Json::MakeArray();
-    for (const CaptionStyle& style : project.CaptionStyles()) styles.Push(CaptionStyleJson(style));
-    root.Set("captionStyles", std::move(styles));
+  out.BeginArray("graphicDefinitions");
+  out.EndArray();
+  out.BeginArray("media");
+  for (const auto& item : project.Media()) WriteMedia(out, *item, project.Path());
+  out.EndArray();
+  out.Member("name", zk::ToUtf8(project.Name()));
+  if (recovery) {
+    out.Key("recovery");
+    recovery(out);
   }
+  out.BeginArray("sequences");
+  for (const Sequence& sequence : project.Sequences()) WriteSequence(out, sequence);
+  out.EndArray();
+  out.Member("version", kProjectFormatVersion);
+  out.EndObject();
+}
 
-  Json bins = Json::MakeArray();
-  for (const Bin& bin : project.Bins()) bins.Push(BinJson(bin));
-  root.Set("bins", std::move(bins));
-  return root;
+std::string ProjectDocumentText(const Project& project) {
+  std::string text;
+  // The file last read or written is the best guess at the size: the text then grows
+  // in place instead of being copied to ever larger buffers.
+  if (project.FileState().observed) text.reserve(project.FileState().size + project.FileState().size / 8);
+  JsonStreamWriter out(&text);
+  WriteProjectDocument(out, project);
+  return text;
 }
 
 bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Project* out, std::string* error,
@@ -116,14 +150,18 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
     }
   }
 
+  std::vector<SequenceRead> sequences;
+  if (!ReadSequences(document["sequences"].AsArray(), project, budget, &sequences)) {
+    return Fail(error, "The project file could not be read.");
+  }
   bool legacyTitleTracksPresent = false;
-  for (const Json& element : document["sequences"].AsArray()) {
-    Sequence sequence;
-    bool titleTracks = false;
-    if (!ReadSequence(element, &sequence, project, budget, error, &titleTracks)) return false;
-    legacyTitleTracksPresent = legacyTitleTracksPresent || titleTracks;
-    MigrateNestedAudioOwnership(sequence, project);
-    project.MutableSequences().push_back(std::move(sequence));
+  for (SequenceRead& read : sequences) {
+    if (!read.ok) return Fail(error, read.error);
+    if (!budget.Take(read.budget.used - budget.used)) return Fail(error, ReadBudget::Message());
+    NoteDocumentId(project, read.idCounter);
+    legacyTitleTracksPresent = legacyTitleTracksPresent || read.legacyTitleTracks;
+    MigrateNestedAudioOwnership(read.sequence, project);
+    project.MutableSequences().push_back(std::move(read.sequence));
   }
 
   for (const Json& element : document["bins"].AsArray()) {

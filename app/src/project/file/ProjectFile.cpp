@@ -100,7 +100,7 @@ bool SaveProject(Project& project, const std::filesystem::path& destination, std
   Project copy = project;
   copy.SetPath(destination);
   copy.SetName(zk::PathToWide(destination.stem()));
-  const std::string text = ProjectToJson(copy).Write(0);
+  const std::string text = ProjectDocumentText(copy);
   // A backup that cannot be replaced (another user's file, a folder of that name)
   // must not stop the user's work from being saved: the save goes on and says so.
   zk::platform::CommitOutcome committed = zk::platform::CommitOutcome::Failed;

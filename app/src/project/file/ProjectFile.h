@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/platform/Json.h"
 #include "project/Project.h"
 #include "project/file/EditorStamp.h"
 
@@ -48,9 +47,9 @@ struct ProjectLoadOptions {
   uint64_t maxDecodedBytes = uint64_t{1} << 30;  // 1 GiB
 };
 
-// The whole document of a project. Never fails, changes nothing; equal projects give
-// equal documents.
-zk::platform::Json ProjectToJson(const Project& project);
+// The whole document of a project, as the compact text a save writes. Never fails,
+// changes nothing; equal projects give equal text.
+std::string ProjectDocumentText(const Project& project);
 
 // Saves the project to `destination`. On success the project's path, name (the file's
 // stem), file state and modified flag describe the saved file and `error` is cleared;

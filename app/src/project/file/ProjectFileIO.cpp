@@ -38,7 +38,7 @@ ProjectFileState FileStateOf(const std::filesystem::path& path, std::string_view
   ProjectFileState state;
   state.path = NormalizedProjectFilePath(path).string();
   state.size = bytes.size();
-  state.hash = zk::Fnv1a64(bytes);
+  state.hash = zk::XxHash64(bytes);
   state.observed = true;
   return state;
 }

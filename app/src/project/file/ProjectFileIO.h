@@ -1,7 +1,7 @@
 #pragma once
 // The file-level helpers shared by save, load and recovery copies: the normalized form
 // of a project path, a bounded whole-file read and the fingerprint of a file's bytes
-// (zk::Fnv1a64 with the standard basis).
+// (zk::XxHash64, seed 0).
 // Internal to the project file code. Safe from any thread; nothing throws.
 
 #include <cstdint>
@@ -27,6 +27,11 @@ using FileReadFailure = zk::platform::FileReadFailure;
 // An empty file gives true and no bytes.
 bool ReadProjectFileBytes(const std::filesystem::path& path, std::string* bytes, uint64_t maxBytes,
                           FileReadFailure* failure = nullptr);
+
+// The name of the fingerprint a file state holds. Recovery copies store it beside the
+// hash, so that a version that fingerprints files otherwise still knows what a stored
+// hash means (copies of earlier versions hold an FNV-1a hash and no name).
+inline constexpr std::string_view kFileFingerprintName = "xxh64";
 
 // The fingerprint of the file's current bytes; observed false when it cannot be read.
 ProjectFileState ObserveProjectFile(const std::filesystem::path& path, uint64_t maxBytes);

@@ -3,6 +3,7 @@
 #include "project/file/ProjectMigrations.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,8 @@ int32_t RepairLoadedProject(Project& project, int32_t* trimmedClipCount, int32_t
       const int64_t expected = clip.DurationForSource(frameRate);
       if (expected > 0 && expected != clip.timelineDuration) return true;
     }
+    // Clamping leaves fades of zero as they are; only other clips are copied to see.
+    if (clip.fadeIn == 0 && clip.fadeOut == 0 && clip.fadeInOffset >= 0 && clip.fadeOutBeyond >= 0) return false;
     Clip clamped = clip;
     clamped.ClampFadesToDuration();
     return clamped.fadeIn != clip.fadeIn || clamped.fadeOut != clip.fadeOut;
@@ -165,10 +168,21 @@ void MigrateNestedAudioOwnership(Sequence& sequence, const Project& project) {
     int64_t start;
     int64_t end;
   };
+  // The ids of the sequences read so far, gathered once when there is audio to look
+  // at: a search of the project's list per audio clip costs sequences x clips.
+  std::unordered_set<uint64_t> sequenceIds;
+  bool gathered = false;
+  const auto isSequence = [&](uint64_t id) {
+    if (!gathered) {
+      for (const Sequence& read : project.Sequences()) sequenceIds.insert(read.Id());
+      gathered = true;
+    }
+    return sequenceIds.count(id) > 0;
+  };
   std::vector<NestedAudio> audio;
   for (const Track& track : sequence.Read().audioTracks) {
     for (const auto& clip : track.Clips()) {
-      if (clip->kind != ClipKind::Audio || !project.FindSequence(clip->sourceId)) continue;
+      if (clip->kind != ClipKind::Audio || !isSequence(clip->sourceId)) continue;
       audio.push_back(
           {clip->sourceId, clip->linkGroupId, clip->timelineStart, clip->timelineStart + clip->timelineDuration});
     }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "framework/core/CharClass.h"
+#include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
 #include "framework/platform/DurableFile.h"
 #include "project/file/ProjectDocument.h"
@@ -29,13 +30,37 @@ constexpr std::string_view kOverflowSuffix = "-overflow";
 
 std::atomic<RecoveryNameHook> gNameHook{nullptr};
 
+// Which fingerprint of its source a copy holds.
+enum class SourceFingerprint {
+  None,     // none: the project had no file state, or the copy is too old to hold one
+  Current,  // the fingerprint of a file state (kFileFingerprintName)
+  Fnv1a,    // FNV-1a 64 of the bytes, written by earlier versions
+  Unknown,  // a kind this version does not know (a newer version wrote the copy)
+};
+
 // The "recovery" object as read, with the source fingerprint when the copy carries one.
 struct RecoveryMetadata {
   ProjectRecoveryInfo info;
-  bool hasFingerprint = false;
+  SourceFingerprint fingerprint = SourceFingerprint::None;
   uint64_t sourceSize = 0;
   uint64_t sourceHash = 0;
 };
+
+// Reads the fingerprint of a "recovery" object: "sourceFingerprint" {"hash", "kind",
+// "size"}, or the "sourceSize" and "sourceHash" (FNV-1a) of earlier versions.
+void ReadSourceFingerprint(const Json& recovery, RecoveryMetadata* metadata) {
+  if (const Json& fingerprint = recovery["sourceFingerprint"]; !fingerprint.IsNull()) {
+    const bool known = fingerprint["kind"].AsStringRef() == kFileFingerprintName && fingerprint["size"].IsInteger() &&
+                       fingerprint["hash"].IsInteger();
+    metadata->fingerprint = known ? SourceFingerprint::Current : SourceFingerprint::Unknown;
+    metadata->sourceSize = fingerprint["size"].AsUint(0);
+    metadata->sourceHash = fingerprint["hash"].AsUint(0);
+  } else if (recovery["sourceSize"].IsInteger() && recovery["sourceHash"].IsInteger()) {
+    metadata->fingerprint = SourceFingerprint::Fnv1a;
+    metadata->sourceSize = recovery["sourceSize"].AsUint(0);
+    metadata->sourceHash = recovery["sourceHash"].AsUint(0);
+  }
+}
 
 bool ReadRecoveryCopy(const std::filesystem::path& path, Project* project, RecoveryMetadata* metadata,
                       std::string* error, ProjectLoadReport* report) {
@@ -73,9 +98,7 @@ bool ReadRecoveryCopy(const std::filesystem::path& path, Project* project, Recov
     metadata->info.projectName = loaded.Name();
     metadata->info.savedAtUtcMilliseconds = savedAt;
     metadata->info.documentRevision = static_cast<uint64_t>(revision);
-    metadata->hasFingerprint = recovery["sourceSize"].IsInteger() && recovery["sourceHash"].IsInteger();
-    metadata->sourceSize = recovery["sourceSize"].AsUint(0);
-    metadata->sourceHash = recovery["sourceHash"].AsUint(0);
+    ReadSourceFingerprint(recovery, metadata);
   }
   if (report) {
     RecordEditorStamp(EditorStampFromDocument(document), report);
@@ -94,10 +117,21 @@ bool IsStale(const RecoveryMetadata& copy, const std::filesystem::file_time_type
   if (source.empty()) return false;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(source, ec) || ec) return false;
-  if (copy.hasFingerprint) {
-    const ProjectFileState now = ObserveProjectFile(source, ProjectLoadOptions{}.maxFileBytes);
-    if (!now.observed) return false;
-    return now.size != copy.sourceSize || now.hash != copy.sourceHash;
+  switch (copy.fingerprint) {
+    case SourceFingerprint::Current: {
+      const ProjectFileState now = ObserveProjectFile(source, ProjectLoadOptions{}.maxFileBytes);
+      if (!now.observed) return false;
+      return now.size != copy.sourceSize || now.hash != copy.sourceHash;
+    }
+    case SourceFingerprint::Fnv1a: {
+      std::string bytes;
+      if (!ReadProjectFileBytes(source, &bytes, ProjectLoadOptions{}.maxFileBytes)) return false;
+      return bytes.size() != copy.sourceSize || zk::Fnv1a64(bytes) != copy.sourceHash;
+    }
+    case SourceFingerprint::Unknown:
+      return false;
+    case SourceFingerprint::None:
+      break;
   }
   // A copy without a fingerprint (never saved project at the time, or an older writer):
   // the source written at or after the copy makes it stale.
@@ -188,18 +222,24 @@ bool SaveRecoveryProject(const Project& project, const std::filesystem::path& fo
   const size_t reserved = tail.size() + kOverflowSuffix.size() + kExtension.size() + kWriterSuffixBytes;
   const std::string base = RecoveryNameBase(project.Name(), kMaxFileNameBytes - reserved) + tail;
 
-  Json document = ProjectToJson(project);
-  Json recovery = Json::MakeObject();
-  recovery.Set("version", int64_t{1});
-  recovery.Set("sourcePath", project.Path().string());
-  recovery.Set("savedAtUtcMilliseconds", savedAt);
-  recovery.Set("documentRevision", static_cast<int64_t>(documentRevision));
-  if (project.FileState().observed) {
-    recovery.Set("sourceSize", project.FileState().size);
-    recovery.Set("sourceHash", project.FileState().hash);
-  }
-  document.Set("recovery", std::move(recovery));
-  const std::string text = document.Write(0);
+  const auto writeRecovery = [&](JsonStreamWriter& out) {
+    out.BeginObject();
+    out.Member("documentRevision", static_cast<int64_t>(documentRevision));
+    out.Member("savedAtUtcMilliseconds", savedAt);
+    if (project.FileState().observed) {
+      out.BeginObject("sourceFingerprint");
+      out.Member("hash", project.FileState().hash);
+      out.Member("kind", kFileFingerprintName);
+      out.Member("size", project.FileState().size);
+      out.EndObject();
+    }
+    out.Member("sourcePath", project.Path().string());
+    out.Member("version", int64_t{1});
+    out.EndObject();
+  };
+  std::string text;
+  JsonStreamWriter out(&text);
+  WriteProjectDocument(out, project, writeRecovery);
 
   // Another running instance may save into the same folder: a name is taken only by a
   // rename that never replaces, so its copy is never overwritten by ours.

@@ -5,7 +5,9 @@
 // "recovery", naming the project file it stands for ("sourcePath"), when it was written
 // ("savedAtUtcMilliseconds"), which document revision it holds ("documentRevision") and
 // the fingerprint of the source file as the project last read or wrote it
-// ("sourceSize", "sourceHash"). Each save makes a new file named
+// ("sourceFingerprint": "size", "hash" and the "kind" of hash, see ProjectFileIO.h;
+// copies of earlier versions hold "sourceSize" and an FNV-1a "sourceHash" instead,
+// which are still read). Each save makes a new file named
 //     <project name>-<milliseconds>-r<revision>[-<n>].montra
 // in the recovery folder the application passes, the project name mapped to letters,
 // digits, space, "-" and "_" and cut so that the whole name stays within 255 bytes. A
@@ -15,7 +17,8 @@
 // Discovery lists the copies worth offering after a crash, newest first; it deletes the
 // copies whose source file has since been saved with other content (a touched but
 // unchanged file keeps its copies) and those beyond the limit. Copies that do not load
-// are neither listed nor deleted.
+// are neither listed nor deleted, and neither is a copy whose fingerprint is of a kind
+// this version does not know.
 //
 // Save, load and discovery run on the recovery ProjectIOQueue's worker; removal may
 // also run on the UI thread. Nothing is locked: deleting a missing file counts as done.

@@ -10,10 +10,10 @@
 namespace mt::project {
 namespace {
 
-Json IdListJson(const std::vector<uint64_t>& ids) {
-  Json list = Json::MakeArray();
-  for (uint64_t id : ids) list.Push(id);
-  return list;
+void WriteIdList(JsonStreamWriter& out, std::string_view key, const std::vector<uint64_t>& ids) {
+  out.BeginArray(key);
+  for (uint64_t id : ids) out.Value(id);
+  out.EndArray();
 }
 
 // A bin's list of member ids: an array of nonzero ids, kept in order (duplicates and
@@ -48,13 +48,13 @@ bool ReadFreeformSize(std::string_view token, FreeformItemSize* out) {
   return true;
 }
 
-Json FreeformItemJson(const FreeformItemPlacement& item) {
-  Json object = Json::MakeObject();
-  object.Set("itemId", item.itemId);
-  object.Set("x", item.x);
-  object.Set("y", item.y);
-  object.Set("size", FreeformSizeToken(item.size));
-  return object;
+void WriteFreeformItem(JsonStreamWriter& out, const FreeformItemPlacement& item) {
+  out.BeginObject();
+  out.Member("itemId", item.itemId);
+  out.Member("size", FreeformSizeToken(item.size));
+  out.Member("x", item.x);
+  out.Member("y", item.y);
+  out.EndObject();
 }
 
 bool ReadFreeformItem(const Json& element, FreeformItemPlacement* out, std::string* error) {
@@ -78,31 +78,31 @@ bool ReadFreeformItem(const Json& element, FreeformItemPlacement* out, std::stri
   return true;
 }
 
-Json BinJson(const Bin& bin) {
-  Json object = Json::MakeObject();
-  object.Set("id", bin.id);
-  object.Set("name", zk::ToUtf8(bin.name));
-  object.Set("parentId", bin.parentId);
-  object.Set("mediaIds", IdListJson(bin.mediaIds));
-  object.Set("sequenceIds", IdListJson(bin.sequenceIds));
-  object.Set("childBinIds", IdListJson(bin.childBinIds));
-  object.Set("iconOrder", IdListJson(bin.iconOrder));
-  object.Set("manualIconOrder", bin.manualIconOrder);
-  Json items = Json::MakeArray();
-  for (const FreeformItemPlacement& item : bin.freeformItems) items.Push(FreeformItemJson(item));
-  object.Set("freeformItems", std::move(items));
-  Json layouts = Json::MakeArray();
+void WriteBin(JsonStreamWriter& out, const Bin& bin) {
+  out.BeginObject();
+  out.Member("activeFreeformLayout", zk::ToUtf8(bin.activeFreeformLayout));
+  WriteIdList(out, "childBinIds", bin.childBinIds);
+  out.BeginArray("freeformItems");
+  for (const FreeformItemPlacement& item : bin.freeformItems) WriteFreeformItem(out, item);
+  out.EndArray();
+  out.BeginArray("freeformLayouts");
   for (const FreeformLayout& layout : bin.freeformLayouts) {
-    Json layoutObject = Json::MakeObject();
-    layoutObject.Set("name", zk::ToUtf8(layout.name));
-    Json layoutItems = Json::MakeArray();
-    for (const FreeformItemPlacement& item : layout.items) layoutItems.Push(FreeformItemJson(item));
-    layoutObject.Set("items", std::move(layoutItems));
-    layouts.Push(std::move(layoutObject));
+    out.BeginObject();
+    out.BeginArray("items");
+    for (const FreeformItemPlacement& item : layout.items) WriteFreeformItem(out, item);
+    out.EndArray();
+    out.Member("name", zk::ToUtf8(layout.name));
+    out.EndObject();
   }
-  object.Set("freeformLayouts", std::move(layouts));
-  object.Set("activeFreeformLayout", zk::ToUtf8(bin.activeFreeformLayout));
-  return object;
+  out.EndArray();
+  WriteIdList(out, "iconOrder", bin.iconOrder);
+  out.Member("id", bin.id);
+  out.Member("manualIconOrder", bin.manualIconOrder);
+  WriteIdList(out, "mediaIds", bin.mediaIds);
+  out.Member("name", zk::ToUtf8(bin.name));
+  out.Member("parentId", bin.parentId);
+  WriteIdList(out, "sequenceIds", bin.sequenceIds);
+  out.EndObject();
 }
 
 bool ReadBin(const Json& element, Bin* out, Project* /*project*/, std::string* error) {

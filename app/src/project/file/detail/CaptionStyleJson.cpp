@@ -33,11 +33,11 @@ bool IsTextCaseToken(std::string_view token) {
 
 }  // namespace
 
-Json CaptionStyleJson(const CaptionStyle& style) {
-  Json object = Json::MakeObject();
-  object.Set("id", style.id);
-  object.Set("name", zk::ToUtf8(style.name));
-  return object;
+void WriteCaptionStyle(JsonStreamWriter& out, const CaptionStyle& style) {
+  out.BeginObject();
+  out.Member("id", style.id);
+  out.Member("name", zk::ToUtf8(style.name));
+  out.EndObject();
 }
 
 bool ReadCaptionStyle(const Json& element, CaptionStyle* out, Project* project, std::string* error) {

@@ -73,98 +73,97 @@ bool CanStoreProject(const Project& project, std::string* error) {
   return true;
 }
 
-Json ClipJson(const Clip& clip) {
+void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   const ClipKind kind = WrittenKind(clip.kind);
-  Json o = Json::MakeObject();
-  o.Set("id", clip.id);
-  o.Set("kind", ClipKindKey(kind));
-  o.Set("sourceId", clip.sourceId);
-  o.Set("streamIndex", static_cast<int64_t>(clip.streamIndex));
-
   const ClipExtras& extras = clip.Extras();
-  switch (kind) {
-    case ClipKind::Transcript:
-      o.Set("transcript", TranscriptJson(extras.transcript));
-      break;
-    case ClipKind::Caption: {
-      Json caption = Json::MakeObject();
-      caption.Set("transcriptClip", extras.caption.transcriptClip);
-      caption.Set("style", extras.caption.style);
-      o.Set("caption", std::move(caption));
-      break;
-    }
-    case ClipKind::Blank:
-    case ClipKind::Visualization:
-      o.Set("blankColor", ColorJson(extras.blankColor));
-      break;
-    default:
-      break;  // title, graphic, backdrop and particle records are not stored yet
-  }
-
-  o.Set("sourceIn", clip.sourceIn);
-  o.Set("sourceOut", clip.sourceOut);
-  if (extras.nestedSourceDuration > 0) o.Set("nestedSourceDuration", extras.nestedSourceDuration);
-  o.Set("timelineStart", clip.timelineStart);
-  o.Set("timelineDuration", clip.timelineDuration);
-  Json speed = Json::MakeObject();
-  speed.Set("rate", RationalJson(clip.speed.rate));
-  speed.Set("reverse", clip.speed.reverse);
-  speed.Set("preservePitch", clip.speed.preservePitch);
-  o.Set("speed", std::move(speed));
+  out.BeginObject();
+  if (!clip.masks.empty()) out.Member("alphaMaskId", clip.alphaMaskId);
   if (clip.animatedImage.cycleDuration > 0) {
-    Json cycle = Json::MakeObject();
-    cycle.Set("cycleStart", clip.animatedImage.cycleStart);
-    cycle.Set("cycleDuration", clip.animatedImage.cycleDuration);
-    cycle.Set("playCount", static_cast<int64_t>(clip.animatedImage.playCount));
-    cycle.Set("pingPong", clip.animatedImage.pingPong);
-    o.Set("animatedImage", std::move(cycle));
+    out.BeginObject("animatedImage");
+    out.Member("cycleDuration", clip.animatedImage.cycleDuration);
+    out.Member("cycleStart", clip.animatedImage.cycleStart);
+    out.Member("pingPong", clip.animatedImage.pingPong);
+    out.Member("playCount", static_cast<int64_t>(clip.animatedImage.playCount));
+    out.EndObject();
   }
-  if (clip.freezeFrame) {
-    o.Set("freezeFrame", true);
-    o.Set("freezeSourceTick", clip.freezeSourceTick);
+  out.Key("audio");
+  WriteAudioLevels(out, clip.audio);
+  // Only the kinds below carry a record of their own here; title, graphic, backdrop
+  // and particle records are not stored yet.
+  if (kind == ClipKind::Blank || kind == ClipKind::Visualization) {
+    out.Key("blankColor");
+    WriteColor(out, extras.blankColor);
   }
-
-  o.Set("linkGroupId", clip.linkGroupId);
-  o.Set("groupId", clip.groupId);
-  if (extras.nestedAudioOnTrack) o.Set("nestedAudioOnTrack", true);
-  if (extras.graphicAudioOnTrack) o.Set("graphicAudioOnTrack", true);
-  if (!extras.graphicCueId.empty()) o.Set("graphicCueId", extras.graphicCueId);
-  if (extras.graphicHostId != 0) o.Set("graphicHostId", extras.graphicHostId);
-  o.Set("enabled", clip.enabled);
-  o.Set("showBeats", extras.showBeats);
-  o.Set("name", zk::ToUtf8(clip.name));
-  o.Set("labelColor", static_cast<int64_t>(clip.labelColor));
-
-  o.Set("motion", MotionJson(clip.motion));
-  o.Set("opacity", OpacityJson(clip.opacity, clip.blendMode));
-  o.Set("crop", CropJson(clip.crop));
-  o.Set("audio", AudioLevelsJson(clip.audio));
+  if (kind == ClipKind::Caption) {
+    out.BeginObject("caption");
+    out.Member("style", extras.caption.style);
+    out.Member("transcriptClip", extras.caption.transcriptClip);
+    out.EndObject();
+  }
+  out.Key("crop");
+  WriteCrop(out, clip.crop);
   // Effects and masks are not stored yet. Their ids and types still reach the file,
   // so that the reader refuses the clip with its message instead of the project
   // quietly opening without them.
-  Json effects = Json::MakeArray();
+  out.BeginArray("effects");
   for (const Effect& effect : clip.effects) {
-    Json e = Json::MakeObject();
-    e.Set("id", effect.id);
-    e.Set("type", std::string(EffectTypeKey(effect.type)));
-    effects.Push(std::move(e));
+    out.BeginObject();
+    out.Member("id", effect.id);
+    out.Member("type", EffectTypeKey(effect.type));
+    out.EndObject();
   }
-  o.Set("effects", std::move(effects));
+  out.EndArray();
+  out.Member("enabled", clip.enabled);
+  out.Member("fadeIn", clip.fadeIn);
+  if (clip.fadeInOffset != 0) out.Member("fadeInOffset", clip.fadeInOffset);
+  out.Member("fadeOut", clip.fadeOut);
+  if (clip.fadeOutBeyond != 0) out.Member("fadeOutBeyond", clip.fadeOutBeyond);
+  if (clip.freezeFrame) {
+    out.Member("freezeFrame", true);
+    out.Member("freezeSourceTick", clip.freezeSourceTick);
+  }
+  if (extras.graphicAudioOnTrack) out.Member("graphicAudioOnTrack", true);
+  if (!extras.graphicCueId.empty()) out.Member("graphicCueId", extras.graphicCueId);
+  if (extras.graphicHostId != 0) out.Member("graphicHostId", extras.graphicHostId);
+  out.Member("groupId", clip.groupId);
+  out.Member("id", clip.id);
+  out.Member("kind", ClipKindKey(kind));
+  out.Member("labelColor", static_cast<int64_t>(clip.labelColor));
+  out.Member("linkGroupId", clip.linkGroupId);
   if (!clip.masks.empty()) {
-    Json masks = Json::MakeArray();
+    out.BeginArray("masks");
     for (const Mask& mask : clip.masks) {
-      Json m = Json::MakeObject();
-      m.Set("id", mask.id);
-      masks.Push(std::move(m));
+      out.BeginObject();
+      out.Member("id", mask.id);
+      out.EndObject();
     }
-    o.Set("masks", std::move(masks));
-    o.Set("alphaMaskId", clip.alphaMaskId);
+    out.EndArray();
   }
-  o.Set("fadeIn", clip.fadeIn);
-  o.Set("fadeOut", clip.fadeOut);
-  if (clip.fadeInOffset != 0) o.Set("fadeInOffset", clip.fadeInOffset);
-  if (clip.fadeOutBeyond != 0) o.Set("fadeOutBeyond", clip.fadeOutBeyond);
-  return o;
+  out.Key("motion");
+  WriteMotion(out, clip.motion);
+  out.Member("name", zk::ToUtf8(clip.name));
+  if (extras.nestedAudioOnTrack) out.Member("nestedAudioOnTrack", true);
+  if (extras.nestedSourceDuration > 0) out.Member("nestedSourceDuration", extras.nestedSourceDuration);
+  out.Key("opacity");
+  WriteOpacity(out, clip.opacity, clip.blendMode);
+  out.Member("showBeats", extras.showBeats);
+  out.Member("sourceId", clip.sourceId);
+  out.Member("sourceIn", clip.sourceIn);
+  out.Member("sourceOut", clip.sourceOut);
+  out.BeginObject("speed");
+  out.Member("preservePitch", clip.speed.preservePitch);
+  out.Key("rate");
+  WriteRational(out, clip.speed.rate);
+  out.Member("reverse", clip.speed.reverse);
+  out.EndObject();
+  out.Member("streamIndex", static_cast<int64_t>(clip.streamIndex));
+  out.Member("timelineDuration", clip.timelineDuration);
+  out.Member("timelineStart", clip.timelineStart);
+  if (kind == ClipKind::Transcript) {
+    out.Key("transcript");
+    WriteTranscript(out, extras.transcript);
+  }
+  out.EndObject();
 }
 
 bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budget*/, std::string* error) {

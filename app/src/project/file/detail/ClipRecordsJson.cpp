@@ -85,18 +85,25 @@ bool IsDefaultUvTransform(const UvTransform& uv) {
          IsConstant(uv.tileV, 1.0) && IsConstant(uv.rotation, 0.0);
 }
 
-Json UvTransformJson(const UvTransform& uv) {
-  Json o = Json::MakeObject();
-  o.Set("enabled", uv.enabled);
-  o.Set("wrap", zk::KeyOf(kWrapKeys, uv.wrap, kWrapKeys[0].key));
-  o.Set("offsetU", CurveJson(uv.offsetU));
-  o.Set("offsetV", CurveJson(uv.offsetV));
-  o.Set("velocityU", CurveJson(uv.velocityU));
-  o.Set("velocityV", CurveJson(uv.velocityV));
-  o.Set("tileU", CurveJson(uv.tileU));
-  o.Set("tileV", CurveJson(uv.tileV));
-  o.Set("rotation", CurveJson(uv.rotation));
-  return o;
+void WriteUvTransform(JsonStreamWriter& out, const UvTransform& uv) {
+  out.BeginObject();
+  out.Member("enabled", uv.enabled);
+  out.Key("offsetU");
+  WriteCurve(out, uv.offsetU);
+  out.Key("offsetV");
+  WriteCurve(out, uv.offsetV);
+  out.Key("rotation");
+  WriteCurve(out, uv.rotation);
+  out.Key("tileU");
+  WriteCurve(out, uv.tileU);
+  out.Key("tileV");
+  WriteCurve(out, uv.tileV);
+  out.Key("velocityU");
+  WriteCurve(out, uv.velocityU);
+  out.Key("velocityV");
+  WriteCurve(out, uv.velocityV);
+  out.Member("wrap", zk::KeyOf(kWrapKeys, uv.wrap, kWrapKeys[0].key));
+  out.EndObject();
 }
 
 bool ReadUvTransform(const Json& value, UvTransform* out, std::string* error) {
@@ -121,39 +128,52 @@ bool ReadUvTransform(const Json& value, UvTransform* out, std::string* error) {
   return true;
 }
 
-Json MotionJson(const Motion& motion) {
-  Json o = Json::MakeObject();
-  o.Set("positionX", CurveJson(motion.positionX));
-  o.Set("positionY", CurveJson(motion.positionY));
-  if (motion.positionSpatialAspect != 1.0) o.Set("positionSpatialAspect", motion.positionSpatialAspect);
-  if (!motion.positionSpatial.empty()) {
-    Json keys = Json::MakeArray();
-    for (const SpatialPositionKey& key : motion.positionSpatial) {
-      Json k = Json::MakeObject();
-      k.Set("time", key.time);
-      k.Set("interpolation", zk::KeyOf(kSpatialKeys, key.interpolation, kSpatialKeys[0].key));
-      k.Set("outTangentX", key.outTangentX);
-      k.Set("outTangentY", key.outTangentY);
-      k.Set("inTangentX", key.inTangentX);
-      k.Set("inTangentY", key.inTangentY);
-      keys.Push(std::move(k));
-    }
-    o.Set("positionSpatial", std::move(keys));
+void WriteMotion(JsonStreamWriter& out, const Motion& motion) {
+  out.BeginObject();
+  out.Key("anchorX");
+  WriteCurve(out, motion.anchorX);
+  out.Key("anchorY");
+  WriteCurve(out, motion.anchorY);
+  if (motion.background.a > 0.0f) {
+    out.Key("background");
+    WriteColor(out, motion.background);
   }
-  o.Set("scale", CurveJson(motion.scale));
-  o.Set("scaleWidth", CurveJson(motion.scaleWidth));
-  o.Set("uniformScale", motion.uniformScale);
+  if (!motion.positionSpatial.empty()) {
+    out.BeginArray("positionSpatial");
+    for (const SpatialPositionKey& key : motion.positionSpatial) {
+      out.BeginObject();
+      out.Member("inTangentX", key.inTangentX);
+      out.Member("inTangentY", key.inTangentY);
+      out.Member("interpolation", zk::KeyOf(kSpatialKeys, key.interpolation, kSpatialKeys[0].key));
+      out.Member("outTangentX", key.outTangentX);
+      out.Member("outTangentY", key.outTangentY);
+      out.Member("time", key.time);
+      out.EndObject();
+    }
+    out.EndArray();
+  }
+  if (motion.positionSpatialAspect != 1.0) out.Member("positionSpatialAspect", motion.positionSpatialAspect);
+  out.Key("positionX");
+  WriteCurve(out, motion.positionX);
+  out.Key("positionY");
+  WriteCurve(out, motion.positionY);
+  out.Key("rotation");
+  WriteCurve(out, motion.rotation);
+  out.Key("scale");
+  WriteCurve(out, motion.scale);
   // Values outside the tables write their fallback key, which is the omitted default.
-  const char* scaleMode = zk::KeyOf(kScaleModeKeys, motion.scaleMode, kScaleModeKeys[0].key);
-  if (scaleMode != kScaleModeKeys[0].key) o.Set("scaleMode", scaleMode);
   const char* scaleFilter = zk::KeyOf(kScaleFilterKeys, motion.scaleFilter, kScaleFilterKeys[0].key);
-  if (scaleFilter != kScaleFilterKeys[0].key) o.Set("scaleFilter", scaleFilter);
-  if (motion.background.a > 0.0f) o.Set("background", ColorJson(motion.background));
-  o.Set("rotation", CurveJson(motion.rotation));
-  o.Set("anchorX", CurveJson(motion.anchorX));
-  o.Set("anchorY", CurveJson(motion.anchorY));
-  if (!IsDefaultUvTransform(motion.uv)) o.Set("uv", UvTransformJson(motion.uv));
-  return o;
+  if (scaleFilter != kScaleFilterKeys[0].key) out.Member("scaleFilter", scaleFilter);
+  const char* scaleMode = zk::KeyOf(kScaleModeKeys, motion.scaleMode, kScaleModeKeys[0].key);
+  if (scaleMode != kScaleModeKeys[0].key) out.Member("scaleMode", scaleMode);
+  out.Key("scaleWidth");
+  WriteCurve(out, motion.scaleWidth);
+  out.Member("uniformScale", motion.uniformScale);
+  if (!IsDefaultUvTransform(motion.uv)) {
+    out.Key("uv");
+    WriteUvTransform(out, motion.uv);
+  }
+  out.EndObject();
 }
 
 bool ReadMotion(const Json& value, Motion* out, std::string* error) {
@@ -231,32 +251,39 @@ BlendMode BlendModeFromName(std::wstring_view name) noexcept {
   return zk::FromKeyOr(kBlendModeNames, name, BlendMode::Normal);
 }
 
-Json OpacityJson(const zk::Curve& opacity, BlendMode blendMode) {
-  Json o = Json::MakeObject();
-  o.Set("opacity", CurveJson(opacity));
-  o.Set("blendMode", zk::ToUtf8(BlendModeName(blendMode)));
-  return o;
+void WriteOpacity(JsonStreamWriter& out, const zk::Curve& opacity, BlendMode blendMode) {
+  out.BeginObject();
+  out.Member("blendMode", zk::ToUtf8(BlendModeName(blendMode)));
+  out.Key("opacity");
+  WriteCurve(out, opacity);
+  out.EndObject();
 }
 
-Json CropJson(const Crop& crop) {
-  Json o = Json::MakeObject();
-  o.Set("left", CurveJson(crop.left));
-  o.Set("top", CurveJson(crop.top));
-  o.Set("right", CurveJson(crop.right));
-  o.Set("bottom", CurveJson(crop.bottom));
-  return o;
+void WriteCrop(JsonStreamWriter& out, const Crop& crop) {
+  out.BeginObject();
+  out.Key("bottom");
+  WriteCurve(out, crop.bottom);
+  out.Key("left");
+  WriteCurve(out, crop.left);
+  out.Key("right");
+  WriteCurve(out, crop.right);
+  out.Key("top");
+  WriteCurve(out, crop.top);
+  out.EndObject();
 }
 
-Json AudioLevelsJson(const AudioLevels& audio) {
-  Json o = Json::MakeObject();
-  o.Set("gainDb", CurveJson(audio.gainDb));
-  o.Set("pan", CurveJson(audio.pan));
+void WriteAudioLevels(JsonStreamWriter& out, const AudioLevels& audio) {
+  out.BeginObject();
   if (!audio.channelLevels.empty()) {
-    Json levels = Json::MakeArray();
-    for (double level : audio.channelLevels) levels.Push(level);
-    o.Set("channelLevels", std::move(levels));
+    out.BeginArray("channelLevels");
+    for (double level : audio.channelLevels) out.Value(level);
+    out.EndArray();
   }
-  return o;
+  out.Key("gainDb");
+  WriteCurve(out, audio.gainDb);
+  out.Key("pan");
+  WriteCurve(out, audio.pan);
+  out.EndObject();
 }
 
 bool SetChannelLevel(AudioLevels& audio, size_t channel, double level) {
@@ -301,44 +328,51 @@ bool ReadChannelLevels(const Json& audioValue, AudioLevels* out, std::string* er
 
 // ---- Transcript ------------------------------------------------------------------------
 
-Json TranscriptJson(const Transcript& transcript) {
-  Json o = Json::MakeObject();
-  if (!transcript.locale.empty()) o.Set("locale", zk::ToUtf8(transcript.locale));
-  if (transcript.origin != TranscriptOrigin::Manual) {
-    o.Set("origin", zk::KeyOf(kOriginKeys, transcript.origin, kOriginKeys[0].key));
-  }
-  if (transcript.userEdited) o.Set("userEdited", true);
-  Json words = Json::MakeArray();
-  for (const TranscriptWord& word : transcript.words) {
-    Json w = Json::MakeObject();
-    w.Set("sourceStart", word.sourceStart);
-    w.Set("sourceEnd", word.sourceEnd);
-    w.Set("text", zk::ToUtf8(word.text));
-    if (word.confidence != 1.0f) w.Set("confidence", static_cast<double>(word.confidence));
-    if (word.timeInterpolated) w.Set("timeInterpolated", true);
-    words.Push(std::move(w));
-  }
-  o.Set("words", std::move(words));
-  if (!transcript.breakTicks.empty()) {
-    Json ticks = Json::MakeArray();
-    for (int64_t tick : transcript.breakTicks) ticks.Push(tick);
-    o.Set("breakTicks", std::move(ticks));
-  }
-  Json overrides = Json::MakeArray();
-  for (const TranscriptCueStyleOverride& cue : transcript.cueStyleOverrides) {
+void WriteTranscript(JsonStreamWriter& out, const Transcript& transcript) {
+  const auto isStored = [](const TranscriptCueStyleOverride& cue) {
     const bool hasPreset = cue.preset && *cue.preset != 0;
     const bool hasAlign = cue.align && *cue.align != 0;
-    if (!hasPreset && !cue.bold && !cue.italic && !hasAlign) continue;
-    Json c = Json::MakeObject();
-    c.Set("sourceStart", cue.sourceStart);
-    if (hasPreset) c.Set("preset", zk::KeyOf(kPresetKeys, *cue.preset, kPresetKeys[0].key));
-    if (cue.bold) c.Set("bold", *cue.bold);
-    if (cue.italic) c.Set("italic", *cue.italic);
-    if (hasAlign) c.Set("align", zk::KeyOf(kAlignKeys, *cue.align, kAlignKeys[0].key));
-    overrides.Push(std::move(c));
+    return hasPreset || cue.bold || cue.italic || hasAlign;
+  };
+  out.BeginObject();
+  if (!transcript.breakTicks.empty()) {
+    out.BeginArray("breakTicks");
+    for (int64_t tick : transcript.breakTicks) out.Value(tick);
+    out.EndArray();
   }
-  if (overrides.Size() > 0) o.Set("cueStyleOverrides", std::move(overrides));
-  return o;
+  if (std::any_of(transcript.cueStyleOverrides.begin(), transcript.cueStyleOverrides.end(), isStored)) {
+    out.BeginArray("cueStyleOverrides");
+    for (const TranscriptCueStyleOverride& cue : transcript.cueStyleOverrides) {
+      if (!isStored(cue)) continue;
+      out.BeginObject();
+      if (cue.align && *cue.align != 0) out.Member("align", zk::KeyOf(kAlignKeys, *cue.align, kAlignKeys[0].key));
+      if (cue.bold) out.Member("bold", *cue.bold);
+      if (cue.italic) out.Member("italic", *cue.italic);
+      if (cue.preset && *cue.preset != 0) {
+        out.Member("preset", zk::KeyOf(kPresetKeys, *cue.preset, kPresetKeys[0].key));
+      }
+      out.Member("sourceStart", cue.sourceStart);
+      out.EndObject();
+    }
+    out.EndArray();
+  }
+  if (!transcript.locale.empty()) out.Member("locale", zk::ToUtf8(transcript.locale));
+  if (transcript.origin != TranscriptOrigin::Manual) {
+    out.Member("origin", zk::KeyOf(kOriginKeys, transcript.origin, kOriginKeys[0].key));
+  }
+  if (transcript.userEdited) out.Member("userEdited", true);
+  out.BeginArray("words");
+  for (const TranscriptWord& word : transcript.words) {
+    out.BeginObject();
+    if (word.confidence != 1.0f) out.Member("confidence", static_cast<double>(word.confidence));
+    out.Member("sourceEnd", word.sourceEnd);
+    out.Member("sourceStart", word.sourceStart);
+    out.Member("text", zk::ToUtf8(word.text));
+    if (word.timeInterpolated) out.Member("timeInterpolated", true);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
 }
 
 bool ReadTranscript(const Json& value, Transcript* out, std::string* error) {

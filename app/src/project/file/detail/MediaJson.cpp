@@ -75,12 +75,23 @@ constexpr zk::EnumKey<uint8_t> kPrimariesTokens[] = {
     {1, "smpte170m"}, {2, "709"},   {2, "srgb"},  {3, "2020"},   {4, "p3"},    {4, "display-p3"},
 };
 
-void WriteColorInfo(Json& object, const std::string& prefix, const ColorInfo& info) {
-  object.Set(prefix + "Matrix", zk::KeyOf(kMatrixTokens, info.matrix, "auto"));
-  object.Set(prefix + "Range", zk::KeyOf(kRangeTokens, info.range, "auto"));
-  object.Set(prefix + "Transfer", zk::KeyOf(kTransferTokens, info.transfer, "auto"));
-  object.Set(prefix + "Primaries", zk::KeyOf(kPrimariesTokens, info.primaries, "auto"));
-  object.Set(prefix + "BitDepth", static_cast<uint64_t>(info.bitDepth == 0 ? 8 : info.bitDepth));
+// A colour description is stored as five members named by a prefix ("color",
+// "colorOverride") and a suffix. The members of both descriptions interleave in key
+// order, so each is written by the member it belongs to.
+const char* MatrixToken(const ColorInfo& info) {
+  return zk::KeyOf(kMatrixTokens, info.matrix, "auto");
+}
+const char* RangeToken(const ColorInfo& info) {
+  return zk::KeyOf(kRangeTokens, info.range, "auto");
+}
+const char* TransferToken(const ColorInfo& info) {
+  return zk::KeyOf(kTransferTokens, info.transfer, "auto");
+}
+const char* PrimariesToken(const ColorInfo& info) {
+  return zk::KeyOf(kPrimariesTokens, info.primaries, "auto");
+}
+uint64_t StoredBitDepth(const ColorInfo& info) {
+  return info.bitDepth == 0 ? 8 : info.bitDepth;
 }
 
 void ReadColorInfo(const Json& object, const std::string& prefix, ColorInfo& info) {
@@ -94,41 +105,43 @@ void ReadColorInfo(const Json& object, const std::string& prefix, ColorInfo& inf
 
 // ---- Analyses ----------------------------------------------------------------------------
 
-Json TrackedTargetJson(const MediaTrackedTarget& target) {
-  Json object = Json::MakeObject();
-  object.Set("version", static_cast<int64_t>(target.version));
-  object.Set("id", static_cast<int64_t>(target.id));
-  object.Set("name", zk::ToUtf8(target.name));
-  object.Set("streamIndex", static_cast<int64_t>(target.streamIndex));
-  object.Set("frameRate", RationalJson(target.frameRate));
-  object.Set("rangeStart", target.rangeStart);
-  object.Set("frameCount", target.frameCount);
-  object.Set("seedTime", target.seedTime);
-  object.Set("seedX", target.seedX);
-  object.Set("seedY", target.seedY);
-  object.Set("seedWidth", target.seedWidth);
-  object.Set("seedHeight", target.seedHeight);
-  object.Set("analyzedWidth", static_cast<int64_t>(target.analyzedWidth));
-  object.Set("analyzedHeight", static_cast<int64_t>(target.analyzedHeight));
-  object.Set("identityHigh", static_cast<int64_t>(target.identityHigh));
-  object.Set("identityLow", static_cast<int64_t>(target.identityLow));
-  object.Set("samples", EncodeTrackedTargetSamples(*target.samples));
-  return object;
+void WriteTrackedTarget(JsonStreamWriter& out, const MediaTrackedTarget& target) {
+  out.BeginObject();
+  out.Member("analyzedHeight", static_cast<int64_t>(target.analyzedHeight));
+  out.Member("analyzedWidth", static_cast<int64_t>(target.analyzedWidth));
+  out.Member("frameCount", target.frameCount);
+  out.Key("frameRate");
+  WriteRational(out, target.frameRate);
+  out.Member("id", static_cast<int64_t>(target.id));
+  out.Member("identityHigh", static_cast<int64_t>(target.identityHigh));
+  out.Member("identityLow", static_cast<int64_t>(target.identityLow));
+  out.Member("name", zk::ToUtf8(target.name));
+  out.Member("rangeStart", target.rangeStart);
+  out.Member("samples", EncodeTrackedTargetSamples(*target.samples));
+  out.Member("seedHeight", target.seedHeight);
+  out.Member("seedTime", target.seedTime);
+  out.Member("seedWidth", target.seedWidth);
+  out.Member("seedX", target.seedX);
+  out.Member("seedY", target.seedY);
+  out.Member("streamIndex", static_cast<int64_t>(target.streamIndex));
+  out.Member("version", static_cast<int64_t>(target.version));
+  out.EndObject();
 }
 
-Json StabilizationJson(const MediaStabilization& result) {
-  Json object = Json::MakeObject();
-  object.Set("version", static_cast<int64_t>(result.version));
-  object.Set("model", StabilizationModelSlug(result.model));
-  object.Set("streamIndex", static_cast<int64_t>(result.streamIndex));
-  object.Set("frameRate", RationalJson(result.frameRate));
-  object.Set("frameCount", result.frameCount);
-  object.Set("analyzedWidth", static_cast<int64_t>(result.analyzedWidth));
-  object.Set("analyzedHeight", static_cast<int64_t>(result.analyzedHeight));
-  object.Set("identityHigh", static_cast<int64_t>(result.identityHigh));
-  object.Set("identityLow", static_cast<int64_t>(result.identityLow));
-  object.Set("samples", EncodeStabilizationSamples(*result.samples));
-  return object;
+void WriteStabilization(JsonStreamWriter& out, const MediaStabilization& result) {
+  out.BeginObject();
+  out.Member("analyzedHeight", static_cast<int64_t>(result.analyzedHeight));
+  out.Member("analyzedWidth", static_cast<int64_t>(result.analyzedWidth));
+  out.Member("frameCount", result.frameCount);
+  out.Key("frameRate");
+  WriteRational(out, result.frameRate);
+  out.Member("identityHigh", static_cast<int64_t>(result.identityHigh));
+  out.Member("identityLow", static_cast<int64_t>(result.identityLow));
+  out.Member("model", StabilizationModelSlug(result.model));
+  out.Member("samples", EncodeStabilizationSamples(*result.samples));
+  out.Member("streamIndex", static_cast<int64_t>(result.streamIndex));
+  out.Member("version", static_cast<int64_t>(result.version));
+  out.EndObject();
 }
 
 bool HasSamples(const MediaTrackedTarget& target) {
@@ -141,132 +154,143 @@ int32_t Int32(const Json& value, int64_t fallback) {
 
 }  // namespace
 
-Json MediaJson(const MediaItem& item, const fs::path& projectFile) {
-  Json o = Json::MakeObject();
-  o.Set("id", item.id);
-  if (!item.bundledSoundId.empty()) o.Set("bundledSoundId", item.bundledSoundId);
-  o.Set("path", PathText(item.path));
+void WriteMedia(JsonStreamWriter& out, const MediaItem& item, const fs::path& projectFile) {
   const std::wstring fileName = item.fileName.empty() ? LastComponent(item.path) : item.fileName;
-  if (!fileName.empty()) o.Set("fileName", zk::ToUtf8(fileName));
-  o.Set("name", zk::ToUtf8(item.name));
   const fs::path relative = item.relativePath.empty() ? RelativeMediaPath(item.path, projectFile) : item.relativePath;
-  if (!relative.empty()) o.Set("relativePath", PathText(relative));
-  o.Set("identityHigh", item.identityHigh);
-  o.Set("identityLow", item.identityLow);
-  o.Set("fileSize", item.fileSize);
-  o.Set("sourceWriteStamp", item.sourceWriteStamp);
-  o.Set("sourceChangeStamp", item.sourceChangeStamp);
-  if (item.extracted) {
-    Json edit = Json::MakeObject();
-    edit.Set("extracted", true);
-    edit.Set("originMediaId", item.originMediaId);
-    edit.Set("originClipId", item.originClipId);
-    edit.Set("originSourceIn", item.originSourceIn);
-    edit.Set("originSourceOut", item.originSourceOut);
-    edit.Set("extractStart", item.extractStart);
-    edit.Set("handleTicks", item.handleTicks);
-    edit.Set("originStreamIndex", static_cast<int64_t>(item.originStreamIndex));
-    o.Set("audioEdit", std::move(edit));
-  }
-
-  o.Set("duration", item.duration);
-  o.Set("videoDuration", item.videoDuration);
-  o.Set("frameRate", RationalJson(item.frameRate));
-  o.Set("width", static_cast<int64_t>(item.width));
-  o.Set("height", static_cast<int64_t>(item.height));
-  o.Set("videoStreams", static_cast<int64_t>(item.videoStreams));
-  o.Set("audioStreams", static_cast<int64_t>(item.audioStreams));
-  o.Set("sampleRate", static_cast<int64_t>(item.sampleRate));
-  o.Set("channelCount", static_cast<int64_t>(item.channelCount));
-  o.Set("codec", zk::ToUtf8(item.codec));
-  o.Set("pixelFormat", zk::ToUtf8(item.pixelFormat));
-  o.Set("videoBitDepth", static_cast<int64_t>(item.videoBitDepth));
-  if (item.codecProfile != -99) o.Set("codecProfile", static_cast<int64_t>(item.codecProfile));
-  if (item.codecLevel != -99) o.Set("codecLevel", static_cast<int64_t>(item.codecLevel));
-  o.Set("stillImage", item.stillImage);
+  const bool stabilized = item.stabilization && item.stabilization->samples && !item.stabilization->samples->empty();
+  out.BeginObject();
+  out.Member("alphaMode", zk::KeyOf(kAlphaModes, item.alphaMode, "source"));
   if (item.animatedImage) {
-    o.Set("animatedImage", true);
-    o.Set("animatedImageLoopCount", static_cast<int64_t>(item.animatedImageLoopCount));
+    out.Member("animatedImage", true);
+    out.Member("animatedImageLoopCount", static_cast<int64_t>(item.animatedImageLoopCount));
   }
-  if (!item.fontFamilies.empty()) {
-    Json families = Json::MakeArray();
-    for (const std::wstring& family : item.fontFamilies) families.Push(zk::ToUtf8(family));
-    o.Set("fontFamilies", std::move(families));
+  if (item.extracted) {
+    out.BeginObject("audioEdit");
+    out.Member("extractStart", item.extractStart);
+    out.Member("extracted", true);
+    out.Member("handleTicks", item.handleTicks);
+    out.Member("originClipId", item.originClipId);
+    out.Member("originMediaId", item.originMediaId);
+    out.Member("originSourceIn", item.originSourceIn);
+    out.Member("originSourceOut", item.originSourceOut);
+    out.Member("originStreamIndex", static_cast<int64_t>(item.originStreamIndex));
+    out.EndObject();
   }
-
-  WriteColorInfo(o, "color", item.color);
-  o.Set("colorBitDepth", static_cast<int64_t>(item.color.bitDepth));
-  WriteColorInfo(o, "colorOverride", item.colorOverride);
-  o.Set("pixelAspect", RationalJson(item.pixelAspect));
-  o.Set("fieldOrder", zk::KeyOf(kFieldOrders, item.fieldOrder, "source"));
-  o.Set("alphaMode", zk::KeyOf(kAlphaModes, item.alphaMode, "source"));
-  o.Set("rotationDegrees", static_cast<int64_t>(item.rotationDegrees));
-  Json interpretation = Json::MakeObject();
-  interpretation.Set("frameRate", RationalJson(item.interpretation.frameRate));
-  interpretation.Set("pixelAspect", RationalJson(item.interpretation.pixelAspect));
-  interpretation.Set("fieldOrder", zk::KeyOf(kFieldOrders, item.interpretation.fieldOrder, "source"));
-  interpretation.Set("alpha", zk::KeyOf(kAlphaModes, item.interpretation.alpha, "source"));
-  interpretation.Set("rotation", zk::KeyOf(kRotations, item.interpretation.rotation, "source"));
-  interpretation.Set("audioChannels", zk::KeyOf(kAudioChannels, item.interpretation.audioChannels, "source"));
-  interpretation.Set("audioStreamIndex", static_cast<int64_t>(item.interpretation.audioStreamIndex));
-  o.Set("interpretation", std::move(interpretation));
-
-  Json metadata = Json::MakeObject();
-  metadata.Set("title", zk::ToUtf8(item.metadata.title));
-  metadata.Set("creator", zk::ToUtf8(item.metadata.creator));
-  metadata.Set("description", zk::ToUtf8(item.metadata.description));
-  metadata.Set("rights", zk::ToUtf8(item.metadata.rights));
-  metadata.Set("date", zk::ToUtf8(item.metadata.date));
-  metadata.Set("keywords", zk::ToUtf8(item.metadata.keywords));
-  o.Set("metadata", std::move(metadata));
-  o.Set("offline", item.offline);
-  o.Set("softwareDecodeOnly", item.softwareDecodeOnly);
-  o.Set("labelColor", static_cast<int64_t>(item.labelColor));
-  o.Set("posterFrame", item.posterFrame);
-  o.Set("optimizedPath", PathText(item.optimizedPath));
-  o.Set("optimizedState", zk::KeyOf(kOptimizedStates, item.optimizedState, "notRequested"));
-  o.Set("optimizedWidth", static_cast<int64_t>(item.optimizedWidth));
-  o.Set("optimizedHeight", static_cast<int64_t>(item.optimizedHeight));
-  o.Set("optimizedCodec", zk::ToUtf8(item.optimizedCodec));
-  o.Set("optimizedError", zk::ToUtf8(item.optimizedError));
-
+  out.Member("audioStreams", static_cast<int64_t>(item.audioStreams));
   if (item.beats.present) {
-    Json beats = Json::MakeObject();
-    beats.Set("bpm", item.beats.bpm);
-    beats.Set("confidence", item.beats.confidence);
-    beats.Set("streamIndex", static_cast<int64_t>(item.beats.streamIndex));
-    Json ticks = Json::MakeArray();
-    for (int64_t tick : item.beats.ticks) ticks.Push(tick);
-    beats.Set("ticks", std::move(ticks));
-    o.Set("beats", std::move(beats));
+    out.BeginObject("beats");
+    out.Member("bpm", item.beats.bpm);
+    out.Member("confidence", item.beats.confidence);
+    out.Member("streamIndex", static_cast<int64_t>(item.beats.streamIndex));
+    out.BeginArray("ticks");
+    for (int64_t tick : item.beats.ticks) out.Value(tick);
+    out.EndArray();
+    out.EndObject();
   }
-  if (std::any_of(item.trackedTargets.begin(), item.trackedTargets.end(), HasSamples)) {
-    Json targets = Json::MakeArray();
-    for (const MediaTrackedTarget& target : item.trackedTargets) {
-      if (HasSamples(target)) targets.Push(TrackedTargetJson(target));
-    }
-    o.Set("trackedTargets", std::move(targets));
+  if (!item.bundledSoundId.empty()) out.Member("bundledSoundId", item.bundledSoundId);
+  out.Member("channelCount", static_cast<int64_t>(item.channelCount));
+  out.Member("codec", zk::ToUtf8(item.codec));
+  if (item.codecLevel != -99) out.Member("codecLevel", static_cast<int64_t>(item.codecLevel));
+  if (item.codecProfile != -99) out.Member("codecProfile", static_cast<int64_t>(item.codecProfile));
+  // The source description's bit depth is stored as it is (0 included); the
+  // override's as StoredBitDepth.
+  out.Member("colorBitDepth", static_cast<int64_t>(item.color.bitDepth));
+  out.Member("colorMatrix", MatrixToken(item.color));
+  out.Member("colorOverrideBitDepth", StoredBitDepth(item.colorOverride));
+  out.Member("colorOverrideMatrix", MatrixToken(item.colorOverride));
+  out.Member("colorOverridePrimaries", PrimariesToken(item.colorOverride));
+  out.Member("colorOverrideRange", RangeToken(item.colorOverride));
+  out.Member("colorOverrideTransfer", TransferToken(item.colorOverride));
+  out.Member("colorPrimaries", PrimariesToken(item.color));
+  out.Member("colorRange", RangeToken(item.color));
+  out.Member("colorTransfer", TransferToken(item.color));
+  out.Member("duration", item.duration);
+  out.Member("fieldOrder", zk::KeyOf(kFieldOrders, item.fieldOrder, "source"));
+  if (!fileName.empty()) out.Member("fileName", zk::ToUtf8(fileName));
+  out.Member("fileSize", item.fileSize);
+  if (!item.fontFamilies.empty()) {
+    out.BeginArray("fontFamilies");
+    for (const std::wstring& family : item.fontFamilies) out.Value(zk::ToUtf8(family));
+    out.EndArray();
   }
-  if (item.stabilization && item.stabilization->samples && !item.stabilization->samples->empty()) {
-    o.Set("stabilization", StabilizationJson(*item.stabilization));
-  }
+  out.Key("frameRate");
+  WriteRational(out, item.frameRate);
+  out.Member("height", static_cast<int64_t>(item.height));
+  out.Member("id", item.id);
+  out.Member("identityHigh", item.identityHigh);
+  out.Member("identityLow", item.identityLow);
+  out.BeginObject("interpretation");
+  out.Member("alpha", zk::KeyOf(kAlphaModes, item.interpretation.alpha, "source"));
+  out.Member("audioChannels", zk::KeyOf(kAudioChannels, item.interpretation.audioChannels, "source"));
+  out.Member("audioStreamIndex", static_cast<int64_t>(item.interpretation.audioStreamIndex));
+  out.Member("fieldOrder", zk::KeyOf(kFieldOrders, item.interpretation.fieldOrder, "source"));
+  out.Key("frameRate");
+  WriteRational(out, item.interpretation.frameRate);
+  out.Key("pixelAspect");
+  WriteRational(out, item.interpretation.pixelAspect);
+  out.Member("rotation", zk::KeyOf(kRotations, item.interpretation.rotation, "source"));
+  out.EndObject();
+  out.Member("labelColor", static_cast<int64_t>(item.labelColor));
+  out.BeginObject("metadata");
+  out.Member("creator", zk::ToUtf8(item.metadata.creator));
+  out.Member("date", zk::ToUtf8(item.metadata.date));
+  out.Member("description", zk::ToUtf8(item.metadata.description));
+  out.Member("keywords", zk::ToUtf8(item.metadata.keywords));
+  out.Member("rights", zk::ToUtf8(item.metadata.rights));
+  out.Member("title", zk::ToUtf8(item.metadata.title));
+  out.EndObject();
+  out.Member("name", zk::ToUtf8(item.name));
+  out.Member("offline", item.offline);
+  out.Member("optimizedCodec", zk::ToUtf8(item.optimizedCodec));
+  out.Member("optimizedError", zk::ToUtf8(item.optimizedError));
+  out.Member("optimizedHeight", static_cast<int64_t>(item.optimizedHeight));
+  out.Member("optimizedPath", PathText(item.optimizedPath));
+  out.Member("optimizedState", zk::KeyOf(kOptimizedStates, item.optimizedState, "notRequested"));
+  out.Member("optimizedWidth", static_cast<int64_t>(item.optimizedWidth));
+  out.Member("path", PathText(item.path));
+  out.Key("pixelAspect");
+  WriteRational(out, item.pixelAspect);
+  out.Member("pixelFormat", zk::ToUtf8(item.pixelFormat));
+  out.Member("posterFrame", item.posterFrame);
+  if (!relative.empty()) out.Member("relativePath", PathText(relative));
+  out.Member("rotationDegrees", static_cast<int64_t>(item.rotationDegrees));
+  out.Member("sampleRate", static_cast<int64_t>(item.sampleRate));
   if (item.sceneColors.present) {
-    Json scene = Json::MakeObject();
-    scene.Set("streamIndex", static_cast<int64_t>(item.sceneColors.streamIndex));
-    scene.Set("sampleInterval", item.sceneColors.sampleInterval);
-    Json runs = Json::MakeArray();
+    out.BeginObject("sceneColors");
+    out.BeginArray("runs");
     for (const SceneColorRun& run : item.sceneColors.runs) {
-      Json entry = Json::MakeArray();
-      entry.Push(static_cast<int64_t>(run.red));
-      entry.Push(static_cast<int64_t>(run.green));
-      entry.Push(static_cast<int64_t>(run.blue));
-      entry.Push(run.duration);
-      runs.Push(std::move(entry));
+      out.BeginArray();
+      out.Value(static_cast<int64_t>(run.red));
+      out.Value(static_cast<int64_t>(run.green));
+      out.Value(static_cast<int64_t>(run.blue));
+      out.Value(run.duration);
+      out.EndArray();
     }
-    scene.Set("runs", std::move(runs));
-    o.Set("sceneColors", std::move(scene));
+    out.EndArray();
+    out.Member("sampleInterval", item.sceneColors.sampleInterval);
+    out.Member("streamIndex", static_cast<int64_t>(item.sceneColors.streamIndex));
+    out.EndObject();
   }
-  return o;
+  out.Member("softwareDecodeOnly", item.softwareDecodeOnly);
+  out.Member("sourceChangeStamp", item.sourceChangeStamp);
+  out.Member("sourceWriteStamp", item.sourceWriteStamp);
+  if (stabilized) {
+    out.Key("stabilization");
+    WriteStabilization(out, *item.stabilization);
+  }
+  out.Member("stillImage", item.stillImage);
+  if (std::any_of(item.trackedTargets.begin(), item.trackedTargets.end(), HasSamples)) {
+    out.BeginArray("trackedTargets");
+    for (const MediaTrackedTarget& target : item.trackedTargets) {
+      if (HasSamples(target)) WriteTrackedTarget(out, target);
+    }
+    out.EndArray();
+  }
+  out.Member("videoBitDepth", static_cast<int64_t>(item.videoBitDepth));
+  out.Member("videoDuration", item.videoDuration);
+  out.Member("videoStreams", static_cast<int64_t>(item.videoStreams));
+  out.Member("width", static_cast<int64_t>(item.width));
+  out.EndObject();
 }
 
 bool ReadMedia(const Json& value, MediaItem* out, Project& project, ReadBudget& budget, std::string* error) {

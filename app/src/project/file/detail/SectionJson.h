@@ -3,8 +3,11 @@
 // code (the root writer/reader, save/load and recovery call them; nothing else should).
 //
 // Conventions shared by every function here:
-//  - Writers are named after their section with the suffix Json and return a JSON
-//    value; they never fail and never change their input.
+//  - Writers are named Write plus the section. They write the section's value (one
+//    object or array) as the next value of a JsonStreamWriter, members in ascending
+//    byte order of their keys, so that the text is the one Json::Write gives for the
+//    same document (the project file is compared byte for byte). They never fail and
+//    never change their input.
 //  - Readers are named Read plus the section. They take the JSON value, the output
 //    (pointer), where needed the project under construction, and an error text (may be
 //    null). A reader builds into a fresh value and replaces the output only on success;
@@ -15,8 +18,8 @@
 //    before a failure stay noted.
 //  - Readers that unpack packed data charge one ReadBudget per document; a refusal of
 //    the budget ends the read with ReadBudget::Message().
-//  - Numbers pass through zk::platform::Json only (to_chars / from_chars); nothing here
-//    depends on the C locale.
+//  - Numbers pass through zk::platform::Json and its stream writer only (to_chars /
+//    from_chars); nothing here depends on the C locale.
 //
 // Not yet stored by this version: the records of title, graphic, backdrop and particle
 // clips, clip effects and clip masks. The clip reader refuses them with a sentence that
@@ -32,6 +35,7 @@
 #include "framework/core/Curve.h"
 #include "framework/core/Time.h"
 #include "framework/platform/Json.h"
+#include "framework/platform/JsonStreamWriter.h"
 #include "project/Clip.h"
 #include "project/MediaItem.h"
 #include "project/Project.h"
@@ -50,6 +54,7 @@ inline bool Fail(std::string* error, std::string_view message) {
 }
 
 using zk::platform::Json;
+using zk::platform::JsonStreamWriter;
 
 // ---- Document ids ----------------------------------------------------------------------
 // Reads one id (AsInt / AsUint rules): negative -> "A <label> has a negative id, which is
@@ -62,19 +67,19 @@ bool ReadDocumentId(const Json& value, const char* label, uint64_t* out, std::st
 void NoteDocumentId(Project& project, uint64_t id);
 
 // ---- Values: rationals {"num","den"}, colours {"r","g","b","a"}, curves ------------------
-Json RationalJson(const zk::Rational& rational);
+void WriteRational(JsonStreamWriter& out, const zk::Rational& rational);
 // Reduced to lowest terms with a positive denominator.
 bool ReadRational(const Json& value, zk::Rational* out, std::string* error);
-Json ColorJson(const zk::Color& color);
+void WriteColor(JsonStreamWriter& out, const zk::Color& color);
 // Components clamped into 0..1.
 bool ReadColor(const Json& value, zk::Color* out, std::string* error);
-Json CurveJson(const zk::Curve& curve);
+void WriteCurve(JsonStreamWriter& out, const zk::Curve& curve);
 // A null `out` fails with "Expected a curve object.".
 bool ReadCurve(const Json& value, zk::Curve* out, std::string* error);
 
 // ---- Media items and their paths ---------------------------------------------------------
 // `projectFile` is the project's own file path, the base of the relative path.
-Json MediaJson(const MediaItem& item, const std::filesystem::path& projectFile);
+void WriteMedia(JsonStreamWriter& out, const MediaItem& item, const std::filesystem::path& projectFile);
 // Locates the file against project.Path() (set before media are read), derives offline
 // state, and on success raises the id counter.
 bool ReadMedia(const Json& value, MediaItem* out, Project& project, ReadBudget& budget, std::string* error);
@@ -94,14 +99,16 @@ std::filesystem::path LocateProjectMedia(const MediaItem& item, const std::files
 bool TryMediaCandidate(const std::filesystem::path& candidate, std::filesystem::path* out);
 
 // ---- Sequences --------------------------------------------------------------------------
-Json SequenceJson(const Sequence& sequence);
+void WriteSequence(JsonStreamWriter& out, const Sequence& sequence);
 // `out` should be a freshly constructed sequence. The project must already hold its
 // caption styles. Sets *legacyTitleTracksPresent (may be null) when the object carries
 // "titleTracks". Raises the id counter to the sequence, marker, group, track, transition
 // and clip ids. Markers and transcript groups stored without an id keep id 0: the root
 // reader gives them ids with GiveMissingDocumentIds once the whole document is read.
 // Does NOT run MigrateNestedAudioOwnership: the root reader runs it on the sequence right
-// after a successful read, before appending it.
+// after a successful read, before appending it. Of the project it reads only the caption
+// styles and changes only the id counter: the root reader reads sequences side by side,
+// each against a copy of the project, and then raises the project's counter to theirs.
 bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget& budget, std::string* error,
                   bool* legacyTitleTracksPresent);
 // Gives every marker and transcript group of the project's sequences that has id 0 a
@@ -120,15 +127,15 @@ bool IsPositionalTitleName(std::wstring_view name);
 // The kinds a track object may declare; title is the legacy kind, read as video.
 enum class StoredTrackKind : int32_t { Video = 0, Audio = 1, Title = 2, Transcript = 3 };
 
-Json TrackListJson(const std::vector<Track>& tracks);
+void WriteTrackList(JsonStreamWriter& out, const std::vector<Track>& tracks);
 // Reads sequenceValue[key] (must be an array) and appends its tracks to *out.
 bool ReadTrackList(const Json& sequenceValue, std::string_view key, StoredTrackKind kind, std::vector<Track>* out,
                    Project& project, ReadBudget& budget, std::string* error);
-Json TransitionJson(const Transition& transition);
+void WriteTransition(JsonStreamWriter& out, const Transition& transition);
 bool ReadTransition(const Json& value, Transition* out, Project& project, std::string* error);
 
 // ---- Clips ------------------------------------------------------------------------------
-Json ClipJson(const Clip& clip);
+void WriteClip(JsonStreamWriter& out, const Clip& clip);
 bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& budget, std::string* error);
 // False, with the sentence the clip reader would give, when the clip holds a record this
 // version cannot store yet (title, graphic, backdrop or particle clip, effects, masks).
@@ -137,9 +144,9 @@ bool CanStoreClip(const Clip& clip, std::string* error);
 bool CanStoreProject(const Project& project, std::string* error);
 
 // ---- Clip records: motion, opacity, crop, audio, transcript --------------------------------
-Json MotionJson(const Motion& motion);
+void WriteMotion(JsonStreamWriter& out, const Motion& motion);
 bool ReadMotion(const Json& value, Motion* out, std::string* error);
-Json UvTransformJson(const UvTransform& uv);
+void WriteUvTransform(JsonStreamWriter& out, const UvTransform& uv);
 bool ReadUvTransform(const Json& value, UvTransform* out, std::string* error);
 // Exact names; anything else is None / Auto.
 ScaleMode ScaleModeFromName(std::string_view name) noexcept;
@@ -149,14 +156,14 @@ bool IsDefaultUvTransform(const UvTransform& uv);
 // The fourteen display names ("Normal", "Color Dodge", ...); "Normal" for others.
 const wchar_t* BlendModeName(BlendMode mode) noexcept;
 BlendMode BlendModeFromName(std::wstring_view name) noexcept;
-Json OpacityJson(const zk::Curve& opacity, BlendMode blendMode);
-Json CropJson(const Crop& crop);
-Json AudioLevelsJson(const AudioLevels& audio);
+void WriteOpacity(JsonStreamWriter& out, const zk::Curve& opacity, BlendMode blendMode);
+void WriteCrop(JsonStreamWriter& out, const Crop& crop);
+void WriteAudioLevels(JsonStreamWriter& out, const AudioLevels& audio);
 // Reads "channelLevels" (or the legacy "muteLeft"/"muteRight") of an "audio" object.
 bool ReadChannelLevels(const Json& audioValue, AudioLevels* out, std::string* error);
 // Channel 0..63, level clamped to 0..1; the list never ends with 1. True when changed.
 bool SetChannelLevel(AudioLevels& audio, size_t channel, double level);
-Json TranscriptJson(const Transcript& transcript);
+void WriteTranscript(JsonStreamWriter& out, const Transcript& transcript);
 bool ReadTranscript(const Json& value, Transcript* out, std::string* error);
 
 }  // namespace mt::project

@@ -35,28 +35,41 @@ const char* SequenceKindKey(SequenceKind kind) {
   return zk::KeyOf(kSequenceKindKeys, kind, "timeline");
 }
 
-Json MarkerJson(const Marker& marker) {
-  Json o = Json::MakeObject();
-  o.Set("id", marker.id);
-  o.Set("time", marker.time);
-  o.Set("duration", marker.duration);
-  o.Set("name", zk::ToUtf8(marker.name));
-  o.Set("comment", zk::ToUtf8(marker.comment));
-  o.Set("color", static_cast<int64_t>(marker.color));
-  if (marker.kind == MarkerKind::Beat) o.Set("kind", "beat");
-  return o;
+void WriteMarker(JsonStreamWriter& out, const Marker& marker) {
+  out.BeginObject();
+  out.Member("color", static_cast<int64_t>(marker.color));
+  out.Member("comment", zk::ToUtf8(marker.comment));
+  out.Member("duration", marker.duration);
+  out.Member("id", marker.id);
+  if (marker.kind == MarkerKind::Beat) out.Member("kind", "beat");
+  out.Member("name", zk::ToUtf8(marker.name));
+  out.Member("time", marker.time);
+  out.EndObject();
 }
 
-Json ReadingRulesJson(const TranscriptRules& rules) {
+void WriteReadingRules(JsonStreamWriter& out, const TranscriptRules& rules) {
   const TranscriptRules defaults;
-  Json o = Json::MakeObject();
-  if (rules.charsPerLine != defaults.charsPerLine) o.Set("charsPerLine", static_cast<int64_t>(rules.charsPerLine));
-  if (rules.maxLines != defaults.maxLines) o.Set("maxLines", static_cast<int64_t>(rules.maxLines));
-  if (rules.minDuration != defaults.minDuration) o.Set("minDuration", rules.minDuration);
-  if (rules.maxDuration != defaults.maxDuration) o.Set("maxDuration", rules.maxDuration);
-  if (rules.minGap != defaults.minGap) o.Set("minGap", rules.minGap);
-  if (rules.charsPerSecond != defaults.charsPerSecond) o.Set("charsPerSecond", rules.charsPerSecond);
-  return o;
+  out.BeginObject();
+  if (rules.charsPerLine != defaults.charsPerLine) {
+    out.Member("charsPerLine", static_cast<int64_t>(rules.charsPerLine));
+  }
+  if (rules.charsPerSecond != defaults.charsPerSecond) out.Member("charsPerSecond", rules.charsPerSecond);
+  if (rules.maxDuration != defaults.maxDuration) out.Member("maxDuration", rules.maxDuration);
+  if (rules.maxLines != defaults.maxLines) out.Member("maxLines", static_cast<int64_t>(rules.maxLines));
+  if (rules.minDuration != defaults.minDuration) out.Member("minDuration", rules.minDuration);
+  if (rules.minGap != defaults.minGap) out.Member("minGap", rules.minGap);
+  out.EndObject();
+}
+
+void WriteTranscriptGroup(JsonStreamWriter& out, const TranscriptGroup& group) {
+  out.BeginObject();
+  if (group.collapsed) out.Member("collapsed", true);
+  if (group.color != 0) out.Member("color", static_cast<int64_t>(group.color));
+  out.Member("end", group.end);
+  out.Member("id", group.id);
+  out.Member("name", zk::ToUtf8(group.name));
+  out.Member("start", group.start);
+  out.EndObject();
 }
 
 TranscriptRules ReadReadingRules(const Json& value) {
@@ -174,67 +187,65 @@ bool ReadMarker(const Json& value, Marker* out, std::string* error) {
   return true;
 }
 
-Json SequenceJson(const Sequence& sequence) {
+void WriteSequence(JsonStreamWriter& out, const Sequence& sequence) {
   const Sequence::Data& d = sequence.Read();
-  Json o = Json::MakeObject();
-  o.Set("id", d.id);
-  o.Set("name", zk::ToUtf8(d.settings.name));
-  o.Set("kind", SequenceKindKey(d.kind));
-  o.Set("frameRate", RationalJson(d.settings.frameRate));
-  o.Set("width", static_cast<int64_t>(d.settings.width));
-  o.Set("height", static_cast<int64_t>(d.settings.height));
-  o.Set("pixelAspect", RationalJson(d.settings.pixelAspect));
-  o.Set("sampleRate", static_cast<int64_t>(d.settings.sampleRate));
-  o.Set("blendSpace", d.settings.blendSpace == BlendSpace::Gamma ? "gamma" : "linear");
-  o.Set("channelCount", static_cast<int64_t>(d.settings.channelCount));
-  if (d.settings.previewDivisor > 0) o.Set("previewDivisor", static_cast<int64_t>(d.settings.previewDivisor));
-  if (d.settings.pausedDivisor > 0) o.Set("pausedDivisor", static_cast<int64_t>(d.settings.pausedDivisor));
-  o.Set("playhead", d.playhead);
-  o.Set("inPoint", d.inPoint);
-  o.Set("outPoint", d.outPoint);
-  o.Set("workAreaIn", d.workAreaIn);
-  o.Set("workAreaOut", d.workAreaOut);
-  o.Set("videoTracks", TrackListJson(d.videoTracks));
-  o.Set("audioTracks", TrackListJson(d.audioTracks));
-  if (!d.transcriptTracks.empty()) o.Set("transcriptTracks", TrackListJson(d.transcriptTracks));
-
-  Json active = Json::MakeObject();
-  active.Set("video", d.activeVideoTrack);
-  active.Set("audio", d.activeAudioTrack);
-  if (d.activeTranscriptTrack != 0) active.Set("transcript", d.activeTranscriptTrack);
-  o.Set("activeTracks", std::move(active));
-
-  if (!d.transcriptLocale.empty()) o.Set("transcriptLocale", zk::ToUtf8(d.transcriptLocale));
+  out.BeginObject();
+  out.BeginObject("activeTracks");
+  out.Member("audio", d.activeAudioTrack);
+  if (d.activeTranscriptTrack != 0) out.Member("transcript", d.activeTranscriptTrack);
+  out.Member("video", d.activeVideoTrack);
+  out.EndObject();
+  out.Key("audioTracks");
+  WriteTrackList(out, d.audioTracks);
+  out.Member("blendSpace", d.settings.blendSpace == BlendSpace::Gamma ? "gamma" : "linear");
   if (d.captions.enabled || d.captions.sourceTrack != 0 || d.captions.style != 0) {
-    Json captions = Json::MakeObject();
-    captions.Set("enabled", d.captions.enabled);
-    if (d.captions.sourceTrack != 0) captions.Set("sourceTrack", d.captions.sourceTrack);
-    if (d.captions.style != 0) captions.Set("style", d.captions.style);
-    o.Set("captions", std::move(captions));
+    out.BeginObject("captions");
+    out.Member("enabled", d.captions.enabled);
+    if (d.captions.sourceTrack != 0) out.Member("sourceTrack", d.captions.sourceTrack);
+    if (d.captions.style != 0) out.Member("style", d.captions.style);
+    out.EndObject();
   }
-  if (d.readingRules) o.Set("readingRules", ReadingRulesJson(*d.readingRules));
-
-  Json markers = Json::MakeArray();
-  for (const Marker& marker : *d.markers) markers.Push(MarkerJson(marker));
-  o.Set("markers", std::move(markers));
+  out.Member("channelCount", static_cast<int64_t>(d.settings.channelCount));
+  out.Key("frameRate");
+  WriteRational(out, d.settings.frameRate);
+  out.Member("height", static_cast<int64_t>(d.settings.height));
+  out.Member("id", d.id);
+  out.Member("inPoint", d.inPoint);
+  out.Member("kind", SequenceKindKey(d.kind));
+  out.BeginArray("markers");
+  for (const Marker& marker : *d.markers) WriteMarker(out, marker);
+  out.EndArray();
+  out.Member("name", zk::ToUtf8(d.settings.name));
+  out.Member("outPoint", d.outPoint);
+  if (d.settings.pausedDivisor > 0) out.Member("pausedDivisor", static_cast<int64_t>(d.settings.pausedDivisor));
+  out.Key("pixelAspect");
+  WriteRational(out, d.settings.pixelAspect);
+  out.Member("playhead", d.playhead);
+  if (d.settings.previewDivisor > 0) out.Member("previewDivisor", static_cast<int64_t>(d.settings.previewDivisor));
+  if (d.readingRules) {
+    out.Key("readingRules");
+    WriteReadingRules(out, *d.readingRules);
+  }
+  out.Member("sampleRate", static_cast<int64_t>(d.settings.sampleRate));
+  out.BeginArray("selection");
+  for (uint64_t id : d.selection) out.Value(id);
+  out.EndArray();
   if (!d.transcriptGroups->empty()) {
-    Json groups = Json::MakeArray();
-    for (const TranscriptGroup& group : *d.transcriptGroups) {
-      Json g = Json::MakeObject();
-      g.Set("id", group.id);
-      g.Set("name", zk::ToUtf8(group.name));
-      g.Set("start", group.start);
-      g.Set("end", group.end);
-      if (group.color != 0) g.Set("color", static_cast<int64_t>(group.color));
-      if (group.collapsed) g.Set("collapsed", true);
-      groups.Push(std::move(g));
-    }
-    o.Set("transcriptGroups", std::move(groups));
+    out.BeginArray("transcriptGroups");
+    for (const TranscriptGroup& group : *d.transcriptGroups) WriteTranscriptGroup(out, group);
+    out.EndArray();
   }
-  Json selection = Json::MakeArray();
-  for (uint64_t id : d.selection) selection.Push(id);
-  o.Set("selection", std::move(selection));
-  return o;
+  if (!d.transcriptLocale.empty()) out.Member("transcriptLocale", zk::ToUtf8(d.transcriptLocale));
+  if (!d.transcriptTracks.empty()) {
+    out.Key("transcriptTracks");
+    WriteTrackList(out, d.transcriptTracks);
+  }
+  out.Key("videoTracks");
+  WriteTrackList(out, d.videoTracks);
+  out.Member("width", static_cast<int64_t>(d.settings.width));
+  out.Member("workAreaIn", d.workAreaIn);
+  out.Member("workAreaOut", d.workAreaOut);
+  out.EndObject();
 }
 
 bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget& budget, std::string* error,

@@ -31,27 +31,27 @@ TrackKind ModelKind(StoredTrackKind kind) {
   }
 }
 
-Json TrackJson(const Track& track) {
+void WriteTrack(JsonStreamWriter& out, const Track& track) {
   const Track::Data& d = track.Read();
-  Json o = Json::MakeObject();
-  o.Set("id", d.id);
-  o.Set("kind", TrackKindKey(d.kind));
-  o.Set("name", zk::ToUtf8(d.name));
-  o.Set("enabled", d.enabled);
-  o.Set("locked", d.locked);
-  o.Set("syncLocked", d.syncLocked);
-  o.Set("muted", d.muted);
-  o.Set("soloed", d.soloed);
-  o.Set("targeted", d.targeted);
-  if (d.showSceneColors && d.kind == TrackKind::Vuzer) o.Set("showSceneColors", true);
-  o.Set("height", static_cast<double>(d.height));
-  Json clips = Json::MakeArray();
-  for (const Track::ClipPtr& clip : *d.clips) clips.Push(ClipJson(*clip));
-  o.Set("clips", std::move(clips));
-  Json transitions = Json::MakeArray();
-  for (const Transition& transition : *d.transitions) transitions.Push(TransitionJson(transition));
-  o.Set("transitions", std::move(transitions));
-  return o;
+  out.BeginObject();
+  out.BeginArray("clips");
+  for (const Track::ClipPtr& clip : *d.clips) WriteClip(out, *clip);
+  out.EndArray();
+  out.Member("enabled", d.enabled);
+  out.Member("height", static_cast<double>(d.height));
+  out.Member("id", d.id);
+  out.Member("kind", TrackKindKey(d.kind));
+  out.Member("locked", d.locked);
+  out.Member("muted", d.muted);
+  out.Member("name", zk::ToUtf8(d.name));
+  if (d.showSceneColors && d.kind == TrackKind::Vuzer) out.Member("showSceneColors", true);
+  out.Member("soloed", d.soloed);
+  out.Member("syncLocked", d.syncLocked);
+  out.Member("targeted", d.targeted);
+  out.BeginArray("transitions");
+  for (const Transition& transition : *d.transitions) WriteTransition(out, transition);
+  out.EndArray();
+  out.EndObject();
 }
 
 bool ReadTrack(const Json& value, StoredTrackKind listKind, Track* out, Project& project, ReadBudget& budget,
@@ -113,10 +113,10 @@ bool ReadTrack(const Json& value, StoredTrackKind listKind, Track* out, Project&
 
 }  // namespace
 
-Json TrackListJson(const std::vector<Track>& tracks) {
-  Json list = Json::MakeArray();
-  for (const Track& track : tracks) list.Push(TrackJson(track));
-  return list;
+void WriteTrackList(JsonStreamWriter& out, const std::vector<Track>& tracks) {
+  out.BeginArray();
+  for (const Track& track : tracks) WriteTrack(out, track);
+  out.EndArray();
 }
 
 bool ReadTrackList(const Json& sequenceValue, std::string_view key, StoredTrackKind kind, std::vector<Track>* out,
@@ -134,37 +134,39 @@ bool ReadTrackList(const Json& sequenceValue, std::string_view key, StoredTrackK
   return true;
 }
 
-Json TransitionJson(const Transition& t) {
-  Json o = Json::MakeObject();
-  o.Set("id", t.id);
-  o.Set("type", std::string(TransitionTypeKey(t.type)));
-  o.Set("cutPoint", t.cutPoint);
-  o.Set("duration", t.duration);
-  o.Set("alignment", std::string(TransitionAlignmentKey(t.alignment)));
-  o.Set("outgoingClipId", t.outgoingClipId);
-  o.Set("incomingClipId", t.incomingClipId);
-  o.Set("soundId", t.soundId);
-  o.Set("soundMediaId", t.soundMediaId);
-  if (t.freeze || t.freezePhase != 0.5) {
-    o.Set("freeze", t.freeze);
-    o.Set("freezePhase", t.freezePhase);
+void WriteTransition(JsonStreamWriter& out, const Transition& t) {
+  const bool freezeStored = t.freeze || t.freezePhase != 0.5;
+  out.BeginObject();
+  out.Member("alignment", TransitionAlignmentKey(t.alignment));
+  out.Member("cutPoint", t.cutPoint);
+  out.Member("duration", t.duration);
+  if (freezeStored) {
+    out.Member("freeze", t.freeze);
+    out.Member("freezePhase", t.freezePhase);
   }
+  out.Member("id", t.id);
+  out.Member("incomingClipId", t.incomingClipId);
+  out.Member("outgoingClipId", t.outgoingClipId);
   if (!t.package.empty()) {
-    o.Set("package", t.package);
-    o.Set("packageVersion", static_cast<int64_t>(static_cast<int32_t>(t.packageVersion)));
-    o.Set("packageSeed", t.packageSeed);
+    out.Member("package", t.package);
+    out.Member("packageSeed", t.packageSeed);
+    out.Member("packageVersion", static_cast<int64_t>(static_cast<int32_t>(t.packageVersion)));
   }
   if (!t.params.empty()) {
-    Json params = Json::MakeArray();
+    out.BeginArray("params");
     for (const EffectParam& param : t.params) {
-      Json p = Json::MakeObject();
-      p.Set("name", zk::ToUtf8(param.Name()));
-      p.Set("value", CurveJson(param.value));
-      params.Push(std::move(p));
+      out.BeginObject();
+      out.Member("name", zk::ToUtf8(param.Name()));
+      out.Key("value");
+      WriteCurve(out, param.value);
+      out.EndObject();
     }
-    o.Set("params", std::move(params));
+    out.EndArray();
   }
-  return o;
+  out.Member("soundId", t.soundId);
+  out.Member("soundMediaId", t.soundMediaId);
+  out.Member("type", TransitionTypeKey(t.type));
+  out.EndObject();
 }
 
 bool ReadTransition(const Json& value, Transition* out, Project& project, std::string* error) {

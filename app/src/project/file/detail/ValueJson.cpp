@@ -54,11 +54,11 @@ void NoteDocumentId(Project& project, uint64_t id) {
   project.NoteId(capped);
 }
 
-Json RationalJson(const zk::Rational& rational) {
-  Json object = Json::MakeObject();
-  object.Set("num", rational.num);
-  object.Set("den", rational.den);
-  return object;
+void WriteRational(JsonStreamWriter& out, const zk::Rational& rational) {
+  out.BeginObject();
+  out.Member("den", rational.den);
+  out.Member("num", rational.num);
+  out.EndObject();
 }
 
 bool ReadRational(const Json& value, zk::Rational* out, std::string* error) {
@@ -91,13 +91,13 @@ bool ReadRational(const Json& value, zk::Rational* out, std::string* error) {
   return true;
 }
 
-Json ColorJson(const zk::Color& color) {
-  Json object = Json::MakeObject();
-  object.Set("r", static_cast<double>(color.r));
-  object.Set("g", static_cast<double>(color.g));
-  object.Set("b", static_cast<double>(color.b));
-  object.Set("a", static_cast<double>(color.a));
-  return object;
+void WriteColor(JsonStreamWriter& out, const zk::Color& color) {
+  out.BeginObject();
+  out.Member("a", static_cast<double>(color.a));
+  out.Member("b", static_cast<double>(color.b));
+  out.Member("g", static_cast<double>(color.g));
+  out.Member("r", static_cast<double>(color.r));
+  out.EndObject();
 }
 
 bool ReadColor(const Json& value, zk::Color* out, std::string* error) {
@@ -119,26 +119,26 @@ bool ReadColor(const Json& value, zk::Color* out, std::string* error) {
   return true;
 }
 
-Json CurveJson(const zk::Curve& curve) {
-  Json object = Json::MakeObject();
-  object.Set("constant", curve.constant);
-  Json keys = Json::MakeArray();
+void WriteCurve(JsonStreamWriter& out, const zk::Curve& curve) {
+  out.BeginObject();
+  out.Member("constant", curve.constant);
+  out.BeginArray("keys");
   for (const zk::Keyframe& key : curve.keys) {
-    Json k = Json::MakeObject();
-    k.Set("time", key.time);
-    k.Set("value", key.value);
     const char* interpolation = "linear";
     if (key.interpolation == zk::Interpolation::Hold) interpolation = "hold";
     if (key.interpolation == zk::Interpolation::Bezier) interpolation = "bezier";
-    k.Set("interpolation", interpolation);
-    k.Set("outHandleX", key.outHandleX);
-    k.Set("outHandleY", key.outHandleY);
-    k.Set("inHandleX", key.inHandleX);
-    k.Set("inHandleY", key.inHandleY);
-    keys.Push(std::move(k));
+    out.BeginObject();
+    out.Member("inHandleX", key.inHandleX);
+    out.Member("inHandleY", key.inHandleY);
+    out.Member("interpolation", interpolation);
+    out.Member("outHandleX", key.outHandleX);
+    out.Member("outHandleY", key.outHandleY);
+    out.Member("time", key.time);
+    out.Member("value", key.value);
+    out.EndObject();
   }
-  object.Set("keys", std::move(keys));
-  return object;
+  out.EndArray();
+  out.EndObject();
 }
 
 bool ReadCurve(const Json& value, zk::Curve* out, std::string* error) {

@@ -58,8 +58,14 @@ TEST(EditorStampTest, BuildTimestampIsFormattedOnlyFromValidDatesAndTimes) {
 }
 
 TEST(EditorStampTest, DocumentStampReadsOnlyKeysOfTheRightKind) {
-  Json good = Json::MakeObject();
-  WriteEditorStamp(good);
+  std::string text;
+  zk::platform::JsonStreamWriter out(&text);
+  out.BeginObject();
+  WriteEditorStamp(out);
+  out.EndObject();
+  Json good;
+  ASSERT_TRUE(Json::Parse(text, &good)) << text;
+  EXPECT_EQ(good.Write(), text) << "the stamp members are not in key order";
   const EditorStamp written = EditorStampFromDocument(good);
   EXPECT_EQ(written.product, "vedirudedez");
   EXPECT_EQ(written.version, CurrentEditorVersion());

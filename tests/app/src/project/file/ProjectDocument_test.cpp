@@ -250,6 +250,74 @@ TEST(ProjectDocumentTest, AMarkerWithoutIdNeverSharesAnIdWithAnObjectReadAfterIt
   EXPECT_EQ(r.project.IdCounter(), 7u);
 }
 
+TEST(ProjectDocumentTest, ManySequencesReadAsOneAfterAnother) {
+  // Sequences are read side by side; what the read gives must not show it: the first
+  // sequence in the document that fails names the fault, and every sequence's ids
+  // raise the id counter whichever is read last.
+  const auto sequence = [](uint64_t id, const std::string& kind = "timeline") {
+    const std::string n = std::to_string(id);
+    return R"({"id":)" + n + R"(,"name":"S)" + n + R"(","kind":")" + kind +
+           R"(","frameRate":{"num":25,"den":1},"pixelAspect":{"num":1,"den":1},"videoTracks":[{"id":)" +
+           std::to_string(id + 1000) + R"(,"kind":"video","clips":[]}],"audioTracks":[]})";
+  };
+  const auto document = [](const std::vector<std::string>& sequences, const std::vector<uint64_t>& ids) {
+    std::string list;
+    std::string idList;
+    for (size_t i = 0; i < sequences.size(); ++i) list += (i ? "," : "") + sequences[i];
+    for (size_t i = 0; i < ids.size(); ++i) idList += (i ? "," : "") + std::to_string(ids[i]);
+    return R"({"version":15,"media":[],"sequences":[)" + list +
+           R"(],"bins":[{"id":1,"name":"Project","parentId":0,"mediaIds":[],"sequenceIds":[)" + idList +
+           R"(],"childBinIds":[]}]})";
+  };
+  constexpr const char* kBadKind = "A sequence has an unsupported kind.";
+  constexpr const char* kBadId = "A sequence has an invalid id.";
+  struct Case {
+    const char* name;
+    std::vector<std::string> sequences;  // 16 of them, so that several threads take part
+    const char* message;                 // empty: the read succeeds
+  };
+  std::vector<std::string> good;
+  std::vector<uint64_t> ids;
+  for (uint64_t id = 10; id < 26; ++id) {
+    good.push_back(sequence(id));
+    ids.push_back(id);
+  }
+  std::vector<std::string> kindThenId = good;
+  kindThenId[3] = sequence(13, "storyboard");
+  kindThenId[12] = R"({"id":0})";
+  std::vector<std::string> idThenKind = good;
+  idThenKind[3] = R"({"id":0})";
+  idThenKind[12] = sequence(22, "storyboard");
+  std::vector<std::string> lastFails = good;
+  lastFails[15] = sequence(25, "storyboard");
+  const Case cases[] = {
+      {"all read", good, ""},
+      {"an unknown kind before a missing id", kindThenId, kBadKind},
+      {"a missing id before an unknown kind", idThenKind, kBadId},
+      {"only the last fails", lastFails, kBadKind},
+  };
+  for (const Case& c : cases) {
+    const ReadResult r = Read(document(c.sequences, ids));
+    EXPECT_EQ(r.ok, std::string(c.message).empty()) << c.name << ": " << r.error;
+    if (!r.ok) {
+      EXPECT_EQ(r.error, c.message) << c.name;
+      continue;
+    }
+    ASSERT_EQ(r.project.Sequences().size(), 16u) << c.name;
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(r.project.Sequences()[i].Id(), ids[i]) << c.name;
+    EXPECT_EQ(r.project.IdCounter(), 1025u) << c.name << ": the last sequence's track id";
+  }
+
+  // The largest id in the middle of the list, the last sequence's smaller.
+  std::vector<std::string> middleLargest = good;
+  middleLargest[7] = sequence(5000);
+  std::vector<uint64_t> middleIds = ids;
+  middleIds[7] = 5000;
+  const ReadResult r = Read(document(middleLargest, middleIds));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.project.IdCounter(), 6000u);
+}
+
 TEST(ProjectDocumentTest, BinWithoutIconOrderOrdersChildrenSequencesThenMedia) {
   Bin bin;
   std::string error;
@@ -266,7 +334,7 @@ TEST(ProjectDocumentTest, BinWithoutIconOrderOrdersChildrenSequencesThenMedia) {
 
 TEST(ProjectDocumentTest, WriterLeavesOutAbsentCaptionStylesAndRoundTrips) {
   Project project;
-  Json plain = ProjectToJson(project);
+  const Json plain = Parse(ProjectDocumentText(project));
   EXPECT_FALSE(plain.Has("captionStyles"));
   EXPECT_TRUE(plain["graphicDefinitions"].IsArray());
   EXPECT_EQ(plain["version"], Json(int64_t{15}));
@@ -288,15 +356,16 @@ TEST(ProjectDocumentTest, WriterLeavesOutAbsentCaptionStylesAndRoundTrips) {
   project.SetName(L"Cut: Final");
   ASSERT_TRUE(project.CheckInvariants());
 
-  const Json first = ProjectToJson(project);
-  ASSERT_TRUE(first.Has("captionStyles"));
+  const std::string first = ProjectDocumentText(project);
+  EXPECT_EQ(Parse(first).Write(0), first) << "the document's members are not in key order";
+  ASSERT_TRUE(Parse(first).Has("captionStyles"));
   Project read;
   std::string error;
-  ASSERT_TRUE(ReadProjectJson(first, "/x/Cut.montra", &read, &error, nullptr)) << error;
+  ASSERT_TRUE(ReadProjectJson(Parse(first), "/x/Cut.montra", &read, &error, nullptr)) << error;
   EXPECT_EQ(read.Bins(), project.Bins());
   ASSERT_EQ(read.CaptionStyles().size(), 1u);
   EXPECT_EQ(read.CaptionStyles()[0].name, L"Große Schrift");
-  EXPECT_EQ(ProjectToJson(read).Write(0), first.Write(0));
+  EXPECT_EQ(ProjectDocumentText(read), first);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(ProjectFileTest, SaveWritesACompactStampedDocumentAndItsBackup) {
   EXPECT_FALSE(project.Modified());
   EXPECT_TRUE(project.FileState().observed);
   EXPECT_EQ(project.FileState().size, text.size());
-  EXPECT_EQ(project.FileState().hash, zk::Fnv1a64(text));
+  EXPECT_EQ(project.FileState().hash, zk::XxHash64(text));
 
   // The lock lives in the private runtime folder, readable by its owner alone.
   struct stat status {};

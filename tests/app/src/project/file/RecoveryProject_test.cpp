@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
 #include "framework/platform/DurableFile.h"
 #include "project/file/ProjectFile.h"
@@ -268,6 +269,89 @@ TEST(RecoveryProjectTest, DiscoveryJudgesStalenessByContentNotByFileTime) {
   EXPECT_EQ(found[0].path, scratch.path);
   EXPECT_EQ(found[0].projectName, L"Scratch");
   EXPECT_FALSE(std::filesystem::exists(copy.path));
+}
+
+TEST(RecoveryProjectTest, DiscoveryReadsTheFingerprintKindTheCopyNames) {
+  // Each copy's source is touched an hour after the copy, so a copy whose fingerprint
+  // were misread would fall back to the file time and be deleted even when unchanged.
+  // A fingerprint read with the wrong hash would take the unchanged source for changed.
+  const std::string sourceText = R"({"stand-in":"for the project file"})";
+  const std::string xxh64 = std::to_string(zk::XxHash64(sourceText));
+  const std::string fnv1a = std::to_string(zk::Fnv1a64(sourceText));
+  const std::string size = std::to_string(sourceText.size());
+  struct Case {
+    const char* name;
+    std::string fingerprint;  // members of "recovery" besides the four always written
+    bool sourceChanged;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"this version's fingerprint, source unchanged",
+       R"("sourceFingerprint":{"hash":)" + xxh64 + R"(,"kind":"xxh64","size":)" + size + "}", false, true},
+      {"this version's fingerprint, source saved again",
+       R"("sourceFingerprint":{"hash":)" + xxh64 + R"(,"kind":"xxh64","size":)" + size + "}", true, false},
+      {"an earlier version's FNV-1a, source unchanged", R"("sourceHash":)" + fnv1a + R"(,"sourceSize":)" + size, false,
+       true},
+      {"an earlier version's FNV-1a, source saved again", R"("sourceHash":)" + fnv1a + R"(,"sourceSize":)" + size, true,
+       false},
+      {"a kind this version does not know cannot be judged",
+       R"("sourceFingerprint":{"hash":)" + xxh64 + R"(,"kind":"sha3","size":)" + size + "}", true, true},
+      {"no fingerprint: the file time decides", "", false, false},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    const auto source = dir / "Source.montra";
+    const auto folder = dir / "recovery";
+    WriteText(source, sourceText);
+    Project project;
+    project.SetPath(source);
+    ProjectRecoveryInfo info;
+    ASSERT_TRUE(SaveRecoveryProject(project, folder, 3, &info, nullptr)) << c.name;
+
+    // The copy's "recovery" object rewritten to carry the case's fingerprint.
+    Json document;
+    ASSERT_TRUE(Json::Parse(ReadText(info.path), &document)) << c.name;
+    std::string recovery = R"({"documentRevision":3,"savedAtUtcMilliseconds":)" +
+                           std::to_string(info.savedAtUtcMilliseconds) + R"(,"sourcePath":)" +
+                           Json(source.string()).Write() + R"(,"version":1)";
+    if (!c.fingerprint.empty()) recovery += "," + c.fingerprint;
+    Json recoveryValue;
+    ASSERT_TRUE(Json::Parse(recovery + "}", &recoveryValue)) << c.name;
+    document.Set("recovery", recoveryValue);
+    WriteText(info.path, document.Write(0));
+
+    if (c.sourceChanged) WriteText(source, sourceText + " ");
+    std::filesystem::last_write_time(source, std::filesystem::last_write_time(info.path) + std::chrono::hours(1));
+    std::string error;
+    const std::vector<ProjectRecoveryInfo> found = DiscoverRecoveryProjects(folder, 20, &error);
+    EXPECT_EQ(error, "") << c.name;
+    EXPECT_EQ(found.size(), c.kept ? 1u : 0u) << c.name;
+    EXPECT_EQ(std::filesystem::exists(info.path), c.kept) << c.name;
+  }
+}
+
+TEST(RecoveryProjectTest, ACopyHoldsTheFingerprintOfItsProjectsFileState) {
+  TempFolder dir;
+  Project project;
+  ASSERT_TRUE(SaveProject(project, dir / "Source.montra", nullptr, nullptr));
+  ProjectRecoveryInfo info;
+  ASSERT_TRUE(SaveRecoveryProject(project, dir / "recovery", 1, &info, nullptr));
+  Json document;
+  ASSERT_TRUE(Json::Parse(ReadText(info.path), &document));
+  const Json& fingerprint = document["recovery"]["sourceFingerprint"];
+  const std::string saved = ReadText(dir / "Source.montra");
+  EXPECT_EQ(fingerprint["kind"], Json("xxh64"));
+  EXPECT_TRUE(fingerprint["size"].IsInteger());
+  EXPECT_EQ(fingerprint["size"].AsUint(), saved.size());
+  EXPECT_TRUE(fingerprint["hash"].IsInteger());
+  EXPECT_EQ(fingerprint["hash"].AsUint(), zk::XxHash64(saved));
+  EXPECT_FALSE(document["recovery"].Has("sourceHash")) << "an earlier version would read it as FNV-1a";
+
+  // A project never saved has no file state, and its copy no fingerprint.
+  ProjectRecoveryInfo scratch;
+  ASSERT_TRUE(SaveRecoveryProject(Project{}, dir / "recovery", 2, &scratch, nullptr));
+  ASSERT_TRUE(Json::Parse(ReadText(scratch.path), &document));
+  EXPECT_FALSE(document["recovery"].Has("sourceFingerprint"));
 }
 
 TEST(RecoveryProjectTest, DiscoveryKeepsTheNewestUpToTheLimitAndIgnoresOtherFiles) {

@@ -14,6 +14,8 @@ using testing::BadCase;
 using testing::J;
 using testing::kAbsent;
 using testing::Patched;
+using testing::Written;
+using testing::WrittenText;
 
 Clip MinimalClip(ClipKind kind = ClipKind::Vuzer) {
   Clip clip;
@@ -25,7 +27,7 @@ Clip MinimalClip(ClipKind kind = ClipKind::Vuzer) {
 }
 
 Json MinimalClipJson(ClipKind kind = ClipKind::Vuzer) {
-  return J(ClipJson(MinimalClip(kind)).Write());
+  return Written(WriteClip, MinimalClip(kind));
 }
 
 bool Read(const Json& value, Clip* clip, Project& project, std::string* error) {
@@ -152,7 +154,7 @@ TEST(ClipJsonTest, ToleratedValuesAreClampedOrLeftOut) {
     std::string error;
     ASSERT_TRUE(Read(Patched(MinimalClipJson(c.kind), c.path, c.text), &clip, project, &error))
         << c.path << " " << c.text << ": " << error;
-    const Json written = ClipJson(clip);
+    const Json written = Written(WriteClip, clip);
     const Json& value = written[c.key];
     if (c.written == nullptr) {
       EXPECT_TRUE(value.IsNull()) << c.path << " " << c.text << " wrote " << value.Write();
@@ -171,7 +173,7 @@ TEST(ClipJsonTest, FreezeTickIsReadWithoutTheFreezeFlag) {
 }
 
 TEST(ClipJsonTest, AVideoClipCarriesNoKindRecord) {
-  const Json o = ClipJson(MinimalClip());
+  const Json o = Written(WriteClip, MinimalClip());
   for (const char* key : {"title", "transcript", "graphic", "backdrop", "particle", "caption", "blankColor", "masks",
                           "alphaMaskId", "animatedImage", "freezeFrame", "graphicHostId", "graphicCueId"}) {
     EXPECT_FALSE(o.Has(key)) << key;
@@ -211,7 +213,7 @@ TEST(ClipJsonTest, RecordsNotStoredYetAreRefusedAfterWritingNeverDropped) {
     EXPECT_FALSE(CanStoreClip(clip, &storeError));
     Project project;
     std::string readError;
-    EXPECT_FALSE(Read(J(ClipJson(clip).Write()), nullptr, project, &readError));
+    EXPECT_FALSE(Read(Written(WriteClip, clip), nullptr, project, &readError));
     EXPECT_EQ(readError, storeError);
     EXPECT_NE(readError.find("newer version"), std::string::npos) << readError;
   }
@@ -267,12 +269,12 @@ TEST(ClipJsonTest, EveryStoredKindUsingEveryFieldReadsBackToTheSameObject) {
   for (ClipKind kind : {ClipKind::Vuzer, ClipKind::Audio, ClipKind::Nested, ClipKind::Adjustment, ClipKind::Transcript,
                         ClipKind::Blank, ClipKind::Visualization, ClipKind::Caption}) {
     const Clip clip = FullClip(kind);
-    const std::string written = ClipJson(clip).Write();
+    const std::string written = WrittenText(WriteClip, clip);
     Project project;
     Clip read;
     std::string error;
     ASSERT_TRUE(Read(J(written), &read, project, &error)) << ClipKindKey(kind) << ": " << error;
-    EXPECT_EQ(ClipJson(read).Write(), written) << ClipKindKey(kind);
+    EXPECT_EQ(WrittenText(WriteClip, read), written) << ClipKindKey(kind);
     EXPECT_EQ(read.kind, kind);
     EXPECT_EQ(project.IdCounter(), 7001u);
   }
@@ -311,7 +313,7 @@ TEST(ClipJsonTest, ReadClipMakesAnExtrasRecordOnlyForValuesAwayFromTheDefaults) 
     Project project;
     Clip read;
     std::string error;
-    ASSERT_TRUE(Read(J(ClipJson(c.clip).Write()), &read, project, &error)) << c.name << ": " << error;
+    ASSERT_TRUE(Read(Written(WriteClip, c.clip), &read, project, &error)) << c.name << ": " << error;
     EXPECT_EQ(read.ExtrasIdentity() != nullptr, c.record) << c.name;
     EXPECT_TRUE(read == c.clip) << c.name;
   }

@@ -16,9 +16,11 @@ using testing::BadCase;
 using testing::J;
 using testing::kAbsent;
 using testing::Patched;
+using testing::Written;
+using testing::WrittenText;
 
 Json DefaultMotionJson() {
-  return J(MotionJson(Motion{}).Write());
+  return Written(WriteMotion, Motion{});
 }
 
 TEST(MotionJsonTest, EveryRefusalHasItsMessage) {
@@ -82,7 +84,7 @@ TEST(MotionJsonTest, ToleratedValuesAndOmittedDefaults) {
     Motion motion;
     std::string error;
     ASSERT_TRUE(ReadMotion(Patched(DefaultMotionJson(), c.path, c.text), &motion, &error)) << c.path << error;
-    const Json written = MotionJson(motion);
+    const Json written = Written(WriteMotion, motion);
     const std::string_view key(c.key);
     const Json& value = key.starts_with("uv/") ? written["uv"][key.substr(3)] : written[key];
     if (c.written == nullptr) {
@@ -96,7 +98,7 @@ TEST(MotionJsonTest, ToleratedValuesAndOmittedDefaults) {
 TEST(MotionJsonTest, EnabledUvTransformWritesAllNineKeysWithDefaults) {
   UvTransform uv;
   ASSERT_TRUE(ReadUvTransform(J(R"({"enabled": true})"), &uv, nullptr));
-  EXPECT_EQ(UvTransformJson(uv).Size(), 9u);
+  EXPECT_EQ(Written(WriteUvTransform, uv).Size(), 9u);
   EXPECT_EQ(uv.tileU.constant, 1.0);
   EXPECT_EQ(uv.wrap, UvWrap::Repeat);
   EXPECT_FALSE(IsDefaultUvTransform(uv));
@@ -126,11 +128,11 @@ TEST(MotionJsonTest, MotionUsingEveryFieldReadsBackToTheSameObject) {
   motion.uv.velocityV.SetKey(10, 0.5, zk::Interpolation::Linear);
   motion.uv.tileV.constant = 3.0;
   motion.uv.rotation.constant = 90.0;
-  const std::string written = MotionJson(motion).Write();
+  const std::string written = WrittenText(WriteMotion, motion);
   Motion read;
   std::string error;
   ASSERT_TRUE(ReadMotion(J(written), &read, &error)) << error;
-  EXPECT_EQ(MotionJson(read).Write(), written);
+  EXPECT_EQ(WrittenText(WriteMotion, read), written);
   EXPECT_EQ(read.positionSpatial, motion.positionSpatial);
 }
 
@@ -139,7 +141,8 @@ TEST(BlendModeNameTest, ExactDisplayNamesOnly) {
   EXPECT_EQ(BlendModeFromName(L"color dodge"), BlendMode::Normal);
   EXPECT_EQ(BlendModeFromName(L"Subtract"), BlendMode::Subtract);
   EXPECT_STREQ(BlendModeName(static_cast<BlendMode>(14)), L"Normal");
-  EXPECT_EQ(OpacityJson(zk::ConstantCurve(100.0), static_cast<BlendMode>(99))["blendMode"].AsString(), "Normal");
+  const Json opacity = Written(WriteOpacity, zk::ConstantCurve(100.0), static_cast<BlendMode>(99));
+  EXPECT_EQ(opacity["blendMode"].AsString(), "Normal");
 }
 
 struct LevelCase {
@@ -245,7 +248,7 @@ TEST(TranscriptJsonTest, ReadingOrdersOverridesAndMakesWordsMonotonic) {
   EXPECT_EQ(t.cueStyleOverrides[2].sourceStart, 200);
   EXPECT_EQ(t.cueStyleOverrides[3].sourceStart, 300);
 
-  const Json written = TranscriptJson(t);
+  const Json written = Written(WriteTranscript, t);
   EXPECT_FALSE(written.Has("origin"));
   EXPECT_FALSE(written["words"][0].Has("confidence"));
   EXPECT_EQ(written["words"][1]["confidence"].AsDouble(0), 0.5);
@@ -269,11 +272,11 @@ TEST(TranscriptJsonTest, TranscriptUsingEveryFieldReadsBackToTheSameObject) {
   b.sourceStart = 9;
   b.align = 3;
   t.cueStyleOverrides = {a, b};
-  const std::string written = TranscriptJson(t).Write();
+  const std::string written = WrittenText(WriteTranscript, t);
   Transcript read;
   ASSERT_TRUE(ReadTranscript(J(written), &read, nullptr));
   EXPECT_EQ(read, t);
-  EXPECT_EQ(TranscriptJson(read).Write(), written);
+  EXPECT_EQ(WrittenText(WriteTranscript, read), written);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ using testing::J;
 using testing::kAbsent;
 using testing::Patched;
 using testing::ScratchFolder;
+using testing::Written;
+using testing::WrittenText;
 
 const char* kBase = R"({"id": 5, "frameRate": {"num": 25, "den": 1}})";
 
@@ -231,7 +233,7 @@ TEST(MediaJsonTest, WriterLeavesOutDefaultsAndSamplelessAnalyses) {
   MediaTrackedTarget empty;
   empty.samples = std::make_shared<const std::vector<TrackedTargetSample>>();
   item.trackedTargets.push_back(empty);
-  const Json o = MediaJson(item, "/p/x.montra");
+  const Json o = Written(WriteMedia, item, "/p/x.montra");
   for (const char* key :
        {"trackedTargets", "stabilization", "beats", "sceneColors", "stabilize", "audioEdit", "codecProfile",
         "codecLevel", "animatedImage", "fontFamilies", "fileName", "relativePath", "bundledSoundId"}) {
@@ -239,7 +241,7 @@ TEST(MediaJsonTest, WriterLeavesOutDefaultsAndSamplelessAnalyses) {
   }
   EXPECT_EQ(o["posterFrame"].AsInt(0), INT64_MIN);
   item.path = "/p/media/a.wav";
-  EXPECT_EQ(MediaJson(item, "/p/x.montra")["relativePath"].AsString(), "media/a.wav");
+  EXPECT_EQ(Written(WriteMedia, item, "/p/x.montra")["relativePath"].AsString(), "media/a.wav");
 }
 
 TEST(MediaJsonTest, OnlineItemUsingEveryFieldReadsBackToTheSameObject) {
@@ -344,13 +346,13 @@ TEST(MediaJsonTest, OnlineItemUsingEveryFieldReadsBackToTheSameObject) {
   item.handleTicks = 25;
   item.originStreamIndex = 1;
 
-  const std::string written = MediaJson(item, projectFile).Write();
+  const std::string written = WrittenText(WriteMedia, item, projectFile);
   Project project;
   project.SetPath(projectFile);
   MediaItem read;
   std::string error;
   ASSERT_TRUE(Read(J(written), &read, project, &error)) << error;
-  EXPECT_EQ(MediaJson(read, projectFile).Write(), written);
+  EXPECT_EQ(WrittenText(WriteMedia, read, projectFile), written);
   EXPECT_FALSE(read.offline);
   EXPECT_EQ(read.optimizedState, OptimizedMediaState::Ready);
   EXPECT_EQ(*read.trackedTargets[0].samples, *target.samples);

@@ -15,13 +15,15 @@ using testing::BadCase;
 using testing::J;
 using testing::kAbsent;
 using testing::Patched;
+using testing::Written;
+using testing::WrittenText;
 
 constexpr int64_t kFrame25 = 10160640000;
 
 Json MinimalSequenceJson() {
   Sequence sequence;
   sequence.Write().id = 1;
-  return J(SequenceJson(sequence).Write());
+  return Written(WriteSequence, sequence);
 }
 
 bool Read(const Json& value, Sequence* out, Project& project, std::string* error, bool* legacy = nullptr) {
@@ -35,7 +37,7 @@ std::string ClipText(uint64_t id, int64_t start) {
   clip.sourceOut = kFrame25;
   clip.timelineStart = start;
   clip.timelineDuration = kFrame25;
-  return ClipJson(clip).Write();
+  return WrittenText(WriteClip, clip);
 }
 
 TEST(SequenceJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
@@ -160,7 +162,7 @@ TEST(SequenceJsonTest, DefaultsAreLeftOutWhenWritingBack) {
   value = Patched(value, "readingRules", "{}");
   value = Patched(value, "inPoint", kAbsent.data());
   ASSERT_TRUE(Read(value, &sequence, project, nullptr));
-  const Json written = SequenceJson(sequence);
+  const Json written = Written(WriteSequence, sequence);
   EXPECT_FALSE(written.Has("previewDivisor"));
   EXPECT_FALSE(written.Has("transcriptTracks"));
   EXPECT_FALSE(written.Has("transcriptGroups"));
@@ -181,7 +183,7 @@ TEST(SequenceJsonTest, CaptionSourceMustBeATranscriptTrackAndStyleMustExist) {
                    project, nullptr));
   EXPECT_EQ(sequence.Read().captions.sourceTrack, 0u);
   EXPECT_EQ(sequence.Read().captions.style, 60u);
-  EXPECT_TRUE(SequenceJson(sequence)["captions"]["enabled"].AsBool(false));
+  EXPECT_TRUE(Written(WriteSequence, sequence)["captions"]["enabled"].AsBool(false));
   ASSERT_TRUE(Read(Patched(value, "captions", R"({"sourceTrack": 21})"), &sequence, project, nullptr));
   EXPECT_EQ(sequence.Read().captions.sourceTrack, 21u);
 }
@@ -321,11 +323,11 @@ TEST(SequenceJsonTest, SequenceUsingEveryFieldReadsBackToTheSameObject) {
                                {106, 50, 0, L"", L"", 0, MarkerKind::Ordinary}};
   sequence.MutableTranscriptGroups() = {{107, L"Intro", 2, true, 0, 100}, {108, L"", 0, false, 100, 200}};
 
-  const std::string written = SequenceJson(sequence).Write();
+  const std::string written = WrittenText(WriteSequence, sequence);
   Sequence read;
   std::string error;
   ASSERT_TRUE(Read(J(written), &read, project, &error)) << error;
-  EXPECT_EQ(SequenceJson(read).Write(), written);
+  EXPECT_EQ(WrittenText(WriteSequence, read), written);
   EXPECT_EQ(read.Read().playhead, 8475667200 * 3);
   EXPECT_EQ(project.IdCounter(), 108u);
 }

@@ -15,13 +15,15 @@ using testing::BadCase;
 using testing::J;
 using testing::kAbsent;
 using testing::Patched;
+using testing::Written;
+using testing::WrittenText;
 
 Json MinimalTransitionJson() {
   Transition t;
   t.id = 1;
   t.cutPoint = 100;
   t.duration = 50;
-  return J(TransitionJson(t).Write());
+  return Written(WriteTransition, t);
 }
 
 TEST(TransitionJsonTest, EveryRefusalHasItsMessage) {
@@ -85,10 +87,10 @@ TEST(TransitionJsonTest, PhaseWithoutFreezeIsKeptAndWrittenWithIt) {
   ASSERT_TRUE(ReadTransition(Patched(MinimalTransitionJson(), "freezePhase", "1"), &t, project, nullptr));
   EXPECT_FALSE(t.freeze);
   EXPECT_EQ(t.freezePhase, 1.0);
-  const Json written = TransitionJson(t);
+  const Json written = Written(WriteTransition, t);
   EXPECT_EQ(written["freeze"].Write(), "false");
   EXPECT_EQ(written["freezePhase"].Write(), "1");
-  EXPECT_FALSE(TransitionJson(Transition{}).Has("freeze"));
+  EXPECT_FALSE(Written(WriteTransition, Transition{}).Has("freeze"));
 }
 
 TEST(TransitionJsonTest, SmartTransitionOfAnUnknownPackageKeepsItsNamedValuesAndGetsASeed) {
@@ -111,11 +113,11 @@ TEST(TransitionJsonTest, SmartTransitionOfAnUnknownPackageKeepsItsNamedValuesAnd
   EXPECT_EQ(t.params[1].Descriptor().minimum, -3.0);
   EXPECT_EQ(t.params[1].Descriptor().maximum, 1.0);
 
-  const Json written = TransitionJson(t);
+  const Json written = Written(WriteTransition, t);
   EXPECT_EQ(written["packageSeed"].AsUint(0), t.packageSeed);
   Transition again;
   ASSERT_TRUE(ReadTransition(J(written.Write()), &again, project, nullptr));
-  EXPECT_EQ(TransitionJson(again).Write(), written.Write());
+  EXPECT_EQ(WrittenText(WriteTransition, again), written.Write());
   EXPECT_EQ(project.IdCounter(), 77u);
 }
 
@@ -224,7 +226,7 @@ TEST(TrackListJsonTest, TrackUsingEveryFieldReadsBackToTheSameObject) {
   track.EnsureUniqueTransitions();
   track.Write().transitions->push_back(t);
 
-  const std::string written = TrackListJson({track}).Write();
+  const std::string written = WrittenText(WriteTrackList, std::vector<Track>{track});
   Project project;
   std::vector<Track> read;
   std::string error;
@@ -233,13 +235,14 @@ TEST(TrackListJsonTest, TrackUsingEveryFieldReadsBackToTheSameObject) {
                             budget, &error))
       << error;
   ASSERT_EQ(read.size(), 1u);
-  EXPECT_EQ(TrackListJson(read).Write(), written);
+  EXPECT_EQ(WrittenText(WriteTrackList, read), written);
   EXPECT_EQ(project.IdCounter(), 43u);
 }
 
 TEST(TrackListJsonTest, ClipsAreSortedAndDefaultsApplyToMissingFlags) {
-  const Json sequence = J(std::string(R"({"t": [{"id": 5, "kind": "title", "showSceneColors": true, "clips": [)") +
-                          ClipJson(PlainClip(7, 100)).Write() + "," + ClipJson(PlainClip(6, 0)).Write() + "]}]}");
+  const Json sequence =
+      J(std::string(R"({"t": [{"id": 5, "kind": "title", "showSceneColors": true, "clips": [)") +
+        WrittenText(WriteClip, PlainClip(7, 100)) + "," + WrittenText(WriteClip, PlainClip(6, 0)) + "]}]}");
   Project project;
   std::vector<Track> tracks;
   ReadBudget budget;
@@ -257,7 +260,8 @@ TEST(TrackListJsonTest, ClipsAreSortedAndDefaultsApplyToMissingFlags) {
 
   Track audio(8, TrackKind::Audio, L"A1");
   audio.Write().showSceneColors = true;
-  EXPECT_FALSE(TrackListJson({audio})[0].Has("showSceneColors"));  // only video tracks store it
+  // Only video tracks store it.
+  EXPECT_FALSE(Written(WriteTrackList, std::vector<Track>{audio})[0].Has("showSceneColors"));
 }
 
 }  // namespace

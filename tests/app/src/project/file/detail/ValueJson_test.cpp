@@ -12,6 +12,8 @@ namespace mt::project {
 namespace {
 
 using testing::J;
+using testing::Written;
+using testing::WrittenText;
 
 struct IdCase {
   const char* text;
@@ -83,7 +85,7 @@ TEST(RationalJsonTest, ReadsReducedWithPositiveDenominator) {
 }
 
 TEST(RationalJsonTest, WritesAsHeldWithoutReducing) {
-  EXPECT_EQ(RationalJson({4, 2}).Write(), R"({"den":2,"num":4})");
+  EXPECT_EQ(WrittenText(WriteRational, zk::Rational{4, 2}), R"({"den":2,"num":4})");
 }
 
 TEST(ColorJsonTest, ClampsAndDefaultsToOpaqueBlack) {
@@ -92,7 +94,8 @@ TEST(ColorJsonTest, ClampsAndDefaultsToOpaqueBlack) {
   EXPECT_EQ(c, (zk::Color{1.0f, 0.0f, 0.0f, 1.0f}));
   ASSERT_TRUE(ReadColor(J("{}"), &c, nullptr));
   EXPECT_EQ(c, (zk::Color{0.0f, 0.0f, 0.0f, 1.0f}));
-  EXPECT_EQ(ColorJson({0.1f, 0.0f, 1.0f, 1.0f}).Write(), R"({"a":1,"b":1,"g":0,"r":0.10000000149011612})");
+  EXPECT_EQ(WrittenText(WriteColor, zk::Color{0.1f, 0.0f, 1.0f, 1.0f}),
+            R"({"a":1,"b":1,"g":0,"r":0.10000000149011612})");
 }
 
 TEST(CurveJsonTest, KeysSortByTimeAndTheLaterOfTwoAtOneTimeWins) {
@@ -119,7 +122,7 @@ TEST(CurveJsonTest, UnknownInterpolationValueIsWrittenLinear) {
   key.time = 3;
   key.interpolation = static_cast<zk::Interpolation>(9);
   curve.keys.push_back(key);
-  EXPECT_EQ(CurveJson(curve)["keys"][0]["interpolation"].AsString(), "linear");
+  EXPECT_EQ(Written(WriteCurve, curve)["keys"][0]["interpolation"].AsString(), "linear");
 }
 
 struct ValueFailure {
@@ -210,21 +213,21 @@ TEST(ValueJsonTest, WriteReadWriteIsStable) {
   curve.SetKey(zk::Keyframe{-5, 1.5, zk::Interpolation::Bezier, 0.1, 0.2, 0.3, 0.4});
   curve.SetKey(zk::Keyframe{INT64_MAX, -2.0, zk::Interpolation::Hold, 0.33, 0.0, 0.33, 0.0});
   curve.SetKey(zk::Keyframe{100, 1e-300, zk::Interpolation::Linear, 1.0, -1.0, 0.0, 2.0});
-  const Json written = CurveJson(curve);
+  const Json written = Written(WriteCurve, curve);
   zk::Curve read;
   ASSERT_TRUE(ReadCurve(J(written.Write()), &read, nullptr));
   EXPECT_EQ(read, curve);
   EXPECT_EQ(read.constant, 0.75);
-  EXPECT_EQ(CurveJson(read).Write(), written.Write());
+  EXPECT_EQ(WrittenText(WriteCurve, read), written.Write());
 
   zk::Color color{0.1f, 0.2f, 0.3f, 0.4f};
   zk::Color readColor;
-  ASSERT_TRUE(ReadColor(J(ColorJson(color).Write()), &readColor, nullptr));
+  ASSERT_TRUE(ReadColor(Written(WriteColor, color), &readColor, nullptr));
   EXPECT_EQ(readColor, color);
 
   zk::Rational rate{-30000, 1001};
   zk::Rational readRate;
-  ASSERT_TRUE(ReadRational(J(RationalJson(rate).Write()), &readRate, nullptr));
+  ASSERT_TRUE(ReadRational(Written(WriteRational, rate), &readRate, nullptr));
   EXPECT_EQ(readRate, rate);
 }
 
