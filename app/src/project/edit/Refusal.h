@@ -76,6 +76,15 @@ enum class RefusalCode : int32_t {
   EditFault,               // the edit changed what it may not; a fault in the editor
   IdsExhausted,            // the edit needed a new id and the project has none left to give
 
+  // Effects, their parameters and masks.
+  EffectMissing,     // the effect the edit names is no longer on the clip
+  ParameterMissing,  // no targeted effect has the named parameter (or value inside it)
+  ValueNotFinite,    // a number that is not a number, or infinite
+  EffectRefused,     // the clip does not take that effect, or not there
+  MaskMissing,       // the mask the edit names is no longer on the clip
+  TooManyMasks,      // the clip already holds as many masks as a clip may
+  MaskInvalid,       // the mask would break the rules of a mask
+
   // The rolling edit's limits, worded as the trim tools show them.
   RollTargetInvalid,         // the new cut is not another valid frame
   RollNoCut,                 // no clip ends and another starts exactly there

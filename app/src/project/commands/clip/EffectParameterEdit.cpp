@@ -12,6 +12,14 @@ EffectParameterEdit::EffectParameterEdit(std::wstring label, uint64_t sequenceId
       path_(std::move(path)),
       time_(time) {}
 
+EffectParameterEdit::EffectParameterEdit(std::wstring label, uint64_t sequenceId, uint64_t clipId, uint64_t effectId,
+                                         std::wstring path, int64_t time, ExplainedEditFunction edit)
+    : SequenceEdit(std::move(label), sequenceId, std::move(edit)),
+      clipId_(clipId),
+      effectId_(effectId),
+      path_(std::move(path)),
+      time_(time) {}
+
 bool EffectParameterEdit::CoalesceWith(const ProjectCommand& newer) {
   const auto* other = dynamic_cast<const EffectParameterEdit*>(&newer);
   if (other == nullptr || other->clipId_ != clipId_ || other->effectId_ != effectId_ || other->path_ != path_ ||
@@ -19,6 +27,34 @@ bool EffectParameterEdit::CoalesceWith(const ProjectCommand& newer) {
     return false;
   }
   AbsorbNewer(*other);
+  return true;
+}
+
+MultiClipParameterEdit::MultiClipParameterEdit(std::wstring label, uint64_t sequenceId, Key key, EditFunction edit)
+    : SequenceEdit(std::move(label), sequenceId, std::move(edit)), key_(std::move(key)) {}
+
+MultiClipParameterEdit::MultiClipParameterEdit(std::wstring label, uint64_t sequenceId, Key key,
+                                               ExplainedEditFunction edit)
+    : SequenceEdit(std::move(label), sequenceId, std::move(edit)), key_(std::move(key)) {}
+
+bool MultiClipParameterEdit::CoalesceWith(const ProjectCommand& newer) {
+  const auto* other = dynamic_cast<const MultiClipParameterEdit*>(&newer);
+  if (other == nullptr || !(other->key_ == key_)) return false;
+  AbsorbNewer(*other);
+  return true;
+}
+
+bool WriteScalar(zk::Curve& curve, double value, int64_t time) {
+  zk::Curve written = curve;
+  if (written.keys.empty()) {
+    written.constant = value;
+  } else {
+    written.SetKeyValue(time, value);
+  }
+  // An animated curve ignores its constant in equality; compare it too so that the
+  // answer says whether anything stored changed.
+  if (written == curve && written.constant == curve.constant) return false;
+  curve = std::move(written);
   return true;
 }
 

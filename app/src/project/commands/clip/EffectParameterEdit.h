@@ -1,11 +1,21 @@
 #pragma once
-// The sequence edit of one effect parameter of one clip. Its change set is the clip's
-// range (with its transitions) before and after the edit, and successive writes of the
-// same clip, effect, parameter path and time fold into one undo step (a slider drag).
+// The two folding parameter edits and the one rule by which a new value enters a curve.
+//
+//   EffectParameterEdit      one effect parameter (or a generated clip's own parameter)
+//                            of one clip; folds a newer edit of the same clip, effect id,
+//                            path and time
+//   MultiClipParameterEdit   one parameter, one effect parameter or one colour grade on
+//                            several clips; folds a newer edit with an equal Key
+//
+// Folding keeps this edit's before-state and takes the newer edit's after-state and
+// playback changes, so a whole slider drag is one undo step. The time is part of both
+// keys: a drag that goes on after the playhead moved starts a new step. UI thread only.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "framework/core/Curve.h"
 #include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
@@ -16,6 +26,8 @@ class EffectParameterEdit : public SequenceEdit {
   // parameter path or the caller's folding key; `time` the sequence time written.
   EffectParameterEdit(std::wstring label, uint64_t sequenceId, uint64_t clipId, uint64_t effectId, std::wstring path,
                       int64_t time, EditFunction edit);
+  EffectParameterEdit(std::wstring label, uint64_t sequenceId, uint64_t clipId, uint64_t effectId, std::wstring path,
+                      int64_t time, ExplainedEditFunction edit);
 
   // Absorbs a newer EffectParameterEdit (or one derived from it) with an equal clip id,
   // effect id, path (exact) and time; the sequence id is not compared.
@@ -33,5 +45,36 @@ class EffectParameterEdit : public SequenceEdit {
   std::wstring path_;
   int64_t time_ = 0;
 };
+
+class MultiClipParameterEdit : public SequenceEdit {
+ public:
+  struct Key {
+    std::vector<uint64_t> clipIds;                 // in the caller's order: another order is another key
+    ParamId parameter = static_cast<ParamId>(14);  // Opacity; effect and grade edits keep it
+    uint64_t effectId = 0;                         // 0 for clip parameters and colour grades
+    std::wstring path;                             // effect parameter path or the grade's key
+    int64_t time = 0;                              // sequence ticks
+
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+
+  MultiClipParameterEdit(std::wstring label, uint64_t sequenceId, Key key, EditFunction edit);
+  MultiClipParameterEdit(std::wstring label, uint64_t sequenceId, Key key, ExplainedEditFunction edit);
+
+  // Absorbs a newer MultiClipParameterEdit with an equal key; the sequence id is not
+  // compared. The playback clip stays 0: the change covers several clips.
+  bool CoalesceWith(const ProjectCommand& newer) override;
+
+  const Key& EditKey() const noexcept { return key_; }
+
+ private:
+  Key key_;
+};
+
+// Writes `value` at curve `time` (clip-local ticks): the constant of a curve without
+// keys, else the key at `time` (its interpolation and handles kept; a new Linear key
+// when none is there). Does not clamp. False, with the curve untouched, when the curve
+// already is that way.
+bool WriteScalar(zk::Curve& curve, double value, int64_t time);
 
 }  // namespace mt::project::commands
