@@ -63,6 +63,14 @@ constexpr RefusalRow kRefusals[] = {
     {RefusalCode::IdsExhausted, "ids_exhausted",
      L"The project holds as many items as a project can number, so nothing new can be added. Remove what is no "
      L"longer needed, or continue in a new project."},
+    {RefusalCode::ParameterMissing, "parameter_not_found",
+     L"The clips do not carry that parameter. Select clips of a kind that has it, then try again."},
+    {RefusalCode::KeyframeMissing, "keyframe_not_found",
+     L"There is no keyframe at that time. Move the playhead onto a keyframe, then try again."},
+    {RefusalCode::InvalidValue, "invalid_value", L"The value is not a usable number. Enter a finite number."},
+    {RefusalCode::EffectsRefused, "effects_refused",
+     L"Some of the clips cannot take the captions or music visualization effects being pasted. Paste onto clips "
+     L"that accept them, or leave the effects out."},
     {RefusalCode::RollTargetInvalid, "invalid_roll_target", L"The rolling edit must move to another valid frame"},
     {RefusalCode::RollNoCut, "no_rolling_cut", L"There is no rolling cut at that exact time"},
     {RefusalCode::RollTrackLocked, "roll_track_locked", L"The roll track is locked"},

@@ -76,6 +76,12 @@ enum class RefusalCode : int32_t {
   EditFault,               // the edit changed what it may not; a fault in the editor
   IdsExhausted,            // the edit needed a new id and the project has none left to give
 
+  // Clip parameters and attributes.
+  ParameterMissing,  // no clip named carries the parameter (it no longer exists on them)
+  KeyframeMissing,   // no keyframe lies at exactly the time named
+  InvalidValue,      // a value that is not a finite number, or beyond what can be stored
+  EffectsRefused,    // a clip cannot take the effects being copied onto it
+
   // The rolling edit's limits, worded as the trim tools show them.
   RollTargetInvalid,         // the new cut is not another valid frame
   RollNoCut,                 // no clip ends and another starts exactly there
