@@ -98,6 +98,30 @@ const zk::Curve* CurveFor(const Clip& clip, ParamId id) noexcept {
 
 namespace mt::project::commands {
 
+const Clip* ReachableClip(const Sequence& sequence, uint64_t clipId, Refusal* why) {
+  const Track* track = sequence.FindTrackOfClip(clipId);
+  const Clip* clip = track != nullptr ? track->FindClip(clipId) : nullptr;
+  if (clip == nullptr) {
+    Refuse(why, RefusalCode::ClipMissing, ClipRef(clipId));
+    return nullptr;
+  }
+  if (track->Read().locked) {
+    Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Read().id));
+    return nullptr;
+  }
+  return clip;
+}
+
+zk::Curve WithValueAt(const zk::Curve& curve, double value, int64_t time) {
+  zk::Curve copy = curve;
+  if (copy.keys.empty()) {
+    copy.constant = value;
+  } else {
+    copy.SetKeyValue(time, value);
+  }
+  return copy;
+}
+
 Motion DefaultMotionFor(int32_t width, int32_t height) {
   Motion motion;
   motion.positionX = motion.anchorX = zk::ConstantCurve(0.5 * width);

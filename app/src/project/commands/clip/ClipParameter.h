@@ -26,6 +26,7 @@
 #include "project/Clip.h"
 #include "project/Project.h"
 #include "project/Sequence.h"
+#include "project/edit/Refusal.h"
 
 namespace mt::project {
 
@@ -82,6 +83,16 @@ namespace mt::project::commands {
 // The motion of a newly made clip in a frame of `width` x `height`: position and pivot at
 // the frame's centre, every other field at its default.
 Motion DefaultMotionFor(int32_t width, int32_t height);
+
+// The clip for an edit: on a track of the sequence that is not locked. Null when the
+// sequence holds no such clip (ClipMissing) or its track is locked (TrackLocked); the
+// reason goes to `why` when given. The read form never detaches anything.
+const Clip* ReachableClip(const Sequence& sequence, uint64_t clipId, Refusal* why = nullptr);
+
+// `value` written into a copy of `curve` at clip time `time`: the constant of a curve
+// without keys, else the key at `time` (its interpolation and handles kept, or a new
+// linear key). The constant of an animated curve stays.
+zk::Curve WithValueAt(const zk::Curve& curve, double value, int64_t time);
 
 // Before the first transform edit of a clip whose motion is still the default for the
 // sequence's frame: moves the pivot to the centre of the clip's source picture (a video
