@@ -1,5 +1,6 @@
 #include "framework/core/Time.h"
 
+#include <cmath>
 #include <limits>
 
 #include <climits>
@@ -159,6 +160,21 @@ int64_t MulDivTruncate(int64_t a, int64_t b, int64_t c) noexcept {
 }
 
 }  // namespace detail
+
+bool CheckedRoundToInt64(double value, int64_t* out) noexcept {
+  if (!std::isfinite(value)) return false;
+  const double rounded = std::round(value);  // half away from zero
+  // 2^63 is exact as a double; every double below it (and from -2^63 on) fits.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (rounded >= kLimit || rounded < -kLimit) return false;
+  *out = static_cast<int64_t>(rounded);
+  return true;
+}
+
+bool CheckedSecondsToTicks(double seconds, int64_t* out) noexcept {
+  if (!std::isfinite(seconds)) return false;
+  return CheckedRoundToInt64(seconds * static_cast<double>(kTicksPerSecond), out);
+}
 
 bool CheckedMulDivRound(int64_t a, int64_t b, int64_t c, int64_t* out) noexcept {
   bool fits = false;

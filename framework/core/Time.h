@@ -80,6 +80,15 @@ constexpr int64_t SaturatingMul(int64_t a, int64_t b) noexcept {
 // not fit 64 bits, where MulDivRound would give 0 or a saturated value.
 [[nodiscard]] bool CheckedMulDivRound(int64_t a, int64_t b, int64_t c, int64_t* out) noexcept;
 
+// A double that stands for a count of ticks (or any integer), rounded half away from
+// zero. False (leaving *out alone) for NaN, infinities and values beyond the int64 range,
+// whose plain conversion is undefined behaviour: values from automation and files go
+// through here before they become ticks.
+[[nodiscard]] bool CheckedRoundToInt64(double value, int64_t* out) noexcept;
+// Seconds as ticks (seconds x kTicksPerSecond, rounded half away from zero). False (leaving
+// *out alone) for NaN, infinities and times beyond the tick range.
+[[nodiscard]] bool CheckedSecondsToTicks(double seconds, int64_t* out) noexcept;
+
 // A chain of checked operations with one sticky failure flag, so a caller checks once at
 // the end instead of after every step:
 //   CheckedTicks c;

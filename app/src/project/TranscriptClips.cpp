@@ -43,4 +43,16 @@ void PartitionTranscriptAcrossSplit(Clip& first, Clip& second) {
   later.cueStyleOverrides = std::move(lateOverrides);
 }
 
+bool ClipAcceptsCaptions(const Clip& clip) noexcept {
+  switch (clip.kind) {
+    case ClipKind::Audio:
+    case ClipKind::Adjustment:
+    case ClipKind::Transcript:
+    case ClipKind::Caption:
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace mt::project

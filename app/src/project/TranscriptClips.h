@@ -14,4 +14,8 @@ namespace mt::project {
 // stay as each clip has them. Nothing happens unless both clips are transcript clips.
 void PartitionTranscriptAcrossSplit(Clip& first, Clip& second);
 
+// Whether the Captions effect may go on the clip: not on audio, adjustment, transcript
+// or caption clips, on every other kind.
+bool ClipAcceptsCaptions(const Clip& clip) noexcept;
+
 }  // namespace mt::project

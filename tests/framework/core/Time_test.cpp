@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,6 +163,51 @@ TEST(Time, CheckedMulDivRoundsLikeMulDivRoundAndRefusesWhatItWouldSaturate) {
     int64_t out = 42;
     ASSERT_EQ(zk::CheckedMulDivRound(c.a, c.b, c.c, &out), c.fits) << c.name;
     EXPECT_EQ(out, c.fits ? zk::detail::MulDivRound(c.a, c.b, c.c) : 42) << c.name;
+  }
+}
+
+// Automation sends doubles; NaN, infinities and 1e300 must be refused, not converted.
+TEST(Time, CheckedDoubleConversionsRefuseWhatDoesNotFit) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double value;
+    bool fits;
+    int64_t expected;
+  } const rounding[] = {
+      {"half rounds away from zero", 2.5, true, 3},
+      {"minus half rounds away from zero", -2.5, true, -3},
+      {"zero", 0.0, true, 0},
+      {"int64 min is exact", -9223372036854775808.0, true, INT64_MIN},
+      {"the largest double below 2^63", 9223372036854774784.0, true, 9223372036854774784},
+      {"2^63 does not fit", 9223372036854775808.0, false, 0},
+      {"below int64 min", -9223372036854777856.0, false, 0},
+      {"huge", 1e300, false, 0},
+      {"minus huge", -1e300, false, 0},
+      {"NaN", kNaN, false, 0},
+      {"infinity", kInf, false, 0},
+      {"minus infinity", -kInf, false, 0},
+  };
+  for (const Case& c : rounding) {
+    int64_t out = 42;
+    ASSERT_EQ(zk::CheckedRoundToInt64(c.value, &out), c.fits) << c.name;
+    EXPECT_EQ(out, c.fits ? c.expected : 42) << c.name;
+  }
+  const Case seconds[] = {
+      {"one second", 1.0, true, kTicksPerSecond},
+      {"half a second", 0.5, true, kTicksPerSecond / 2},
+      {"minus two seconds", -2.0, true, -2 * kTicksPerSecond},
+      {"a year", 31536000.0, true, 31536000 * kTicksPerSecond},
+      {"past the tick range", 4e7, false, 0},
+      {"huge", 1e300, false, 0},
+      {"NaN", kNaN, false, 0},
+      {"infinity", kInf, false, 0},
+  };
+  for (const Case& c : seconds) {
+    int64_t out = 42;
+    ASSERT_EQ(zk::CheckedSecondsToTicks(c.value, &out), c.fits) << c.name;
+    EXPECT_EQ(out, c.fits ? c.expected : 42) << c.name;
   }
 }
 

@@ -76,11 +76,13 @@ enum class RefusalCode : int32_t {
   EditFault,               // the edit changed what it may not; a fault in the editor
   IdsExhausted,            // the edit needed a new id and the project has none left to give
 
-  // Effects, their parameters and masks.
+  // Effects, their parameters, masks, clip parameters and attributes.
   EffectMissing,     // the effect the edit names is no longer on the clip
-  ParameterMissing,  // no targeted effect has the named parameter (or value inside it)
-  ValueNotFinite,    // a number that is not a number, or infinite
+  ParameterMissing,  // no targeted clip or effect carries the parameter (or value inside it)
+  KeyframeMissing,   // no keyframe lies at exactly the time named
+  InvalidValue,      // a value that is not a finite number, or beyond what can be stored
   EffectRefused,     // the clip does not take that effect, or not there
+  EffectsRefused,    // a clip cannot take the effects being copied onto it
   MaskMissing,       // the mask the edit names is no longer on the clip
   TooManyMasks,      // the clip already holds as many masks as a clip may
   MaskInvalid,       // the mask would break the rules of a mask

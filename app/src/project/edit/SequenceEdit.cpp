@@ -174,6 +174,10 @@ ParameterEdit::ParameterEdit(std::wstring label, uint64_t sequenceId, uint64_t c
                              EditFunction edit)
     : SequenceEdit(std::move(label), sequenceId, std::move(edit)), clipId_(clipId), paramId_(paramId), time_(time) {}
 
+ParameterEdit::ParameterEdit(std::wstring label, uint64_t sequenceId, uint64_t clipId, ParamId paramId, int64_t time,
+                             ExplainedEditFunction edit)
+    : SequenceEdit(std::move(label), sequenceId, std::move(edit)), clipId_(clipId), paramId_(paramId), time_(time) {}
+
 bool ParameterEdit::CoalesceWith(const ProjectCommand& newer) {
   const auto* other = dynamic_cast<const ParameterEdit*>(&newer);
   if (other == nullptr || other->clipId_ != clipId_ || other->paramId_ != paramId_ || other->time_ != time_) {

@@ -108,6 +108,8 @@ class ParameterEdit : public SequenceEdit {
  public:
   ParameterEdit(std::wstring label, uint64_t sequenceId, uint64_t clipId, ParamId paramId, int64_t time,
                 EditFunction edit);
+  ParameterEdit(std::wstring label, uint64_t sequenceId, uint64_t clipId, ParamId paramId, int64_t time,
+                ExplainedEditFunction edit);
   bool CoalesceWith(const ProjectCommand& newer) override;
   uint64_t PlaybackClipId() const override { return clipId_; }
 

@@ -80,7 +80,7 @@ ProjectCommandPtr SetColorGradeParameters(uint64_t sequenceId, std::vector<uint6
                                           std::wstring label, Refusal* why) {
   if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven);
   if (values.empty() || key.empty()) return RefuseCommand(why, RefusalCode::ParameterMissing);
-  if (!AllFinite(values)) return RefuseCommand(why, RefusalCode::ValueNotFinite);
+  if (!AllFinite(values)) return RefuseCommand(why, RefusalCode::InvalidValue);
   MultiClipParameterEdit::Key foldKey{.clipIds = clipIds, .path = std::move(key), .time = time};
   return std::make_unique<MultiClipParameterEdit>(std::move(label), sequenceId, std::move(foldKey),
                                                   [clipIds = std::move(clipIds), values = std::move(values), time](
@@ -99,7 +99,7 @@ ProjectCommandPtr SetColorGradeParametersEach(uint64_t sequenceId, std::vector<C
   if (grades.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven);
   if (label.empty()) return RefuseCommand(why, RefusalCode::Refused);
   for (const ClipColorGrade& grade : grades) {
-    if (!AllFinite(grade.values)) return RefuseCommand(why, RefusalCode::ValueNotFinite, ClipRef(grade.clipId));
+    if (!AllFinite(grade.values)) return RefuseCommand(why, RefusalCode::InvalidValue, ClipRef(grade.clipId));
   }
   return std::make_unique<SequenceEdit>(
       std::move(label), sequenceId,

@@ -122,7 +122,7 @@ ProjectCommandPtr SetEffectParameter(uint64_t sequenceId, std::vector<uint64_t> 
                                      std::wstring path, double value, int64_t time, Refusal* why) {
   ProjectCommandPtr refusal;
   if (RefusesMany(clipIds, effectId, why, &refusal)) return refusal;
-  if (!std::isfinite(value)) return RefuseCommand(why, RefusalCode::ValueNotFinite);
+  if (!std::isfinite(value)) return RefuseCommand(why, RefusalCode::InvalidValue);
   std::wstring label = ParameterEditLabel(path);
   MultiClipParameterEdit::Key key{.clipIds = clipIds, .effectId = effectId, .path = path, .time = time};
   return std::make_unique<MultiClipParameterEdit>(
@@ -133,7 +133,7 @@ ProjectCommandPtr SetEffectParameter(uint64_t sequenceId, std::vector<uint64_t> 
 
 ProjectCommandPtr SetEffectParameter(uint64_t sequenceId, uint64_t clipId, uint64_t effectId, std::wstring path,
                                      double value, int64_t time, Refusal* why) {
-  if (!std::isfinite(value)) return RefuseCommand(why, RefusalCode::ValueNotFinite);
+  if (!std::isfinite(value)) return RefuseCommand(why, RefusalCode::InvalidValue);
   std::wstring label = ParameterEditLabel(path);
   return std::make_unique<EffectParameterEdit>(
       std::move(label), sequenceId, clipId, effectId, path, time,
@@ -146,7 +146,7 @@ ProjectCommandPtr SetEffectParameters(uint64_t sequenceId, uint64_t clipId, uint
                                       std::wstring label, Refusal* why) {
   if (values.empty() || key.empty()) return RefuseCommand(why, RefusalCode::ParameterMissing);
   for (const EffectParameterValue& v : values) {
-    if (!std::isfinite(v.value)) return RefuseCommand(why, RefusalCode::ValueNotFinite);
+    if (!std::isfinite(v.value)) return RefuseCommand(why, RefusalCode::InvalidValue);
   }
   return std::make_unique<EffectParameterEdit>(
       std::move(label), sequenceId, clipId, effectId, std::move(key), time,

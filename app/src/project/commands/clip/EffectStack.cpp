@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "project/TranscriptClips.h"
 #include "project/edit/SequenceEdit.h"
 #include "project/effects/EffectCatalog.h"
 #include "project/effects/MakeEffect.h"
@@ -142,11 +143,6 @@ ProjectCommandPtr DescribedEffectEdit(std::wstring label, uint64_t sequenceId, s
 }
 
 }  // namespace
-
-bool ClipAcceptsCaptions(const Clip& clip) {
-  return clip.kind != ClipKind::Audio && clip.kind != ClipKind::Adjustment && clip.kind != ClipKind::Transcript &&
-         clip.kind != ClipKind::Caption;
-}
 
 bool DescribeEffect(const Sequence& sequence, const std::vector<uint64_t>& clipIds, uint64_t effectId, EffectType* type,
                     uint32_t* rank) {

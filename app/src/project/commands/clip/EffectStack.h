@@ -98,8 +98,4 @@ EditResult ForEachDescribedEffect(Sequence& sequence, const std::vector<uint64_t
 // The clip of a one-clip edit on an unlocked track, or null with the refusal recorded.
 Clip* FindEditableClip(Sequence& sequence, uint64_t clipId, Refusal& why);
 
-// Captions show only on clips with a picture of their own: not audio, adjustment,
-// transcript or caption clips.
-bool ClipAcceptsCaptions(const Clip& clip);
-
 }  // namespace mt::project::commands

@@ -187,7 +187,7 @@ ProjectCommandPtr BindMask(uint64_t sequenceId, uint64_t clipId, uint64_t maskId
 
 ProjectCommandPtr SetMaskCurve(uint64_t sequenceId, uint64_t clipId, uint64_t maskId, std::wstring curveName,
                                zk::Curve curve, Refusal* why) {
-  if (!CurveFinite(curve)) return RefuseCommand(why, RefusalCode::ValueNotFinite, ClipRef(clipId));
+  if (!CurveFinite(curve)) return RefuseCommand(why, RefusalCode::InvalidValue, ClipRef(clipId));
   const uint64_t payload = curve.keys.capacity() * sizeof(zk::Keyframe);
   std::wstring label = L"Edit Mask " + curveName;
   return std::make_unique<MaskEdit<EffectParameterEdit>>(
