@@ -101,7 +101,7 @@ struct FixtureCommandCase {
   const char* name;
   std::function<ProjectCommandPtr(const Fixture&)> make;
   LawOutcome outcome;
-  std::function<void(const Fixture&, const Project&)> check;
+  std::function<void(const Fixture&, const Project&)> check = nullptr;
   RefusalCode refusal = RefusalCode::None;
   std::function<ObjectRef(const Fixture&)> concerns = nullptr;
 };
