@@ -51,7 +51,7 @@ void BM_WorkQueueSmallJobs(benchmark::State& state) {
     benchmark::DoNotOptimize(checksum);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_WorkQueueSmallJobs)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+BENCHMARK(BM_WorkQueueSmallJobs)->Arg(1)->Arg(2)->Arg(4)->Arg(15)->UseRealTime();
 
 // A latest-only queue fed faster than it runs: the cost of superseding.
 void BM_WorkQueueLatestOnlyEnqueue(benchmark::State& state) {
