@@ -47,9 +47,13 @@ struct WorkQueueOptions {
 
 namespace detail {
 
-// A value of any type, owned through its base.
+// A value of any type, owned through its base. A finished result travels to
+// the owner linked through its own fields, so publishing it allocates nothing.
 struct ErasedValue {
     virtual ~ErasedValue() = default;
+    ErasedValue* nextPublished = nullptr;
+    std::uint64_t publishedSerial = 0;
+    bool failure = false; // stands for a worker function that threw: carries no value
 };
 
 template <class T>
