@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -34,6 +35,16 @@
 // claims a request while more wait wakes a helper under the same rule, so a
 // burst of requests spreads over the workers without a system call per
 // request.
+//
+// Small jobs are the exception. Handing requests from core to core costs
+// about as much as a job of a microsecond, so such jobs run no faster side by
+// side than one after another, and often slower. Workers time their jobs now
+// and then; while jobs are small, one worker, the runner, claims them all and
+// the others sleep, one of them as the standby. The standby wakes every
+// kStandbyCheck, and when requests wait but none was claimed since it last
+// looked (the runner met a long job, or lost its processor), it becomes the
+// runner itself. So no request waits on a busy worker much longer than that
+// while another sleeps, even when jobs wait for each other.
 
 namespace zk::platform::detail {
 namespace {
@@ -46,8 +57,28 @@ constexpr std::size_t kSegmentSlots = 256;
 // gap between the requests of a burst, short against anything a person notices.
 constexpr auto kPollBeforeSleeping = std::chrono::microseconds(50);
 
+// Durations of the worker function below which jobs count as small, and above
+// which they count as large again; in between the verdict stays. A verdict
+// changes after kVerdictJobs timed jobs in a row point the same way, so that a
+// job that lost its processor for a moment changes nothing.
+constexpr auto kSmallJob = std::chrono::nanoseconds(250);
+constexpr auto kLargeJob = std::chrono::nanoseconds(500);
+constexpr unsigned kVerdictJobs = 4;
+// A worker times one job in this many: a clock read costs about a tenth of a
+// small job.
+constexpr unsigned kTimeEveryNthJob = 8;
+
+// How often the standby looks for a stalled runner: about the longest a
+// request waits on a busy runner while another worker sleeps. After this many
+// checks without a runner it stops looking, so that an idle queue makes no
+// wake-ups.
+constexpr auto kStandbyCheck = std::chrono::milliseconds(2);
+constexpr unsigned kStandbyChecksWithoutRunner = 10;
+
 // Keeps counters that different threads write on cache lines of their own.
 constexpr std::size_t kCacheLine = 64;
+
+constexpr std::size_t kNoRunner = std::numeric_limits<std::size_t>::max();
 
 void RelaxCpu() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -108,11 +139,14 @@ struct WorkQueueCore::State {
 
     // What belongs to one worker thread.
     struct alignas(kCacheLine) Worker {
+        std::size_t index = 0;
+        std::condition_variable wake; // this worker asleep
+        bool woken = false;           // guarded by the mutex
         // The completion callback as this worker sees it: a reference of its
         // own to the owner's one callback, so that workers publishing at once
         // do not contend for one reference count.
         std::atomic<std::shared_ptr<const std::function<void()>>> callback;
-        // Requests this worker claimed; written by it alone, summed by the owner.
+        // Requests this worker claimed; written by it alone, summed by others.
         std::atomic<std::uint64_t> claimed{0};
     };
 
@@ -123,13 +157,17 @@ struct WorkQueueCore::State {
     // Guards what follows up to the atomics. Workers take it only to step to
     // the next segment and to sleep; the owner takes it in every call.
     std::mutex mutex;
-    std::condition_variable wake;
+    // Sleeping workers but the standby, the latest to fall asleep last: it is
+    // woken first, as its caches are the warmest and its core the likeliest
+    // to be free.
+    std::vector<Worker*> idle;
+    std::condition_variable standbyWake; // the standby
     std::deque<std::shared_ptr<Segment>> segments; // oldest that may hold a waiting slot first
     std::vector<Completed> completed;
     std::vector<std::uint64_t> failed;
     std::uint64_t acceptanceCounter = 0;
     std::uint64_t discardedCount = 0; // requests the owner discarded before a worker claimed them
-    std::uint64_t claimedSeen = 0;    // the workers' claims as last summed; never more than the true sum
+    std::uint64_t claimedSeen = 0;    // the workers' claims as last summed; never more than now
     bool shutdown = false;
     std::vector<std::thread> threads;
 
@@ -140,8 +178,14 @@ struct WorkQueueCore::State {
 
     // Changed under the mutex; read without it where a stale answer only
     // costs taking the mutex to look again.
-    alignas(kCacheLine) std::atomic<std::size_t> sleeping{0}; // workers blocked on `wake`
-    std::atomic<bool> wakeSent{false};                        // a woken worker has not looked for work yet
+    alignas(kCacheLine) std::atomic<std::size_t> idleCount{0}; // the size of `idle`
+    std::atomic<bool> wakeSent{false}; // a woken worker has not looked around yet
+    std::atomic<bool> standbyPresent{false};
+
+    // Whether jobs are small, as the last worker to time one found; and, while
+    // they are, the one worker that claims them.
+    alignas(kCacheLine) std::atomic<bool> smallJobs{false};
+    std::atomic<std::size_t> runner{kNoRunner};
 
     alignas(kCacheLine) std::atomic<std::size_t> polling{0}; // workers looking for work without sleeping
     alignas(kCacheLine) std::atomic<ErasedValue*> published{nullptr}; // newest first
@@ -157,12 +201,12 @@ struct WorkQueueCore::State {
         return !options.latestOnly || claim.acceptance == latestAccepted.load();
     }
 
-    // Worker side.
-    // Takes the oldest waiting request, stepping over used-up segments; false
-    // when none is waiting.
-    bool TryClaim(std::shared_ptr<Segment>& segment, Claim& claim);
-    // Steps `segment` on; false while the owner has not started a later one.
-    bool StepToNextSegment(std::shared_ptr<Segment>& segment);
+    std::uint64_t SumClaims() const {
+        std::uint64_t claimed = 0;
+        for (const Worker& worker : workers) claimed += worker.claimed.load();
+        return claimed;
+    }
+
     // Whether TryClaim could find a request from `segment` on. True may be
     // wrong (the slot was discarded, another worker was quicker); false means
     // nothing waited when the cursor was read, and under the mutex, where the
@@ -171,15 +215,44 @@ struct WorkQueueCore::State {
         const std::size_t cursor = segment.cursor.load();
         return cursor < segment.filled.load() || (cursor == kSegmentSlots && segment.superseded.load());
     }
+
+    // Worker side.
+    // Whether this worker may claim: always for large jobs; for small ones
+    // only as the runner, which it becomes when nobody else is.
+    bool MayClaim(const Worker& self) {
+        if (!smallJobs.load(std::memory_order_relaxed)) return true;
+        std::size_t current = runner.load(std::memory_order_relaxed);
+        return current == self.index || (current == kNoRunner && runner.compare_exchange_strong(current, self.index));
+    }
+    // Takes the oldest waiting request, stepping over used-up segments; false
+    // when none is waiting.
+    bool TryClaim(std::shared_ptr<Segment>& segment, Claim& claim);
+    // Steps `segment` past segments whose every slot was claimed or discarded,
+    // as far as the owner has started later ones. CatchUp wants the mutex held.
+    void StepPastUsedSegments(std::shared_ptr<Segment>& segment);
+    void CatchUp(std::shared_ptr<Segment>& segment) {
+        while (segment->cursor.load() == kSegmentSlots && segment->superseded.load()) {
+            segment = segment->dropped ? segments.front() : segment->next;
+        }
+    }
     // Looks for work (or shutdown) for a short while; true when some showed up.
     bool PollForWork(const Segment& segment);
+    // Called locked, with nothing to claim or no right to; returns when the
+    // worker should look again.
+    void Sleep(std::unique_lock<std::mutex>& lock, Worker& self, std::shared_ptr<Segment>& segment);
+    // The standby's watch, locked: true when it should go to work, false when
+    // there is nothing to watch (it sleeps on).
+    bool StandBy(std::unique_lock<std::mutex>& lock, Worker& self, std::shared_ptr<Segment>& segment);
     void WakeHelperIfNeeded(const Segment& segment);
     void Publish(std::uint64_t serial, std::unique_ptr<ErasedValue> outcome);
     void WorkerLoop(Worker& self);
 
     // Owner side, called locked.
     // Requests waiting: exact at some moment during the call.
-    std::uint64_t CountWaiting();
+    std::uint64_t CountWaiting() {
+        claimedSeen = SumClaims();
+        return acceptanceCounter - discardedCount - claimedSeen;
+    }
     // Makes sure the tail segment has a free slot; may throw, before anything changed.
     void MakeRoom();
     void Append(std::uint64_t serial, std::uint64_t acceptance, std::unique_ptr<ErasedValue> request) noexcept;
@@ -189,23 +262,30 @@ struct WorkQueueCore::State {
     // Moves published results and failures into `completed` and `failed`,
     // dropping stale ones.
     void Collect(std::vector<std::unique_ptr<ErasedValue>>& released);
-    // Whether a sleeping worker should be woken for newly waiting work.
-    bool TakeWakeDecision();
+
+    // Both sides, locked: the sleeping worker to wake for work that is waiting
+    // (it picks its role when it wakes), or null. The caller notifies it
+    // after unlocking (Wake).
+    Worker* TakeWakeDecision();
+    static void Wake(Worker* worker) {
+        if (worker) worker->wake.notify_one();
+    }
 };
 
-bool WorkQueueCore::State::StepToNextSegment(std::shared_ptr<Segment>& segment) {
-    if (!segment->superseded.load()) return false;
-    std::shared_ptr<Segment> previous; // may be the last reference: released after unlocking
+void WorkQueueCore::State::StepPastUsedSegments(std::shared_ptr<Segment>& segment) {
+    if (!segment->superseded.load()) return;
+    std::shared_ptr<Segment> previous = segment; // may be the last reference: released after unlocking
     std::lock_guard lock(mutex);
-    previous = std::exchange(segment, segment->dropped ? segments.front() : segment->next);
-    return true;
+    CatchUp(segment);
 }
 
 bool WorkQueueCore::State::TryClaim(std::shared_ptr<Segment>& segment, Claim& claim) {
     for (;;) {
         std::size_t index = segment->cursor.load(std::memory_order_acquire);
         if (index == kSegmentSlots) {
-            if (!StepToNextSegment(segment)) return false;
+            const Segment* before = segment.get();
+            StepPastUsedSegments(segment);
+            if (segment.get() == before) return false; // the owner has not started a later one
             continue;
         }
         if (index >= segment->filled.load(std::memory_order_acquire)) return false;
@@ -237,25 +317,72 @@ bool WorkQueueCore::State::PollForWork(const Segment& segment) {
             break;
         }
     }
-    // Stopping to poll before looking at the count again under the mutex is
-    // what keeps a request from waiting while every worker sleeps (see
-    // TakeWakeDecision).
+    // Stopping to poll before looking again under the mutex is what keeps a
+    // request from waiting while every worker sleeps (see TakeWakeDecision).
     polling.fetch_sub(1);
     return seen;
 }
 
+void WorkQueueCore::State::Sleep(std::unique_lock<std::mutex>& lock, Worker& self,
+                                 std::shared_ptr<Segment>& segment) {
+    idle.push_back(&self);
+    for (;;) {
+        idleCount.store(idle.size());
+        self.wake.wait(lock, [&] { return self.woken || shutdown; });
+        if (self.woken) {
+            self.woken = false; // whoever woke it took it off the list
+            wakeSent.store(false);
+        } else {
+            std::erase(idle, &self);
+            idleCount.store(idle.size());
+        }
+        if (shutdown || !smallJobs.load() || runner.load() == kNoRunner || standbyPresent.load()) return;
+        if (StandBy(lock, self, segment)) return;
+        // Asleep again, but last in line to wake: the runner that stopped
+        // should be the next to run, its caches are the warm ones.
+        idle.insert(idle.begin(), &self);
+    }
+}
+
+bool WorkQueueCore::State::StandBy(std::unique_lock<std::mutex>& lock, Worker& self,
+                                   std::shared_ptr<Segment>& segment) {
+    standbyPresent.store(true);
+    bool toWork = false;
+    unsigned checksWithoutRunner = 0;
+    for (;;) {
+        const std::uint64_t claims = SumClaims();
+        standbyWake.wait_for(lock, kStandbyCheck);
+        if (shutdown || !smallJobs.load()) {
+            toWork = true; // jobs grew: every worker may claim
+            break;
+        }
+        CatchUp(segment); // so that a used-up segment does not look like work
+        if (MayHaveWork(*segment) && SumClaims() == claims) {
+            runner.store(self.index); // requests wait and nobody took one: run them
+            toWork = true;
+            break;
+        }
+        checksWithoutRunner = runner.load() == kNoRunner ? checksWithoutRunner + 1 : 0;
+        if (checksWithoutRunner == kStandbyChecksWithoutRunner) break;
+    }
+    standbyPresent.store(false);
+    return toWork;
+}
+
 void WorkQueueCore::State::WakeHelperIfNeeded(const Segment& segment) {
     // The unlocked reads spare the mutex when the answer is plainly no.
-    if (sleeping.load(std::memory_order_relaxed) == 0 || wakeSent.load(std::memory_order_relaxed) ||
-        polling.load(std::memory_order_relaxed) != 0 || !MayHaveWork(segment)) {
+    if (idleCount.load(std::memory_order_relaxed) == 0 || wakeSent.load(std::memory_order_relaxed) ||
+        polling.load(std::memory_order_relaxed) != 0 ||
+        (smallJobs.load(std::memory_order_relaxed) && standbyPresent.load(std::memory_order_relaxed)) ||
+        !MayHaveWork(segment)) {
         return;
     }
-    bool wakeOne = false;
+    Worker* woken = nullptr;
     {
         std::lock_guard lock(mutex);
-        wakeOne = TakeWakeDecision();
+        woken = TakeWakeDecision();
     }
-    if (wakeOne) wake.notify_one();
+    Wake(woken);
 }
 
 void WorkQueueCore::State::Publish(std::uint64_t serial, std::unique_ptr<ErasedValue> outcome) {
@@ -274,17 +401,24 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
         std::lock_guard lock(mutex);
         segment = segments.front();
     }
+    unsigned jobsUntimed = 0;
+    unsigned smallInARow = 0; // timed jobs
+    unsigned largeInARow = 0;
     for (;;) {
         Claim claim;
-        if (!TryClaim(segment, claim)) {
+        if (!MayClaim(self) || !TryClaim(segment, claim)) {
             if (stopping.load()) return; // the owner adds nothing more: nothing waits any longer
-            if (PollForWork(*segment)) continue;
+            if (MayClaim(self) && PollForWork(*segment)) continue;
             std::unique_lock lock(mutex);
-            if (MayHaveWork(*segment) || shutdown) continue;
-            sleeping.fetch_add(1);
-            wake.wait(lock);
-            sleeping.fetch_sub(1);
-            wakeSent.store(false);
+            if (shutdown) continue;
+            if (MayClaim(self)) {
+                if (MayHaveWork(*segment)) continue;
+                // The runner gives up its part under the mutex, so that the
+                // owner, adding work after this, sees that nobody runs.
+                std::size_t me = self.index;
+                runner.compare_exchange_strong(me, kNoRunner);
+            }
+            Sleep(lock, self, segment);
             continue;
         }
 
@@ -296,6 +430,9 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
         if (claim.serial < threshold.load() || (stopping.load() && !options.runPendingOnShutdown)) continue;
         WakeHelperIfNeeded(*segment);
 
+        const bool timed = jobsUntimed == 0;
+        jobsUntimed = (jobsUntimed + 1) % kTimeEveryNthJob;
+        const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         std::unique_ptr<ErasedValue> result;
         bool threw = false;
         try {
@@ -303,6 +440,17 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
         } catch (...) {
             threw = true;
             ReportCurrentException("work queue");
+        }
+        if (timed) {
+            const auto took = std::chrono::steady_clock::now() - start;
+            smallInARow = took < kSmallJob ? smallInARow + 1 : 0;
+            largeInARow = took > kLargeJob ? largeInARow + 1 : 0;
+            const bool small = smallJobs.load(std::memory_order_relaxed);
+            if (small && largeInARow >= kVerdictJobs) {
+                smallJobs.store(false);
+                standbyWake.notify_all(); // all may claim now: the standby need not wait for its check
+            }
+            if (!small && smallInARow >= kVerdictJobs) smallJobs.store(true);
         }
         claim.request.reset();
 
@@ -321,17 +469,17 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
     }
 }
 
-bool WorkQueueCore::State::TakeWakeDecision() {
-    if (sleeping.load() == 0 || wakeSent.load() || polling.load() != 0) return false;
+WorkQueueCore::State::Worker* WorkQueueCore::State::TakeWakeDecision() {
+    if (wakeSent.load() || polling.load() != 0 || idle.empty()) return nullptr;
+    // While jobs are small and somebody runs them, a worker is woken only to
+    // stand by, and only one.
+    if (smallJobs.load() && runner.load() != kNoRunner && standbyPresent.load()) return nullptr;
+    Worker* worker = idle.back();
+    idle.pop_back();
+    idleCount.store(idle.size());
+    worker->woken = true;
     wakeSent.store(true);
-    return true;
-}
-
-std::uint64_t WorkQueueCore::State::CountWaiting() {
-    std::uint64_t claimed = 0;
-    for (const Worker& worker : workers) claimed += worker.claimed.load();
-    claimedSeen = claimed;
-    return acceptanceCounter - discardedCount - claimed;
+    return worker;
 }
 
 void WorkQueueCore::State::MakeRoom() {
@@ -341,8 +489,8 @@ void WorkQueueCore::State::MakeRoom() {
     tail.next = fresh;
     tail.superseded.store(true);
     segments.push_back(std::move(fresh));
-    // A segment whose every slot has left kWaiting is of no more use to the
-    // owner; workers still on it hold their own reference.
+    // A segment whose every slot was claimed or discarded is of no more use to
+    // the owner; workers still on it hold their own reference.
     while (segments.front()->cursor.load() == kSegmentSlots) {
         segments.front()->dropped = true;
         segments.front()->next = nullptr;
@@ -414,6 +562,7 @@ WorkQueueCore::WorkQueueCore(WorkQueueOptions options, Job job) : state_(std::ma
     state_->options = options;
     state_->job = std::move(job);
     state_->workers = std::vector<State::Worker>(options.threads);
+    for (std::size_t i = 0; i < state_->workers.size(); ++i) state_->workers[i].index = i;
     state_->segments.push_back(std::make_shared<State::Segment>());
     EndForkedCopiesWithoutTeardown();
     try {
@@ -434,7 +583,7 @@ WorkQueueCore::~WorkQueueCore() {
 bool WorkQueueCore::Enqueue(std::uint64_t serial, MakeRequest make, void* source) {
     State& s = *state_;
     std::vector<std::unique_ptr<ErasedValue>> discarded; // released after unlocking
-    bool wakeOne = false;
+    State::Worker* woken = nullptr;
     {
         std::lock_guard lock(s.mutex);
         if (s.shutdown || serial < s.threshold.load()) {
@@ -454,9 +603,9 @@ bool WorkQueueCore::Enqueue(std::uint64_t serial, MakeRequest make, void* source
         // The newest before any worker can see the request: its result is checked against it.
         s.latestAccepted.store(acceptance);
         s.Append(serial, acceptance, std::move(request));
-        wakeOne = s.TakeWakeDecision();
+        woken = s.TakeWakeDecision();
     }
-    if (wakeOne) s.wake.notify_one();
+    State::Wake(woken);
     return true;
 }
 
@@ -545,7 +694,8 @@ void WorkQueueCore::Shutdown() {
         }
         threads.swap(s.threads);
     }
-    s.wake.notify_all();
+    for (State::Worker& worker : s.workers) worker.wake.notify_all();
+    s.standbyWake.notify_all();
     // Released before waiting for the workers, so that what they hold (a
     // callback's captures, large results) goes as soon as the queue stops.
     discarded.clear();

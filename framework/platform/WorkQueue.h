@@ -21,6 +21,11 @@
 // and Shutdown belong to the owner's thread. The worker function and the
 // completion callback run on worker threads (at the utility class), outside the
 // queue's mutex; the worker function must not call Shutdown of its own queue.
+// Workers take requests in acceptance order however many there are. While
+// jobs take only a fraction of a microsecond, one worker at a time takes them
+// (side by side they would run slower); another starts a waiting request when
+// none was started for about two milliseconds, so jobs that wait for each other
+// still run side by side.
 //
 // Failures: a worker function that throws does not end the program. The
 // exception is caught on the worker thread, reported through
