@@ -36,11 +36,11 @@
 // burst of requests spreads over the workers without a system call per
 // request.
 //
-// Small jobs are the exception. Handing requests from core to core costs
-// about as much as a job of a microsecond, so such jobs run no faster side by
-// side than one after another, and often slower. Workers time their jobs now
-// and then; while jobs are small, one worker, the runner, claims them all and
-// the others sleep, one of them as the standby. The standby wakes every
+// Small jobs are the exception. Handing a request from core to core costs
+// about as much as a job of a few hundred nanoseconds, so such jobs run no
+// faster side by side than one after another, and often slower. Workers time
+// their jobs now and then; while jobs are small, one worker, the runner,
+// claims them all and the others sleep, one of them as the standby. The standby wakes every
 // kStandbyCheck, and when requests wait but none was claimed since it last
 // looked (the runner met a long job, or lost its processor), it becomes the
 // runner itself. So no request waits on a busy worker much longer than that
@@ -57,12 +57,9 @@ constexpr std::size_t kSegmentSlots = 256;
 // gap between the requests of a burst, short against anything a person notices.
 constexpr auto kPollBeforeSleeping = std::chrono::microseconds(50);
 
-// Durations of the worker function below which jobs count as small, and above
-// which they count as large again; in between the verdict stays. A verdict
-// changes after kVerdictJobs timed jobs in a row point the same way, so that a
-// job that lost its processor for a moment changes nothing.
-constexpr auto kSmallJob = std::chrono::nanoseconds(250);
-constexpr auto kLargeJob = std::chrono::nanoseconds(500);
+// Jobs count as small after this many timed jobs in a row took less than
+// WorkQueueOptions::smallJob, and as large again after as many took more than
+// twice that: a job that lost its processor for a moment changes nothing.
 constexpr unsigned kVerdictJobs = 4;
 // A worker times one job in this many: a clock read costs about a tenth of a
 // small job.
@@ -151,6 +148,7 @@ struct WorkQueueCore::State {
     };
 
     WorkQueueOptions options;
+    std::chrono::nanoseconds largeJob{0}; // twice options.smallJob, saturated
     Job job;
     std::vector<Worker> workers; // sized before the threads start
 
@@ -195,7 +193,8 @@ struct WorkQueueCore::State {
     }
 
     // Whether a finished job may still be shown to the owner. Read without the
-    // mutex, so the owner checks again when it collects (Collect).
+    // mutex (but with latestOnly), so the owner checks serials again when it
+    // collects (Collect).
     bool StillWanted(const Claim& claim) const {
         if (stopping.load() || claim.serial < threshold.load()) return false;
         return !options.latestOnly || claim.acceptance == latestAccepted.load();
@@ -325,8 +324,18 @@ bool WorkQueueCore::State::PollForWork(const Segment& segment) {
 
 void WorkQueueCore::State::Sleep(std::unique_lock<std::mutex>& lock, Worker& self,
                                  std::shared_ptr<Segment>& segment) {
-    idle.push_back(&self);
+    bool lastInLine = false;
     for (;;) {
+        // A runner with nobody standing by: stand by, whether this worker was
+        // woken for it or is falling asleep (then nobody else would).
+        if (!shutdown && smallJobs.load() && runner.load() != kNoRunner && !standbyPresent.load()) {
+            if (StandBy(lock, self, segment)) return;
+            // Nothing to watch any more. Asleep again, but last in line to
+            // wake: the runner that stopped should run next, its caches are warm.
+            lastInLine = true;
+        }
+        if (shutdown) return;
+        idle.insert(lastInLine ? idle.begin() : idle.end(), &self);
         idleCount.store(idle.size());
         self.wake.wait(lock, [&] { return self.woken || shutdown; });
         if (self.woken) {
@@ -336,11 +345,9 @@ void WorkQueueCore::State::Sleep(std::unique_lock<std::mutex>& lock, Worker& sel
             std::erase(idle, &self);
             idleCount.store(idle.size());
         }
+        // Woken to stand by, or to work.
         if (shutdown || !smallJobs.load() || runner.load() == kNoRunner || standbyPresent.load()) return;
-        if (StandBy(lock, self, segment)) return;
-        // Asleep again, but last in line to wake: the runner that stopped
-        // should be the next to run, its caches are the warm ones.
-        idle.insert(idle.begin(), &self);
+        lastInLine = false;
     }
 }
 
@@ -430,7 +437,7 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
         if (claim.serial < threshold.load() || (stopping.load() && !options.runPendingOnShutdown)) continue;
         WakeHelperIfNeeded(*segment);
 
-        const bool timed = jobsUntimed == 0;
+        const bool timed = options.smallJob.count() > 0 && jobsUntimed == 0;
         jobsUntimed = (jobsUntimed + 1) % kTimeEveryNthJob;
         const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         std::unique_ptr<ErasedValue> result;
@@ -443,8 +450,8 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
         }
         if (timed) {
             const auto took = std::chrono::steady_clock::now() - start;
-            smallInARow = took < kSmallJob ? smallInARow + 1 : 0;
-            largeInARow = took > kLargeJob ? largeInARow + 1 : 0;
+            smallInARow = took < options.smallJob ? smallInARow + 1 : 0;
+            largeInARow = took > largeJob ? largeInARow + 1 : 0;
             const bool small = smallJobs.load(std::memory_order_relaxed);
             if (small && largeInARow >= kVerdictJobs) {
                 smallJobs.store(false);
@@ -455,9 +462,21 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
         claim.request.reset();
 
         if (!threw && !result) continue;
-        if (!StillWanted(claim)) continue; // a stale result dies here, on the worker
         if (threw) result = std::make_unique<Failure>();
-        Publish(claim.serial, std::move(result));
+        if (options.latestOnly) {
+            // Checked and published in one step against Enqueue: a result
+            // published after a newer request was accepted could reach the
+            // owner after that request's result.
+            std::unique_lock lock(mutex);
+            if (!StillWanted(claim)) {
+                lock.unlock();
+                continue; // a stale result dies here, on the worker
+            }
+            Publish(claim.serial, std::move(result));
+        } else {
+            if (!StillWanted(claim)) continue;
+            Publish(claim.serial, std::move(result));
+        }
 
         if (std::shared_ptr<const std::function<void()>> callback = self.callback.load()) {
             try {
@@ -559,7 +578,10 @@ void WorkQueueCore::State::Collect(std::vector<std::unique_ptr<ErasedValue>>& re
 WorkQueueCore::WorkQueueCore(WorkQueueOptions options, Job job) : state_(std::make_unique<State>()) {
     options.threads = std::max<std::uint64_t>(options.threads, 1);
     options.maxPending = std::max<std::uint64_t>(options.maxPending, 1);
+    options.smallJob = std::max(options.smallJob, std::chrono::nanoseconds(0));
     state_->options = options;
+    state_->largeJob = options.smallJob <= std::chrono::nanoseconds::max() / 2 ? 2 * options.smallJob
+                                                                               : std::chrono::nanoseconds::max();
     state_->job = std::move(job);
     state_->workers = std::vector<State::Worker>(options.threads);
     for (std::size_t i = 0; i < state_->workers.size(); ++i) state_->workers[i].index = i;
