@@ -17,13 +17,16 @@
 // tens of microseconds to arrive; a range shorter than that runs fastest on
 // its caller alone. So the caller starts alone and looks at the clock now and
 // then (after its 1st, 2nd, 4th, 8th... chunk). After kRecruitPollersAfter it
-// opens the range to pool threads that are still awake, polling for work after
-// their last range; after kRecruitSleepersAfter it also wakes a sleeping one.
-// Every pool thread that joins wakes up to two more sleepers, so help spreads
-// in a few steps and costs the caller one system call at most. A caller held
-// up inside one long chunk cannot look at the clock: a pool thread, the
-// watcher, wakes every kWatchEvery while ranges are being started and opens
-// any that has run longer than kRecruitSleepersAfter.
+// opens the range to the few pool threads still polling for work after their
+// last range; after kRecruitSleepersAfter it also wakes a sleeping one, and
+// every pool thread that joins such a range wakes up to two more, so help
+// spreads in a few steps and costs the caller one system call at most. A
+// caller held up inside one long chunk cannot look at the clock: a pool
+// thread, the watcher, wakes every kWatchEvery while ranges are being started
+// and opens any that has run longer than kRecruitSleepersAfter.
+//
+// Only kMaxPollers threads poll: more would take processor time from the
+// threads doing the work and contend for the mutex when a range opens.
 
 namespace zk::platform {
 namespace {
@@ -38,7 +41,8 @@ constexpr std::size_t kMaxActiveBatches = 15;
 constexpr std::size_t kChunksPerThread = 4;
 
 constexpr auto kRecruitPollersAfter = std::chrono::microseconds(2);
-constexpr auto kRecruitSleepersAfter = std::chrono::microseconds(10);
+constexpr auto kRecruitSleepersAfter = std::chrono::microseconds(50);
+constexpr std::size_t kMaxPollers = 2;
 // How long a pool thread polls for a range to join before it sleeps: longer
 // than the gap between the ranges of a loop that runs them one after another.
 constexpr auto kPollBeforeSleeping = std::chrono::microseconds(50);
@@ -120,6 +124,7 @@ struct WorkerPool::State {
     std::vector<std::shared_ptr<Batch>> active;
     std::vector<std::thread> threads;
     std::size_t sleeping = 0;         // pool threads waiting on `wake` but the watcher
+    std::size_t polling = 0;          // pool threads polling for an opening
     std::uint64_t rangesStarted = 0;  // tells the watcher that ranges are still being started
     bool watcherAwake = false;        // a pool thread watches (or was woken to)
     bool watcherWanted = false;       // ... and it has not taken the part yet
@@ -195,10 +200,10 @@ void WorkerPool::State::WorkerLoop() {
         if (std::shared_ptr<Batch> batch = OpenBatch()) {
             // Counted under the mutex: its caller may return once this drops.
             batch->working.fetch_add(1, std::memory_order_acq_rel);
-            // Help spreads: each joining thread wakes up to two sleeping ones,
-            // while enough chunks are left for them to be worth waking.
-            const std::size_t wakeCount =
-                batch->ChunksLeft() >= kChunksPerThread * 4 ? std::min<std::size_t>(sleeping, 2) : 0;
+            // Help spreads through a long range: each joining thread wakes up
+            // to two sleeping ones, while enough chunks are left for them.
+            const bool spread = batch->sleepersWoken.load() && batch->ChunksLeft() >= kChunksPerThread * 4;
+            const std::size_t wakeCount = spread ? std::min<std::size_t>(sleeping, 2) : 0;
             lock.unlock();
             for (std::size_t i = 0; i < wakeCount; ++i) wake.notify_one();
             batch->TakeChunks();
@@ -207,10 +212,14 @@ void WorkerPool::State::WorkerLoop() {
             lock.lock();
             continue;
         }
-        lock.unlock();
-        const bool opened = PollForOpening(openingsSeen);
-        lock.lock();
-        if (opened || stop) continue;
+        if (polling < kMaxPollers) {
+            ++polling;
+            lock.unlock();
+            const bool opened = PollForOpening(openingsSeen);
+            lock.lock();
+            --polling;
+            if (opened || stop) continue;
+        }
 
         if (watcherWanted && !watching) {
             watcherWanted = false;
