@@ -116,6 +116,9 @@ struct WorkQueueCore::State {
         // so that a worker holding an old segment keeps no later one alive.
         std::shared_ptr<Segment> next;
         bool dropped = false; // guarded by the mutex
+        // The owner's own mark: no slot below it waits (guarded by the mutex).
+        // Scans start here rather than at the cursor, which workers keep busy.
+        std::size_t firstMaybeWaiting = 0;
     };
 
     // Stands for a worker function that threw.
@@ -432,9 +435,13 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
         // Counted before the job starts, so that an owner who saw it start also
         // sees the room it left.
         self.claimed.store(self.claimed.load(std::memory_order_relaxed) + 1);
-        // A request claimed after CancelBefore or Shutdown began to discard is
-        // dropped as if the owner had discarded it.
-        if (claim.serial < threshold.load() || (stopping.load() && !options.runPendingOnShutdown)) continue;
+        // A request claimed after CancelBefore, Shutdown or (with latestOnly) a
+        // newer request began to discard it is dropped as if the owner had
+        // discarded it: running it could only produce a stale result.
+        if (claim.serial < threshold.load() || (stopping.load() && !options.runPendingOnShutdown) ||
+            (options.latestOnly && claim.acceptance != latestAccepted.load())) {
+            continue;
+        }
         WakeHelperIfNeeded(*segment);
 
         const bool timed = options.smallJob.count() > 0 && jobsUntimed == 0;
@@ -462,11 +469,12 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
         claim.request.reset();
 
         if (!threw && !result) continue;
+        if (!StillWanted(claim)) continue; // a stale result dies here, on the worker
         if (threw) result = std::make_unique<Failure>();
         if (options.latestOnly) {
-            // Checked and published in one step against Enqueue: a result
-            // published after a newer request was accepted could reach the
-            // owner after that request's result.
+            // Checked again and published in one step against Enqueue: a
+            // result published after a newer request was accepted could reach
+            // the owner after that request's result.
             std::unique_lock lock(mutex);
             if (!StillWanted(claim)) {
                 lock.unlock();
@@ -474,7 +482,6 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
             }
             Publish(claim.serial, std::move(result));
         } else {
-            if (!StillWanted(claim)) continue;
             Publish(claim.serial, std::move(result));
         }
 
@@ -489,7 +496,7 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
 }
 
 WorkQueueCore::State::Worker* WorkQueueCore::State::TakeWakeDecision() {
-    if (wakeSent.load() || polling.load() != 0 || idle.empty()) return nullptr;
+    if (idle.empty() || wakeSent.load() || polling.load() != 0) return nullptr;
     // While jobs are small and somebody runs them, a worker is woken only to
     // stand by, and only one.
     if (smallJobs.load() && runner.load() != kNoRunner && standbyPresent.load()) return nullptr;
@@ -509,7 +516,16 @@ void WorkQueueCore::State::MakeRoom() {
     tail.superseded.store(true);
     segments.push_back(std::move(fresh));
     // A segment whose every slot was claimed or discarded is of no more use to
-    // the owner; workers still on it hold their own reference.
+    // the owner; workers still on it hold their own reference. Discarded slots
+    // at the cursor are stepped over here, so that segments go even while
+    // every worker is busy.
+    for (const std::shared_ptr<Segment>& segment : segments) {
+        std::size_t cursor = segment->cursor.load();
+        while (cursor < kSegmentSlots && segment->slots[cursor].state.load() == kDiscarded) {
+            if (segment->cursor.compare_exchange_strong(cursor, cursor + 1)) ++cursor; // else a worker moved it
+        }
+        if (cursor < kSegmentSlots) break;
+    }
     while (segments.front()->cursor.load() == kSegmentSlots) {
         segments.front()->dropped = true;
         segments.front()->next = nullptr;
@@ -532,22 +548,18 @@ template <class Predicate>
 void WorkQueueCore::State::DiscardWaiting(Predicate discard, std::vector<std::unique_ptr<ErasedValue>>& released) {
     for (const std::shared_ptr<Segment>& segment : segments) {
         const std::size_t filled = segment->filled.load(std::memory_order_relaxed);
-        std::size_t cursor = segment->cursor.load();
-        for (std::size_t i = cursor; i < filled; ++i) {
+        std::size_t& first = segment->firstMaybeWaiting;
+        first = std::max(first, segment->cursor.load(std::memory_order_relaxed));
+        for (std::size_t i = first; i < filled; ++i) {
             Slot& slot = segment->slots[i];
-            if (!discard(slot.serial)) continue;
+            if (slot.state.load(std::memory_order_relaxed) != kWaiting || !discard(slot.serial)) continue;
             std::uint8_t expected = kWaiting;
             if (slot.state.compare_exchange_strong(expected, kDiscarded)) {
                 ++discardedCount;
                 released.push_back(std::move(slot.request));
             }
         }
-        // Move the cursor past discarded slots, so that neither later scans nor
-        // workers walk over them again. A failed exchange means a worker moved
-        // it: look again from there.
-        while (cursor < filled && segment->slots[cursor].state.load() == kDiscarded) {
-            if (segment->cursor.compare_exchange_strong(cursor, cursor + 1)) ++cursor;
-        }
+        while (first < filled && segment->slots[first].state.load(std::memory_order_relaxed) != kWaiting) ++first;
     }
 }
 
@@ -622,8 +634,9 @@ bool WorkQueueCore::Enqueue(std::uint64_t serial, MakeRequest make, void* source
         std::unique_ptr<ErasedValue> request = make(source);
         s.MakeRoom();
         const std::uint64_t acceptance = ++s.acceptanceCounter;
-        // The newest before any worker can see the request: its result is checked against it.
-        s.latestAccepted.store(acceptance);
+        // The newest before any worker can see the request (Append publishes
+        // it with release): its result is checked against it.
+        s.latestAccepted.store(acceptance, std::memory_order_release);
         s.Append(serial, acceptance, std::move(request));
         woken = s.TakeWakeDecision();
     }

@@ -524,6 +524,26 @@ TEST_F(WorkQueueTest, LatestOnlyResultsFromSeveralWorkersNeverGoBackwards) {
   }
 }
 
+TEST_F(WorkQueueTest, LatestOnlyBehindABusyWorkerRunsJustTheNewestOfThousands) {
+    // Every request but the newest is discarded while the only worker is held
+    // by the first; the discarded ones fill and use up many blocks of slots
+    // that the worker must step past when it comes back.
+    constexpr int kRequests = 3000;
+    for (const JobSizing& sizing : kJobSizings) {
+        SCOPED_TRACE(sizing.name);
+        Probe local;
+        local.blocking = {1};
+        auto queue = MakeQueue({.threads = 1, .latestOnly = true, .smallJob = sizing.smallJob}, local);
+        ASSERT_TRUE(queue->Enqueue(1, 1));
+        ASSERT_TRUE(local.started.WaitFor(1));
+        for (int serial = 2; serial <= kRequests; ++serial) ASSERT_TRUE(queue->Enqueue(serial, serial));
+        local.release.Open();
+        ASSERT_TRUE(local.completions.WaitFor(1));
+        EXPECT_THAT(queue->TakeCompleted(), ElementsAre(kRequests * 10));
+        EXPECT_THAT(local.Ran(), ElementsAre(1, kRequests));
+    }
+}
+
 // ---- Workers coming back and standing by ------------------------------------
 
 TEST_F(WorkQueueTest, AWorkerBackFromALongJobFindsTheRequestsAddedMeanwhile) {
