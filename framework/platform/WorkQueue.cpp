@@ -496,10 +496,13 @@ void WorkQueueCore::State::WorkerLoop(Worker& self) {
 }
 
 WorkQueueCore::State::Worker* WorkQueueCore::State::TakeWakeDecision() {
-    if (idle.empty() || wakeSent.load() || polling.load() != 0) return nullptr;
+    // Cheapest questions first: the owner asks with every request, and
+    // `polling` is written each time a worker starts or stops polling.
+    if (idle.empty() || wakeSent.load()) return nullptr;
     // While jobs are small and somebody runs them, a worker is woken only to
     // stand by, and only one.
     if (smallJobs.load() && runner.load() != kNoRunner && standbyPresent.load()) return nullptr;
+    if (polling.load() != 0) return nullptr;
     Worker* worker = idle.back();
     idle.pop_back();
     idleCount.store(idle.size());
