@@ -40,11 +40,12 @@
 // about as much as a job of a few hundred nanoseconds, so such jobs run no
 // faster side by side than one after another, and often slower. Workers time
 // their jobs now and then; while jobs are small, one worker, the runner,
-// claims them all and the others sleep, one of them as the standby. The standby wakes every
-// kStandbyCheck, and when requests wait but none was claimed since it last
-// looked (the runner met a long job, or lost its processor), it becomes the
-// runner itself. So no request waits on a busy worker much longer than that
-// while another sleeps, even when jobs wait for each other.
+// claims them all and the others sleep, one of them as the standby. The
+// standby wakes every kStandbyCheck, and when requests wait but none was
+// claimed since it last looked (the runner met a long job, or lost its
+// processor), it becomes the runner itself. So no request waits on a busy
+// worker much longer than that while another sleeps, even when jobs wait for
+// each other.
 
 namespace zk::platform::detail {
 namespace {
@@ -196,8 +197,8 @@ struct WorkQueueCore::State {
     }
 
     // Whether a finished job may still be shown to the owner. Read without the
-    // mutex (but with latestOnly), so the owner checks serials again when it
-    // collects (Collect).
+    // mutex (a latest-only result is checked again under it), so the owner
+    // checks serials again when it collects (Collect).
     bool StillWanted(const Claim& claim) const {
         if (stopping.load() || claim.serial < threshold.load()) return false;
         return !options.latestOnly || claim.acceptance == latestAccepted.load();
