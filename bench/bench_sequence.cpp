@@ -106,6 +106,33 @@ void BM_ChangeOneClipInPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeOneClipInPlace);
 
+// Copying one clip, as every change of a clip held by a track does. The record of what
+// only some kinds carry is shared by the copies, so a title or a transcript copies like
+// a video clip. Argument: 0 video, 1 title, 2 transcript of 1,000 words.
+Clip ClipToCopy(int64_t which) {
+  uint64_t nextId = 1;
+  Clip clip = ClipsFor(TrackKind::Vuzer, nextId).front();
+  if (which == 1) {
+    clip.kind = ClipKind::Title;
+    clip.MutableExtras().title.text = L"A lower third with a name and a role";
+  } else if (which == 2) {
+    clip.kind = ClipKind::Transcript;
+    for (int64_t i = 0; i < 1000; ++i) {
+      clip.MutableExtras().transcript.words.push_back({i * kFrame, (i + 1) * kFrame, L"word", 1.0f, false});
+    }
+  }
+  return clip;
+}
+
+void BM_CopyClip(benchmark::State& state) {
+  const Clip clip = ClipToCopy(state.range(0));
+  for (auto _ : state) {
+    Clip copy = clip;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_CopyClip)->Arg(0)->Arg(1)->Arg(2);
+
 void BM_FindClipById(benchmark::State& state) {
   const Sequence sequence = BuildLargeSequence();
   const std::vector<uint64_t> ids = AllClipIds(sequence);

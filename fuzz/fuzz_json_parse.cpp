@@ -58,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!ok) return 0;
 
+    // Strings carry control characters only as escapes, both ways: the
+    // compact text the writer makes holds no byte below 0x20 at all.
+    for (const char c : value.Write(0)) Check(static_cast<unsigned char>(c) >= 0x20);
+
     for (int indent : {0, 2}) {
         const std::string first = value.Write(indent);
         const std::string second = Reparse(first, indent);

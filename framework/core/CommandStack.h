@@ -77,7 +77,9 @@ public:
         // Children in order; when one fails, those already applied are reverted in
         // reverse order and the answer is false.
         bool Apply(Target& target) override;
-        // Children in reverse order; stops with false at the first failure.
+        // Children in reverse order; when one fails, those already reverted are applied
+        // again in order and the answer is false, so that a failed undo leaves the whole
+        // group applied, as the history still records it.
         bool Revert(Target& target) override;
         bool AffectsDerivedOutput() const override;
         uint64_t MemoryCost() const override;
@@ -224,7 +226,9 @@ bool CommandStack<Target>::CompositeCommand::Apply(Target& target) {
 template <typename Target>
 bool CommandStack<Target>::CompositeCommand::Revert(Target& target) {
     for (size_t i = children_.size(); i-- > 0;) {
-        if (!children_[i]->Revert(target)) return false;
+        if (children_[i]->Revert(target)) continue;
+        for (size_t j = i + 1; j < children_.size(); ++j) children_[j]->Apply(target);
+        return false;
     }
     return true;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
+
+#include "framework/core/EnumKeys.h"
 
 namespace zk {
 namespace {
@@ -18,24 +21,21 @@ bool IsNamed(KineticEase ease) noexcept {
 
 KineticEase Named(KineticEase ease) noexcept { return IsNamed(ease) ? ease : KineticEase::Smooth; }
 
-struct TokenEntry {
-  const char* token;
-  KineticEase ease;
+constexpr EnumKey<KineticEase> kTokens[] = {
+    {KineticEase::Linear, "linear"},         {KineticEase::Smooth, "smooth"},
+    {KineticEase::EaseOut, "ease-out"},      {KineticEase::EaseIn, "ease-in"},
+    {KineticEase::Anticipate, "anticipate"}, {KineticEase::Overshoot, "overshoot"},
 };
 
-constexpr TokenEntry kTokens[] = {
-    {"linear", KineticEase::Linear},         {"smooth", KineticEase::Smooth},
-    {"ease-out", KineticEase::EaseOut},      {"ease-in", KineticEase::EaseIn},
-    {"anticipate", KineticEase::Anticipate}, {"overshoot", KineticEase::Overshoot},
-};
-
-bool TokenMatches(const char* text, const char* token) noexcept {
-  for (;; ++text, ++token) {
-    const char a = *text == '_' ? '-' : *text;
-    const char b = *token == '_' ? '-' : *token;
+// Exact, except that '-' and '_' match each other.
+bool TokenMatches(std::string_view text, std::string_view token) noexcept {
+  if (text.size() != token.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char a = text[i] == '_' ? '-' : text[i];
+    const char b = token[i] == '_' ? '-' : token[i];
     if (a != b) return false;
-    if (a == '\0') return true;
   }
+  return true;
 }
 
 // Polynomial coefficients of one coordinate of the cubic Bezier from 0 to 1 through the
@@ -165,23 +165,13 @@ const wchar_t* KineticEaseName(KineticEase ease) noexcept {
   }
 }
 
-const char* KineticEaseToken(KineticEase ease) noexcept {
-  for (const TokenEntry& e : kTokens) {
-    if (e.ease == Named(ease)) return e.token;
-  }
-  return "smooth";
-}
+const char* KineticEaseToken(KineticEase ease) noexcept { return KeyOf(kTokens, Named(ease), "smooth"); }
 
 KineticEase KineticEaseFromToken(const char* token, bool* recognised) noexcept {
-  if (recognised != nullptr) *recognised = false;
-  if (token == nullptr) return KineticEase::Smooth;
-  for (const TokenEntry& e : kTokens) {
-    if (TokenMatches(token, e.token)) {
-      if (recognised != nullptr) *recognised = true;
-      return e.ease;
-    }
-  }
-  return KineticEase::Smooth;
+  KineticEase ease = KineticEase::Smooth;
+  const bool known = token != nullptr && FromKey(kTokens, token, &ease, TokenMatches);
+  if (recognised != nullptr) *recognised = known;
+  return ease;
 }
 
 double CubicEase::Apply(double progress) const noexcept {

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/EnumKeys.h"
+
 namespace zk {
 namespace {
+
+constexpr EnumKey<FramingFit> kFitKeys[] = {
+    {FramingFit::Fit, "fit"}, {FramingFit::Fill, "fill"}, {FramingFit::Stretch, "stretch"}};
 
 constexpr float kEpsilon = 0.0001f;
 constexpr float kMinBoxSize = 0.05f;
@@ -28,26 +33,10 @@ bool SourceFraming::HasCrop() const noexcept {
     return cropLeft > kEpsilon || cropTop > kEpsilon || cropRight > kEpsilon || cropBottom > kEpsilon;
 }
 
-std::string_view FramingFitKey(FramingFit fit) noexcept {
-    switch (fit) {
-        case FramingFit::Fill: return "fill";
-        case FramingFit::Stretch: return "stretch";
-        default: return "fit";
-    }
-}
+std::string_view FramingFitKey(FramingFit fit) noexcept { return KeyOf(kFitKeys, fit, "fit"); }
 
 bool ParseFramingFitKey(std::string_view key, FramingFit* fit) noexcept {
-    if (!fit) return false;
-    if (key == "fit") {
-        *fit = FramingFit::Fit;
-    } else if (key == "fill") {
-        *fit = FramingFit::Fill;
-    } else if (key == "stretch") {
-        *fit = FramingFit::Stretch;
-    } else {
-        return false;
-    }
-    return true;
+    return fit != nullptr && FromKey(kFitKeys, key, fit);
 }
 
 void NormalizeSourceFraming(SourceFraming& f) noexcept {

@@ -20,7 +20,9 @@ constexpr uint64_t Magnitude(int64_t v) noexcept {
   return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
 }
 
-int64_t MulDiv(int64_t a, int64_t b, int64_t c, bool round) noexcept {
+// a*b/c, saturated; *fits (when given) says whether the exact result fit 64 bits.
+int64_t MulDiv(int64_t a, int64_t b, int64_t c, bool round, bool* fits = nullptr) noexcept {
+  if (fits != nullptr) *fits = c != 0;
   if (c == 0) return 0;
   const bool negative = ((a < 0) != (b < 0)) != (c < 0);
   const uint64_t ua = Magnitude(a);
@@ -40,7 +42,10 @@ int64_t MulDiv(int64_t a, int64_t b, int64_t c, bool round) noexcept {
   }
   if (round && 2 * r >= uc) ++q;
   const u128 limit = negative ? (u128{1} << 63) : ((u128{1} << 63) - 1);
-  if (q > limit) q = limit;
+  if (q > limit) {
+    q = limit;
+    if (fits != nullptr) *fits = false;
+  }
   const uint64_t m = static_cast<uint64_t>(q);
   return negative ? static_cast<int64_t>(0 - m) : static_cast<int64_t>(m);
 }
@@ -144,6 +149,20 @@ int64_t MulDivRound(int64_t a, int64_t b, int64_t c) noexcept { return MulDiv(a,
 int64_t MulDivTruncate(int64_t a, int64_t b, int64_t c) noexcept { return MulDiv(a, b, c, false); }
 
 }  // namespace detail
+
+bool CheckedMulDivRound(int64_t a, int64_t b, int64_t c, int64_t* out) noexcept {
+  bool fits = false;
+  const int64_t r = MulDiv(a, b, c, true, &fits);
+  if (fits) *out = r;
+  return fits;
+}
+
+int64_t CheckedTicks::MulDiv(int64_t a, int64_t b, int64_t c) noexcept {
+  int64_t r = 0;
+  if (CheckedMulDivRound(a, b, c, &r)) return r;
+  ok_ = false;
+  return detail::MulDivRound(a, b, c);
+}
 
 int64_t TicksToFrame(int64_t ticks, Rational rate) noexcept {
   if (NoRate(rate)) return 0;
@@ -353,9 +372,9 @@ bool ParseTimeCodeEntry(std::wstring_view text, Rational rate, int64_t currentTi
     int64_t offset;
     if (!ParseDigits(s.substr(1), frames) || !EntryFramesToTicks(frames, rate, offset)) return false;
     int64_t result;
-    const bool overflow = s.front() == L'+' ? __builtin_add_overflow(currentTicks, offset, &result)
-                                            : __builtin_sub_overflow(currentTicks, offset, &result);
-    if (overflow) return false;
+    const bool fits = s.front() == L'+' ? CheckedAdd(currentTicks, offset, &result)
+                                        : CheckedSub(currentTicks, offset, &result);
+    if (!fits) return false;
     *outTicks = result;
     return true;
   }
@@ -392,7 +411,7 @@ bool ParseTimeCodeEntry(std::wstring_view text, Rational rate, int64_t currentTi
   if (!ParseDigits(s.substr(0, s.size() - trailingDots), number)) return false;
   static constexpr int64_t kUnitSeconds[] = {1, 60, 3600};
   int64_t totalSeconds;
-  if (__builtin_mul_overflow(number, kUnitSeconds[trailingDots - 1], &totalSeconds)) return false;
+  if (!CheckedMul(number, kUnitSeconds[trailingDots - 1], &totalSeconds)) return false;
   const i128 fps = NominalFps(rate);
   if (fps < 1 || fps > INT64_MAX) return false;
   if (totalSeconds > INT64_MAX / static_cast<int64_t>(fps)) return false;

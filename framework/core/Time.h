@@ -54,6 +54,76 @@ constexpr int64_t SaturatingMul(int64_t a, int64_t b) noexcept {
   return r;
 }
 
+// Tick arithmetic that reports overflow: true with the exact result in *out, or false
+// (leaving *out alone) when the true result lies outside the int64 range. For values that
+// come from outside (automation, files) where a saturated result would be wrong too.
+[[nodiscard]] constexpr bool CheckedAdd(int64_t a, int64_t b, int64_t* out) noexcept {
+  int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) return false;
+  *out = r;
+  return true;
+}
+[[nodiscard]] constexpr bool CheckedSub(int64_t a, int64_t b, int64_t* out) noexcept {
+  int64_t r = 0;
+  if (__builtin_sub_overflow(a, b, &r)) return false;
+  *out = r;
+  return true;
+}
+[[nodiscard]] constexpr bool CheckedMul(int64_t a, int64_t b, int64_t* out) noexcept {
+  int64_t r = 0;
+  if (__builtin_mul_overflow(a, b, &r)) return false;
+  *out = r;
+  return true;
+}
+// a*b/c from the exact 128-bit product, rounded half away from zero as
+// detail::MulDivRound rounds. False (leaving *out alone) when c is 0 or the result does
+// not fit 64 bits, where MulDivRound would give 0 or a saturated value.
+[[nodiscard]] bool CheckedMulDivRound(int64_t a, int64_t b, int64_t c, int64_t* out) noexcept;
+
+// A chain of checked operations with one sticky failure flag, so a caller checks once at
+// the end instead of after every step:
+//   CheckedTicks c;
+//   const int64_t end = c.Add(start, duration);
+//   const int64_t moved = c.Add(end, delta);
+//   if (!c.Check(moved >= 0) || !c.Ok()) return false;
+// Each step returns its exact result or, on overflow, the saturated value of the
+// Saturating* and MulDivRound helpers (0 for a zero divisor) and remembers the failure.
+class CheckedTicks {
+ public:
+  int64_t Add(int64_t a, int64_t b) noexcept {
+    int64_t r = 0;
+    if (CheckedAdd(a, b, &r)) return r;
+    ok_ = false;
+    return SaturatingAdd(a, b);
+  }
+  int64_t Sub(int64_t a, int64_t b) noexcept {
+    int64_t r = 0;
+    if (CheckedSub(a, b, &r)) return r;
+    ok_ = false;
+    return SaturatingSub(a, b);
+  }
+  int64_t Mul(int64_t a, int64_t b) noexcept {
+    int64_t r = 0;
+    if (CheckedMul(a, b, &r)) return r;
+    ok_ = false;
+    return SaturatingMul(a, b);
+  }
+  // Rounded half away from zero; c == 0 fails (and gives 0).
+  int64_t MulDiv(int64_t a, int64_t b, int64_t c) noexcept;
+  // Records a failure unless `condition` holds (a range the caller requires); answers Ok().
+  bool Check(bool condition) noexcept {
+    if (!condition) ok_ = false;
+    return ok_;
+  }
+  // Records a failure the caller detected itself.
+  void Refuse() noexcept { ok_ = false; }
+
+  bool Ok() const noexcept { return ok_; }
+
+ private:
+  bool ok_ = true;
+};
+
 // An SMPTE time code label. The four counts are never negative; `negative` says the time
 // was below zero and the counts hold its magnitude. `dropFrame` says the label counts in
 // drop-frame (printed with ';' before the frames). Hours do not wrap at 24.

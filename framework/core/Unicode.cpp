@@ -44,35 +44,35 @@ std::wstring ToWide(std::string_view utf8) {
             ++i;
             continue;
         }
-        std::size_t need = 0;
+        std::size_t length = 0;
         std::uint32_t cp = 0;
-        std::uint32_t minimum = 0;
-        if (c >= 0xC0 && c <= 0xDF) {
-            need = 1; cp = c & 0x1F; minimum = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2; cp = c & 0x0F; minimum = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF7) {
-            need = 3; cp = c & 0x07; minimum = 0x10000;
-        } else {
-            // A stray continuation byte or a lead byte no sequence may start with.
+        std::uint32_t lowest = 0;  // below it the form is overlong
+        if ((c & 0xE0) == 0xC0) {
+            length = 2; cp = c & 0x1F; lowest = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3; cp = c & 0x0F; lowest = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4; cp = c & 0x07; lowest = 0x10000;
+        }
+        // A sequence that is not whole and well formed gives U+FFFD for its lead byte
+        // alone; the bytes after it are read again as leads of their own, so every bad
+        // byte is one U+FFFD (C0 80 gives two), and a valid character that follows a
+        // cut-short sequence is never swallowed with it.
+        bool whole = length != 0 && n - i >= length;
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            if (IsContinuation(p[i + k])) {
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            } else {
+                whole = false;
+            }
+        }
+        if (!whole || cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out.push_back(static_cast<wchar_t>(kReplacement));
             ++i;
             continue;
         }
-        // Take the continuation bytes that are there; a sequence cut short by
-        // a non-continuation byte (or the end) is one U+FFFD and reading goes
-        // on at that byte.
-        std::size_t taken = 0;
-        while (taken < need && i + 1 + taken < n && IsContinuation(p[i + 1 + taken])) {
-            cp = (cp << 6) | (p[i + 1 + taken] & 0x3F);
-            ++taken;
-        }
-        i += 1 + taken;
-        if (taken < need || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(static_cast<wchar_t>(kReplacement));
-        } else {
-            out.push_back(static_cast<wchar_t>(cp));
-        }
+        out.push_back(static_cast<wchar_t>(cp));
+        i += length;
     }
     return out;
 }

@@ -12,9 +12,13 @@
 
 namespace zk {
 
-// UTF-8 bytes -> wide text, one code point per character. Each malformed,
-// truncated or overlong sequence, each encoded surrogate (D800..DFFF) and each
-// value above 10FFFF becomes one U+FFFD. Empty input gives empty text.
+// UTF-8 bytes -> wide text, one code point per character. Every byte that does
+// not begin a whole, shortest-form sequence of a scalar value (U+0000..U+10FFFF
+// without the surrogates D800..DFFF) becomes one U+FFFD, and decoding goes on at
+// the next byte: a truncated, overlong, surrogate or too-large sequence gives one
+// U+FFFD per byte (C0 80 gives two, ED A0 80 three), as do the bytes F5..FF. An
+// embedded NUL is an ordinary character. Empty input gives empty text; the result
+// never has more characters than the input has bytes.
 std::wstring ToWide(std::string_view utf8);
 
 // Wide text -> UTF-8 bytes. A surrogate code point or a value above 10FFFF

@@ -3,17 +3,107 @@
 #include "framework/platform/PathUtil.h"
 #include "framework/platform/UserRuntimeDir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
 namespace zk::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Opens (creating it with mode 0600) the lock file at `path` without following a link,
+// and keeps it only when it is a regular file the effective user owns. -1 otherwise.
+int OpenOwnLockFile(const fs::path& path)
+{
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+enum class TryLock { locked, busy, failed };
+
+TryLock TryLockExclusive(int fd)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return TryLock::locked;
+        if (errno == EINTR)
+            continue;
+        return errno == EWOULDBLOCK ? TryLock::busy : TryLock::failed;
+    }
+}
+
+void Unlock(int fd)
+{
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+}
+
+bool IsPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+} // namespace
+
+RuntimeFileLock::RuntimeFileLock(std::string_view name, std::chrono::milliseconds wait,
+                                 std::chrono::milliseconds poll)
+{
+    if (!IsPlainFileName(name))
+        return;
+    const fs::path folder = UserRuntimeDirectory();
+    if (folder.empty())
+        return;
+    path_ = folder / fs::path(std::string(name));
+    const int fd = OpenOwnLockFile(path_);
+    if (fd < 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const TryLock attempt = TryLockExclusive(fd);
+        if (attempt == TryLock::locked) {
+            state_ = RuntimeLockState::held;
+            descriptor_ = fd;
+            return;
+        }
+        if (attempt == TryLock::failed)
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            state_ = RuntimeLockState::busy;
+            break;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(poll, deadline - now));
+    }
+    ::close(fd);
+}
+
+RuntimeFileLock::~RuntimeFileLock()
+{
+    if (descriptor_ >= 0)
+        Unlock(descriptor_);
+}
+
 namespace detail {
 namespace {
 
@@ -84,28 +174,25 @@ DestinationPublishLock::DestinationPublishLock(const fs::path& destination, bool
         held_ = !strict;
         return;
     }
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = OpenOwnLockFile(lockFile);
     if (fd < 0) {
         held_ = !strict;
         return;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const TryLock attempt = TryLockExclusive(fd);
+    if (attempt == TryLock::locked) {
         held_ = true;
         descriptor_ = fd;
         return;
     }
-    const int err = errno;
     ::close(fd);
-    held_ = (err == EWOULDBLOCK) ? false : !strict;
+    held_ = attempt == TryLock::busy ? false : !strict;
 }
 
 DestinationPublishLock::~DestinationPublishLock()
 {
-    if (descriptor_ < 0)
-        return;
-    if (held_)
-        ::flock(descriptor_, LOCK_UN);
-    ::close(descriptor_);
+    if (descriptor_ >= 0)
+        Unlock(descriptor_);
 }
 
 DestinationRevision ReadDestinationRevision(const fs::path& path)

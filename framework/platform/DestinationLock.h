@@ -12,14 +12,57 @@
 //     its descriptor, so a process that ends, however it ends, leaves no lock
 //     held; the lock files themselves are never deleted.
 // Neither lock ever waits: a lock held by someone else is simply not granted.
+//
+// A RuntimeFileLock is the same advisory lock on a lock file the caller names, for a
+// caller that keys its destinations itself and may wait a moment for another holder.
+//
+// Every lock file is opened without following a link and accepted only when it is a
+// regular file the effective user owns (made with mode 0600), so that nobody else can
+// plant it or share it.
 
 #include "framework/platform/FileIdentity.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 namespace zk::platform {
+
+// What trying for a RuntimeFileLock came to.
+enum class RuntimeLockState {
+    held,        // this object holds the lock
+    busy,        // another holder kept it for the whole wait
+    unavailable, // no lock file could be had: no per-user folder, a bad name, or something
+                 // other than this user's regular file under the name
+};
+
+// An exclusive advisory lock (flock) on <per-user runtime folder>/<name> (see
+// UserRuntimeDir.h), held while the object lives; it dies with its descriptor, so a
+// process that ends leaves no lock held. The lock file is never deleted. Whether work
+// goes on without the lock when it is unavailable is the caller's choice.
+// Any thread; the constructor may sleep for up to `wait`.
+class RuntimeFileLock {
+public:
+    // Tries at once and then every `poll` until `wait` has passed. `name` is one plain
+    // file name (no separator, not "." or "..").
+    explicit RuntimeFileLock(std::string_view name, std::chrono::milliseconds wait = std::chrono::milliseconds(0),
+                             std::chrono::milliseconds poll = std::chrono::milliseconds(25));
+    ~RuntimeFileLock();
+    RuntimeFileLock(const RuntimeFileLock&) = delete;
+    RuntimeFileLock& operator=(const RuntimeFileLock&) = delete;
+
+    RuntimeLockState state() const { return state_; }
+    bool held() const { return state_ == RuntimeLockState::held; }
+    // The lock file; empty when there is no per-user folder or the name is refused.
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    RuntimeLockState state_ = RuntimeLockState::unavailable;
+    std::filesystem::path path_;
+    int descriptor_ = -1;
+};
 
 // Runs `action` while both locks of `path` are held (the publish lock in its
 // strict form). Returns whether it ran: false for an empty path or action,

@@ -1,5 +1,6 @@
 #include "framework/platform/DurableFile.h"
 
+#include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
 #include "framework/platform/DestinationLock.h"
 #include "framework/platform/PathUtil.h"
@@ -23,7 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<CommitStepHook> gCommitStepHook{nullptr};
+std::atomic<BackupCopyHook> gBackupCopyHook{nullptr};
 std::atomic<std::uint64_t> gSiblingCounter{0};
+constexpr int kMaxUnreadableCopies = 1000;
 
 void ReachStep(CommitStep step)
 {
@@ -66,16 +69,16 @@ void RemoveQuietly(const fs::path& path)
 
 std::string HexToken()
 {
-    std::uint64_t h = 0x14650fb0739d0383ULL;
+    // Distinct per process and run, not secret: the process id and two clocks, each
+    // folded in whole.
     const std::uint64_t values[] = {
         static_cast<std::uint64_t>(static_cast<std::int64_t>(::getpid())),
         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
     };
-    for (std::uint64_t v : values) {
-        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        h *= 0x100000001b3ULL;
-    }
+    std::uint64_t h = zk::kFnv1a64OffsetBasis;
+    for (std::uint64_t v : values)
+        h = zk::Fnv1a64Step(h, v);
     h ^= h >> 32;
     char text[16];
     std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(h & 0xffffffffULL));
@@ -87,11 +90,144 @@ bool IsLowerHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+// One or more digits of a staging token.
+bool IsTokenText(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (!IsLowerHexDigit(c))
+            return false;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies the regular file `source` into a file created at `destination`
+// (nothing may be there: a link planted under the name is never followed) with
+// the source's permission bits, and flushes it to the device. `hook` (may be
+// null) sees the byte count after each block and may fail the write there.
+// The caller removes `destination` after a failure.
+bool CopyBytes(const fs::path& source, const fs::path& destination, BackupCopyHook hook)
+{
+    // Without blocking: a FIFO at the source would wait for a writer forever.
+    // Only a regular file is copied.
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (in < 0)
+        return false;
+    struct stat status {};
+    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    const mode_t mode = status.st_mode & 0777;
+    const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    std::vector<char> block(64 * 1024);
+    std::uint64_t written = 0;
+    bool ok = true;
+    while (ok) {
+        const ssize_t n = ::read(in, block.data(), block.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = WriteAll(out, block.data(), static_cast<std::size_t>(n));
+        written += static_cast<std::uint64_t>(n);
+        if (ok && hook != nullptr && !hook(written)) {
+            errno = ENOSPC;
+            ok = false;
+        }
+    }
+    // The umask narrowed the bits at creation; the copy keeps the source's.
+    ok = ok && ::fchmod(out, mode) == 0 && FlushDescriptor(out);
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    return ok;
+}
+
+fs::path UnreadableCopyPath(const fs::path& path, int n)
+{
+    return PathWithSuffix(path, n == 0 ? std::wstring(L".unreadable") : L".unreadable." + std::to_wstring(n));
+}
+
+// The previous destination, whole, under the backup's staging name: its own
+// inode when a hard link can be made (no bytes move, no space is needed, and
+// the old file's permission bits do not matter), else a copy.
+bool StageBackup(const fs::path& destination, const fs::path& staging)
+{
+    struct stat status {};
+    if (::stat(destination.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const BackupCopyHook hook = gBackupCopyHook.load(std::memory_order_acquire);
+    if (hook == nullptr &&
+        ::linkat(AT_FDCWD, destination.c_str(), AT_FDCWD, staging.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        // The old destination was normally committed (and flushed) here; when
+        // someone else wrote it, flush it now. A file this user may not read
+        // cannot be flushed, but is no less whole for that.
+        FlushFile(staging);
+        return true;
+    }
+    return CopyBytes(destination, staging, hook);
+}
+
+// Makes the current destination the backup. The backup is replaced by one
+// rename and never written in place, so any failure leaves it as it was.
+bool RefreshBackup(const fs::path& destination, const fs::path& backup)
+{
+    const fs::path staging = StagingPathFor(backup);
+    if (staging.empty())
+        return false;
+    std::error_code ec;
+    if (backup.has_parent_path())
+        fs::create_directories(backup.parent_path(), ec);
+    RemoveQuietly(staging);
+    if (!StageBackup(destination, staging)) {
+        RemoveQuietly(staging);
+        return false;
+    }
+    ReachStep(CommitStep::BackupStaged);
+    if (::rename(staging.c_str(), backup.c_str()) != 0) {
+        RemoveQuietly(staging);
+        return false;
+    }
+    // A rename between two names of one inode (a backup that already was a
+    // link of the destination) does nothing and leaves the staging name.
+    RemoveQuietly(staging);
+    // Best effort, as for the destination's own rename: whether or not the
+    // entry reaches the device, the backup is one whole file.
+    FlushFolderOf(backup);
+    return true;
+}
+
 } // namespace
 
 void SetCommitStepHookForTesting(CommitStepHook hook)
 {
     gCommitStepHook.store(hook, std::memory_order_release);
+}
+
+void SetBackupCopyHookForTesting(BackupCopyHook hook)
+{
+    gBackupCopyHook.store(hook, std::memory_order_release);
 }
 
 // ---- Names ------------------------------------------------------------------------
@@ -119,7 +255,7 @@ fs::path StagingPathFor(const fs::path& destination)
 {
     if (destination.empty())
         return {};
-    return PathWithStemSuffix(destination, L".tmp-" + StagingFileToken());
+    return PathWithSuffix(destination, L".tmp-" + StagingFileToken());
 }
 
 fs::path BackupPathFor(const fs::path& destination)
@@ -134,19 +270,22 @@ bool IsStagingPathFor(const fs::path& candidate, const fs::path& destination)
     if (NormalizePathLexically(candidate.parent_path()) != NormalizePathLexically(destination.parent_path()))
         return false;
     const std::string name = candidate.filename().native();
+    const std::string_view nameView(name);
+    const std::string current = destination.filename().native() + ".tmp-";
+    if (nameView.size() > current.size() && nameView.substr(0, current.size()) == current &&
+        IsTokenText(nameView.substr(current.size()))) {
+        return true;
+    }
+    // The form of earlier versions: the token before the extension.
     const std::string prefix = destination.stem().native() + ".tmp-";
     const std::string extension = destination.extension().native();
-    if (name.size() <= prefix.size() + extension.size())
+    if (nameView.size() <= prefix.size() + extension.size())
         return false;
-    if (name.compare(0, prefix.size(), prefix) != 0)
+    if (nameView.substr(0, prefix.size()) != prefix)
         return false;
-    if (!extension.empty() && name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+    if (!extension.empty() && nameView.substr(nameView.size() - extension.size()) != extension)
         return false;
-    for (std::size_t i = prefix.size(); i < name.size() - extension.size(); ++i) {
-        if (!IsLowerHexDigit(name[i]))
-            return false;
-    }
-    return true;
+    return IsTokenText(nameView.substr(prefix.size(), nameView.size() - prefix.size() - extension.size()));
 }
 
 std::size_t RemoveStagingFilesFor(const fs::path& destination)
@@ -248,6 +387,44 @@ bool FlushDirectoryChanges(const fs::path& directory)
     return flushed;
 }
 
+bool WriteNewFileDurable(const fs::path& path, std::string_view bytes, std::error_code* error)
+{
+    if (error != nullptr)
+        error->clear();
+    const auto fail = [&](int err) {
+        if (error != nullptr)
+            *error = std::error_code(err, std::generic_category());
+        return false;
+    };
+    if (path.empty())
+        return fail(EINVAL);
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fail(errno);
+    int err = 0;
+    for (std::size_t done = 0; done < bytes.size() && err == 0;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            err = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (err == 0 && !FlushDescriptor(fd))
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
+        RemoveQuietly(path);
+        return fail(err);
+    }
+    return true;
+}
+
 bool FilesEqual(const fs::path& a, const fs::path& b)
 {
     std::error_code ec;
@@ -279,24 +456,39 @@ bool FilesEqual(const fs::path& a, const fs::path& b)
 
 bool CopyFileDurable(const fs::path& source, const fs::path& destination)
 {
+    const fs::path staging = StagingPathFor(destination);
+    if (staging.empty())
+        return false;
     std::error_code ec;
     if (destination.has_parent_path())
         fs::create_directories(destination.parent_path(), ec);
-    ec.clear();
-    fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
-    if (ec)
+    detail::DestinationLocalWriteLock localLock(destination, /*wait=*/true);
+    RemoveQuietly(staging);
+    if (!CopyBytes(source, staging, nullptr) || ::rename(staging.c_str(), destination.c_str()) != 0) {
+        RemoveQuietly(staging);
         return false;
-    if (!FlushFile(destination))
-        return false;
+    }
     return FlushFolderOf(destination);
+}
+
+bool MatchesUnreadableCopy(const fs::path& path)
+{
+    for (int n = 0; n < kMaxUnreadableCopies; ++n) {
+        const fs::path candidate = UnreadableCopyPath(path, n);
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(candidate, ec);
+        if (ec || status.type() == fs::file_type::not_found)
+            return false;
+        if (FilesEqual(path, candidate))
+            return true;
+    }
+    return false;
 }
 
 bool KeepUnreadableCopy(const fs::path& path)
 {
-    constexpr int kMaxCopies = 1000;
-    for (int n = 0; n < kMaxCopies; ++n) {
-        const std::wstring suffix = n == 0 ? std::wstring(L".unreadable") : L".unreadable." + std::to_wstring(n);
-        const fs::path candidate = PathWithSuffix(path, suffix);
+    for (int n = 0; n < kMaxUnreadableCopies; ++n) {
+        const fs::path candidate = UnreadableCopyPath(path, n);
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(candidate, ec);
         if (!ec && status.type() != fs::file_type::not_found) {
@@ -316,7 +508,8 @@ bool NativeReplaceFile(const fs::path& staging, const fs::path& destination)
     if (staging.empty() || destination.empty())
         return false;
     const fs::path nearby = PathWithSuffix(destination, L".replace-" + StagingFileToken() + L".tmp");
-    if (!CopyFileDurable(staging, nearby)) {
+    RemoveQuietly(nearby);
+    if (!CopyBytes(staging, nearby, nullptr)) {
         RemoveQuietly(nearby);
         return false;
     }
@@ -385,61 +578,76 @@ bool MoveFileNoReplace(const fs::path& from, const fs::path& to, std::error_code
 namespace {
 
 // CommitFile's work; the caller holds the destination's local write lock.
-bool CommitFileLocked(const fs::path& staging, const fs::path& destination, const fs::path& backup)
+CommitOutcome CommitFileLocked(const fs::path& staging, const fs::path& destination, const fs::path& backup,
+                               BackupRule rule)
 {
     if (!FlushFile(staging)) {
         RemoveQuietly(staging);
-        return false;
+        return CommitOutcome::Failed;
     }
     ReachStep(CommitStep::StagingFlushed);
     if (FilesEqual(staging, destination)) {
         RemoveQuietly(staging);
-        return true;
+        return CommitOutcome::Committed;
     }
+    bool backupKept = true;
     std::error_code ec;
-    if (!IsAbsent(fs::status(destination, ec))) {
-        if (!CopyFileDurable(destination, backup)) {
+    if (!IsAbsent(fs::status(destination, ec)) && !MatchesUnreadableCopy(destination)) {
+        backupKept = RefreshBackup(destination, backup);
+        if (!backupKept && rule == BackupRule::Required) {
             RemoveQuietly(staging);
-            return false;
+            return CommitOutcome::Failed;
         }
-        ReachStep(CommitStep::BackupCopied);
+        if (backupKept)
+            ReachStep(CommitStep::BackupCopied);
     }
     if (!ReplaceFileDurable(staging, destination)) {
         RemoveQuietly(staging);
-        return false;
+        return CommitOutcome::Failed;
     }
-    return true;
+    return backupKept ? CommitOutcome::Committed : CommitOutcome::CommittedWithoutBackup;
 }
 
 } // namespace
 
-bool CommitFile(const fs::path& staging, const fs::path& destination, const fs::path& backup)
+CommitOutcome CommitFileDetailed(const fs::path& staging, const fs::path& destination, const fs::path& backup,
+                                 BackupRule rule)
 {
     detail::DestinationLocalWriteLock localLock(destination, /*wait=*/true);
-    return CommitFileLocked(staging, destination, backup);
+    return CommitFileLocked(staging, destination, backup, rule);
+}
+
+bool CommitFile(const fs::path& staging, const fs::path& destination, const fs::path& backup)
+{
+    return CommitFileDetailed(staging, destination, backup, BackupRule::Required) == CommitOutcome::Committed;
 }
 
 bool CommitTextFile(const fs::path& destination, std::string_view bytes)
 {
+    return CommitTextFileDetailed(destination, bytes, BackupRule::Required) == CommitOutcome::Committed;
+}
+
+CommitOutcome CommitTextFileDetailed(const fs::path& destination, std::string_view bytes, BackupRule rule)
+{
     const fs::path staging = StagingPathFor(destination);
     if (staging.empty())
-        return false;
+        return CommitOutcome::Failed;
     // The staging name is the same for every commit of this destination in
     // the run: a second writer would remove or rewrite it under the first.
     detail::DestinationLocalWriteLock localLock(destination, /*wait=*/true);
     RemoveQuietly(staging);
     std::FILE* file = std::fopen(staging.c_str(), "wbe");
     if (file == nullptr)
-        return false;
+        return CommitOutcome::Failed;
     const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
     const bool flushed = std::fflush(file) == 0;
     const bool closed = std::fclose(file) == 0;
     if (written != bytes.size() || !flushed || !closed) {
         RemoveQuietly(staging);
-        return false;
+        return CommitOutcome::Failed;
     }
     ReachStep(CommitStep::StagingWritten);
-    return CommitFileLocked(staging, destination, BackupPathFor(destination));
+    return CommitFileLocked(staging, destination, BackupPathFor(destination), rule);
 }
 
 bool RestoreFile(const fs::path& source, const fs::path& destination)
@@ -447,7 +655,7 @@ bool RestoreFile(const fs::path& source, const fs::path& destination)
     const fs::path temporary = PathWithSuffix(destination, L".recovery-" + StagingFileToken() + L".tmp");
     detail::DestinationLocalWriteLock localLock(destination, /*wait=*/true);
     RemoveQuietly(temporary);
-    if (!CopyFileDurable(source, temporary)) {
+    if (!CopyBytes(source, temporary, nullptr)) {
         RemoveQuietly(temporary);
         return false;
     }
@@ -513,8 +721,10 @@ bool CreateFileAtomically(const fs::path& destination, const StagingProducer& pr
 
 bool CopyFileAtomically(const fs::path& source, const fs::path& destination)
 {
+    // The staging file is private to this write and renamed into place after
+    // the checks, so the bytes go straight into it.
     return CreateFileAtomically(destination,
-                                [&source](const fs::path& staging) { return CopyFileDurable(source, staging); });
+                                [&source](const fs::path& staging) { return CopyBytes(source, staging, nullptr); });
 }
 
 } // namespace zk::platform

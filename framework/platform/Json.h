@@ -162,6 +162,7 @@ public:
     // indent x depth spaces, "key": value, and a final newline. Members in key
     // order, so equal values give identical bytes. Doubles use 17 significant
     // digits (2.0 -> "2", 0.1 -> "0.10000000000000001"); NaN and infinities "0".
+    // Control characters in strings are escaped, so the text always parses.
     std::string Write(int indent = 0) const;
     // The same text under a byte limit (a text of exactly maxBytes succeeds)
     // and a cancellation test polled about every 4096 bytes. On failure *out is
@@ -175,6 +176,9 @@ public:
     // Parses UTF-8 JSON text (a leading byte-order mark is skipped). Nesting
     // deeper than 100 is refused; `cancelled` is polled every 4096 bytes; a
     // repeated key keeps its last value unless rejectDuplicateKeys is set.
+    // A raw control character (U+0000..U+001F) inside a string is refused
+    // ("control character in string"); an unpaired surrogate escape becomes
+    // U+FFFD and whatever follows it is read as usual.
     // Success: *out replaced, true. Failure: *out untouched, false, *error =
     // message + " at byte N" (N counted after a byte-order mark), e.g.
     // "trailing content at byte 5". A null out returns false with no message.

@@ -228,6 +228,8 @@ private:
         return Append(text, bytes, scratch.size());
     }
 
+    static bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
     static int HexValue(char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -251,11 +253,11 @@ private:
     bool ParseString(std::string& text) {
         ++pos_;  // opening quote
         for (;;) {
-            // Copy a run up to the next quote or backslash, looking at most up
-            // to the next cancellation checkpoint.
+            // Copy a run up to the next quote, backslash or control character,
+            // looking at most up to the next cancellation checkpoint.
             const std::size_t limit = checkpoint_ < n_ ? checkpoint_ : n_;
             std::size_t end = pos_;
-            while (end < limit && p_[end] != '"' && p_[end] != '\\') ++end;
+            while (end < limit && p_[end] != '"' && p_[end] != '\\' && !IsControl(p_[end])) ++end;
             if (end > pos_) {
                 if (!Append(text, p_ + pos_, end - pos_)) return false;
                 pos_ = end;
@@ -269,6 +271,8 @@ private:
                 ++pos_;
                 return true;
             }
+            // JSON text carries U+0000..U+001F inside strings only as escapes.
+            if (IsControl(p_[pos_])) return Fail("control character in string");
             // Backslash.
             if (pos_ + 1 >= n_) return Fail("unterminated escape");
             const char e = p_[pos_ + 1];
@@ -290,17 +294,20 @@ private:
                     if (unit >= 0xDC00 && unit <= 0xDFFF) {
                         cp = kReplacement;  // a low surrogate on its own
                     } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+                        cp = kReplacement;  // unless a low surrogate follows
                         if (n_ - pos_ >= 2 && p_[pos_] == '\\' && p_[pos_ + 1] == 'u') {
+                            const std::size_t next = pos_;
                             pos_ += 2;
                             std::uint32_t low = 0;
                             if (!ReadHex4(low)) return false;
                             if (low >= 0xDC00 && low <= 0xDFFF) {
                                 cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
                             } else {
-                                cp = kReplacement;  // the second unit goes with it
+                                // Only the lone high surrogate is lost: the escape
+                                // after it is a character of its own (or the start
+                                // of a pair) and is read again as such.
+                                pos_ = next;
                             }
-                        } else {
-                            cp = kReplacement;
                         }
                     }
                     if (!AppendCodePoint(text, cp)) return false;

@@ -1,5 +1,6 @@
 #include "framework/platform/PathUtil.h"
 
+#include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
 
 #include <algorithm>
@@ -123,13 +124,9 @@ fs::path NormalizePathLexically(const fs::path& path)
 
 std::uint64_t PathTextKey(const fs::path& path)
 {
-    const std::wstring text = zk::ToWide(path.native());
-    std::uint64_t h = 0x14650fb0739d0383ULL;
-    for (wchar_t c : text) {
-        h ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(c)));
-        h *= 0x100000001b3ULL;
-    }
-    return h;
+    // Lock and record files already on disk are named with this basis.
+    constexpr std::uint64_t kPathKeyBasis = 0x14650fb0739d0383;
+    return zk::Fnv1a64(std::wstring_view(zk::ToWide(path.native())), kPathKeyBasis);
 }
 
 fs::path UserHomeDirectory()

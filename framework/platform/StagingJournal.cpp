@@ -7,7 +7,12 @@
 #include "framework/platform/PathUtil.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -21,11 +26,120 @@ bool IsAbsent(const fs::file_status& status)
     return status.type() == fs::file_type::none || status.type() == fs::file_type::not_found;
 }
 
+std::mutex gProcessJournalMutex;
+fs::path gProcessJournalDirectory;
+
 void RemoveRecordFiles(const fs::path& record)
 {
     std::error_code ec;
     fs::remove(record, ec);
     fs::remove(BackupPathFor(record), ec);
+}
+
+// The 16 hex digits naming the records of an output.
+std::string OutputKeyText(const fs::path& output)
+{
+    char key[24];
+    std::snprintf(key, sizeof key, "%016llx",
+                  static_cast<unsigned long long>(PathTextKey(NormalizePathLexically(output))));
+    return key;
+}
+
+// The owner of the record no longer writes: its process has ended, or its id
+// now belongs to this process in another run.
+bool OwnerGone(const StagingRecord& record, const std::function<bool(std::uint64_t)>& processIsRunning)
+{
+    if (!record.ownerRun.empty() && record.ownerProcessId == CurrentProcessId() &&
+        record.ownerRun != StagingFileToken()) {
+        return true;
+    }
+    return !(processIsRunning && processIsRunning(record.ownerProcessId));
+}
+
+// The backup's staging file that the record's run made while keeping the
+// previous output as backup (same run token), or empty for a staging name
+// that carries no token in the current form.
+fs::path BackupStagingOf(const StagingRecord& record)
+{
+    const std::string name = record.stagingPath.filename().native();
+    const std::string prefix = record.outputPath.filename().native() + ".tmp-";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return {};
+    return PathWithSuffix(BackupPathFor(record.outputPath), L".tmp-" + zk::ToWide(name.substr(prefix.size())));
+}
+
+// Removes one staging file named by a record. False when it is there but could
+// not be removed (or is not a regular file): the record then stays.
+bool RemoveStagingFile(const fs::path& staging, StagingSweepResult& result)
+{
+    std::error_code statusError;
+    const fs::file_status status = fs::status(staging, statusError);
+    if (IsAbsent(status))
+        return true;
+    if (statusError || status.type() != fs::file_type::regular)
+        return false;
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(staging, sizeError);
+    if (sizeError || !RemoveFile(staging))
+        return false;
+    ++result.removedFiles;
+    result.removedBytes += size;
+    result.removedNames.push_back(zk::ToWide(staging.filename().native()));
+    return true;
+}
+
+// Sweeps the record files of `directory`; with a non-empty `output` only the
+// valid records of that output.
+StagingSweepResult SweepRecords(const fs::path& directory, const fs::path& output,
+                                const std::function<bool(std::uint64_t)>& processIsRunning)
+{
+    StagingSweepResult result;
+    if (AppSandboxActive() || directory.empty())
+        return result;
+    std::error_code ec;
+    if (!fs::is_directory(directory, ec) || ec)
+        return result;
+    const fs::path normalOutput = output.empty() ? fs::path() : NormalizePathLexically(output);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "-" + text + ".json".
+    std::string nameEnd;
+    if (!output.empty()) {
+        nameEnd += '-';
+        nameEnd += OutputKeyText(normalOutput);
+    }
+    nameEnd += ".json";
+
+    std::vector<fs::path> records;
+    fs::directory_iterator it(directory, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code statusError;
+        const std::string name = it->path().filename().native();
+        if (it->is_regular_file(statusError) && !statusError && it->path().extension() == ".json" &&
+            name.size() > nameEnd.size() && name.compare(name.size() - nameEnd.size(), nameEnd.size(), nameEnd) == 0) {
+            records.push_back(it->path());
+        }
+    }
+    std::sort(records.begin(), records.end());
+
+    for (const fs::path& recordFile : records) {
+        const std::optional<StagingRecord> record = StagingJournal::ReadRecord(recordFile);
+        if (!output.empty() && (!record || record->outputPath != normalOutput))
+            continue; // another output's record, or one the start-up sweep judges
+        if (!record) {
+            RemoveRecordFiles(recordFile);
+            ++result.discardedRecords;
+            continue;
+        }
+        if (!OwnerGone(*record, processIsRunning))
+            continue;
+        if (!RemoveStagingFile(record->stagingPath, result))
+            continue;
+        const fs::path backupStaging = BackupStagingOf(*record);
+        if (!backupStaging.empty() && !RemoveStagingFile(backupStaging, result))
+            continue;
+        RemoveRecordFiles(recordFile);
+    }
+    std::sort(result.removedNames.begin(), result.removedNames.end());
+    return result;
 }
 
 } // namespace
@@ -40,14 +154,18 @@ bool StagingJournalAvailable()
     return !AppSandboxActive();
 }
 
+bool ProcessIsRunning(std::uint64_t processId)
+{
+    if (processId == 0 || processId > static_cast<std::uint64_t>(INT_MAX))
+        return false;
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
 fs::path StagingJournal::RecordPathFor(const fs::path& output, std::uint64_t processId) const
 {
     if (processId == 0 || directory.empty() || output.empty())
         return {};
-    char name[64];
-    std::snprintf(name, sizeof name, "%llu-%016llx.json", static_cast<unsigned long long>(processId),
-                  static_cast<unsigned long long>(PathTextKey(NormalizePathLexically(output))));
-    return directory / name;
+    return directory / (std::to_string(processId) + "-" + OutputKeyText(output) + ".json");
 }
 
 bool StagingJournal::Record(const fs::path& output, const fs::path& staging, std::uint64_t processId) const
@@ -71,6 +189,9 @@ bool StagingJournal::Record(const fs::path& output, const fs::path& staging, std
     Json record = Json::MakeObject();
     record.Set("version", Json(std::int64_t{1}));
     record.Set("owner_process_id", Json(processId));
+    // The run, so that a later run given the same process id tells itself apart.
+    if (processId == CurrentProcessId())
+        record.Set("owner_run", Json(zk::ToUtf8(StagingFileToken())));
     record.Set("output_path", Json(normalOutput.native()));
     record.Set("staging_path", Json(normalStaging.native()));
     return Json::WriteFile(RecordPathFor(normalOutput, processId), record, 2);
@@ -96,6 +217,7 @@ std::optional<StagingRecord> StagingJournal::ReadRecord(const fs::path& recordFi
     const fs::path staging(zk::ToUtf8(json["staging_path"].AsWide()));
     StagingRecord record;
     record.ownerProcessId = json["owner_process_id"].AsUint(0);
+    record.ownerRun = json["owner_run"].AsWide();
     record.outputPath = NormalizePathLexically(output);
     record.stagingPath = NormalizePathLexically(staging);
     // The absolute test is made on the stored text: normalising would anchor a
@@ -110,49 +232,43 @@ std::optional<StagingRecord> StagingJournal::ReadRecord(const fs::path& recordFi
 
 StagingSweepResult StagingJournal::Sweep(const std::function<bool(std::uint64_t)>& processIsRunning) const
 {
-    StagingSweepResult result;
-    if (AppSandboxActive() || directory.empty())
-        return result;
-    std::error_code ec;
-    if (!fs::is_directory(directory, ec) || ec)
-        return result;
+    return SweepRecords(directory, {}, processIsRunning);
+}
 
-    std::vector<fs::path> records;
-    fs::directory_iterator it(directory, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code statusError;
-        if (it->is_regular_file(statusError) && !statusError && it->path().extension() == ".json")
-            records.push_back(it->path());
-    }
-    std::sort(records.begin(), records.end());
+StagingSweepResult StagingJournal::SweepOutput(const fs::path& output,
+                                               const std::function<bool(std::uint64_t)>& processIsRunning) const
+{
+    if (output.empty())
+        return {};
+    return SweepRecords(directory, output, processIsRunning);
+}
 
-    for (const fs::path& recordFile : records) {
-        const std::optional<StagingRecord> record = ReadRecord(recordFile);
-        if (!record) {
-            RemoveRecordFiles(recordFile);
-            ++result.discardedRecords;
-            continue;
-        }
-        if (processIsRunning && processIsRunning(record->ownerProcessId))
-            continue;
+void SetProcessStagingJournal(const fs::path& directory)
+{
+    std::lock_guard<std::mutex> lock(gProcessJournalMutex);
+    gProcessJournalDirectory = directory;
+}
 
-        std::error_code statusError;
-        const fs::file_status status = fs::status(record->stagingPath, statusError);
-        if (!IsAbsent(status)) {
-            if (statusError || status.type() != fs::file_type::regular)
-                continue;
-            std::error_code sizeError;
-            const std::uintmax_t size = fs::file_size(record->stagingPath, sizeError);
-            if (sizeError || !RemoveFile(record->stagingPath))
-                continue;
-            ++result.removedFiles;
-            result.removedBytes += size;
-            result.removedNames.push_back(zk::ToWide(record->stagingPath.filename().native()));
-        }
-        RemoveRecordFiles(recordFile);
-    }
-    std::sort(result.removedNames.begin(), result.removedNames.end());
-    return result;
+StagingJournal ProcessStagingJournal()
+{
+    std::lock_guard<std::mutex> lock(gProcessJournalMutex);
+    return StagingJournal{gProcessJournalDirectory};
+}
+
+StagingRecordScope::StagingRecordScope(const StagingJournal& journal, const fs::path& output)
+    : journal_(journal)
+{
+    if (journal_.directory.empty() || output.empty() || !StagingJournalAvailable())
+        return;
+    output_ = NormalizePathLexically(output);
+    journal_.SweepOutput(output_, ProcessIsRunning);
+    recorded_ = journal_.Record(output_, StagingPathFor(output_), CurrentProcessId());
+}
+
+StagingRecordScope::~StagingRecordScope()
+{
+    if (recorded_)
+        journal_.Clear(output_, CurrentProcessId());
 }
 
 } // namespace zk::platform

@@ -1,23 +1,33 @@
 #pragma once
 
 // A journal of long writes in progress, so that staging files left by a
-// process that died before its commit are found and removed at the next start.
+// process that died before its commit are found and removed later: at the
+// next start (Sweep) or at the next write of the same destination (SweepOutput).
 //
 // One small JSON record per write, in a folder of the journal's own:
 //   <folder>/<owner process id>-<16 hex digits of the output key>.json
-//   { "version": 1, "owner_process_id": N, "output_path": "...", "staging_path": "..." }
+//   { "version": 1, "owner_process_id": N, "owner_run": "<token>",
+//     "output_path": "...", "staging_path": "..." }
 // written durably (DurableFile.h). The writer of a staging file calls Record
 // before its first byte and Clear after the commit (or after removing the
-// staging file itself). At start-up the application calls Sweep once, with a
-// test whether a process still runs: staging files of dead owners go, records
-// of running owners stay. The journal never touches a destination.
+// staging file itself); StagingRecordScope does both. A sweep removes only
+// what a record names, and only once its owner is gone: the staging file, and
+// the backup's staging file of the same run (StagingPathFor of the backup,
+// with the recorded run's token). The journal never touches a destination,
+// and never a file no record names.
+//
+// "Gone": the owner process no longer runs (the caller's test, normally
+// ProcessIsRunning), or its id now belongs to this very process in a later
+// run (the run token differs), so a reused process id never keeps a dead
+// run's files alive.
 //
 // Only staging files beside their destination in the usual form
 // (IsStagingPathFor) are ever recorded or removed. With the App Sandbox
 // (APP_SANDBOX_CONTAINER_ID set) the journal does nothing.
 //
-// No locks: each record belongs to one writer (process id and output in its
-// name); Sweep is meant for one thread at start-up.
+// No locks inside: each record belongs to one writer (process id and output
+// in its name); Sweep is meant for one thread at start-up, SweepOutput for the
+// writer of that output while it keeps other writers of it away.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,8 +44,13 @@ std::uint64_t CurrentProcessId();
 // True when the journal works (not sandboxed).
 bool StagingJournalAvailable();
 
+// True while a process of that id exists (also one of another user). Id 0 is
+// never running.
+bool ProcessIsRunning(std::uint64_t processId);
+
 struct StagingRecord {
     std::uint64_t ownerProcessId = 0;
+    std::wstring ownerRun;             // the owner's StagingFileToken(); empty in older records
     std::filesystem::path outputPath;  // the destination, absolute and lexically normal
     std::filesystem::path stagingPath; // its staging file, lexically normal
 };
@@ -67,11 +82,44 @@ struct StagingJournal {
     // Reads one record file; nothing when it is not a valid record (or sandboxed).
     static std::optional<StagingRecord> ReadRecord(const std::filesystem::path& recordFile);
 
-    // Removes the staging files of records whose owner no longer runs
-    // (`processIsRunning` empty or answering false) and those records; deletes
-    // invalid record files. A staging file that cannot be removed keeps its
-    // record for a later sweep.
+    // Removes the staging files of records whose owner is gone
+    // (`processIsRunning` empty or answering false, or the id reused by this
+    // process) and those records; deletes invalid record files. A staging file
+    // that cannot be removed keeps its record for a later sweep.
     StagingSweepResult Sweep(const std::function<bool(std::uint64_t processId)>& processIsRunning) const;
+
+    // Sweep limited to the records of one output (any owner), for the writer
+    // about to write it again. Invalid records of other outputs are left.
+    StagingSweepResult SweepOutput(const std::filesystem::path& output,
+                                   const std::function<bool(std::uint64_t processId)>& processIsRunning) const;
+};
+
+// The journal this process records its own long writes in. Empty (no folder,
+// nothing recorded) until the application names its folder at start-up, where
+// it also sweeps it: SetProcessStagingJournal(folder);
+// ProcessStagingJournal().Sweep(ProcessIsRunning). Any thread.
+void SetProcessStagingJournal(const std::filesystem::path& directory);
+StagingJournal ProcessStagingJournal();
+
+// A write of `output` by this process, recorded in `journal` for the lifetime
+// of the scope: construction first sweeps what dead runs left for the same
+// output (SweepOutput with ProcessIsRunning), then records the write with
+// StagingPathFor(output); destruction clears the record. With a journal
+// without folder, or when the record cannot be written, the write simply goes
+// on unrecorded.
+class StagingRecordScope {
+public:
+    StagingRecordScope(const StagingJournal& journal, const std::filesystem::path& output);
+    ~StagingRecordScope();
+    StagingRecordScope(const StagingRecordScope&) = delete;
+    StagingRecordScope& operator=(const StagingRecordScope&) = delete;
+
+    bool recorded() const { return recorded_; }
+
+private:
+    StagingJournal journal_;
+    std::filesystem::path output_;
+    bool recorded_ = false;
 };
 
 } // namespace zk::platform

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "framework/core/Hash.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
 #include "framework/platform/UserRuntimeDir.h"
@@ -25,7 +26,7 @@ using zk::test::WriteText;
 
 // The lock file a save of `destination` takes (in the private runtime folder).
 inline std::filesystem::path SaveLockPathFor(const std::filesystem::path& destination) {
-    const uint64_t key = Fnv1a64(NormalizedProjectFilePath(destination).string());
+    const uint64_t key = zk::Fnv1a64(NormalizedProjectFilePath(destination).string());
     char hex[17];
     const auto result = std::to_chars(hex, hex + sizeof hex, key, 16);
     return zk::platform::UserRuntimeDirectory() / ("zoa-project-save-" + std::string(hex, result.ptr) + ".lock");

@@ -221,7 +221,7 @@ std::wstring AudioEditDisabledReason(const Project& project, const Sequence* seq
   const Track* track = sequence->FindTrackOfClip(clip->id);
   if (track && track->Read().locked) return kLocked;
   int64_t span = 0;
-  if (__builtin_sub_overflow(clip->sourceOut, clip->sourceIn, &span)) {
+  if (!zk::CheckedSub(clip->sourceOut, clip->sourceIn, &span)) {
     span = clip->sourceOut > clip->sourceIn ? kMax : 0;
   }
   span = zk::SaturatingAdd(span, kBothHandlesTicks);

@@ -1,8 +1,10 @@
 #include "project/Clip.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Time.h"
 
 namespace mt::project {
@@ -27,22 +29,30 @@ int64_t LongestSpanWithin(const Clip& clip, int64_t above, int64_t duration, zk:
 
 }  // namespace
 
-const char* ClipKindKey(ClipKind kind) noexcept {
-  switch (kind) {
-    case ClipKind::Audio: return "audio";
-    case ClipKind::Title: return "title";
-    case ClipKind::Nested: return "nested";
-    case ClipKind::Adjustment: return "adjustment";
-    case ClipKind::Transcript: return "transcript";
-    case ClipKind::Graphic: return "graphic";
-    case ClipKind::Blank: return "blank";
-    case ClipKind::Visualization: return "visualization";
-    case ClipKind::Backdrop: return "backdrop";
-    case ClipKind::Particle: return "particle";
-    case ClipKind::Caption: return "caption";
-    case ClipKind::Vuzer:
-    default: return "video";
-  }
+namespace {
+
+constexpr zk::EnumKey<ClipKind> kClipKindKeys[] = {
+    {ClipKind::Vuzer, "video"},
+    {ClipKind::Audio, "audio"},
+    {ClipKind::Title, "title"},
+    {ClipKind::Nested, "nested"},
+    {ClipKind::Adjustment, "adjustment"},
+    {ClipKind::Transcript, "transcript"},
+    {ClipKind::Graphic, "graphic"},
+    {ClipKind::Blank, "blank"},
+    {ClipKind::Visualization, "visualization"},
+    {ClipKind::Backdrop, "backdrop"},
+    {ClipKind::Particle, "particle"},
+    {ClipKind::Caption, "caption"},
+};
+static_assert(std::size(kClipKindKeys) == kLastClipKind + 1, "one key per clip kind");
+
+}  // namespace
+
+const char* ClipKindKey(ClipKind kind) noexcept { return zk::KeyOf(kClipKindKeys, kind, "video"); }
+
+bool ClipKindFromKey(std::string_view key, ClipKind* out) noexcept {
+  return out != nullptr && zk::FromKey(kClipKindKeys, key, out);
 }
 
 Effect* Clip::FindEffect(uint64_t effectId) noexcept {
@@ -98,7 +108,7 @@ int64_t Clip::SourceTicksIgnoringFreeze(int64_t t) const noexcept {
   if (cycle.playCount > 0) {
     const int64_t total = zk::SaturatingMul(cycle.cycleDuration, static_cast<int64_t>(cycle.playCount));
     int64_t loopEnd = 0;
-    if (!__builtin_add_overflow(cycle.cycleStart, total, &loopEnd)) position = std::min(position, loopEnd - 1);
+    if (zk::CheckedAdd(cycle.cycleStart, total, &loopEnd)) position = std::min(position, loopEnd - 1);
   }
   const int64_t r = std::max<int64_t>(zk::SaturatingSub(position, cycle.cycleStart), 0);
   const uint64_t pass = static_cast<uint64_t>(r) / static_cast<uint64_t>(cycle.cycleDuration);
@@ -226,12 +236,12 @@ void Clip::ClampFadesToDuration() noexcept {
   int64_t sum = 0;
   if (fadeIn < 0) {
     fadeIn = 0;
-  } else if (!__builtin_add_overflow(d, fadeInOffset, &sum)) {
+  } else if (zk::CheckedAdd(d, fadeInOffset, &sum)) {
     fadeIn = std::min(fadeIn, sum);
   }
   if (fadeOut < 0) {
     fadeOut = 0;
-  } else if (!__builtin_add_overflow(d, fadeOutBeyond, &sum)) {
+  } else if (zk::CheckedAdd(d, fadeOutBeyond, &sum)) {
     fadeOut = std::min(fadeOut, sum);
   }
   const int64_t visibleIn = std::max<int64_t>(zk::SaturatingSub(fadeIn, fadeInOffset), 0);
@@ -295,7 +305,18 @@ int64_t Clip::SyncDurationToSource(zk::Rational frameRate) noexcept {
 
 bool Clip::FitSourceToDuration(int64_t duration, Edge edge, zk::Rational frameRate) noexcept {
   if (duration <= 0) return false;
-  int64_t span = SourceSpanForDuration(duration, frameRate);
+  int64_t span = 0;
+  if (edge == Edge::Head && timelineDuration > 0 && sourceOut > sourceIn) {
+    // The head moves by the change of duration, and the new head shows the source the
+    // clip showed (or would show) there. Several spans can last `duration` when frames
+    // are rounded, so the one the time mapping gives is taken when it fits: a span that
+    // does not fill its last frame keeps that short frame at the tail, and the source
+    // under every frame that stays is the same as before.
+    const int64_t moved = SourceOffsetFor(zk::SaturatingSub(timelineDuration, duration));
+    const int64_t mapped = zk::SaturatingSub(zk::SaturatingSub(sourceOut, sourceIn), moved);
+    if (mapped > 0 && DurationForSourceSpan(mapped, frameRate) == duration) span = mapped;
+  }
+  if (span == 0) span = SourceSpanForDuration(duration, frameRate);
   if (span == 0) {
     // No span lasts exactly `duration`: take the longest that does not exceed it.
     const int64_t estimate = SourceOffsetFor(duration);

@@ -1,10 +1,11 @@
 #pragma once
 // One placement on a track: which source it shows, which stretch of it, where and how
 // long on the timeline, how fast and in which direction, and everything applied to it.
-// A plain value: every field is owned by the clip and copies are deep; other objects are
-// named only by id (0 = none). Tracks hold clips through shared pointers and copy a clip
-// before changing it, so a clip that sits in a track is never changed in place once
-// shared.
+// A plain value: every field is owned by the clip and copies are deep, except the record
+// of what only some kinds carry (ClipExtras), which copies share until one of them writes
+// to it; other objects are named only by id (0 = none). Tracks hold clips through shared
+// pointers and copy a clip before changing it, so a clip that sits in a track is never
+// changed in place once shared.
 //
 // Times are int64 ticks (zk::kTicksPerSecond per second). The clip occupies
 //   [timelineStart, timelineStart + timelineDuration)   on the timeline and shows
@@ -18,20 +19,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "framework/core/Color.h"
 #include "framework/core/Curve.h"
 #include "framework/core/Time.h"
+#include "project/ClipExtras.h"
+#include "project/ClipEdge.h"
 #include "project/Mask.h"
 #include "project/Motion.h"
-#include "project/TitleText.h"
-#include "project/ClipGenerators.h"
-#include "project/captions/Transcript.h"
 #include "project/effects/Effect.h"
 #include "project/graphics/GraphicDefinition.h"
-#include "project/graphics/GraphicInstance.h"
 
 namespace mt::project {
 
@@ -42,17 +42,20 @@ enum class ClipKind : int32_t {
   Nested = 3,          // the sequence sourceId
   Adjustment = 4,      // no source: its effects apply to the tracks below
   Transcript = 5,      // the clip's own transcript, timed against media sourceId
-  Graphic = 6,         // the graphic definition graphic.definitionId
-  Blank = 7,           // solid blankColor
-  Visualization = 8,   // music visualization of media sourceId over blankColor
-  Backdrop = 9,        // generated backdrop backdrop.type
-  Particle = 10,       // particle system with particle.params
-  Caption = 11,        // captions of the transcript clip caption.transcriptClip
+  Graphic = 6,         // the graphic definition Extras().graphic.definitionId
+  Blank = 7,           // solid Extras().blankColor
+  Visualization = 8,   // music visualization of media sourceId over Extras().blankColor
+  Backdrop = 9,        // generated backdrop Extras().backdrop.type
+  Particle = 10,       // particle system with Extras().particle.params
+  Caption = 11,        // captions of the transcript clip Extras().caption.transcriptClip
 };
 inline constexpr int32_t kLastClipKind = 11;
 
 // File key of a clip kind ("video", "audio", ...); an unknown value gives "video".
 const char* ClipKindKey(ClipKind kind) noexcept;
+// The clip kind of exactly `key`: true with *out set; false (*out untouched) for any
+// other text or a null `out`.
+bool ClipKindFromKey(std::string_view key, ClipKind* out) noexcept;
 
 enum class BlendMode : int32_t {
   Normal = 0,
@@ -77,6 +80,8 @@ struct Speed {
   zk::Rational rate{1, 1};
   bool reverse = false;  // plays the source range backwards
   bool preservePitch = true;
+
+  friend bool operator==(const Speed&, const Speed&) = default;
 };
 
 // Crop of each edge, animatable.
@@ -85,6 +90,8 @@ struct Crop {
   zk::Curve top;
   zk::Curve right;
   zk::Curve bottom;
+
+  friend bool operator==(const Crop&, const Crop&) = default;
 };
 
 inline constexpr size_t kMaxChannelLevels = 64;
@@ -93,6 +100,8 @@ struct AudioLevels {
   zk::Curve gainDb;  // decibels
   zk::Curve pan;
   std::vector<double> channelLevels;  // at most kMaxChannelLevels, each 0..1
+
+  friend bool operator==(const AudioLevels&, const AudioLevels&) = default;
 };
 
 // A loop inside the source of an animated image: with cycleDuration > 0 the source
@@ -103,32 +112,20 @@ struct AnimatedImageCycle {
   int64_t cycleDuration = 0;  // 0 = no loop
   int32_t playCount = 0;      // 0 = forever
   bool pingPong = false;
-};
 
-// What a Caption clip draws: the transcript clip it captions and its caption style.
-struct ClipCaption {
-  uint64_t transcriptClip = 0;
-  uint64_t style = 0;  // 0 = the default style
+  friend bool operator==(const AnimatedImageCycle&, const AnimatedImageCycle&) = default;
 };
 
 inline constexpr size_t kMaxClipMasks = 32;
 
 struct Clip {
   // The edge of a clip that moves when its source range is refitted.
-  enum class Edge : int32_t { Head = 0, Tail = 1 };
+  using Edge = ClipEdge;
 
   uint64_t id = 0;
   ClipKind kind = ClipKind::Vuzer;
   uint64_t sourceId = 0;
   int32_t streamIndex = 0;
-  int64_t nestedSourceDuration = 0;  // a nested source's duration as stored, 0 = none
-  TitleText title;
-  Transcript transcript;
-  GraphicInstance graphic;
-  BackdropInstance backdrop;
-  ParticleInstance particle;
-  ClipCaption caption;
-  zk::Color blankColor{0.0f, 0.0f, 0.0f, 1.0f};
   int64_t sourceIn = 0;
   int64_t sourceOut = 0;  // exclusive
   int64_t timelineStart = 0;
@@ -139,12 +136,7 @@ struct Clip {
   int64_t freezeSourceTick = 0;
   uint64_t linkGroupId = 0;  // clips sharing a non-zero link group are linked
   uint64_t groupId = 0;      // clips sharing a non-zero group are linked as well
-  bool nestedAudioOnTrack = false;
-  bool graphicAudioOnTrack = false;
-  std::string graphicCueId;  // UTF-8
-  uint64_t graphicHostId = 0;
   bool enabled = true;
-  bool showBeats = false;
   std::wstring name;
   int32_t labelColor = 0;
   Motion motion;
@@ -159,6 +151,17 @@ struct Clip {
   int64_t fadeOut = 0;        // fade-out length
   int64_t fadeInOffset = 0;   // part of the fade-in before the head
   int64_t fadeOutBeyond = 0;  // part of the fade-out after the tail
+
+  // ---- What only some kinds carry, shared with the clip's copies. Extras() never
+  // copies; MutableExtras() makes the record or detaches it from the copies, so write
+  // through it only what changes: a clip that gets a record keeps it.
+  const ClipExtras& Extras() const noexcept { return extras_.Read(); }
+  ClipExtras& MutableExtras() { return extras_.Write(); }
+  // Identity of the record (null when none), for telling whether two clips share it.
+  const void* ExtrasIdentity() const noexcept { return extras_.Identity(); }
+
+  // Every field by value, the shared record included.
+  friend bool operator==(const Clip&, const Clip&) = default;
 
   // ---- Lookups: the first match, or null.
   Effect* FindEffect(uint64_t effectId) noexcept;
@@ -226,6 +229,9 @@ struct Clip {
   // After timelineDuration changed from `previousDuration`: scales every animation time
   // by current/previous. Nothing when either is <= 0 or they are equal.
   void RetimeAnimation(int64_t previousDuration);
+
+ private:
+  SharedClipExtras extras_;
 };
 
 // The first tick after the clip on the timeline (start + duration, saturated).

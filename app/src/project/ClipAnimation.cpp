@@ -9,33 +9,32 @@ namespace mt::project {
 
 namespace {
 
+// Calls `f` with every curve of `gradient`, const or not, in a fixed order.
+template <class G, class F>
+void ForEachGradientCurve(G& gradient, F&& f) {
+  for (auto* curve : {&gradient.angle, &gradient.centerX, &gradient.centerY, &gradient.scale, &gradient.aspect}) f(*curve);
+  for (auto& stop : gradient.colorStops) {
+    for (auto* curve : {&stop.offset, &stop.red, &stop.green, &stop.blue, &stop.midpoint}) f(*curve);
+  }
+  for (auto& stop : gradient.opacityStops) {
+    for (auto* curve : {&stop.offset, &stop.alpha, &stop.midpoint}) f(*curve);
+  }
+}
+
 template <class Visit>
 void VisitParamCurves(std::vector<EffectParam>& params, Visit&& visit) {
   for (EffectParam& param : params) {
     // Discrete kinds hold no curves.
-    if (param.kind == EffectParamKind::Reference || param.kind == EffectParamKind::Text ||
-        param.kind == EffectParamKind::Animation) {
+    if (param.Kind() == EffectParamKind::Reference || param.Kind() == EffectParamKind::Text ||
+        param.Kind() == EffectParamKind::Animation) {
       continue;
     }
     visit(param.value);
-    Gradient& gradient = param.gradient;
-    visit(gradient.angle);
-    visit(gradient.centerX);
-    visit(gradient.centerY);
-    visit(gradient.scale);
-    visit(gradient.aspect);
-    for (GradientColorStop& stop : gradient.colorStops) {
-      visit(stop.offset);
-      visit(stop.red);
-      visit(stop.green);
-      visit(stop.blue);
-      visit(stop.midpoint);
-    }
-    for (GradientOpacityStop& stop : gradient.opacityStops) {
-      visit(stop.offset);
-      visit(stop.alpha);
-      visit(stop.midpoint);
-    }
+    // The visits change keys only, so a gradient without keys (often shared with
+    // other parameters) is left as it is.
+    bool keyed = false;
+    ForEachGradientCurve(*param.gradient, [&keyed](const zk::Curve& curve) { keyed = keyed || !curve.keys.empty(); });
+    if (keyed) ForEachGradientCurve(param.gradient.Write(), visit);
   }
 }
 
@@ -53,8 +52,13 @@ void VisitClipCurves(Clip& clip, Visit&& visit) {
   const std::function<void(zk::Curve&)> maskVisit = [&](zk::Curve& curve) { visit(curve); };
   for (Mask& mask : clip.masks) VisitMaskCurves(mask, maskVisit);
   for (Effect& effect : clip.effects) VisitParamCurves(effect.params, visit);
-  VisitParamCurves(clip.backdrop.params, visit);
-  VisitParamCurves(clip.particle.params, visit);
+  // The shared record is detached only when it holds curves.
+  const ClipExtras& extras = clip.Extras();
+  if (!extras.backdrop.params.empty() || !extras.particle.params.empty()) {
+    ClipExtras& mutableExtras = clip.MutableExtras();
+    VisitParamCurves(mutableExtras.backdrop.params, visit);
+    VisitParamCurves(mutableExtras.particle.params, visit);
+  }
 }
 
 }  // namespace
@@ -64,8 +68,8 @@ void Clip::ShiftAnimation(int64_t delta, int64_t clipDuration) {
     VisitClipCurves(*this, [delta](zk::Curve& curve) { curve.ShiftKeys(delta); });
     motion.ShiftPositionSpatialKeys(delta);
   }
-  TitleAnimation& animation = title.animation;
-  if (kind == ClipKind::Title && animation.enabled) {
+  if (kind == ClipKind::Title && Extras().title.animation.enabled) {
+    TitleAnimation& animation = MutableExtras().title.animation;
     // Even a shift by 0 pins an implicit window to the duration it was resolved against.
     const auto [begin, end] = ResolveTitleAnimationWindow(animation, clipDuration);
     animation.begin = begin + delta;
@@ -82,8 +86,8 @@ void Clip::RetimeAnimation(int64_t previousDuration) {
   const zk::Rational factor{current / g, previousDuration / g};
   VisitClipCurves(*this, [factor](zk::Curve& curve) { curve.ScaleKeys(factor); });
   motion.ScalePositionSpatialKeys(factor);
-  TitleAnimation& animation = title.animation;
-  if (animation.enabled) {
+  if (Extras().title.animation.enabled) {
+    TitleAnimation& animation = MutableExtras().title.animation;
     auto scale = [&](int64_t value) { return zk::detail::MulDivRound(value, factor.num, factor.den); };
     animation.begin = scale(animation.begin);
     animation.end = scale(animation.end);

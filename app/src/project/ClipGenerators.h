@@ -14,11 +14,15 @@ namespace mt::project {
 struct BackdropInstance {
   EffectType type = EffectType::BackdropDrift;
   std::vector<EffectParam> params;
+
+  friend bool operator==(const BackdropInstance&, const BackdropInstance&) = default;
 };
 
 // A Particle clip's particle system parameters.
 struct ParticleInstance {
   std::vector<EffectParam> params;
+
+  friend bool operator==(const ParticleInstance&, const ParticleInstance&) = default;
 };
 
 }  // namespace mt::project

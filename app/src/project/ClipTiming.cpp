@@ -88,16 +88,16 @@ int64_t GraphicSceneTime(const Clip& clip, const GraphicDefinition& definition, 
   const int64_t s = ExtendedSourceTime(clip, t, definition.duration, !lottie);
   double speed = 1.0;
   if (lottie) {
-    if (const GraphicParameterOverride* entry = FindGraphicOverride(clip.graphic, "speed")) {
+    if (const GraphicParameterOverride* entry = FindGraphicOverride(clip.Extras().graphic, "speed")) {
       speed = entry->value.number.Evaluate(0);
     } else if (const GraphicParameter* parameter = FindGraphicParameter(definition, "speed")) {
       speed = parameter->defaultValue.Evaluate(0);
     }
     if (!(speed > 0.0) || !std::isfinite(speed)) speed = 1.0;
   }
-  double e = static_cast<double>(s) * speed + static_cast<double>(clip.graphic.syncOffset);
+  double e = static_cast<double>(s) * speed + static_cast<double>(clip.Extras().graphic.syncOffset);
   const double n = static_cast<double>(std::max<int64_t>(definition.duration, 1));
-  if (!LottieLoopEnabled(definition, clip.graphic)) {
+  if (!LottieLoopEnabled(definition, clip.Extras().graphic)) {
     e = std::clamp(e, 0.0, n - 1.0);
   } else {
     e = std::fmod(e, n);

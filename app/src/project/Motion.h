@@ -52,6 +52,8 @@ struct UvTransform {
   zk::Curve tileV = zk::ConstantCurve(1.0);
   zk::Curve rotation;
   UvWrap wrap = UvWrap::Repeat;
+
+  friend bool operator==(const UvTransform&, const UvTransform&) = default;
 };
 
 struct Motion {
@@ -86,6 +88,8 @@ struct Motion {
   // Equal counts of removed and added times move the spatial keys pairwise in order;
   // spatial keys left at a removed time are deleted.
   void ReconcilePositionSpatialKeys(std::span<const int64_t> before);
+
+  friend bool operator==(const Motion&, const Motion&) = default;
 };
 
 }  // namespace mt::project

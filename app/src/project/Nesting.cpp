@@ -96,7 +96,7 @@ bool HasAudio(const Project& project, uint64_t id, int32_t depth, std::map<std::
         }
         for (const Track& track : data.audioTracks) {
             for (const auto& clip : track.Clips()) {
-                if (clip->graphicHostId == 0) result = true;
+                if (clip->Extras().graphicHostId == 0) result = true;
             }
         }
         if (!result && depth <= kMaxNestedDepth) {
@@ -146,7 +146,7 @@ std::vector<Project::NestingHost> Project::NestingHosts(uint64_t id) const {
                 if (clip->kind == ClipKind::Nested || (clip->kind == ClipKind::Audio && isSequence)) ++count;
             }
         }
-        if (count > 0) hosts.push_back(NestingHost{sequence.Id(), sequence.Read().name, count});
+        if (count > 0) hosts.push_back(NestingHost{sequence.Id(), sequence.Read().settings.name, count});
     }
     return hosts;
 }
@@ -160,7 +160,7 @@ NestSyncState Project::NestSyncStateOf(const Sequence& host, const Clip& clip) c
     if (!nested) return NestSyncState::Missing;
     const int64_t duration = nested->Duration();
     if (clip.sourceOut > duration) return NestSyncState::OutOfDate;
-    if (clip.nestedSourceDuration != 0 && clip.nestedSourceDuration != duration) return NestSyncState::OutOfDate;
+    if (clip.Extras().nestedSourceDuration != 0 && clip.Extras().nestedSourceDuration != duration) return NestSyncState::OutOfDate;
     return NestSyncState::Current;
 }
 
@@ -206,7 +206,7 @@ bool Project::ClipReferencesSequence(const Clip& clip) const {
 bool Project::ClipPlaysNestedSound(const Clip& clip) const {
     if (clip.sourceId == 0) return false;
     if (clip.kind == ClipKind::Audio) return FindSequence(clip.sourceId) != nullptr;
-    if (clip.kind != ClipKind::Nested || clip.nestedAudioOnTrack) return false;
+    if (clip.kind != ClipKind::Nested || clip.Extras().nestedAudioOnTrack) return false;
     return SequenceHasAudioContent(clip.sourceId, 0);
 }
 

@@ -117,6 +117,10 @@ void Project::EnsureUniqueBins() {
 
 uint64_t Project::AllocateId() {
     EnsureUnique();
+    if (data_->idCounter >= kMaxProjectId) {
+        ++data_->idRefusals;
+        return 0;
+    }
     return ++data_->idCounter;
 }
 
@@ -196,7 +200,9 @@ Sequence* Project::AddSequence(Sequence sequence, uint64_t binId) {
     EnsureUniqueSequences();
     EnsureUniqueBins();
     if (sequence.Id() == 0) {
-        sequence.Write().id = AllocateId();
+        const uint64_t drawn = AllocateId();
+        if (drawn == 0) return nullptr;
+        sequence.Write().id = drawn;
     } else {
         NoteId(sequence.Id());
     }
@@ -250,6 +256,7 @@ GraphicDefinition* Project::AddGraphicDefinition(GraphicDefinition definition) {
     }
     if (definition.id == 0) {
         definition.id = AllocateId();
+        if (definition.id == 0) return nullptr;
     } else {
         NoteId(definition.id);
     }
@@ -262,7 +269,7 @@ bool Project::RemoveGraphicDefinition(uint64_t id) {
     for (const Sequence& sequence : *data_->sequences) {
         for (const Track* track : sequence.AllTracks()) {
             for (const auto& clip : track->Clips()) {
-                if (clip->kind == ClipKind::Graphic && clip->graphic.definitionId == id) return false;
+                if (clip->kind == ClipKind::Graphic && clip->Extras().graphic.definitionId == id) return false;
             }
         }
     }
@@ -298,6 +305,7 @@ CaptionStyle* Project::AddCaptionStyle(CaptionStyle style) {
     EnsureUniqueCaptionStyles();
     if (style.id == 0) {
         style.id = AllocateId();
+        if (style.id == 0) return nullptr;
     } else {
         NoteId(style.id);
     }

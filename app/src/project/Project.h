@@ -23,7 +23,10 @@
 // An object that arrives with an id keeps it and raises the counter. Ids above
 // kMaxProjectId (2^48) are refused where objects are added (null result, document
 // unchanged): the counter never passes 2^48 for an arriving id, so keeping such an id
-// would let a later AllocateId hand out the same id twice.
+// would let a later AllocateId hand out the same id twice. AllocateId never passes it
+// either: once the counter holds 2^48 it answers 0 and counts the refusal, and the
+// operation or edit that asked is refused as a whole, so every project that can be
+// saved can be opened again.
 //
 // Refusals are reported only by false or null results; the document model never
 // produces text. Only the UI thread changes the live project; any thread may read its
@@ -39,8 +42,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/core/SharedValue.h"
 #include "framework/core/Time.h"
 #include "project/Bin.h"
+#include "project/InvariantRule.h"
 #include "project/MediaItem.h"
 #include "project/ProjectFileState.h"
 #include "project/Sequence.h"
@@ -68,6 +73,10 @@ public:
     // operations so that reader threads sharing the cache may build it concurrently.
     struct FontFilesCache {
         std::shared_ptr<const std::vector<std::filesystem::path>> files;  // null = not built yet
+
+        // Derived from the media and filled lazily, so never part of a project's value:
+        // any two caches compare equal.
+        friend bool operator==(const FontFilesCache&, const FontFilesCache&) noexcept { return true; }
     };
     using FontFiles = std::shared_ptr<const std::vector<std::filesystem::path>>;
     using MediaList = std::vector<std::shared_ptr<MediaItem>>;
@@ -78,21 +87,25 @@ public:
         std::wstring name = L"Untitled Project";
         std::filesystem::path path;  // empty until saved or opened
         ProjectFileState fileState;
-        uint64_t idCounter = 0;      // every id handed out is at most this
+        uint64_t idCounter = 0;      // every id handed out is at most this, and this at most kMaxProjectId
+        uint64_t idRefusals = 0;     // AllocateId calls refused because the counter was at kMaxProjectId
         uint64_t activeSequenceId = 0;
         bool modified = false;       // changes the project file does not hold
-        std::shared_ptr<FontFilesCache> fontFiles = std::make_shared<FontFilesCache>();
-        std::shared_ptr<MediaList> media = std::make_shared<MediaList>();
-        std::shared_ptr<MediaIdIndex> mediaIdIndex = NewIdIndex();
-        std::shared_ptr<MediaPathIndex> mediaPathIndex = NewPathIndex();
-        std::shared_ptr<std::vector<Sequence>> sequences = std::make_shared<std::vector<Sequence>>();
-        std::shared_ptr<std::vector<GraphicDefinition>> graphicDefinitions =
+        zk::SharedValue<FontFilesCache> fontFiles = std::make_shared<FontFilesCache>();
+        zk::SharedValue<MediaList> media = std::make_shared<MediaList>();
+        zk::SharedValue<MediaIdIndex> mediaIdIndex = NewIdIndex();
+        zk::SharedValue<MediaPathIndex> mediaPathIndex = NewPathIndex();
+        zk::SharedValue<std::vector<Sequence>> sequences = std::make_shared<std::vector<Sequence>>();
+        zk::SharedValue<std::vector<GraphicDefinition>> graphicDefinitions =
             std::make_shared<std::vector<GraphicDefinition>>();
-        std::shared_ptr<std::vector<CaptionStyle>> captionStyles = std::make_shared<std::vector<CaptionStyle>>();
-        std::shared_ptr<std::vector<Bin>> bins = std::make_shared<std::vector<Bin>>();  // first = root bin
+        zk::SharedValue<std::vector<CaptionStyle>> captionStyles = std::make_shared<std::vector<CaptionStyle>>();
+        zk::SharedValue<std::vector<Bin>> bins = std::make_shared<std::vector<Bin>>();  // first = root bin
 
         static std::shared_ptr<MediaIdIndex> NewIdIndex();
         static std::shared_ptr<MediaPathIndex> NewPathIndex();
+
+        // Field by field; the shared parts by value, media item by media item.
+        friend bool operator==(const Data&, const Data&) = default;
     };
 
     // A sequence that nests another, with the number of its clips that refer to it.
@@ -113,6 +126,11 @@ public:
     Project& operator=(const Project&) = default;
     ~Project() = default;
 
+    // Equal projects hold equal records: the same name, file, id counter, active sequence
+    // and modified mark, and parts equal by value (shared or not). The font-file cache,
+    // derived from the media, is left out.
+    friend bool operator==(const Project&, const Project&) = default;
+
     // ---- Copy-on-write ---------------------------------------------------------------
     void EnsureUnique();
     void EnsureUniqueMedia();         // also gives the record a fresh font cache when needed
@@ -124,7 +142,12 @@ public:
 
     // ---- Ids -------------------------------------------------------------------------
     // Increments the counter and returns the new value (1 for the first id of a project).
+    // At kMaxProjectId there is no id left: the answer is 0, the counter stays and
+    // IdRefusals rises. Callers refuse what needed the id; the generic edits refuse any
+    // edit during which IdRefusals rose.
     uint64_t AllocateId();
+    // How many AllocateId calls found no id left (kept by copies, like the counter).
+    uint64_t IdRefusals() const noexcept { return data_->idRefusals; }
     // Raises the counter to an id an object already carries, never above kMaxProjectId.
     void NoteId(uint64_t id);
 
@@ -166,7 +189,7 @@ public:
     // ---- Sequences -------------------------------------------------------------------
     // Stores the sequence (drawing an id for id 0) in the bin (root when 0 or unknown);
     // makes it active when none is. Null, with nothing changed, for an id above
-    // kMaxProjectId.
+    // kMaxProjectId or when no id is left to draw.
     Sequence* AddSequence(Sequence sequence, uint64_t binId);
     // False for the last sequence or an unknown id. Clips nesting it are not touched.
     bool RemoveSequence(uint64_t id);
@@ -178,7 +201,8 @@ public:
 
     // ---- Graphic definitions ---------------------------------------------------------
     // Returns the stored definition with the same preset id, version and source hash when
-    // there is one (nothing added); otherwise stores it. Null for an id above kMaxProjectId.
+    // there is one (nothing added); otherwise stores it. Null for an id above kMaxProjectId
+    // or when no id is left to draw.
     GraphicDefinition* AddGraphicDefinition(GraphicDefinition definition);
     // False when a graphic clip uses it or the id is unknown.
     bool RemoveGraphicDefinition(uint64_t id);
@@ -188,7 +212,7 @@ public:
 
     // ---- Caption styles --------------------------------------------------------------
     // Stores the style (drawing an id for id 0) with its preset mark cleared. Null for an
-    // id above kMaxProjectId.
+    // id above kMaxProjectId or when no id is left to draw.
     CaptionStyle* AddCaptionStyle(CaptionStyle style);
     // False when a sequence's captions use it or the id is unknown.
     bool RemoveCaptionStyle(uint64_t id);
@@ -204,7 +228,7 @@ public:
     // ---- Media -----------------------------------------------------------------------
     // Stores the item (drawing an id for id 0, filling fileName and name from the path)
     // in the bin (root when 0 or unknown). A path another item has is not refused. Null,
-    // with nothing changed, for an id above kMaxProjectId.
+    // with nothing changed, for an id above kMaxProjectId or when no id is left to draw.
     MediaItem* AddMedia(MediaItem item, uint64_t binId);
     // Appends the item as read, indexing it; no id drawn or noted, no bin touched.
     void AppendMediaForProjectIO(MediaItem item);
@@ -249,7 +273,8 @@ public:
     bool SetMediaLabelColor(const std::vector<uint64_t>& ids, int32_t color);
 
     // ---- Bins and freeform canvas ----------------------------------------------------
-    // A new bin (id always drawn) under the parent (root when 0 or unknown).
+    // A new bin (id always drawn) under the parent (root when 0 or unknown). Null, with
+    // nothing changed, when no id is left to draw.
     Bin* AddBin(std::wstring name, uint64_t parentId);
     bool RenameBin(uint64_t id, const std::wstring& name);
     const Bin* FindBin(uint64_t id) const noexcept;
@@ -277,7 +302,8 @@ public:
     // ---- Sequence creation and nesting -----------------------------------------------
     // A new sequence with tracks "V1" and "A1", both targeted and active. A rate with a
     // zero term becomes 25/1, a size below 1 becomes 1, a sample rate of 0 or less 48000
-    // and one of 1..8000 becomes 8000. Null only when AddSequence refuses.
+    // and one of 1..8000 becomes 8000. Null, with nothing changed, when the three ids
+    // cannot be drawn or AddSequence refuses.
     Sequence* CreateSequence(std::wstring name, zk::Rational frameRate, int32_t width, int32_t height,
                              int32_t sampleRate, SequenceKind kind, uint64_t binId);
     SequenceSettings SequenceSettingsFromMedia(const MediaItem& item) const;
@@ -300,8 +326,10 @@ public:
 
     // ---- Whole-project checks and removal --------------------------------------------
     // Whether the project is a consistent document (ids, bins, media index, sequences,
-    // clip sources, nesting, active sequence). Read-only; names no failed rule.
+    // clip sources, nesting, active sequence). Read-only. BrokenInvariant names the first
+    // rule found broken (a sequence's own rules included), None when all hold.
     bool CheckInvariants() const;
+    InvariantRule BrokenInvariant() const;
     // What removing these items would take with it, and whether it is refused; changes
     // nothing. Unknown ids and the root bin are ignored.
     ProjectItemRemovalImpact PreviewProjectItemRemoval(const std::vector<uint64_t>& mediaIds,
@@ -317,7 +345,7 @@ private:
     Bin* BinOrRoot(uint64_t binId);
     void SetModifiedMark() { data_->modified = true; }
 
-    std::shared_ptr<Data> data_;
+    zk::SharedValue<Data> data_;
 };
 
 }  // namespace mt::project

@@ -75,6 +75,7 @@ Bin* Project::FindBin(uint64_t id) {
 Bin* Project::AddBin(std::wstring name, uint64_t parentId) {
     EnsureUniqueBins();
     const uint64_t id = AllocateId();  // a bin never keeps an id given from outside
+    if (id == 0) return nullptr;
     Bin* parent = BinOrRoot(parentId);
     Bin bin;
     bin.id = id;

@@ -87,6 +87,7 @@ MediaItem* Project::AddMedia(MediaItem item, uint64_t binId) {
     EnsureUniqueBins();
     if (item.id == 0) {
         item.id = AllocateId();
+        if (item.id == 0) return nullptr;
     } else {
         NoteId(item.id);
     }

@@ -7,20 +7,21 @@ namespace mt::project {
 Sequence* Project::CreateSequence(std::wstring name, zk::Rational frameRate, int32_t width, int32_t height,
                                   int32_t sampleRate, SequenceKind kind, uint64_t binId) {
     const uint64_t id = AllocateId();
+    const uint64_t videoId = AllocateId();
+    const uint64_t audioId = AllocateId();
+    if (id == 0 || videoId == 0 || audioId == 0) return nullptr;
     Sequence sequence;
     {
         Sequence::Data& data = sequence.Write();
         data.id = id;
-        data.name = std::move(name);
+        data.settings.name = std::move(name);
         data.kind = kind;
-        data.frameRate = (frameRate.num == 0 || frameRate.den == 0) ? zk::Rational{25, 1} : frameRate;
-        data.width = width < 1 ? 1 : width;
-        data.height = height < 1 ? 1 : height;
-        data.sampleRate = sampleRate <= 0 ? 48000 : (sampleRate <= 8000 ? 8000 : sampleRate);
+        data.settings.frameRate = (frameRate.num == 0 || frameRate.den == 0) ? zk::Rational{25, 1} : frameRate;
+        data.settings.width = width < 1 ? 1 : width;
+        data.settings.height = height < 1 ? 1 : height;
+        data.settings.sampleRate = sampleRate <= 0 ? 48000 : (sampleRate <= 8000 ? 8000 : sampleRate);
     }
-    const uint64_t videoId = AllocateId();
     sequence.AddVideoTrack(videoId, L"V1");
-    const uint64_t audioId = AllocateId();
     sequence.AddAudioTrack(audioId, L"A1");
     // The first track of each kind is the one edits go to.
     for (TrackKind trackKind : {TrackKind::Vuzer, TrackKind::Audio}) {

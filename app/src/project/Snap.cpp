@@ -56,7 +56,7 @@ double Gap(int64_t a, int64_t b) noexcept {
 }
 
 bool ShowsBeats(const Clip& clip, std::span<const uint64_t> excluded) {
-  return clip.kind == ClipKind::Audio && clip.showBeats && !IsExcluded(excluded, clip.id);
+  return clip.kind == ClipKind::Audio && clip.Extras().showBeats && !IsExcluded(excluded, clip.id);
 }
 
 // The beat list of the clip's media when it analyses the clip's stream, else null.

@@ -11,9 +11,9 @@ void PartitionTranscriptAcrossSplit(Clip& first, Clip& second) {
   const int64_t cut = firstIsEarlier ? second.sourceIn : first.sourceIn;
 
   // Read from a copy of the first clip's lists: one of the two targets is `first`.
-  const Transcript source = first.transcript;
-  Transcript& earlier = firstIsEarlier ? first.transcript : second.transcript;
-  Transcript& later = firstIsEarlier ? second.transcript : first.transcript;
+  const Transcript source = first.Extras().transcript;
+  Transcript& earlier = (firstIsEarlier ? first : second).MutableExtras().transcript;
+  Transcript& later = (firstIsEarlier ? second : first).MutableExtras().transcript;
 
   std::vector<TranscriptWord> earlyWords;
   std::vector<TranscriptWord> lateWords;

@@ -53,8 +53,8 @@ TranscriptRules ResolveTranscriptRules(const Sequence& sequence) {
     const Track* row = CaptionRowFor(sequence);
     if (row == nullptr) return TranscriptRules{};
     for (const auto& clip : row->Clips()) {
-        if (clip->kind == ClipKind::Transcript && clip->enabled && !clip->transcript.words.empty())
-            return RulesForWords(clip->transcript.words);
+        if (clip->kind == ClipKind::Transcript && clip->enabled && !clip->Extras().transcript.words.empty())
+            return RulesForWords(clip->Extras().transcript.words);
     }
     return TranscriptRules{};
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/ui/theme/DesktopAppearance.h"
 #include "framework/ui/theme/ThemeValues.h"
 
@@ -171,24 +172,16 @@ Color Mix(const Color& from, const Color& to, float f) {
 
 }  // namespace
 
-const char* SurfaceMaterialToken(SurfaceMaterial material) {
-    switch (material) {
-        case SurfaceMaterial::Matte: return "matte";
-        case SurfaceMaterial::Gloss: return "gloss";
-        case SurfaceMaterial::Flat: return "flat";
-        case SurfaceMaterial::Grain: return "grain";
-        default: return "satin";
-    }
-}
+constexpr EnumKey<SurfaceMaterial> kMaterialTokens[] = {
+    {SurfaceMaterial::Satin, "satin"}, {SurfaceMaterial::Matte, "matte"}, {SurfaceMaterial::Gloss, "gloss"},
+    {SurfaceMaterial::Flat, "flat"},   {SurfaceMaterial::Grain, "grain"},
+};
+
+const char* SurfaceMaterialToken(SurfaceMaterial material) { return KeyOf(kMaterialTokens, material, "satin"); }
 
 SurfaceMaterial SurfaceMaterialFromToken(const char* token) {
     if (!token) return SurfaceMaterial::Satin;
-    const std::string_view t(token);
-    if (t == "matte") return SurfaceMaterial::Matte;
-    if (t == "gloss") return SurfaceMaterial::Gloss;
-    if (t == "flat") return SurfaceMaterial::Flat;
-    if (t == "grain") return SurfaceMaterial::Grain;
-    return SurfaceMaterial::Satin;
+    return FromKeyOr(kMaterialTokens, token, SurfaceMaterial::Satin);
 }
 
 // ---- Theme and registry -------------------------------------------------------

@@ -42,11 +42,11 @@ const char* SurfaceMaterialToken(SurfaceMaterial material);
 SurfaceMaterial SurfaceMaterialFromToken(const char* token);
 
 // A plain copyable record. A default-constructed Theme holds the dark theme's
-// values. Field order is part of the contract (groups 1 to 7 below).
+// values. Field order is part of the contract (the groups below, in this order).
 struct Theme {
     Theme();
 
-    // 1. Colours: surfaces, controls, borders, accent, text, status, waveform and
+    // Colours: surfaces, controls, borders, accent, text, status, waveform and
     // marker colours, shadow, playhead, scroll thumb, the code editor palette,
     // scrims, picture and scope backgrounds, timeline and clip colours, dock,
     // selection overlays, playing-tab colours and translucent status tints.
@@ -150,11 +150,11 @@ struct Theme {
     Color warningTranslucent;
     Color successTranslucent;
 
-    // 2. Font families. Views of text that lives as long as the program.
+    // Font families. Views of text that lives as long as the program.
     std::wstring_view uiFontFamily;
     std::wstring_view monoFontFamily;
 
-    // 3. Metrics in points; every one scales with the interface scale.
+    // Metrics in points; every one scales with the interface scale.
     float fontSizeBody;
     float fontSizeSmall;
     float fontSizeLarge;
@@ -190,7 +190,7 @@ struct Theme {
     float dockGap;
     float dockCornerRadius;
 
-    // 4. Spare colours and flag.
+    // Spare colours and flag.
     Color extraColor1;
     Color extraColor2;
     Color extraColor3;
@@ -201,7 +201,7 @@ struct Theme {
     Color extraColor8;
     bool extraFlag;
 
-    // 5. Further metrics: sizes in points scale; ratios, opacities (0..1),
+    // Further metrics: sizes in points scale; ratios, opacities (0..1),
     // durations (ms) and the rest do not.
     float buttonMinWidth;
     float layoutMetric1;
@@ -228,10 +228,10 @@ struct Theme {
     float extraMetric5;  // does not scale
     float surfaceLightStrength;  // does not scale
 
-    // 6. Material of lit surfaces.
+    // Material of lit surfaces.
     SurfaceMaterial surfaceMaterial;
 
-    // 7. Docking and viewer. A transparent dockPage falls back to windowBackground.
+    // Docking and viewer. A transparent dockPage falls back to windowBackground.
     Color viewerSurround;
     bool dockTabStripBare;
     Color dockPage;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -218,6 +219,80 @@ TEST_F(CommandStackTest, CompositeApplyRollsBackWhenAChildFails) {
     EXPECT_EQ(doc.log, (std::vector<std::string>{"apply a", "apply b", "revert b", "revert a"}));
     // Label of at most four characters: 80 bytes; plus max(1, cost) of each child.
     EXPECT_EQ(composite.MemoryCost(), 80u + 3 * 16);
+}
+
+// A group of three steps folded by a transaction, with deltas 1, 10 and 100 so that the
+// value tells exactly which of them are applied; `steps` keeps pointers to them.
+void PushGroup(zk::CommandStack<Doc>& stack, Doc& doc, std::vector<Step*>& steps) {
+    stack.BeginTransaction(L"Group");
+    for (const auto& [name, delta] : {std::pair{"a", 1}, {"b", 10}, {"c", 100}}) {
+        auto step = MakeStep(Named(name, delta));
+        steps.push_back(step.get());
+        stack.Push(doc, std::move(step));
+    }
+    stack.EndTransaction(doc);
+}
+
+TEST_F(CommandStackTest, AFailedUndoOfAGroupLeavesItWhollyApplied) {
+    struct Case {
+        const char* name;
+        size_t refusing;  // the child whose undo fails
+        std::vector<std::string> undoLog;
+    } cases[] = {
+        {"the last child refuses first", 2, {}},
+        {"a middle child", 1, {"revert c", "apply c"}},
+        {"the first child, after the others were undone", 0,
+         {"revert c", "revert b", "apply b", "apply c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        zk::CommandStack<Doc> s;
+        std::vector<Step*> steps;
+        PushGroup(s, d, steps);
+        ASSERT_EQ(s.Count(), 1u);
+        ASSERT_EQ(d.value, 111);
+        d.log.clear();
+        steps[c.refusing]->o_.failRevert = true;
+
+        EXPECT_FALSE(s.MoveTo(d, 0)) << "the stack reports the failed undo";
+        EXPECT_EQ(s.Position(), 1u) << "the history still records the group as done";
+        EXPECT_EQ(d.value, 111) << "every child is applied again";
+        EXPECT_EQ(d.log, c.undoLog) << "children undone are applied again, in order";
+
+        // Once the child can be undone, the group undoes from the applied state.
+        steps[c.refusing]->o_.failRevert = false;
+        EXPECT_TRUE(s.MoveTo(d, 0));
+        EXPECT_EQ(d.value, 0);
+    }
+}
+
+TEST_F(CommandStackTest, AFailedRedoOfAGroupLeavesItWhollyUndone) {
+    struct Case {
+        const char* name;
+        size_t refusing;  // the child whose redo fails
+        std::vector<std::string> redoLog;
+    } cases[] = {
+        {"the first child", 0, {}},
+        {"a middle child", 1, {"apply a", "revert a"}},
+        {"the last child", 2, {"apply a", "apply b", "revert b", "revert a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        zk::CommandStack<Doc> s;
+        std::vector<Step*> steps;
+        PushGroup(s, d, steps);
+        ASSERT_TRUE(s.MoveTo(d, 0));
+        ASSERT_EQ(d.value, 0);
+        d.log.clear();
+        steps[c.refusing]->o_.failApply = true;
+
+        EXPECT_FALSE(s.MoveTo(d, 1)) << "the stack reports the failed redo";
+        EXPECT_EQ(s.Position(), 0u);
+        EXPECT_EQ(d.value, 0) << "children already redone are undone again";
+        EXPECT_EQ(d.log, c.redoLog);
+    }
 }
 
 TEST_F(CommandStackTest, EntryLimitDropsTheOldestAndShiftsTheCleanPosition) {

@@ -93,6 +93,112 @@ TEST(Time, SaturatingTickArithmetic) {
   static_assert(zk::SaturatingAdd(INT64_MAX, INT64_MAX) == INT64_MAX);
 }
 
+struct CheckedCase {
+  const char* name;
+  int64_t a;
+  int64_t b;
+  bool fits;
+  int64_t expected;  // when it fits
+};
+
+TEST(Time, CheckedAddSubMulReportOverflowAtTheEdges) {
+  const CheckedCase adds[] = {
+      {"plain", 5, 7, true, 12},
+      {"to max exactly", INT64_MAX - 1, 1, true, INT64_MAX},
+      {"one past max", INT64_MAX, 1, false, 0},
+      {"to min exactly", INT64_MIN + 1, -1, true, INT64_MIN},
+      {"one past min", INT64_MIN, -1, false, 0},
+      {"opposite signs never overflow", INT64_MAX, INT64_MIN, true, -1},
+  };
+  for (const CheckedCase& c : adds) {
+    int64_t out = 42;
+    EXPECT_EQ(zk::CheckedAdd(c.a, c.b, &out), c.fits) << c.name;
+    EXPECT_EQ(out, c.fits ? c.expected : 42) << c.name << ": a refusal leaves the output alone";
+  }
+  const CheckedCase subs[] = {
+      {"plain", 5, 7, true, -2},
+      {"zero minus min", 0, INT64_MIN, false, 0},
+      {"min minus one", INT64_MIN, 1, false, 0},
+      {"max minus minus one", INT64_MAX, -1, false, 0},
+      {"minus one minus max", -1, INT64_MAX, true, INT64_MIN},
+  };
+  for (const CheckedCase& c : subs) {
+    int64_t out = 42;
+    EXPECT_EQ(zk::CheckedSub(c.a, c.b, &out), c.fits) << c.name;
+    EXPECT_EQ(out, c.fits ? c.expected : 42) << c.name;
+  }
+  const CheckedCase muls[] = {
+      {"plain", -6, 7, true, -42},
+      {"a frame rate of ticks per second", kTicksPerSecond, 1001, true, kTicksPerSecond * 1001},
+      {"minus one times min", -1, INT64_MIN, false, 0},
+      {"half max times three", INT64_MAX / 2, 3, false, 0},
+      {"zero times min", 0, INT64_MIN, true, 0},
+  };
+  for (const CheckedCase& c : muls) {
+    int64_t out = 42;
+    EXPECT_EQ(zk::CheckedMul(c.a, c.b, &out), c.fits) << c.name;
+    EXPECT_EQ(out, c.fits ? c.expected : 42) << c.name;
+  }
+}
+
+TEST(Time, CheckedMulDivRoundsLikeMulDivRoundAndRefusesWhatItWouldSaturate) {
+  struct Case {
+    const char* name;
+    int64_t a, b, c;
+    bool fits;
+  } cases[] = {
+      {"one frame at 30000/1001", 1, 1001 * kTicksPerSecond, 30000, true},
+      {"half rounds up", 1, 1, 2, true},
+      {"minus half rounds down", -1, 1, 2, true},
+      {"negative divisor", 7, 3, -2, true},
+      {"exact 128-bit product", INT64_MAX, INT64_MAX, INT64_MAX, true},
+      {"int64 min itself fits", INT64_MIN, 1, 1, true},
+      {"quotient past max", INT64_MAX, 4, 3, false},
+      {"quotient past min", INT64_MIN, 3, 2, false},
+      {"negated int64 min", INT64_MIN, -1, 1, false},
+      {"divide by zero", 1, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    int64_t out = 42;
+    ASSERT_EQ(zk::CheckedMulDivRound(c.a, c.b, c.c, &out), c.fits) << c.name;
+    EXPECT_EQ(out, c.fits ? zk::detail::MulDivRound(c.a, c.b, c.c) : 42) << c.name;
+  }
+}
+
+TEST(Time, CheckedTicksRemembersTheFirstOverflowAndSaturates) {
+  zk::CheckedTicks c;
+  EXPECT_EQ(c.Add(1, 2), 3);
+  EXPECT_TRUE(c.Ok());
+  EXPECT_EQ(c.Add(INT64_MAX, 1), INT64_MAX);
+  EXPECT_FALSE(c.Ok());
+  EXPECT_EQ(c.Sub(0, 1), -1) << "later steps still compute";
+  EXPECT_FALSE(c.Ok()) << "the failure is sticky";
+
+  zk::CheckedTicks sub;
+  EXPECT_EQ(sub.Sub(INT64_MIN, 1), INT64_MIN);
+  EXPECT_FALSE(sub.Ok());
+  zk::CheckedTicks m;
+  EXPECT_EQ(m.Mul(INT64_MIN, 2), INT64_MIN);
+  EXPECT_FALSE(m.Ok());
+  zk::CheckedTicks d;
+  EXPECT_EQ(d.MulDiv(5, 5, 0), 0);
+  EXPECT_FALSE(d.Ok());
+  zk::CheckedTicks big;
+  EXPECT_EQ(big.MulDiv(INT64_MAX, -4, 3), INT64_MIN) << "saturates toward the true result";
+  EXPECT_FALSE(big.Ok());
+  zk::CheckedTicks fine;
+  EXPECT_EQ(fine.MulDiv(-1, 1, 2), -1);
+  EXPECT_TRUE(fine.Ok());
+
+  zk::CheckedTicks s;
+  EXPECT_TRUE(s.Check(true));
+  EXPECT_FALSE(s.Check(false));
+  EXPECT_FALSE(s.Check(true)) << "a range check after a failure still reports the failure";
+  zk::CheckedTicks r;
+  r.Refuse();
+  EXPECT_FALSE(r.Ok());
+}
+
 TEST(Time, EqualRatioComparesValuesNotTerms) {
   struct Case {
     const char* name;

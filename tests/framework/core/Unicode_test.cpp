@@ -9,6 +9,10 @@ namespace {
 constexpr wchar_t kFffd = 0xFFFD;
 
 TEST(ToWide, DecodesAndRepairsUtf8) {
+    const std::wstring r1(1, kFffd);
+    const std::wstring r2(2, kFffd);
+    const std::wstring r3(3, kFffd);
+    const std::wstring r4(4, kFffd);
     struct Case {
         const char* name;
         std::string utf8;
@@ -20,24 +24,46 @@ TEST(ToWide, DecodesAndRepairsUtf8) {
         {"two bytes", "\xC3\xA9", L"\u00E9"},
         {"three bytes", "\xE2\x82\xAC", L"\u20AC"},
         {"four bytes", "\xF0\x9F\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600))},
+        {"smallest of each length", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", L"\u0080\u0800\U00010000"},
         {"largest scalar", "\xF4\x8F\xBF\xBF", std::wstring(1, static_cast<wchar_t>(0x10FFFF))},
+        {"last before the surrogates", "\xED\x9F\xBF", L"\uD7FF"},
+        {"first after the surrogates", "\xEE\x80\x80", L"\uE000"},
         {"embedded NUL", std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
-        {"overlong slash (2 bytes)", "\xC0\xAF", std::wstring(1, kFffd)},
-        {"overlong NUL (2 bytes)", "\xC0\x80", std::wstring(1, kFffd)},
-        {"overlong (3 bytes)", "\xE0\x80\xAF", std::wstring(1, kFffd)},
-        {"overlong (4 bytes)", "\xF0\x80\x80\xAF", std::wstring(1, kFffd)},
-        {"encoded high surrogate", "\xED\xA0\x80", std::wstring(1, kFffd)},
-        {"encoded low surrogate", "\xED\xBF\xBF", std::wstring(1, kFffd)},
-        {"above 10FFFF", "\xF4\x90\x80\x80", std::wstring(1, kFffd)},
+        // One U+FFFD per byte of a rejected sequence: its lead, then each continuation
+        // byte read as a lead of its own.
+        {"overlong NUL (2 bytes)", "\xC0\x80", r2},
+        {"overlong slash (2 bytes)", "\xC0\xAF", r2},
+        {"overlong with lead C1", "\xC1\xBF", r2},
+        {"overlong (3 bytes)", "\xE0\x80\xAF", r3},
+        {"overlong (3 bytes), largest", "\xE0\x9F\xBF", r3},
+        {"overlong (4 bytes)", "\xF0\x80\x80\xAF", r4},
+        {"overlong (4 bytes), largest", "\xF0\x8F\xBF\xBF", r4},
+        {"encoded high surrogate", "\xED\xA0\x80", r3},
+        {"encoded low surrogate", "\xED\xBF\xBF", r3},
+        {"encoded surrogate pair", "\xED\xA0\xBD\xED\xB8\x80", std::wstring(6, kFffd)},
+        {"above 10FFFF", "\xF4\x90\x80\x80", r4},
+        {"lead F5", "\xF5\x80\x80\x80", r4},
+        {"lead F7, largest four-byte pattern", "\xF7\xBF\xBF\xBF", r4},
         {"five-byte lead", "\xF8\x88\x80\x80\x80x", std::wstring(5, kFffd) + L"x"},
+        {"byte F8 alone", "\xF8", r1},
         {"byte FF", "a\xFF" "b", std::wstring(L"a") + kFffd + L"b"},
-        {"stray continuation", "\x80" "a", std::wstring(1, kFffd) + L"a"},
-        {"truncated at end", "a\xE2\x82", std::wstring(L"a") + kFffd},
-        {"truncated before ASCII", "\xE2\x82" "a", std::wstring(1, kFffd) + L"a"},
-        {"truncated before new lead", "\xC3\xC3\xA9", std::wstring(1, kFffd) + L"\u00E9"},
+        {"byte FE", "\xFE", r1},
+        {"stray continuation", "\x80" "a", r1 + L"a"},
+        {"run of continuation bytes", "\x80\xBF\x80", r3},
+        {"lead alone at the end", "a\xC3", std::wstring(L"a") + kFffd},
+        {"truncated at end", "a\xE2\x82", std::wstring(L"a") + r2},
+        {"four-byte truncated at end", "\xF0\x9F\x98", r3},
+        {"truncated before ASCII", "\xE2\x82" "a", r2 + L"a"},
+        {"truncated before new lead", "\xC3\xC3\xA9", r1 + L"\u00E9"},
+        {"a valid character after a cut-short one is kept", "\xE2\xC3\xA9", r1 + L"\u00E9"},
+        {"four-byte cut by ASCII in the middle", "\xF0\x9F" "a\x80", r2 + L"a" + r1},
+        {"ASCII straight after a bad lead", "\xE2" "abc", r1 + L"abc"},
+        {"a sequence across the 1024th byte", std::string(1023, 'a') + "\xE2\x82\xAC",
+         std::wstring(1023, L'a') + L"\u20AC"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zk::ToWide(c.utf8), c.expected) << c.name;
+        EXPECT_LE(zk::ToWide(c.utf8).size(), c.utf8.size()) << c.name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/platform/Diagnostics.h"
 
+#include "support/SyncHelpers.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -107,7 +108,7 @@ TEST_F(AsyncLoggerTest, LinesFromManyThreadsAreAllWrittenInEachThreadsOrder) {
                 }
             });
         }
-        for (auto& w : writers) w.join();
+        testing::JoinAll(writers, "the logging threads to finish");
     }
     const std::vector<LogLine> lines = ReadLog(log_);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));

@@ -27,6 +27,10 @@ class AsyncWriterTest : public ::testing::Test {
 protected:
     void TearDown() override { SetWorkerFailureHook(nullptr); }
 
+    // First, so it outlives every writer the test makes: a flush or a destructor that
+    // never returns stops the test program instead of hanging it.
+    const testing::TestDeadline deadline_;
+
     zk::test::TempDir temp_{"zk_async_writer"};
     fs::path dir_ = temp_.path();
 };

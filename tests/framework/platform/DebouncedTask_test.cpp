@@ -26,6 +26,9 @@ constexpr auto kNever = std::chrono::minutes(10);
 class DebouncedTaskTest : public ::testing::Test {
 protected:
     void TearDown() override { SetWorkerFailureHook(nullptr); }
+    // A flush, a shutdown or a join that never returns stops the test program instead
+    // of hanging it.
+    const testing::TestDeadline deadline_;
 };
 
 TEST_F(DebouncedTaskTest, ABurstOfRequestsRunsTheTaskOnce) {

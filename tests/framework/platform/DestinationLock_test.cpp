@@ -1,11 +1,13 @@
 #include "framework/platform/DestinationLock.h"
 
 #include "framework/platform/FileIdentity.h"
+#include "framework/platform/UserRuntimeDir.h"
 
 #include <gtest/gtest.h>
 
 #include "support/FileText.h"
 #include "support/ScopedEnv.h"
+#include "support/SyncHelpers.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +29,7 @@ using namespace zk::platform::detail;
 
 namespace {
 
+namespace sync = zk::platform::testing;
 using zk::test::ScopedEnv;
 using zk::test::WriteText;
 
@@ -116,9 +120,7 @@ TEST_F(DestinationLockTest, PublishLockKeepsProcessesApartAndDiesWithItsHolder)
         (void)!::read(release[0], &c, 1); // wait until the parent has looked
         ::_exit(0);
     }
-    char state = 0;
-    ASSERT_EQ(::read(ready[0], &state, 1), 1);
-    ASSERT_EQ(state, 'y');
+    ASSERT_EQ(sync::ReadByteWithin(ready[0], "the child process to take the publish lock"), 'y');
     {
         DestinationPublishLock strict(target, true);
         DestinationPublishLock lenient(target, false);
@@ -127,8 +129,7 @@ TEST_F(DestinationLockTest, PublishLockKeepsProcessesApartAndDiesWithItsHolder)
         EXPECT_FALSE(WithExclusivePathLock(target, [] {}));
     }
     (void)!::write(release[1], "x", 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(sync::ReapChild(child, nullptr, "the child process to end after its lock was checked"));
     for (int fd : {ready[0], ready[1], release[0], release[1]})
         ::close(fd);
 
@@ -151,9 +152,7 @@ TEST_F(DestinationLockTest, PublishLockOfKilledHolderIsGrantedAgain)
         while (true)
             ::pause();
     }
-    char state = 0;
-    ASSERT_EQ(::read(ready[0], &state, 1), 1);
-    ASSERT_EQ(state, 'y');
+    ASSERT_EQ(sync::ReadByteWithin(ready[0], "the child process to take the publish lock"), 'y');
     EXPECT_FALSE(DestinationPublishLock(target, false).held());
     ::kill(child, SIGKILL);
     int status = 0;
@@ -188,6 +187,99 @@ TEST_F(DestinationLockTest, PlantedLinkInTheLockFolderIsNotFollowed)
     std::string text;
     in >> text;
     EXPECT_EQ(text, "precious");
+}
+
+TEST_F(DestinationLockTest, RuntimeLockIsAPrivateFileThatOneHolderAtATimeGets)
+{
+    const fs::path lockFile = dir_ / "runtime" / "save.lock";
+    {
+        RuntimeFileLock first("save.lock");
+        ASSERT_EQ(first.state(), RuntimeLockState::held);
+        EXPECT_EQ(first.path(), lockFile);
+        struct stat status {};
+        ASSERT_EQ(::lstat(lockFile.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_EQ(status.st_uid, ::geteuid());
+
+        // A second descriptor contends like another process does.
+        RuntimeFileLock second("save.lock", std::chrono::milliseconds(60));
+        EXPECT_EQ(second.state(), RuntimeLockState::busy) << "it waited, then gave up";
+        EXPECT_EQ(RuntimeFileLock("other.lock").state(), RuntimeLockState::held) << "other names are free";
+    }
+    EXPECT_TRUE(fs::exists(lockFile)) << "the lock file stays behind";
+    EXPECT_EQ(RuntimeFileLock("save.lock").state(), RuntimeLockState::held);
+}
+
+TEST_F(DestinationLockTest, RuntimeLockWaitsForTheHolderToLetGo)
+{
+    std::promise<bool> taken;
+    std::future<bool> takenFuture = taken.get_future();
+    std::thread holder([&] {
+        RuntimeFileLock lock("busy.lock");
+        taken.set_value(lock.held());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    const bool ready = takenFuture.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    std::optional<RuntimeFileLock> waiter;
+    if (ready)
+        waiter.emplace("busy.lock", std::chrono::seconds(30), std::chrono::milliseconds(5));
+    holder.join();
+    ASSERT_TRUE(ready) << "the holder thread did not report within 30 seconds";
+    EXPECT_TRUE(takenFuture.get());
+    EXPECT_EQ(waiter->state(), RuntimeLockState::held);
+}
+
+TEST_F(DestinationLockTest, RuntimeLockIsUnavailableWhereNoOwnRegularFileCanBeHad)
+{
+    const fs::path runtime = dir_ / "runtime";
+    WriteText(dir_ / "victim.txt", "precious");
+    fs::create_symlink(dir_ / "victim.txt", runtime / "link.lock");
+    fs::create_directory(runtime / "folder.lock");
+    WriteText(dir_ / "elsewhere.lock", "outside");
+
+    struct Case {
+        const char* name;
+        const char* lockName;
+    };
+    const Case cases[] = {
+        {"a planted link is not followed", "link.lock"},
+        {"a folder under the name", "folder.lock"},
+        {"a name that leaves the folder", "../elsewhere.lock"},
+        {"a name with a separator", "sub/x.lock"},
+        {"the folder itself", "."},
+        {"its parent", ".."},
+        {"no name", ""},
+    };
+    for (const Case& c : cases) {
+        RuntimeFileLock lock(c.lockName);
+        EXPECT_EQ(lock.state(), RuntimeLockState::unavailable) << c.name;
+    }
+    EXPECT_EQ(zk::test::ReadText(dir_ / "victim.txt"), "precious");
+    EXPECT_EQ(zk::test::ReadText(dir_ / "elsewhere.lock"), "outside");
+    EXPECT_FALSE(fs::exists(runtime / "sub"));
+}
+
+TEST_F(DestinationLockTest, RuntimeLockRefusesAFileOfAnotherOwner)
+{
+    const fs::path lockFile = dir_ / "runtime" / "theirs.lock";
+    WriteText(lockFile, "");
+    if (::chown(lockFile.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only a superuser can give a file to another owner";
+    EXPECT_EQ(RuntimeFileLock("theirs.lock").state(), RuntimeLockState::unavailable);
+}
+
+TEST_F(DestinationLockTest, RuntimeLockWithoutAPerUserFolderIsUnavailable)
+{
+    // The fallback folder is a link someone planted: no per-user folder is used.
+    fs::create_directory(dir_ / "tmp");
+    fs::create_directory_symlink(dir_ / "runtime", dir_ / "tmp" / ("zk-" + std::to_string(::geteuid())));
+    ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv tmp("TMPDIR", (dir_ / "tmp").string());
+    ASSERT_TRUE(UserRuntimeDirectory().empty());
+    RuntimeFileLock lock("save.lock");
+    EXPECT_EQ(lock.state(), RuntimeLockState::unavailable);
+    EXPECT_TRUE(lock.path().empty());
 }
 
 TEST_F(DestinationLockTest, FileIdentityAndRevisions)

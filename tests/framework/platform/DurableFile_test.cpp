@@ -5,17 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ChildProcess.h"
 #include "support/FileText.h"
 #include "support/ScopedEnv.h"
+#include "support/SyncHelpers.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sched.h>
 #include <stdexcept>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -27,6 +33,7 @@ using namespace zk::platform;
 
 namespace {
 
+namespace sync = zk::platform::testing;
 using zk::test::ReadText;
 using zk::test::ScopedEnv;
 using zk::test::WriteText;
@@ -67,25 +74,34 @@ TEST(StagingNames, TokenIsEightLowerHexDigitsStableForTheRun)
     EXPECT_EQ(&token, &StagingFileToken());
 }
 
-TEST(StagingNames, StemSuffixGoesBeforeTheLastExtension)
+TEST(StagingNames, StagingNameFollowsTheWholeFileName)
 {
+    // The destination's whole name comes first, so a staging file never ends in
+    // the destination's extension and no chooser filtering by type offers it.
     const std::string t = Token();
     struct Case {
         const char* destination;
         std::string staging;
     };
     const Case cases[] = {
-        {"dir/settings.json", "dir/settings.tmp-" + t + ".json"},
-        {"movie.mp4", "movie.tmp-" + t + ".mp4"},
-        {"/a/archive.tar.gz", "/a/archive.tar.tmp-" + t + ".gz"},
+        {"dir/settings.json", "dir/settings.json.tmp-" + t},
+        {"/p/Cut.montra", "/p/Cut.montra.tmp-" + t},
+        {"/a/archive.tar.gz", "/a/archive.tar.gz.tmp-" + t},
         {"/home/u/.profile", "/home/u/.profile.tmp-" + t},
         {"/a/Makefile", "/a/Makefile.tmp-" + t},
         {"", ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(StagingPathFor(c.destination), fs::path(c.staging)) << c.destination;
+        if (*c.destination != '\0') {
+            EXPECT_NE(StagingPathFor(c.destination).extension(), fs::path(c.destination).extension())
+                << c.destination;
+        }
+    }
     EXPECT_EQ(BackupPathFor("dir/settings.json"), fs::path("dir/settings.json.bak"));
     EXPECT_EQ(PathWithSuffix("a/b.txt", L".\u00e9"), fs::path("a/b.txt.\xc3\xa9"));
+    EXPECT_EQ(PathWithStemSuffix("/a/archive.tar.gz", L"-x"), fs::path("/a/archive.tar-x.gz"));
+    EXPECT_EQ(PathWithStemSuffix("/home/u/.profile", L"-x"), fs::path("/home/u/.profile-x"));
 }
 
 TEST(StagingNames, RecognisesOnlyItsOwnStagingForm)
@@ -98,7 +114,13 @@ TEST(StagingNames, RecognisesOnlyItsOwnStagingForm)
     const std::string own = StagingPathFor(destination).string();
     const Case cases[] = {
         {own.c_str(), true},
-        {"dir/settings.tmp-ab12.json", true},
+        {"dir/settings.json.tmp-ab12", true},
+        {"dir/./sub/../settings.json.tmp-0", true},
+        {"dir/settings.json.tmp-", false},      // nothing after the prefix
+        {"dir/settings.json.tmp-AB12", false},  // upper-case digits
+        {"dir/settings.json.tmp-ab12.bak", false},
+        {"dir/settings.json.bak.tmp-ab12", false}, // the backup's staging file
+        {"dir/settings.tmp-ab12.json", true},   // the form earlier versions wrote
         {"dir/./sub/../settings.tmp-0.json", true},
         {"dir/settings.tmp-.json", false},      // nothing between prefix and extension
         {"dir/settings.tmp-ABCD.json", false},  // upper-case digits
@@ -113,6 +135,7 @@ TEST(StagingNames, RecognisesOnlyItsOwnStagingForm)
         EXPECT_EQ(IsStagingPathFor(c.candidate, destination), c.staging) << c.candidate;
     EXPECT_FALSE(IsStagingPathFor("dir/settings.tmp-ab12.json", ""));
     EXPECT_TRUE(IsStagingPathFor("/x/.profile.tmp-1f", "/x/.profile"));
+    EXPECT_TRUE(IsStagingPathFor("dir/settings.json.bak.tmp-ab12", "dir/settings.json.bak"));
 }
 
 TEST(StagingNames, ProcessUniqueNames)
@@ -247,13 +270,53 @@ TEST_F(DurableFileTest, ThreadsCommittingOneDestinationNeverTearIt)
             }
         });
     }
-    for (std::thread& writer : writers)
-        writer.join();
+    sync::JoinAll(writers, "the concurrent writers to finish");
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(torn.load(), 0);
     const std::string last = ReadText(file);
     EXPECT_TRUE(last == "start" || std::find(contents.begin(), contents.end(), last) != contents.end());
     EXPECT_FALSE(fs::exists(StagingPathFor(file)));
+}
+
+TEST_F(DurableFileTest, NewFilesAreCreatedOnlyWhereNothingIsAndLinksAreNotFollowed)
+{
+    WriteText(dir_ / "victim.txt", "precious");
+    fs::create_symlink(dir_ / "victim.txt", dir_ / "link.txt");
+    fs::create_symlink(dir_ / "nowhere.txt", dir_ / "dangling.txt");
+    WriteText(dir_ / "existing.txt", "kept");
+    fs::create_directory(dir_ / "folder");
+
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool created;
+        std::errc error; // when refused
+    };
+    const Case cases[] = {
+        {"a new file", dir_ / "new.txt", true, {}},
+        {"an existing file is kept", dir_ / "existing.txt", false, std::errc::file_exists},
+        {"a link is not written through", dir_ / "link.txt", false, std::errc::file_exists},
+        {"a dangling link does not create its target", dir_ / "dangling.txt", false, std::errc::file_exists},
+        {"a folder", dir_ / "folder", false, std::errc::file_exists},
+        {"a missing parent folder", dir_ / "absent" / "new.txt", false, std::errc::no_such_file_or_directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error = std::make_error_code(std::errc::io_error);
+        EXPECT_EQ(WriteNewFileDurable(c.path, "fresh bytes", &error), c.created);
+        if (c.created) {
+            EXPECT_FALSE(error);
+            EXPECT_EQ(ReadText(c.path), "fresh bytes");
+        } else {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+    EXPECT_EQ(ReadText(dir_ / "victim.txt"), "precious");
+    EXPECT_EQ(ReadText(dir_ / "existing.txt"), "kept");
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere.txt"));
+    EXPECT_TRUE(WriteNewFileDurable(dir_ / "empty.txt", ""));
+    EXPECT_EQ(fs::file_size(dir_ / "empty.txt"), 0u);
+    EXPECT_FALSE(WriteNewFileDurable({}, "x"));
 }
 
 TEST_F(DurableFileTest, RestoreFilePutsTheBackupBack)
@@ -328,8 +391,8 @@ TEST_F(DurableFileTest, LeftoverStagingFilesAreSwept)
 {
     const fs::path file = dir_ / "movie.mp4";
     WriteText(file, "movie");
-    WriteText(dir_ / "movie.tmp-0badf00d.mp4", "left by a crash");
-    WriteText(dir_ / "movie.tmp-12345678.mp4", "left by another");
+    WriteText(dir_ / "movie.mp4.tmp-0badf00d", "left by a crash");
+    WriteText(dir_ / "movie.tmp-12345678.mp4", "left by an earlier version");
     WriteText(dir_ / "movie.tmp-XYZ.mp4", "not ours");
     WriteText(dir_ / "other.tmp-12345678.mp4", "another destination");
     fs::create_directory(dir_ / "movie.tmp-abcdef01.mp4.d");
@@ -366,6 +429,7 @@ TEST_F(DurableFileTest, KilledCommitLeavesTheOldOrTheNewContentNeverATornFile)
     const Case cases[] = {
         {CommitStep::StagingWritten, false, false},
         {CommitStep::StagingFlushed, false, false},
+        {CommitStep::BackupStaged, false, false},
         {CommitStep::BackupCopied, false, true},
         {CommitStep::Renamed, true, true},
         {CommitStep::DirectoryFlushed, true, true},
@@ -373,7 +437,7 @@ TEST_F(DurableFileTest, KilledCommitLeavesTheOldOrTheNewContentNeverATornFile)
     const std::string oldContent(100000, 'o');
     const std::string newContent = std::string(150000, 'n') + "end";
     // The token is made once per process; make it here so the child inherits it.
-    const fs::path staging = dir_ / ("project.tmp-" + Token() + ".json");
+    const fs::path staging = dir_ / ("project.json.tmp-" + Token());
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.step));
         const fs::path file = dir_ / "project.json";
@@ -395,7 +459,10 @@ TEST_F(DurableFileTest, KilledCommitLeavesTheOldOrTheNewContentNeverATornFile)
         }
         ::close(steps[1]);
         char reached = -1;
-        while (::read(steps[0], &reached, 1) == 1 && reached != static_cast<char>(c.step)) {
+        while (const std::optional<char> step = sync::ReadByteWithin(steps[0], "the commit to report its next step")) {
+            reached = *step;
+            if (reached == static_cast<char>(c.step))
+                break;
         }
         ::kill(child, SIGKILL);
         int status = 0;
@@ -412,11 +479,316 @@ TEST_F(DurableFileTest, KilledCommitLeavesTheOldOrTheNewContentNeverATornFile)
         if (!c.newContent) {
             EXPECT_EQ(ReadText(staging), newContent);
         }
-        // A staging file left behind is recognised and swept; afterwards only
-        // the runtime folder, the file and its backup remain.
+        // Staging files left behind (the destination's, and the backup's when
+        // the kill came between staging and renaming it) are recognised and
+        // swept; afterwards only the runtime folder, the file and its backup remain.
         EXPECT_EQ(RemoveStagingFilesFor(file), c.newContent ? 0u : 1u);
+        EXPECT_EQ(RemoveStagingFilesFor(BackupPathFor(file)), c.step == CommitStep::BackupStaged ? 1u : 0u);
         EXPECT_EQ(FilesIn(dir_), 3u);
     }
+}
+
+// ---- The backup is never torn -------------------------------------------------------------
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Collects a child's failure lines.
+struct Failures {
+    std::string text;
+    void Check(bool condition, const std::string& what)
+    {
+        if (!condition)
+            text += what + "\n";
+    }
+};
+
+TEST_F(DurableFileTest, TheOldDestinationItselfBecomesTheBackup)
+{
+    // The previous content is not copied into the backup but kept as it is:
+    // the old destination's file becomes the backup by a link and a rename,
+    // so no backup is ever rewritten in place.
+    const fs::path file = dir_ / "project.json";
+    const fs::path backup = BackupPathFor(file);
+    ASSERT_TRUE(CommitTextFile(file, "one"));
+    ASSERT_TRUE(CommitTextFile(file, "two"));
+    const ino_t two = InodeOf(file);
+    const ino_t oldBackup = InodeOf(backup);
+    ASSERT_TRUE(CommitTextFile(file, "three"));
+    EXPECT_EQ(InodeOf(backup), two);
+    EXPECT_NE(InodeOf(backup), oldBackup);
+    EXPECT_EQ(ReadText(backup), "two");
+    EXPECT_EQ(ReadText(file), "three");
+    EXPECT_EQ(FilesIn(dir_), 3u); // runtime, file, backup: no staging name left
+}
+
+TEST_F(DurableFileTest, ReadOnlyFilesAndBackupsDoNotStopLaterCommits)
+{
+    // A document the user made read-only (0444) is replaced, and its backup
+    // then carries the same bits; neither may stop the commits after it. As
+    // root permission bits stop nothing, so the writes run in a child as an
+    // unprivileged user, in a folder that user owns.
+    const fs::path folder = dir_ / "readonly";
+    fs::create_directory(folder);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    const fs::path file = folder / "doc.json";
+    const fs::path backup = BackupPathFor(file);
+    // Made in the parent: the token the child uses for its staging names.
+    (void)StagingFileToken();
+    VU_EXPECT_CHILD_PASSES(zk::test::RunInChild([&] {
+        Failures f;
+        if (::geteuid() == 0 && !zk::test::BecomeUnprivilegedUser())
+            return std::string(zk::test::kChildSkip) + "cannot give up root for an unprivileged user";
+        f.Check(CommitTextFile(file, "one"), "first commit");
+        f.Check(::chmod(file.c_str(), 0444) == 0, "chmod");
+        f.Check(CommitTextFile(file, "two"), "commit over the read-only file");
+        struct stat status {};
+        f.Check(::stat(backup.c_str(), &status) == 0 && (status.st_mode & 0777) == 0444, "backup keeps 0444");
+        f.Check(::stat(file.c_str(), &status) == 0 && (status.st_mode & 0777) == 0444, "file keeps 0444");
+        f.Check(CommitTextFile(file, "three"), "commit over a read-only file and a read-only backup");
+        f.Check(CommitTextFile(file, "four"), "the commit after that");
+        f.Check(ReadText(file) == "four" && ReadText(backup) == "three", "contents");
+        // A copy over a read-only file replaces it the same way.
+        WriteText(folder / "source", "copied");
+        f.Check(CopyFileDurable(folder / "source", backup), "copy over the read-only backup");
+        f.Check(ReadText(backup) == "copied", "copied content");
+        return f.text;
+    }));
+}
+
+int gStopPipe = -1;
+std::uint64_t gStopAtByte = 0;
+
+bool StopInTheMiddleOfTheBackup(std::uint64_t written)
+{
+    if (written >= gStopAtByte) {
+        (void)!::write(gStopPipe, "s", 1);
+        while (true)
+            ::pause(); // the parent kills us here
+    }
+    return true;
+}
+
+TEST_F(DurableFileTest, AProcessKilledWhileWritingTheBackupLeavesTheOldBackupWhole)
+{
+    // Where no hard link can be made the backup is a copy; a kill in the
+    // middle of it must leave the previous backup, whole, under its name.
+    const fs::path file = dir_ / "project.json";
+    const std::string oldContent(300000, 'o');
+    const std::string oldBackup(250000, 'b');
+    WriteText(file, oldContent);
+    WriteText(BackupPathFor(file), oldBackup);
+    (void)StagingFileToken();
+
+    int stopped[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(stopped[0]);
+        gStopPipe = stopped[1];
+        gStopAtByte = 100000;
+        SetBackupCopyHookForTesting(&StopInTheMiddleOfTheBackup);
+        CommitTextFile(file, "new content");
+        ::_exit(3); // the copy ran through: the stop was never reached
+    }
+    ::close(stopped[1]);
+    char c = 0;
+    const bool reached = ::read(stopped[0], &c, 1) == 1;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(stopped[0]);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(ReadText(BackupPathFor(file)), oldBackup);
+    EXPECT_EQ(ReadText(file), oldContent);
+    // The half copy sits under the backup's staging name, recognised as such.
+    EXPECT_LT(fs::file_size(StagingPathFor(BackupPathFor(file))), oldContent.size());
+    EXPECT_EQ(RemoveStagingFilesFor(BackupPathFor(file)), 1u);
+}
+
+std::uint64_t gFailAtByte = 0;
+
+bool FailLikeAFullDisk(std::uint64_t written)
+{
+    return written < gFailAtByte;
+}
+
+TEST_F(DurableFileTest, ABackupWriteThatFailsPartWayLeavesTheOldBackupWhole)
+{
+    // A full disk met part-way through the backup copy, simulated at chosen
+    // bytes: the backup required fails the commit with nothing changed; a
+    // best-effort backup lets the destination through and keeps the old backup.
+    const fs::path file = dir_ / "project.json";
+    const fs::path backup = BackupPathFor(file);
+    const std::string oldContent(200000, 'o');
+    const std::string oldBackup(150000, 'b');
+    struct Case {
+        const char* name;
+        std::uint64_t failAt;
+        BackupRule rule;
+        CommitOutcome outcome;
+    };
+    const Case cases[] = {
+        {"first block, required", 1, BackupRule::Required, CommitOutcome::Failed},
+        {"middle, required", 130000, BackupRule::Required, CommitOutcome::Failed},
+        {"last block, required", 199999, BackupRule::Required, CommitOutcome::Failed},
+        {"middle, best effort", 130000, BackupRule::BestEffort, CommitOutcome::CommittedWithoutBackup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(file, oldContent);
+        WriteText(backup, oldBackup);
+        gFailAtByte = c.failAt;
+        SetBackupCopyHookForTesting(&FailLikeAFullDisk);
+        const CommitOutcome outcome = CommitTextFileDetailed(file, "new", c.rule);
+        SetBackupCopyHookForTesting(nullptr);
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(ReadText(backup), oldBackup);
+        EXPECT_EQ(ReadText(file), c.outcome == CommitOutcome::Failed ? oldContent : "new");
+        EXPECT_EQ(FilesIn(dir_), 3u); // no staging file of either kind is left
+    }
+    // Without the fault the same commit keeps the old content as the backup.
+    WriteText(file, oldContent);
+    EXPECT_EQ(CommitTextFileDetailed(file, "new", BackupRule::Required), CommitOutcome::Committed);
+    EXPECT_EQ(ReadText(backup), oldContent);
+}
+
+fs::path gFiller;
+
+// Fills the file system of gFiller to the last byte.
+void FillTheDisk(CommitStep step)
+{
+    if (step != CommitStep::StagingFlushed)
+        return;
+    const int fd = ::open(gFiller.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (::write(fd, block.data(), 1) > 0) {
+    }
+    ::close(fd);
+}
+
+// In a child: a private mount namespace with a small tmpfs at `where`.
+std::string MountSmallFileSystem(const fs::path& where)
+{
+    if (::unshare(CLONE_NEWNS) != 0)
+        return std::string(zk::test::kChildSkip) + "no private mount namespace (" + std::strerror(errno) + ")";
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        return std::string(zk::test::kChildSkip) + "no tmpfs can be mounted (" + std::strerror(errno) + ")";
+    }
+    return {};
+}
+
+TEST_F(DurableFileTest, AFullDiskDuringTheBackupStepLeavesTheOldBackupWhole)
+{
+    // A real full file system: a 1 MiB tmpfs mounted in a private mount
+    // namespace of a child, filled to the last byte once the staging file is
+    // on it, just before the backup step.
+    const fs::path small = dir_ / "small";
+    fs::create_directory(small);
+    (void)StagingFileToken();
+    const std::string oldContent(250000, 'o');
+    const std::string oldBackup(200000, 'b');
+    const std::string newContent = std::string(300000, 'n') + "end";
+    VU_EXPECT_CHILD_PASSES(zk::test::RunInChild([&] {
+        const std::string unavailable = MountSmallFileSystem(small);
+        if (!unavailable.empty())
+            return unavailable;
+        Failures f;
+        gFiller = small / "filler";
+        SetCommitStepHookForTesting(&FillTheDisk);
+
+        // Destination and backup on the full file system: the old destination
+        // becomes the backup without needing a byte.
+        const fs::path file = small / "project.json";
+        WriteText(file, oldContent);
+        WriteText(BackupPathFor(file), oldBackup);
+        f.Check(CommitTextFile(file, newContent), "commit on a full disk");
+        f.Check(ReadText(file) == newContent, "destination holds the new content");
+        f.Check(ReadText(BackupPathFor(file)) == oldContent, "backup holds the old destination, whole");
+        fs::remove(gFiller);
+        fs::remove(file);
+        fs::remove(BackupPathFor(file));
+
+        // The backup on another file system than the destination must be
+        // copied, and the copy meets the full disk.
+        const fs::path outside = dir_ / "outside.json";
+        const fs::path backup = small / "outside.json.bak";
+        WriteText(outside, oldContent);
+        WriteText(backup, oldBackup);
+        const fs::path staging = StagingPathFor(outside);
+        WriteText(staging, newContent);
+        f.Check(!CommitFile(staging, outside, backup), "a required backup that does not fit fails the commit");
+        f.Check(ReadText(backup) == oldBackup, "the old backup is whole after the required commit failed");
+        f.Check(ReadText(outside) == oldContent, "the destination is untouched");
+        f.Check(!fs::exists(staging) && !fs::exists(StagingPathFor(backup)), "no staging file is left");
+        WriteText(staging, newContent);
+        f.Check(CommitFileDetailed(staging, outside, backup, BackupRule::BestEffort) ==
+                    CommitOutcome::CommittedWithoutBackup,
+                "a best-effort backup that does not fit is reported");
+        f.Check(ReadText(backup) == oldBackup, "the old backup is whole after the best-effort commit");
+        f.Check(ReadText(outside) == newContent, "the destination holds the new content");
+        SetCommitStepHookForTesting(nullptr);
+        return f.text;
+    }));
+}
+
+TEST_F(DurableFileTest, ABackupThatCannotBeReplacedStopsOnlyARequiredCommit)
+{
+    const fs::path file = dir_ / "doc.json";
+    const fs::path backup = BackupPathFor(file);
+    WriteText(file, "old");
+    fs::create_directories(backup / "inside"); // a folder under the backup's name
+
+    EXPECT_EQ(CommitTextFileDetailed(file, "new", BackupRule::Required), CommitOutcome::Failed);
+    EXPECT_EQ(ReadText(file), "old");
+    EXPECT_EQ(CommitTextFileDetailed(file, "new", BackupRule::BestEffort), CommitOutcome::CommittedWithoutBackup);
+    EXPECT_EQ(ReadText(file), "new");
+    EXPECT_TRUE(fs::is_directory(backup / "inside"));
+    EXPECT_FALSE(fs::exists(StagingPathFor(file)));
+    EXPECT_FALSE(fs::exists(StagingPathFor(backup)));
+    // Nothing to keep (same bytes, or no destination yet) is no failure.
+    EXPECT_EQ(CommitTextFileDetailed(file, "new", BackupRule::Required), CommitOutcome::Committed);
+    EXPECT_EQ(CommitTextFileDetailed(dir_ / "fresh.json", "x", BackupRule::Required), CommitOutcome::Committed);
+}
+
+TEST_F(DurableFileTest, AFileKeptAsideAsUnreadableNeverBecomesTheBackup)
+{
+    // A reader refused the file and kept a copy of it aside; the backup holds
+    // the last content that could be used, and the next commit must not give
+    // it up for the refused bytes.
+    const fs::path file = dir_ / "doc.json";
+    const fs::path backup = BackupPathFor(file);
+    WriteText(file, "{damaged");
+    WriteText(backup, "{\"good\":1}");
+    ASSERT_TRUE(KeepUnreadableCopy(file));
+    EXPECT_TRUE(MatchesUnreadableCopy(file));
+
+    ASSERT_TRUE(CommitTextFile(file, "{\"good\":2}"));
+    EXPECT_EQ(ReadText(file), "{\"good\":2}");
+    EXPECT_EQ(ReadText(backup), "{\"good\":1}");
+    EXPECT_FALSE(MatchesUnreadableCopy(file));
+
+    // From then on the backup follows the file again.
+    ASSERT_TRUE(CommitTextFile(file, "{\"good\":3}"));
+    EXPECT_EQ(ReadText(backup), "{\"good\":2}");
+
+    // Later kept copies (".unreadable.1") count too.
+    WriteText(file, "{also damaged");
+    ASSERT_TRUE(KeepUnreadableCopy(file));
+    ASSERT_TRUE(fs::exists(PathWithSuffix(file, L".unreadable.1")));
+    ASSERT_TRUE(CommitTextFile(file, "{\"good\":4}"));
+    EXPECT_EQ(ReadText(backup), "{\"good\":2}");
 }
 
 // ---- Atomic creation ---------------------------------------------------------------------
@@ -493,17 +865,19 @@ TEST_F(DurableFileTest, AtomicCreationIsBusyWhileAnotherWriterHoldsTheDestinatio
         first = CreateFileAtomicallyDetailed(file, [&](const fs::path& staging) {
             WriteText(staging, "thread");
             inside = true;
-            while (!release)
-                std::this_thread::yield();
+            sync::WaitUntil([&] { return release.load(); }, "the test to release the first writer");
             return true;
         });
     });
-    while (!inside)
-        std::this_thread::yield();
-    EXPECT_EQ(CreateFileAtomicallyDetailed(file, [](const fs::path&) { return true; }),
-              AtomicFileWriteResult::DestinationBusy);
+    if (sync::WaitUntil([&] { return inside.load(); }, "the first writer to hold the destination")) {
+        EXPECT_EQ(CreateFileAtomicallyDetailed(file, [](const fs::path&) { return true; }),
+                  AtomicFileWriteResult::DestinationBusy);
+    }
     release = true;
-    writer.join();
+    {
+        const sync::Deadline deadline("the first writer to finish");
+        writer.join();
+    }
     EXPECT_EQ(first, AtomicFileWriteResult::Committed);
     EXPECT_EQ(ReadText(file), "thread");
 
@@ -522,16 +896,14 @@ TEST_F(DurableFileTest, AtomicCreationIsBusyWhileAnotherWriterHoldsTheDestinatio
         });
         ::_exit(0);
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(sync::ReadByteWithin(ready[0], "the other process to take the publish lock"), 'y');
     EXPECT_EQ(CreateFileAtomicallyDetailed(file, [](const fs::path& staging) {
                   WriteText(staging, "blocked");
                   return true;
               }),
               AtomicFileWriteResult::DestinationBusy);
     (void)!::write(done[1], "x", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(sync::ReapChild(child, nullptr, "the other process to release its lock and end"));
     for (int fd : {ready[0], ready[1], done[0], done[1]})
         ::close(fd);
     EXPECT_EQ(ReadText(file), "thread");

@@ -55,6 +55,12 @@ TEST(JsonParse, ErrorMessagesCarryTheBytePosition) {
         {"short unicode escape", R"("\u12")", "bad \\u escape at byte 3"},
         {"non-hex unicode escape", R"("\u12G4")", "bad \\u escape at byte 3"},
         {"bad second surrogate", R"("\uD83D\uZZZZ")", "bad \\u escape at byte 9"},
+        // Raw U+0000..U+001F may appear in JSON strings only as escapes.
+        {"raw NUL in a string", std::string("\"a\0b\"", 5), "control character in string at byte 2"},
+        {"raw line feed in a string", "[\"line\none\"]", "control character in string at byte 6"},
+        {"raw tab in a key", "{\"a\tb\":1}", "control character in string at byte 3"},
+        {"raw unit separator after an escape", "\"\\n\x1f\"", "control character in string at byte 3"},
+        {"raw escape character", "\"\x1b[0m\"", "control character in string at byte 1"},
         {"leading zero", "01", "invalid number at byte 1"},
         {"leading plus", "+1", "invalid number at byte 0"},
         {"point without digits", "1.", "invalid number at byte 2"},
@@ -138,10 +144,8 @@ TEST(JsonParse, StringsAndEscapes) {
         {"lone low surrogate", R"("\uDC00x")", "\xEF\xBF\xBDx"},
         {"high surrogate then text", R"("\uD800x")", "\xEF\xBF\xBDx"},
         {"high surrogate at end", R"("\uD800")", "\xEF\xBF\xBD"},
-        {"high then non-surrogate escape consumes both", R"("\uD800\u0041B")", "\xEF\xBF\xBD" "B"},
-        {"high then high", R"("\uD800\uD800")", "\xEF\xBF\xBD"},
         {"high then other escape", R"("\uD800\n")", "\xEF\xBF\xBD\n"},
-        {"raw control and invalid UTF-8 kept", "\"\x01\xFF\xC3\"", "\x01\xFF\xC3"},
+        {"DEL and invalid UTF-8 kept", "\"\x7f\xFF\xC3\"", "\x7f\xFF\xC3"},
         {"raw UTF-8", "\"h\xC3\xA9\"", "h\xC3\xA9"},
     };
     for (const auto& c : cases) {
@@ -149,6 +153,63 @@ TEST(JsonParse, StringsAndEscapes) {
         std::string error;
         ASSERT_TRUE(Json::Parse(c.text, &out, &error)) << c.name << ": " << error;
         EXPECT_EQ(out.AsStringRef(), c.expected) << c.name;
+    }
+}
+
+TEST(JsonParse, UnpairedSurrogatesBecomeReplacementWithoutLosingWhatFollows) {
+    // Each unpaired UTF-16 unit gives U+FFFD on its own; the unit after it is
+    // read as what it is, never swallowed with it.
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"pair", R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},
+        {"lowest pair", R"("\uD800\uDC00")", "\xF0\x90\x80\x80"},
+        {"high then BMP escape keeps it", R"("\uD800\u0041")", fffd + "A"},
+        {"high then BMP escape then text", R"("\uD800\u0041B")", fffd + "AB"},
+        {"high then NUL escape keeps it", R"("\uD800\u0000")", fffd + std::string(1, '\0')},
+        {"high then high", R"("\uD800\uD800")", fffd + fffd},
+        {"high then a whole pair", R"("\uD800\uD83D\uDE00")", fffd + "\xF0\x9F\x98\x80"},
+        {"high then high then text", R"("\uDBFF\uDBFFz")", fffd + fffd + "z"},
+        {"high then text", R"("\uD800x")", fffd + "x"},
+        {"high then other escape", R"("\uD800\n")", fffd + "\n"},
+        {"high at the end", R"("\uD800")", fffd},
+        {"lone low", R"("\uDC00x")", fffd + "x"},
+        {"low then high then low", R"("\uDFFF\uD83D\uDE00")", fffd + "\xF0\x9F\x98\x80"},
+        {"low then low", R"("\uDC00\uDC00")", fffd + fffd},
+        {"pair reversed", R"("\uDE00\uD83D")", fffd + fffd},
+        {"high then raw UTF-8", "\"\\uD800\xC3\xA9\"", fffd + "\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        Json out;
+        std::string error;
+        ASSERT_TRUE(Json::Parse(c.text, &out, &error)) << c.name << ": " << error;
+        EXPECT_EQ(out.AsStringRef(), c.expected) << c.name;
+    }
+    // The unit after a high surrogate is still checked as an escape.
+    EXPECT_EQ(ParseError(R"("\uD800\u00G0")"), "bad \\u escape at byte 9");
+}
+
+TEST(JsonParse, WrittenTextNeverHoldsARawControlCharacter) {
+    // Every byte below 0x20 in strings and keys leaves the writer escaped, so
+    // what the program writes always reads back under the strict string rule.
+    std::string all;
+    for (int c = 0; c < 0x20; ++c) all.push_back(static_cast<char>(c));
+    const Json doc = Json::MakeObject().Set(all, all).Set("list", Json().Push(all + "x"));
+    for (int indent : {0, 2}) {
+        const std::string text = doc.Write(indent);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (indent > 0 && c == '\n') continue;  // the layout's own line breaks, outside strings
+            EXPECT_GE(c, 0x20u) << "raw byte " << static_cast<int>(c) << " at " << i << " (indent " << indent << ")";
+        }
+        Json back;
+        std::string error;
+        ASSERT_TRUE(Json::Parse(text, &back, &error)) << error;
+        EXPECT_EQ(back, doc) << indent;
     }
 }
 

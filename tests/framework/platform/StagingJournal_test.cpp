@@ -1,5 +1,6 @@
 #include "framework/platform/StagingJournal.h"
 
+#include "framework/core/Unicode.h"
 #include "framework/platform/DurableFile.h"
 #include "framework/platform/Json.h"
 
@@ -7,6 +8,7 @@
 
 #include "support/FileText.h"
 #include "support/ScopedEnv.h"
+#include "support/SyncHelpers.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -237,8 +239,7 @@ TEST_F(StagingJournalTest, CrashedWriterIsCleanedUpAtTheNextSweep)
         while (true)
             ::pause();
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(zk::platform::testing::ReadByteWithin(ready[0], "the writer process to record its staging file"), 'y');
     // While the writer runs, its record stays.
     const auto running = [&](std::uint64_t pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; };
     EXPECT_EQ(journal_.Sweep(running).removedFiles, 0u);
@@ -257,6 +258,134 @@ TEST_F(StagingJournalTest, CrashedWriterIsCleanedUpAtTheNextSweep)
     std::getline(in, text);
     EXPECT_EQ(text, "previous render");
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "exports"), fs::directory_iterator()), 1);
+}
+
+// The id of a process that has ended (started and reaped here).
+std::uint64_t EndedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<std::uint64_t>(child);
+}
+
+TEST_F(StagingJournalTest, ProcessIsRunningTellsLiveFromEnded)
+{
+    EXPECT_TRUE(ProcessIsRunning(CurrentProcessId()));
+    EXPECT_TRUE(ProcessIsRunning(1)); // another user's process counts too
+    EXPECT_FALSE(ProcessIsRunning(EndedProcessId()));
+    EXPECT_FALSE(ProcessIsRunning(0));
+    EXPECT_FALSE(ProcessIsRunning(std::uint64_t{1} << 40));
+}
+
+TEST_F(StagingJournalTest, AProcessIdReusedByALaterRunDoesNotKeepTheDeadRunsFiles)
+{
+    // A record carries the run that wrote it. When this process has the
+    // owner's id but is another run, the owner is gone even though a process
+    // of that id runs.
+    const fs::path output = root_ / "exports" / "cut.montra";
+    const fs::path staging = StagingPathFor(output);
+    WriteText(staging, "half a save");
+    ASSERT_TRUE(journal_.Record(output, staging, CurrentProcessId()));
+    const fs::path recordFile = journal_.RecordPathFor(output, CurrentProcessId());
+    ASSERT_EQ(StagingJournal::ReadRecord(recordFile)->ownerRun, StagingFileToken());
+
+    // This run's own record stays while it runs.
+    EXPECT_EQ(journal_.Sweep(ProcessIsRunning).removedFiles, 0u);
+    EXPECT_TRUE(fs::exists(staging));
+
+    Json json;
+    ASSERT_TRUE(Json::ReadFile(recordFile, &json, nullptr));
+    json.Set("owner_run", Json("0badf00d"));
+    WriteText(recordFile, json.Write(2));
+    const StagingSweepResult result = journal_.Sweep(ProcessIsRunning);
+    EXPECT_EQ(result.removedNames, (std::vector<std::wstring>{zk::ToWide(staging.filename().string())}));
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_EQ(RecordCount(), 0u);
+}
+
+TEST_F(StagingJournalTest, TheBackupsStagingFileOfTheSameDeadRunGoesToo)
+{
+    // A run killed while it kept the previous output as backup leaves the
+    // backup's staging file (same token) beside the output's.
+    const fs::path output = root_ / "exports" / "cut.montra";
+    WriteText(output, "the project");
+    WriteText(BackupPathFor(output), "its backup");
+    const fs::path staging = PathWithSuffix(output, L".tmp-1a2b3c4d");
+    const fs::path backupStaging = PathWithSuffix(BackupPathFor(output), L".tmp-1a2b3c4d");
+    const fs::path otherRun = PathWithSuffix(BackupPathFor(output), L".tmp-99999999");
+    WriteText(staging, "new bytes");
+    WriteText(backupStaging, "previous");
+    WriteText(otherRun, "not this run's");
+    ASSERT_TRUE(journal_.Record(output, staging, EndedProcessId()));
+
+    const StagingSweepResult result = journal_.Sweep(ProcessIsRunning);
+    EXPECT_EQ(result.removedNames, (std::vector<std::wstring>{L"cut.montra.bak.tmp-1a2b3c4d", L"cut.montra.tmp-1a2b3c4d"}));
+    EXPECT_EQ(result.removedBytes, std::string("new bytesprevious").size());
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_FALSE(fs::exists(backupStaging));
+    EXPECT_TRUE(fs::exists(otherRun)); // no record names it
+    EXPECT_EQ(zk::test::ReadText(output), "the project");
+    EXPECT_EQ(zk::test::ReadText(BackupPathFor(output)), "its backup");
+}
+
+TEST_F(StagingJournalTest, SweepOutputTouchesOnlyTheRecordsOfThatOutput)
+{
+    const fs::path a = root_ / "exports" / "a.montra";
+    const fs::path b = root_ / "exports" / "b.montra";
+    const std::uint64_t dead = EndedProcessId();
+    const fs::path stagingA = PathWithSuffix(a, L".tmp-000000aa");
+    const fs::path stagingB = PathWithSuffix(b, L".tmp-000000bb");
+    const fs::path stagingLive = PathWithSuffix(a, L".tmp-000000cc");
+    WriteText(stagingA, "a");
+    WriteText(stagingB, "b");
+    WriteText(stagingLive, "still writing");
+    ASSERT_TRUE(journal_.Record(a, stagingA, dead));
+    ASSERT_TRUE(journal_.Record(b, stagingB, dead));
+    ASSERT_TRUE(journal_.Record(a, stagingLive, 1)); // a live owner of the same output
+    WriteText(journal_.directory / "garbage.json", "not a record");
+
+    const StagingSweepResult result = journal_.SweepOutput(root_ / "exports" / "." / "a.montra", ProcessIsRunning);
+    EXPECT_EQ(result.removedNames, (std::vector<std::wstring>{L"a.montra.tmp-000000aa"}));
+    EXPECT_EQ(result.discardedRecords, 0u);
+    EXPECT_FALSE(fs::exists(stagingA));
+    EXPECT_TRUE(fs::exists(stagingB));
+    EXPECT_TRUE(fs::exists(stagingLive));
+    EXPECT_TRUE(fs::exists(journal_.RecordPathFor(b, dead)));
+    EXPECT_TRUE(fs::exists(journal_.RecordPathFor(a, 1)));
+    EXPECT_FALSE(fs::exists(journal_.RecordPathFor(a, dead)));
+    EXPECT_TRUE(fs::exists(journal_.directory / "garbage.json"));
+    EXPECT_EQ(journal_.SweepOutput({}, ProcessIsRunning).removedFiles, 0u);
+}
+
+TEST_F(StagingJournalTest, ARecordScopeSweepsTheOutputRecordsAndClears)
+{
+    const fs::path output = root_ / "exports" / "cut.montra";
+    const fs::path left = PathWithSuffix(output, L".tmp-0000dead");
+    WriteText(left, "left by a crashed save");
+    ASSERT_TRUE(journal_.Record(output, left, EndedProcessId()));
+    {
+        const StagingRecordScope scope(journal_, root_ / "exports" / "sub" / ".." / "cut.montra");
+        EXPECT_TRUE(scope.recorded());
+        EXPECT_FALSE(fs::exists(left));
+        const std::optional<StagingRecord> record =
+            StagingJournal::ReadRecord(journal_.RecordPathFor(output, CurrentProcessId()));
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->stagingPath, StagingPathFor(output));
+        EXPECT_EQ(RecordCount(), 1u);
+    }
+    EXPECT_EQ(RecordCount(), 0u);
+
+    // Without a journal folder nothing is recorded and nothing fails.
+    const StagingRecordScope none(StagingJournal{}, output);
+    EXPECT_FALSE(none.recorded());
+
+    SetProcessStagingJournal(journal_.directory);
+    EXPECT_EQ(ProcessStagingJournal().directory, journal_.directory);
+    SetProcessStagingJournal({});
+    EXPECT_TRUE(ProcessStagingJournal().directory.empty());
 }
 
 TEST_F(StagingJournalTest, SandboxTurnsTheJournalOff)

@@ -128,6 +128,9 @@ std::unique_ptr<IntQueue> MakeQueue(WorkQueueOptions options, Probe& probe) {
 class WorkQueueTest : public ::testing::Test {
 protected:
     void TearDown() override { SetWorkerFailureHook(nullptr); }
+    // First, so it outlives every queue the test makes: a shutdown or a destructor that
+    // never returns stops the test program instead of hanging it.
+    const testing::TestDeadline deadline_;
     Probe probe;
 };
 

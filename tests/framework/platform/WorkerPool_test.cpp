@@ -105,6 +105,8 @@ void ExpectExactCover(const std::vector<Chunk>& sorted, std::size_t count) {
 class WorkerPoolTest : public ::testing::Test {
 protected:
     void TearDown() override { SetWorkerFailureHook(nullptr); }
+    // A range or a caller that never returns stops the test program instead of hanging it.
+    const testing::TestDeadline deadline_;
 };
 
 TEST(RecommendedInteractiveThreadCount, FollowsTheCoreCount) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ScopedEnv.h"
+#include "support/SyncHelpers.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -413,7 +414,7 @@ TEST_F(UiTextTest, ReadersOnOtherThreadsSeeWholeStates) {
         SetUiTextRewrite(i % 3 ? &ExclaimRewrite : nullptr);
     }
     stop = true;
-    for (auto& r : readers) r.join();
+    zk::platform::testing::JoinAll(readers, "the reading threads to stop");
     EXPECT_EQ(bad.load(), 0);
 }
 

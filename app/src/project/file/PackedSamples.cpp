@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/core/Base64.h"
+#include "framework/core/EnumKeys.h"
 
 namespace mt::project {
 namespace {
@@ -179,26 +180,22 @@ bool DecodeMaskScores(std::string_view text, size_t expectedCount, std::vector<u
     return true;
 }
 
+namespace {
+
+constexpr zk::EnumKey<StabilizationModel> kStabilizationModelSlugs[] = {
+    {StabilizationModel::Translation, "translation"},
+    {StabilizationModel::Similarity, "similarity"},
+    {StabilizationModel::Homography, "homography"},
+};
+
+}  // namespace
+
 const char* StabilizationModelSlug(StabilizationModel model) noexcept {
-    switch (model) {
-        case StabilizationModel::Translation: return "translation";
-        case StabilizationModel::Homography: return "homography";
-        default: return "similarity";
-    }
+    return zk::KeyOf(kStabilizationModelSlugs, model, "similarity");
 }
 
 bool StabilizationModelFromSlug(std::string_view slug, StabilizationModel* out) noexcept {
-    if (out == nullptr) return false;
-    if (slug == "translation") {
-        *out = StabilizationModel::Translation;
-    } else if (slug == "similarity") {
-        *out = StabilizationModel::Similarity;
-    } else if (slug == "homography") {
-        *out = StabilizationModel::Homography;
-    } else {
-        return false;
-    }
-    return true;
+    return out != nullptr && zk::FromKey(kStabilizationModelSlugs, slug, out);
 }
 
 }  // namespace mt::project

@@ -33,7 +33,7 @@ Json ProjectToJson(const Project& project) {
         sequences.Push(SequenceJson(sequence));
         for (const Track* track : sequence.AllTracks()) {
             for (const auto& clip : track->Clips()) {
-                if (clip->kind == ClipKind::Graphic) namedDefinitions.insert(clip->graphic.definitionId);
+                if (clip->kind == ClipKind::Graphic) namedDefinitions.insert(clip->Extras().graphic.definitionId);
             }
         }
     }
@@ -134,6 +134,7 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
         project.MutableBins().push_back(std::move(bin));
     }
     if (project.Bins().empty()) return Fail(error, "The project has no root bin.");
+    if (!GiveMissingDocumentIds(project, error)) return false;
 
     uint64_t activeSequenceId = 0;
     if (!ReadDocumentId(document["activeSequenceId"], "sequence", &activeSequenceId, error)) return false;
@@ -149,10 +150,10 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
         for (const Track* track : sequence.AllTracks()) {
             for (const auto& clip : track->Clips()) {
                 if (clip->kind != ClipKind::Graphic) continue;
-                const GraphicDefinition* definition = project.FindGraphicDefinition(clip->graphic.definitionId);
+                const GraphicDefinition* definition = project.FindGraphicDefinition(clip->Extras().graphic.definitionId);
                 if (!definition) return Fail(error, "A Graphic clip names a package snapshot this project does not carry.");
                 std::string message;
-                if (!ValidateGraphicInstance(*definition, clip->graphic, &message)) return Fail(error, message);
+                if (!ValidateGraphicInstance(*definition, clip->Extras().graphic, &message)) return Fail(error, message);
             }
         }
     }

@@ -2,19 +2,17 @@
 
 #include "project/file/ProjectFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <chrono>
+#include <string>
 #include <system_error>
-#include <thread>
 
+#include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
+#include "framework/platform/DestinationLock.h"
+#include "framework/platform/Diagnostics.h"
 #include "framework/platform/DurableFile.h"
-#include "framework/platform/UserRuntimeDir.h"
+#include "framework/platform/StagingJournal.h"
 #include "project/file/ProjectDocument.h"
 #include "project/file/ProjectFileIO.h"
 #include "project/file/detail/SectionJson.h"
@@ -22,74 +20,37 @@
 namespace mt::project {
 namespace {
 
+// How long a save waits for another instance that is saving the same project.
 constexpr auto kLockWait = std::chrono::seconds(5);
-constexpr auto kLockPoll = std::chrono::milliseconds(25);
 
-// The held save lock; released and closed when it ends. The lock file is never deleted.
-class ProjectSaveLease {
-public:
-    ProjectSaveLease() = default;
-    ProjectSaveLease(const ProjectSaveLease&) = delete;
-    ProjectSaveLease& operator=(const ProjectSaveLease&) = delete;
-    ~ProjectSaveLease() {
-        if (locked) ::flock(fd, LOCK_UN);
-        if (fd >= 0) ::close(fd);
-    }
-
-    bool opened = false;
-    bool locked = false;
-    std::filesystem::path lockPath;
-    int fd = -1;
-};
-
-// Opens the lock file of a destination in the per-user runtime folder: a folder only
-// this user can enter, the file opened without following a link and accepted only when
-// it is a regular file this user owns, so nobody else can plant or share it.
-void OpenSaveLock(const std::filesystem::path& destination, ProjectSaveLease& lease) {
-    const std::filesystem::path folder = zk::platform::UserRuntimeDirectory();
-    if (folder.empty()) return;  // no private folder: the save goes on unlocked
-    const uint64_t key = Fnv1a64(NormalizedProjectFilePath(destination).string());
+// The name of a destination's save lock in the per-user runtime folder: every spelling of
+// one file (links, "..") gives one name, and running editors of other versions use the
+// same names, so the key and the name must not change.
+std::string SaveLockName(const std::filesystem::path& destination) {
+    const uint64_t key = zk::Fnv1a64(NormalizedProjectFilePath(destination).string());
     char hex[17];
     const auto [end, ec] = std::to_chars(hex, hex + sizeof hex, key, 16);
     (void)ec;
-    lease.lockPath = folder / ("zoa-project-save-" + std::string(hex, end) + ".lock");
-    const int fd = ::open(lease.lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-        ::close(fd);
-        return;
-    }
-    lease.fd = fd;
-    lease.opened = true;
+    return "zoa-project-save-" + std::string(hex, end) + ".lock";
 }
 
-// False when another holder kept the lock for the whole wait.
-bool TakeSaveLock(ProjectSaveLease& lease) {
-    if (!lease.opened) return true;
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        if (::flock(lease.fd, LOCK_EX | LOCK_NB) == 0) {
-            lease.locked = true;
-            return true;
-        }
-        if (std::chrono::steady_clock::now() - start >= kLockWait) return false;
-        std::this_thread::sleep_for(kLockPoll);
-    }
-}
-
-// One attempt to load one file.
+// One attempt to load one file. `missing` (may be null) tells a file that is not there.
 bool TryLoad(const std::filesystem::path& path, const ProjectLoadOptions& options, Project* out, std::string* error,
-             ProjectReadOutcome* outcome) {
+             ProjectReadOutcome* outcome, bool* missing) {
     std::string bytes;
     FileReadFailure failure = FileReadFailure::None;
     if (!ReadProjectFileBytes(path, &bytes, options.maxFileBytes, &failure)) {
+        if (missing) *missing = failure == FileReadFailure::Missing;
         return Fail(error, ProjectFileReadMessage(failure, options.maxFileBytes));
     }
     Json document;
     std::string parseError;
     if (!Json::Parse(bytes, &document, &parseError)) {
-        return Fail(error, parseError.empty() ? "The project file could not be read." : parseError);
+        // The parser's words (what, at which byte) are for the diagnostics trail; the
+        // user gets the sentence for a file that cannot be read.
+        zk::platform::NoteDiagnostic(L"The project file " + zk::PathToWide(path) + L" is not valid JSON: " +
+                                     zk::ToWide(parseError));
+        return Fail(error, ProjectFileReadMessage(FileReadFailure::Unreadable, options.maxFileBytes));
     }
     Project project;
     if (!ReadProjectJson(document, path, &project, error, outcome, options.maxDecodedBytes)) return false;
@@ -119,9 +80,12 @@ bool SaveProject(Project& project, const std::filesystem::path& destination, std
     if (!CanStoreProject(project, &unsupported)) return Fail(error, unsupported);
     if (!project.CheckInvariants()) return Fail(error, "The project violates model invariants.");
 
-    ProjectSaveLease lease;
-    OpenSaveLock(destination, lease);
-    if (!TakeSaveLock(lease)) return Fail(error, "Another Vedir Udedez instance is saving this project. Try again.");
+    // A lock that cannot be had at all (no private folder, something planted under its
+    // name) does not stop the save: it goes on unlocked. Only another holder does.
+    const zk::platform::RuntimeFileLock lock(SaveLockName(destination), kLockWait);
+    if (lock.state() == zk::platform::RuntimeLockState::busy) {
+        return Fail(error, "Another Vedir Udedez instance is saving this project. Try again.");
+    }
 
     const ProjectFileState& known = project.FileState();
     if (known.observed &&
@@ -138,7 +102,16 @@ bool SaveProject(Project& project, const std::filesystem::path& destination, std
     copy.SetPath(destination);
     copy.SetName(zk::PathToWide(destination.stem()));
     const std::string text = ProjectToJson(copy).Write(0);
-    if (!zk::platform::CommitTextFile(destination, text)) return Fail(error, "The project file could not be written.");
+    // A backup that cannot be replaced (another user's file, a folder of that name)
+    // must not stop the user's work from being saved: the save goes on and says so.
+    zk::platform::CommitOutcome committed = zk::platform::CommitOutcome::Failed;
+    {
+        // Removes the staging files that saves of this project left when their process
+        // died, and records this one until it is committed.
+        const zk::platform::StagingRecordScope staging(zk::platform::ProcessStagingJournal(), destination);
+        committed = zk::platform::CommitTextFileDetailed(destination, text, zk::platform::BackupRule::BestEffort);
+    }
+    if (committed == zk::platform::CommitOutcome::Failed) return Fail(error, "The project file could not be written.");
 
     project.SetPath(destination);
     project.SetName(zk::PathToWide(destination.stem()));
@@ -146,13 +119,13 @@ bool SaveProject(Project& project, const std::filesystem::path& destination, std
     project.SetModified(false);
     if (error) error->clear();
 
+    bool backupKept = committed == zk::platform::CommitOutcome::Committed;
     const std::filesystem::path backup = zk::platform::BackupPathFor(destination);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(backup, ec)) {
-        if (!zk::platform::CopyFileDurable(destination, backup) && warning) {
-            *warning = "Saved, but no recovery backup could be written.";
-        }
+    if (backupKept && !std::filesystem::is_regular_file(backup, ec)) {
+        backupKept = zk::platform::CopyFileDurable(destination, backup);
     }
+    if (!backupKept && warning) *warning = "Saved, but no recovery backup could be written.";
     return true;
 }
 
@@ -162,7 +135,7 @@ bool LoadProject(const std::filesystem::path& path, Project* project, ProjectLoa
     Project loaded;
     ProjectReadOutcome outcome;
     std::string firstError;
-    if (TryLoad(path, options, &loaded, &firstError, &outcome)) {
+    if (TryLoad(path, options, &loaded, &firstError, &outcome, nullptr)) {
         if (outcome.correctedClipCount > 0 || outcome.migrated) loaded.SetModified(true);
         if (report) {
             *report = ProjectLoadReport{};
@@ -177,9 +150,11 @@ bool LoadProject(const std::filesystem::path& path, Project* project, ProjectLoa
     const std::filesystem::path backup = zk::platform::BackupPathFor(path);
     ProjectReadOutcome backupOutcome;
     std::string secondError;
-    if (TryLoad(backup, options, &loaded, &secondError, &backupOutcome)) {
-        // The next saves replace the primary file and then its backup: keep what the
-        // primary held (a damaged file, or one a newer version wrote) beside it first.
+    bool backupMissing = false;
+    if (TryLoad(backup, options, &loaded, &secondError, &backupOutcome, &backupMissing)) {
+        // Keep what the primary held (a damaged file, or one a newer version wrote)
+        // beside it. While the primary still holds those bytes, a save never makes
+        // them the backup, so the backup just loaded stays the recovery copy.
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) zk::platform::KeepUnreadableCopy(path);
         // The next save writes the primary file; its state as found now keeps a save
@@ -198,6 +173,9 @@ bool LoadProject(const std::filesystem::path& path, Project* project, ProjectLoa
         *project = std::move(loaded);
         return true;
     }
+    // Without a backup there was only the primary to try: its sentence alone says what
+    // is wrong (for a missing project, that it is missing).
+    if (backupMissing) return Fail(error, firstError);
     return Fail(error, "Primary project: " + firstError + " Backup: " + secondError);
 }
 

@@ -54,8 +54,13 @@ zk::platform::Json ProjectToJson(const Project& project);
 
 // Saves the project to `destination`. On success the project's path, name (the file's
 // stem), file state and modified flag describe the saved file and `error` is cleared;
-// on failure the project is as it was. `warning` (cleared first) may receive
-// "Saved, but no recovery backup could be written." while the result is true. Failures:
+// on failure the project is as it was. The file is replaced whole (staging file beside
+// it, named NAME.montra.tmp-T, recorded in the process's staging journal until the
+// commit, which also removes what dead saves of the same file left) and the previous
+// file becomes the ".bak" backup, whatever its permission bits. When no backup can be
+// kept (a folder or another user's file under the backup's name) the file is saved all
+// the same and `warning` (cleared first) receives "Saved, but no recovery backup could
+// be written."; a file the last load could not use never becomes the backup. Failures:
 //   "A project path is required."
 //   "The project violates model invariants."
 //   "Another Vedir Udedez instance is saving this project. Try again."
@@ -69,8 +74,11 @@ bool SaveProject(Project& project, const std::filesystem::path& destination, std
 // the file cannot be read or used. On success *project is replaced and `error` cleared;
 // a project loaded from the backup keeps the primary path and is marked modified. When
 // both fail the error is "Primary project: " + first message + " Backup: " + second
-// message and *project is untouched. A null project or empty path fails with
-// "A project path and destination are required.". `report` and `error` may be null.
+// message, or the first message alone when there is no backup (for a missing project
+// "The project file could not be found. ..."), and *project is untouched. A file that is not valid JSON reads as "The project
+// file could not be read."; the parser's own message goes to the diagnostics trail. A
+// null project or empty path fails with "A project path and destination are
+// required.". `report` and `error` may be null.
 bool LoadProject(const std::filesystem::path& path, Project* project, ProjectLoadReport* report, std::string* error,
                  const ProjectLoadOptions& options = {});
 

@@ -17,7 +17,7 @@ bool RemoveGraphicAudio(GraphicDefinition& definition) {
     return removed > 0;
 }
 
-// Step 8: graphics lost their own audio in format version 9.
+// The step from format version 8 to 9: graphics lost their own audio in version 9.
 bool RemoveGraphicClipAudio(Project& project) {
     bool changed = false;
     const bool definitionsHaveSound = std::any_of(
@@ -35,7 +35,7 @@ bool RemoveGraphicClipAudio(Project& project) {
         for (Track* track : sequence.AllTracks()) {
             std::vector<uint64_t> hosted;
             for (const auto& clip : track->Clips()) {
-                if (clip->kind == ClipKind::Audio && clip->graphicHostId != 0) hosted.push_back(clip->id);
+                if (clip->kind == ClipKind::Audio && clip->Extras().graphicHostId != 0) hosted.push_back(clip->id);
             }
             for (uint64_t id : hosted) {
                 if (track->Remove(id)) lostClips = true;
@@ -43,13 +43,14 @@ bool RemoveGraphicClipAudio(Project& project) {
             for (size_t i = 0; i < track->ClipCount(); ++i) {
                 const Clip& clip = *track->Clips()[i];
                 if (clip.kind != ClipKind::Graphic) continue;
+                const std::vector<GraphicParameterOverride>& overrides = clip.Extras().graphic.overrides;
                 const bool hasSoundOverride =
-                    std::any_of(clip.graphic.overrides.begin(), clip.graphic.overrides.end(),
+                    std::any_of(overrides.begin(), overrides.end(),
                                 [](const GraphicParameterOverride& o) { return o.value.type == GraphicParameterType::Sound; });
-                if (!clip.graphicAudioOnTrack && !hasSoundOverride) continue;
-                Clip* mutableClip = track->MutableClipAt(i);
-                mutableClip->graphicAudioOnTrack = false;
-                std::erase_if(mutableClip->graphic.overrides, [](const GraphicParameterOverride& o) {
+                if (!clip.Extras().graphicAudioOnTrack && !hasSoundOverride) continue;
+                ClipExtras& extras = track->MutableClipAt(i)->MutableExtras();
+                extras.graphicAudioOnTrack = false;
+                std::erase_if(extras.graphic.overrides, [](const GraphicParameterOverride& o) {
                     return o.value.type == GraphicParameterType::Sound;
                 });
                 changed = true;
@@ -69,7 +70,8 @@ bool ApplyProjectMigrations(int32_t version, Project& project, bool legacyTitleT
                             bool* removedSmartTitleAudio) {
     if (version >= 15) return false;
     bool migrated = false;
-    // Step N upgrades content of version N to N + 1; only steps 5 and 8 have work.
+    // Each step upgrades content of one version to the next; only the steps from 5 to 6
+    // and from 8 to 9 have work.
     if (version <= 5 && legacyTitleTracksPresent) migrated = true;
     if (version <= 8) {
         const bool removed = RemoveGraphicClipAudio(project);
@@ -174,7 +176,7 @@ void MigrateNestedAudioOwnership(Sequence& sequence, const Project& project) {
     }
     if (audio.empty()) return;
     const auto owned = [&](const Clip& clip) {
-        if (clip.kind != ClipKind::Nested || clip.nestedAudioOnTrack) return false;
+        if (clip.kind != ClipKind::Nested || clip.Extras().nestedAudioOnTrack) return false;
         const int64_t start = clip.timelineStart;
         const int64_t end = clip.timelineStart + clip.timelineDuration;
         return std::any_of(audio.begin(), audio.end(), [&](const NestedAudio& a) {
@@ -189,7 +191,7 @@ void MigrateNestedAudioOwnership(Sequence& sequence, const Project& project) {
             if (owned(*videoTracks[t].Clips()[i])) marks.emplace_back(t, i);
         }
     }
-    for (const auto& [t, i] : marks) sequence.TracksOfKind(TrackKind::Vuzer)[t].MutableClipAt(i)->nestedAudioOnTrack = true;
+    for (const auto& [t, i] : marks) sequence.TracksOfKind(TrackKind::Vuzer)[t].MutableClipAt(i)->MutableExtras().nestedAudioOnTrack = true;
 }
 
 }  // namespace mt::project

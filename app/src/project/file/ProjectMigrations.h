@@ -10,13 +10,14 @@
 
 namespace mt::project {
 
-// Brings content of an older format version (1..14) up to the current one. Step 5
-// reports legacy title tracks (the sequence reader already merged them into the video
-// tracks); step 8 (files before version 9) removes the audio of graphic clips: sound
-// parameters of the definitions, audio clips hosted by a graphic clip, sound overrides
-// and the graphics' own-audio flags, then dissolves link groups left with one member.
+// Brings content of an older format version (1..14) up to the current one, one version
+// at a time. Two steps have work: from version 5 to 6, legacy title tracks are reported
+// (the sequence reader already merged them into the video tracks); from version 8 to 9
+// (files before version 9), the audio of graphic clips is removed: sound parameters of
+// the definitions, audio clips hosted by a graphic clip, sound overrides and the
+// graphics' own-audio flags, then link groups left with one member are dissolved.
 // Returns true when any step changed the project. *removedSmartTitleAudio (may be null)
-// is set by step 8 only.
+// is set by the step from version 8 to 9 only.
 bool ApplyProjectMigrations(int32_t version, Project& project, bool legacyTitleTracksPresent,
                             bool* removedSmartTitleAudio);
 

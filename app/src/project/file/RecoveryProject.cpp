@@ -2,12 +2,8 @@
 
 #include "project/file/RecoveryProject.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <system_error>
@@ -25,7 +21,8 @@ namespace {
 
 constexpr size_t kMaxFileNameBytes = 255;  // what every common file system accepts per component
 // Room left for the names the durable writer derives from the copy's name: its staging
-// file (".tmp-" and a token before the extension) and its backup (".bak").
+// file (".tmp-" and a token after the name), its backup (".bak") and the backup's
+// staging file (both).
 constexpr size_t kWriterSuffixBytes = 24;
 constexpr std::string_view kExtension = ".montra";
 constexpr std::string_view kOverflowSuffix = "-overflow";
@@ -47,8 +44,9 @@ bool ReadRecoveryCopy(const std::filesystem::path& path, Project* project, Recov
     std::string bytes;
     FileReadFailure failure = FileReadFailure::None;
     if (!ReadProjectFileBytes(path, &bytes, options.maxFileBytes, &failure)) {
-        return Fail(error, failure == FileReadFailure::Unreadable ? std::string("The recovery copy could not be read.")
-                                                                  : ProjectFileReadMessage(failure, options.maxFileBytes));
+        const bool unreadable = failure == FileReadFailure::Unreadable || failure == FileReadFailure::Missing;
+        return Fail(error, unreadable ? std::string("The recovery copy could not be read.")
+                                      : ProjectFileReadMessage(failure, options.maxFileBytes));
     }
     Json document;
     std::string parseError;
@@ -116,26 +114,11 @@ enum class CreateResult { Created, Taken, Failed };
 CreateResult CreateNewFile(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path staging = zk::platform::StagingPathFor(path);
     if (staging.empty() || !zk::platform::RemoveFile(staging)) return CreateResult::Failed;
-    const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return CreateResult::Failed;
-    bool written = true;
-    for (size_t done = 0; done < bytes.size() && written;) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-        } else {
-            done += static_cast<size_t>(n);
-        }
-    }
-    while (written && ::fsync(fd) != 0) {
-        if (errno != EINTR) written = false;
-    }
-    if (::close(fd) != 0) written = false;
+    if (!zk::platform::WriteNewFileDurable(staging, bytes)) return CreateResult::Failed;
     std::error_code moveError;
-    if (!written || !zk::platform::MoveFileNoReplace(staging, path, &moveError)) {
+    if (!zk::platform::MoveFileNoReplace(staging, path, &moveError)) {
         zk::platform::RemoveFile(staging);
-        return written && moveError == std::errc::file_exists ? CreateResult::Taken : CreateResult::Failed;
+        return moveError == std::errc::file_exists ? CreateResult::Taken : CreateResult::Failed;
     }
     return zk::platform::FlushDirectoryChanges(path.parent_path()) ? CreateResult::Created : CreateResult::Failed;
 }

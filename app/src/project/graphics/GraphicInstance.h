@@ -17,11 +17,15 @@ struct GraphicColor {
   zk::Curve green;
   zk::Curve blue;
   zk::Curve alpha;
+
+  friend bool operator==(const GraphicColor&, const GraphicColor&) = default;
 };
 
 struct GraphicPoint {
   zk::Curve x;
   zk::Curve y;
+
+  friend bool operator==(const GraphicPoint&, const GraphicPoint&) = default;
 };
 
 // A value of one of the parameter types; only the member of `type` is meaningful.
@@ -35,17 +39,23 @@ struct GraphicParameterValue {
   GraphicPoint point;
   std::string sound;   // the sound's id
   uint64_t media = 0;  // a media item id, 0 = none
+
+  friend bool operator==(const GraphicParameterValue&, const GraphicParameterValue&) = default;
 };
 
 struct GraphicParameterOverride {
   std::string parameterId;  // UTF-8
   GraphicParameterValue value;
+
+  friend bool operator==(const GraphicParameterOverride&, const GraphicParameterOverride&) = default;
 };
 
 struct GraphicInstance {
   uint64_t definitionId = 0;
   std::vector<GraphicParameterOverride> overrides;
   int64_t syncOffset = 0;  // ticks added to the scene time
+
+  friend bool operator==(const GraphicInstance&, const GraphicInstance&) = default;
 };
 
 // The instance's first override of that parameter id, or null.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/platform/Json.h"
 #include "framework/core/Unicode.h"
 #include "project/effects/EffectCatalog.h"
@@ -94,12 +95,25 @@ constexpr Entry kExplicit[] = {
      "Playback and export parity, callback safety, automation curves, undo, persistence, meters, and real-audio fixtures."},
 };
 
-constexpr std::array<std::string_view, 10> kSurfaceNames = {
-    "command", "panel", "effect", "transition", "title_animation",
-    "look", "export_option", "preference", "tool", "feature",
+constexpr zk::EnumKey<Surface> kSurfaceNames[] = {
+    {Surface::Command, "command"},
+    {Surface::Panel, "panel"},
+    {Surface::Effect, "effect"},
+    {Surface::Transition, "transition"},
+    {Surface::TitleAnimation, "title_animation"},
+    {Surface::Look, "look"},
+    {Surface::ExportOption, "export_option"},
+    {Surface::Preference, "preference"},
+    {Surface::Tool, "tool"},
+    {Surface::Feature, "feature"},
 };
-constexpr std::array<std::string_view, 5> kStatusNames = {"ship", "finish", "replace", "v2_holdback", "future"};
-constexpr int32_t kSurfaceCount = 10;
+constexpr zk::EnumKey<Status> kStatusNames[] = {
+    {Status::Ship, "ship"},
+    {Status::Finish, "finish"},
+    {Status::Replace, "replace"},
+    {Status::V2Holdback, "v2_holdback"},
+    {Status::Future, "future"},
+};
 constexpr int32_t kTitleAnimationPresetCount = 19;
 
 std::vector<Entry> BuildManifest() {
@@ -224,25 +238,12 @@ bool IsCatalogSurface(Surface surface) noexcept {
 }
 bool RendersInV1(Surface surface, std::string_view /*name*/) noexcept { return IsCatalogSurface(surface); }
 
-std::string_view StatusName(Status status) noexcept {
-  const auto v = static_cast<int32_t>(status);
-  return v >= 1 && v <= 4 ? kStatusNames[static_cast<size_t>(v)] : kStatusNames[0];
-}
+std::string_view StatusName(Status status) noexcept { return zk::KeyOf(kStatusNames, status, "ship"); }
 
-std::string_view SurfaceName(Surface surface) noexcept {
-  const auto v = static_cast<int32_t>(surface);
-  return v >= 0 && v <= 8 ? kSurfaceNames[static_cast<size_t>(v)] : kSurfaceNames[9];
-}
+std::string_view SurfaceName(Surface surface) noexcept { return zk::KeyOf(kSurfaceNames, surface, "feature"); }
 
 bool SurfaceFromName(std::string_view name, Surface* out) noexcept {
-  if (!out) return false;
-  for (int32_t v = 0; v < kSurfaceCount; ++v) {
-    if (kSurfaceNames[static_cast<size_t>(v)] == name) {
-      *out = static_cast<Surface>(v);
-      return true;
-    }
-  }
-  return false;
+  return out != nullptr && zk::FromKey(kSurfaceNames, name, out);
 }
 
 std::span<const Entry> PendingRemovals() noexcept { return {}; }
@@ -252,8 +253,8 @@ std::string AllowlistJson(std::span<const EnumeratedSurface> surfaces, int inden
   uint64_t counts[5] = {0, 0, 0, 0, 0};
   uint64_t total = 0;
   Json surfaceLists = Json::MakeObject();
-  for (int32_t v = 0; v < kSurfaceCount; ++v) {
-    const auto surface = static_cast<Surface>(v);
+  for (const zk::EnumKey<Surface>& surfaceRow : kSurfaceNames) {
+    const Surface surface = surfaceRow.value;
     std::vector<std::string> registry = CatalogNames(surface);
     for (const EnumeratedSurface& input : surfaces) {
       if (input.surface == surface) registry.insert(registry.end(), input.names.begin(), input.names.end());
@@ -286,7 +287,7 @@ std::string AllowlistJson(std::span<const EnumeratedSurface> surfaces, int inden
   }
 
   Json countObject = Json::MakeObject();
-  for (size_t i = 0; i < 5; ++i) countObject.Set(std::string(kStatusNames[i]), counts[i]);
+  for (size_t i = 0; i < 5; ++i) countObject.Set(std::string(kStatusNames[i].key), counts[i]);
   countObject.Set("total", total);
 
   Json document = Json::MakeObject();

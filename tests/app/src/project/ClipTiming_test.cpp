@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "project/Clip.h"
 #include "project/Track.h"
@@ -217,15 +219,15 @@ TEST(ClipTiming, FitSourceMovesTheEndTheTimelineEdgeShows) {
     const char* name;
     bool reverse;
     bool cycle;
-    Clip::Edge edge;
+    ClipEdge edge;
     int64_t in, out;
   };
   const Case cases[] = {
-      {"forward tail", false, false, Clip::Edge::Tail, 10 * kFrame, 14 * kFrame},
-      {"forward head", false, false, Clip::Edge::Head, 16 * kFrame, 20 * kFrame},
-      {"reversed head moves sourceOut", true, false, Clip::Edge::Head, 10 * kFrame, 14 * kFrame},
-      {"reversed tail moves sourceIn", true, false, Clip::Edge::Tail, 16 * kFrame, 20 * kFrame},
-      {"cycle tail", true, true, Clip::Edge::Tail, 10 * kFrame, 14 * kFrame},
+      {"forward tail", false, false, ClipEdge::Tail, 10 * kFrame, 14 * kFrame},
+      {"forward head", false, false, ClipEdge::Head, 16 * kFrame, 20 * kFrame},
+      {"reversed head moves sourceOut", true, false, ClipEdge::Head, 10 * kFrame, 14 * kFrame},
+      {"reversed tail moves sourceIn", true, false, ClipEdge::Tail, 16 * kFrame, 20 * kFrame},
+      {"cycle tail", true, true, ClipEdge::Tail, 10 * kFrame, 14 * kFrame},
   };
   for (const Case& c : cases) {
     Clip clip = MakeClip(0, 10 * kFrame, 10 * kFrame, 20 * kFrame);
@@ -238,12 +240,12 @@ TEST(ClipTiming, FitSourceMovesTheEndTheTimelineEdgeShows) {
   }
   Clip clip = MakeClip(0, 10 * kFrame, kFrame, 11 * kFrame);
   const Clip before = clip;
-  EXPECT_FALSE(clip.FitSourceToDuration(20 * kFrame, Clip::Edge::Head, k25));  // sourceIn would be negative
+  EXPECT_FALSE(clip.FitSourceToDuration(20 * kFrame, ClipEdge::Head, k25));  // sourceIn would be negative
   EXPECT_EQ(clip.sourceIn, before.sourceIn);
   EXPECT_EQ(clip.timelineDuration, before.timelineDuration);
-  EXPECT_FALSE(clip.FitSourceToDuration(0, Clip::Edge::Tail, k25));
+  EXPECT_FALSE(clip.FitSourceToDuration(0, ClipEdge::Tail, k25));
   // Not whole frames: the longest span that fits is taken.
-  ASSERT_TRUE(clip.FitSourceToDuration(3 * kFrame + 5, Clip::Edge::Tail, k25));
+  ASSERT_TRUE(clip.FitSourceToDuration(3 * kFrame + 5, ClipEdge::Tail, k25));
   EXPECT_EQ(clip.timelineDuration, 3 * kFrame);
 }
 
@@ -279,12 +281,12 @@ TEST(ClipTiming, ShiftAnimationMovesEveryKeyAndPinsTheTitleWindow) {
   Effect effect;
   effect.params.resize(2);
   effect.params[0].value.SetKey(50, 1.0, zk::Interpolation::Linear);
-  effect.params[0].gradient.angle.SetKey(70, 1.0, zk::Interpolation::Linear);
-  effect.params[1].kind = EffectParamKind::Text;  // discrete kinds hold no curves
+  effect.params[0].gradient.Write().angle.SetKey(70, 1.0, zk::Interpolation::Linear);
+  effect.params[1].WriteDescriptor().kind = EffectParamKind::Text;  // discrete kinds hold no curves
   effect.params[1].value.SetKey(50, 1.0, zk::Interpolation::Linear);
   clip.effects.push_back(effect);
-  clip.title.animation.enabled = true;
-  clip.title.animation.marks = {10, 20};
+  clip.MutableExtras().title.animation.enabled = true;
+  clip.MutableExtras().title.animation.marks = {10, 20};
 
   clip.ShiftAnimation(-10);
   EXPECT_EQ(clip.opacity.keys[0].time, 30);
@@ -294,21 +296,21 @@ TEST(ClipTiming, ShiftAnimationMovesEveryKeyAndPinsTheTitleWindow) {
   EXPECT_EQ(clip.audio.pan.keys[0].time, 10);
   EXPECT_EQ(clip.masks[0].contours[0].x.keys[0].time, 20);
   EXPECT_EQ(clip.effects[0].params[0].value.keys[0].time, 40);
-  EXPECT_EQ(clip.effects[0].params[0].gradient.angle.keys[0].time, 60);
+  EXPECT_EQ(clip.effects[0].params[0].gradient->angle.keys[0].time, 60);
   EXPECT_EQ(clip.effects[0].params[1].value.keys[0].time, 50);
   // The implicit window [0, 100) became explicit and moved.
-  EXPECT_EQ(clip.title.animation.begin, -10);
-  EXPECT_EQ(clip.title.animation.end, 90);
-  EXPECT_EQ(clip.title.animation.entranceDuration, 100);
-  EXPECT_EQ(clip.title.animation.marks, (std::vector<int64_t>{0, 10}));
+  EXPECT_EQ(clip.Extras().title.animation.begin, -10);
+  EXPECT_EQ(clip.Extras().title.animation.end, 90);
+  EXPECT_EQ(clip.Extras().title.animation.entranceDuration, 100);
+  EXPECT_EQ(clip.Extras().title.animation.marks, (std::vector<int64_t>{0, 10}));
 
   Clip pinned = MakeClip(0, 250, 0, 250);
   pinned.kind = ClipKind::Title;
-  pinned.title.animation.enabled = true;
-  pinned.title.animation.begin = 5;
+  pinned.MutableExtras().title.animation.enabled = true;
+  pinned.MutableExtras().title.animation.begin = 5;
   pinned.ShiftAnimation(0);
-  EXPECT_EQ(pinned.title.animation.end, 250);  // max(begin + 1, duration)
-  EXPECT_EQ(pinned.title.animation.entranceDuration, 245);
+  EXPECT_EQ(pinned.Extras().title.animation.end, 250);  // max(begin + 1, duration)
+  EXPECT_EQ(pinned.Extras().title.animation.entranceDuration, 245);
 }
 
 TEST(ClipTiming, RetimeAnimationScalesKeysAndTitleTimes) {
@@ -316,21 +318,72 @@ TEST(ClipTiming, RetimeAnimationScalesKeysAndTitleTimes) {
   clip.kind = ClipKind::Title;
   clip.opacity.SetKey(4 * kSecond, 0.0, zk::Interpolation::Linear);
   clip.motion.positionSpatial.push_back({2 * kSecond});
-  clip.title.animation.enabled = true;
-  clip.title.animation.begin = 2 * kSecond;
-  clip.title.animation.end = 6 * kSecond;
-  clip.title.animation.marks = {8 * kSecond};
+  clip.MutableExtras().title.animation.enabled = true;
+  clip.MutableExtras().title.animation.begin = 2 * kSecond;
+  clip.MutableExtras().title.animation.end = 6 * kSecond;
+  clip.MutableExtras().title.animation.marks = {8 * kSecond};
   clip.RetimeAnimation(10 * kSecond);
   EXPECT_EQ(clip.opacity.keys[0].time, 2 * kSecond);
   EXPECT_EQ(clip.motion.positionSpatial[0].time, kSecond);
-  EXPECT_EQ(clip.title.animation.begin, kSecond);
-  EXPECT_EQ(clip.title.animation.end, 3 * kSecond);
-  EXPECT_EQ(clip.title.animation.marks, (std::vector<int64_t>{4 * kSecond}));
+  EXPECT_EQ(clip.Extras().title.animation.begin, kSecond);
+  EXPECT_EQ(clip.Extras().title.animation.end, 3 * kSecond);
+  EXPECT_EQ(clip.Extras().title.animation.marks, (std::vector<int64_t>{4 * kSecond}));
   const Clip before = clip;
   clip.RetimeAnimation(5 * kSecond);  // unchanged duration
   clip.RetimeAnimation(0);
   EXPECT_EQ(clip.opacity, before.opacity);
-  EXPECT_EQ(clip.title.animation, before.title.animation);
+  EXPECT_EQ(clip.Extras().title.animation, before.Extras().title.animation);
+}
+
+// The kind's record is shared with the clip's copies (an undo snapshot, the other piece
+// of a cut). Moving or scaling keys detaches it only when it holds something to move,
+// and never changes what the copies see.
+TEST(ClipTiming, AnimationEditsDetachTheExtrasOnlyWhenTheyHoldKeys) {
+  struct Case {
+    const char* name;
+    ClipKind kind;
+    std::function<void(ClipExtras&)> fill;
+    bool detaches;
+  };
+  EffectParam keyed;
+  keyed.value.SetKey(50, 1.0, zk::Interpolation::Linear);
+  const std::vector<Case> cases = {
+      {"title without animation", ClipKind::Title, [](ClipExtras& x) { x.title.text = L"Hi"; }, false},
+      {"caption", ClipKind::Caption, [](ClipExtras& x) { x.caption.style = 4; }, false},
+      {"title with animation", ClipKind::Title,
+       [](ClipExtras& x) {
+         x.title.animation.enabled = true;
+         x.title.animation.marks = {20};
+       },
+       true},
+      {"backdrop parameter", ClipKind::Backdrop, [&](ClipExtras& x) { x.backdrop.params = {keyed}; }, true},
+      {"particle parameter", ClipKind::Particle, [&](ClipExtras& x) { x.particle.params = {keyed}; }, true},
+  };
+  struct Edit {
+    const char* name;
+    std::function<void(Clip&)> apply;
+  };
+  const std::vector<Edit> edits = {
+      {"shift", [](Clip& c) { c.ShiftAnimation(-10); }},
+      {"retime",
+       [](Clip& c) {
+         c.timelineDuration = 200;
+         c.RetimeAnimation(100);
+       }},
+  };
+  for (const Edit& edit : edits) {
+    for (const Case& c : cases) {
+      Clip clip = MakeClip(0, 100, 0, 100);
+      clip.kind = c.kind;
+      c.fill(clip.MutableExtras());
+      const Clip snapshot = clip;
+      edit.apply(clip);
+      EXPECT_EQ(clip.ExtrasIdentity() != snapshot.ExtrasIdentity(), c.detaches) << edit.name << ": " << c.name;
+      // Detached means changed in the clip alone: a record changed in place would still
+      // equal the snapshot's.
+      EXPECT_EQ(clip.Extras() != snapshot.Extras(), c.detaches) << edit.name << ": " << c.name;
+    }
+  }
 }
 
 TEST(ClipTiming, TitleAnimationTimeRunsBackwardsOnReversedClips) {
@@ -351,34 +404,34 @@ TEST(ClipTiming, GraphicSceneTimeLoopsLottieAndClampsOthers) {
   lottie.duration = 100;
   Clip clip = MakeClip(10, 50, 0, 50);
   clip.kind = ClipKind::Graphic;
-  clip.graphic.definitionId = 3;
+  clip.MutableExtras().graphic.definitionId = 3;
   EXPECT_EQ(GraphicSceneTime(clip, lottie, 9), 99);  // scene time -1 wraps
   EXPECT_EQ(GraphicSceneTime(clip, lottie, 20), 10);
 
   GraphicParameterOverride speed;
   speed.parameterId = "speed";
   speed.value.number.constant = 3.0;
-  clip.graphic.overrides.push_back(speed);
+  clip.MutableExtras().graphic.overrides.push_back(speed);
   EXPECT_EQ(GraphicSceneTime(clip, lottie, 50), 20);  // 40 * 3 mod 100
 
   GraphicParameterOverride loop;
   loop.parameterId = "loop";
   loop.value.type = GraphicParameterType::Toggle;
   loop.value.toggle = false;
-  clip.graphic.overrides.push_back(loop);
+  clip.MutableExtras().graphic.overrides.push_back(loop);
   EXPECT_EQ(GraphicSceneTime(clip, lottie, 50), 99);  // clamped without looping
 
   GraphicDefinition preset = lottie;
   preset.presetId = "lowerThird";
   Clip plain = MakeClip(10, 50, 0, 50);
-  plain.graphic.syncOffset = 5;
+  plain.MutableExtras().graphic.syncOffset = 5;
   EXPECT_EQ(GraphicSceneTime(plain, preset, 9), 5);    // source clamped to 0, then offset
   EXPECT_EQ(GraphicSceneTime(plain, preset, 500), 99);  // clamped into the definition
 }
 
 EffectParam NamedParam(const wchar_t* name, double value) {
   EffectParam param;
-  param.name = name;
+  param.WriteDescriptor().name = name;
   param.value.constant = value;
   return param;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace mt::project {
 namespace {
 
@@ -17,13 +20,14 @@ TEST(ClipRecord, DefaultIsAnEnabledVideoClipAtZeroWithIdentityTransform) {
   EXPECT_EQ(clip.opacity.Evaluate(0), 100.0);
   EXPECT_EQ(clip.motion.scale.Evaluate(0), 100.0);
   EXPECT_EQ(clip.motion.scaleWidth.Evaluate(0), 100.0);
-  EXPECT_EQ(clip.blankColor, (zk::Color{0, 0, 0, 1}));
-  // The title is carried by every clip even though only a title clip shows it.
-  EXPECT_EQ(clip.title.text, L"Title");
-  EXPECT_EQ(clip.title.fontFamily, L"Urbanist");
-  EXPECT_EQ(clip.title.fontSize, 72.0);
-  EXPECT_EQ(clip.backdrop.type, EffectType::BackdropDrift);
-  EXPECT_TRUE(clip.backdrop.params.empty());
+  // No kind-specific record: the clip reads the defaults and allocates nothing for them.
+  EXPECT_EQ(clip.ExtrasIdentity(), nullptr);
+  EXPECT_EQ(clip.Extras().blankColor, (zk::Color{0, 0, 0, 1}));
+  EXPECT_EQ(clip.Extras().title.text, L"Title");
+  EXPECT_EQ(clip.Extras().title.fontFamily, L"Urbanist");
+  EXPECT_EQ(clip.Extras().title.fontSize, 72.0);
+  EXPECT_EQ(clip.Extras().backdrop.type, EffectType::BackdropDrift);
+  EXPECT_TRUE(clip.Extras().backdrop.params.empty());
 }
 
 TEST(ClipRecord, DefaultMotionIsTheIdentityWithUvOff) {
@@ -67,28 +71,82 @@ TitleUnitGroup GroupMatching(std::wstring match) {
   return group;
 }
 
-TEST(ClipRecord, CopiedTitleProgramIsIndependentAndMoveTakesIt) {
-  Clip first;
-  first.kind = ClipKind::Title;
-  first.title.animation.program = std::make_unique<std::vector<TitleUnitGroup>>();
-  first.title.animation.program->push_back(GroupMatching(L"one"));
+Clip TitleClipWithProgram(std::wstring match) {
+  Clip clip;
+  clip.kind = ClipKind::Title;
+  TitleAnimation& animation = clip.MutableExtras().title.animation;
+  animation.program = std::make_unique<std::vector<TitleUnitGroup>>();
+  animation.program->push_back(GroupMatching(std::move(match)));
+  return clip;
+}
+
+TEST(ClipRecord, CopiesShareTheExtrasUntilOneWritesAndMoveTakesThem) {
+  Clip first = TitleClipWithProgram(L"one");
+  ASSERT_NE(first.ExtrasIdentity(), nullptr);
 
   Clip second = first;
-  ASSERT_NE(second.title.animation.program, nullptr);
-  EXPECT_NE(second.title.animation.program.get(), first.title.animation.program.get());
-  EXPECT_EQ(second.title, first.title);
-  second.title.animation.program->front().match = L"two";
-  EXPECT_EQ(first.title.animation.program->front().match, L"one");
-  EXPECT_FALSE(second.title == first.title);
+  EXPECT_EQ(second.ExtrasIdentity(), first.ExtrasIdentity());
+  EXPECT_EQ(second, first);
+  second.MutableExtras().title.animation.program->front().match = L"two";
+  EXPECT_NE(second.ExtrasIdentity(), first.ExtrasIdentity());
+  EXPECT_EQ(first.Extras().title.animation.program->front().match, L"one");
+  EXPECT_FALSE(second == first);
+
+  // Writing to a record no other clip holds keeps it.
+  const void* own = second.ExtrasIdentity();
+  second.MutableExtras().title.text = L"Other";
+  EXPECT_EQ(second.ExtrasIdentity(), own);
 
   Clip assigned;
   assigned = first;
-  ASSERT_NE(assigned.title.animation.program, nullptr);
-  EXPECT_NE(assigned.title.animation.program.get(), first.title.animation.program.get());
+  EXPECT_EQ(assigned.ExtrasIdentity(), first.ExtrasIdentity());
 
+  const void* shared = first.ExtrasIdentity();
   Clip moved = std::move(first);
-  ASSERT_NE(moved.title.animation.program, nullptr);
-  EXPECT_EQ(first.title.animation.program, nullptr);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(moved.ExtrasIdentity(), shared);
+  ASSERT_NE(moved.Extras().title.animation.program, nullptr);
+}
+
+TEST(ClipRecord, CopiedTitleProgramIsIndependent) {
+  const Clip clip = TitleClipWithProgram(L"one");
+  TitleText copy = clip.Extras().title;
+  ASSERT_NE(copy.animation.program, nullptr);
+  EXPECT_NE(copy.animation.program.get(), clip.Extras().title.animation.program.get());
+  EXPECT_EQ(copy, clip.Extras().title);
+  copy.animation.program->front().match = L"two";
+  EXPECT_EQ(clip.Extras().title.animation.program->front().match, L"one");
+}
+
+// Equality looks through the shared record at the values, so the same content compares
+// equal however it came to be held, and a change anywhere in the record is seen.
+TEST(ClipRecord, EqualityComparesTheExtrasByValue) {
+  struct Case {
+    const char* name;
+    std::function<void(Clip&)> change;
+    bool equal;
+  };
+  const std::vector<Case> cases = {
+      {"an empty record equals no record", [](Clip& c) { c.MutableExtras(); }, true},
+      {"a record set back to the defaults", [](Clip& c) { c.MutableExtras().showBeats = false; }, true},
+      {"beats shown", [](Clip& c) { c.MutableExtras().showBeats = true; }, false},
+      {"host of a cue clip", [](Clip& c) { c.MutableExtras().graphicHostId = 7; }, false},
+      {"caption style", [](Clip& c) { c.MutableExtras().caption.style = 3; }, false},
+      {"nested source duration", [](Clip& c) { c.MutableExtras().nestedSourceDuration = 1; }, false},
+      {"an inline field", [](Clip& c) { c.fadeOutBeyond = 1; }, false},
+  };
+  for (const Case& c : cases) {
+    const Clip plain;
+    Clip changed;
+    c.change(changed);
+    EXPECT_EQ(changed == plain, c.equal) << c.name;
+    EXPECT_EQ(plain == changed, c.equal) << c.name;
+  }
+  // Two titles built apart hold different records with equal values.
+  const Clip a = TitleClipWithProgram(L"one");
+  const Clip b = TitleClipWithProgram(L"one");
+  ASSERT_NE(a.ExtrasIdentity(), b.ExtrasIdentity());
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(a == TitleClipWithProgram(L"two"));
 }
 
 TEST(ClipRecord, TitleAnimationEqualityComparesPrograms) {

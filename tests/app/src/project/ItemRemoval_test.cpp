@@ -45,7 +45,7 @@ Fixture MakeFixture() {
     b1.Clip(F(20), F(10), 0, kC).With([](Clip& c) { c.kind = ClipKind::Visualization; });
     b1.Clip(F(30), F(10), 0, 3000).With([](Clip& c) {
         c.kind = ClipKind::Nested;
-        c.nestedSourceDuration = F(10);
+        c.MutableExtras().nestedSourceDuration = F(10);
     });
     b1.Audio(L"A1").Clip(0, F(10), 0, kB);
     f.s1Audio = b1.LastTrackId();
@@ -215,7 +215,7 @@ TEST(ItemRemovalTest, ATitleNamingRemovedMediaIsNeitherCountedNorRemoved) {
     Clip title;
     title.id = f.project.AllocateId();
     title.kind = ClipKind::Title;
-    title.title.fontMediaId = kB;
+    title.MutableExtras().title.fontMediaId = kB;
     title.sourceOut = F(10);
     title.timelineDuration = F(10);
     ASSERT_TRUE(s3Video.Insert(title));
@@ -228,7 +228,7 @@ TEST(ItemRemovalTest, ATitleNamingRemovedMediaIsNeitherCountedNorRemoved) {
     ASSERT_TRUE(f.project.RemoveProjectItems({kB}, {}, {}));
     const Track& after = *std::as_const(f.project).FindSequence(f.s3)->AllTracks().front();
     ASSERT_EQ(after.ClipCount(), 1u);
-    EXPECT_EQ(after.Clips()[0]->title.fontMediaId, kB);
+    EXPECT_EQ(after.Clips()[0]->Extras().title.fontMediaId, kB);
 }
 
 TEST(ItemRemovalTest, AProjectWithoutSequencesIsNeverRefusedAsLastSequence) {

@@ -24,7 +24,7 @@ Clip MakeClip(uint64_t id, ClipKind kind, uint64_t sourceId, int64_t start, int6
 Sequence SequenceWithId(uint64_t id, std::wstring name = L"S") {
     Sequence sequence;
     sequence.Write().id = id;
-    sequence.Write().name = std::move(name);
+    sequence.Write().settings.name = std::move(name);
     return sequence;
 }
 
@@ -126,9 +126,9 @@ TEST(ProjectTest, ConstLookupsNeverCopyMutableFindersDetach) {
     EXPECT_NE(&snapshot.CaptionStyles(), &live.CaptionStyles());
     // The sequence values themselves are still shared until one is changed.
     EXPECT_EQ(snapshot.Sequences()[0].DataIdentity(), live.Sequences()[0].DataIdentity());
-    live.FindSequence(sequenceId)->Write().name = L"Renamed";
-    EXPECT_EQ(snapshot.Sequences()[0].Read().name, L"Seq");
-    EXPECT_EQ(live.Sequences()[0].Read().name, L"Renamed");
+    live.FindSequence(sequenceId)->Write().settings.name = L"Renamed";
+    EXPECT_EQ(snapshot.Sequences()[0].Read().settings.name, L"Seq");
+    EXPECT_EQ(live.Sequences()[0].Read().settings.name, L"Renamed");
 }
 
 TEST(ProjectTest, ConstFindSequenceOnSnapshotKeepsOldVersion) {
@@ -137,9 +137,9 @@ TEST(ProjectTest, ConstFindSequenceOnSnapshotKeepsOldVersion) {
     const uint64_t id = created->Id();
     const Project snapshot = live;
     const Sequence* old = snapshot.FindSequence(id);
-    live.FindSequence(id)->Write().name = L"New";
+    live.FindSequence(id)->Write().settings.name = L"New";
     EXPECT_EQ(snapshot.FindSequence(id), old);
-    EXPECT_EQ(old->Read().name, L"Old");
+    EXPECT_EQ(old->Read().settings.name, L"Old");
 }
 
 TEST(ProjectTest, IdCounterAndNoteId) {
@@ -153,7 +153,56 @@ TEST(ProjectTest, IdCounterAndNoteId) {
     EXPECT_EQ(project.IdCounter(), 10u);
     project.NoteId(kMaxProjectId + 5);  // an id from a file raises the counter at most to 2^48
     EXPECT_EQ(project.IdCounter(), kMaxProjectId);
-    EXPECT_EQ(project.AllocateId(), kMaxProjectId + 1);
+    // No id is drawn past the limit: the answer is "none" and the refusal is counted.
+    EXPECT_EQ(project.IdRefusals(), 0u);
+    EXPECT_EQ(project.AllocateId(), 0u);
+    EXPECT_EQ(project.AllocateId(), 0u);
+    EXPECT_EQ(project.IdCounter(), kMaxProjectId);
+    EXPECT_EQ(project.IdRefusals(), 2u);
+}
+
+TEST(ProjectTest, NothingThatNeedsAnIdPastTheLimitIsAdded) {
+    // Each operation needs at least one new id; with the counter at 2^48 (or one below,
+    // for the three ids of a new sequence) it is refused with nothing added.
+    struct Case {
+        const char* name;
+        uint64_t counter;
+        std::function<bool(Project&)> add;  // true when something was added
+    };
+    const Case cases[] = {
+        {"media", kMaxProjectId, [](Project& p) { return p.AddMedia(MediaItem{}, 0) != nullptr; }},
+        {"sequence", kMaxProjectId, [](Project& p) { return p.AddSequence(Sequence{}, 0) != nullptr; }},
+        {"bin", kMaxProjectId, [](Project& p) { return p.AddBin(L"Bin", 0) != nullptr; }},
+        {"caption style", kMaxProjectId, [](Project& p) { return p.AddCaptionStyle(CaptionStyle{}) != nullptr; }},
+        {"graphic definition", kMaxProjectId,
+         [](Project& p) { return p.AddGraphicDefinition(GraphicDefinition{}) != nullptr; }},
+        {"new sequence with its tracks", kMaxProjectId - 1,
+         [](Project& p) {
+             return p.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0) != nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        project.NoteId(c.counter);
+        const Project before = project;
+        EXPECT_FALSE(c.add(project));
+        EXPECT_EQ(project.IdCounter(), kMaxProjectId);
+        EXPECT_GE(project.IdRefusals(), 1u);
+        EXPECT_EQ(project.Media().size(), before.Media().size());
+        EXPECT_EQ(project.Sequences().size(), before.Sequences().size());
+        EXPECT_EQ(project.Bins(), before.Bins());
+        EXPECT_EQ(project.CaptionStyles().size(), before.CaptionStyles().size());
+        EXPECT_EQ(project.GraphicDefinitions().size(), before.GraphicDefinitions().size());
+        EXPECT_FALSE(project.Modified());
+        EXPECT_TRUE(project.CheckInvariants());
+    }
+    // One id below the limit the last id is still handed out.
+    Project project;
+    project.NoteId(kMaxProjectId - 1);
+    ASSERT_NE(project.AddBin(L"Last", 0), nullptr);
+    EXPECT_EQ(project.Bins().back().id, kMaxProjectId);
+    EXPECT_EQ(project.IdRefusals(), 0u);
 }
 
 TEST(ProjectTest, AddingObjectsWithIdsAboveTheLimitIsRefused) {
@@ -180,7 +229,7 @@ TEST(ProjectTest, AddingObjectsWithIdsAboveTheLimitIsRefused) {
     ASSERT_NE(atLimit, nullptr);
     EXPECT_EQ(atLimit->Id(), kMaxProjectId);
     EXPECT_EQ(project.IdCounter(), kMaxProjectId);
-    EXPECT_EQ(project.AllocateId(), kMaxProjectId + 1);
+    EXPECT_EQ(project.AllocateId(), 0u);
 }
 
 TEST(ProjectTest, AddSequenceDrawsIdPlacesInBinAndActivates) {
@@ -258,7 +307,7 @@ TEST(ProjectTest, GraphicDefinitionsMergeAndRefuseRemovalWhenUsed) {
 
     Sequence* sequence = project.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
     Clip graphic = MakeClip(100, ClipKind::Graphic, 0, 0, 1000);
-    graphic.graphic.definitionId = id;
+    graphic.MutableExtras().graphic.definitionId = id;
     ASSERT_TRUE(sequence->TracksOfKind(TrackKind::Vuzer)[0].Insert(graphic));
     EXPECT_FALSE(project.RemoveGraphicDefinition(id));
     EXPECT_FALSE(project.RemoveGraphicDefinition(12345));

@@ -249,12 +249,12 @@ TEST(ShownBeats, BeatTimelineTimeFollowsSpeedAndDirection) {
 TEST(ShownBeats, OnlyAudioClipsShowingBeatsOfTheirStream) {
   const Project project = ProjectWithBeats({S(1), S(2), S(3), S(4), S(5), S(9)});
   SequenceBuilder b({1, 1});
-  b.Video(L"V1").Clip(0, S(6), 0, kSong).With([](Clip& c) { c.showBeats = true; });  // not audio
-  b.Audio(L"A1").Clip(0, S(3), S(2), kSong).With([](Clip& c) { c.showBeats = true; });
+  b.Video(L"V1").Clip(0, S(6), 0, kSong).With([](Clip& c) { c.MutableExtras().showBeats = true; });  // not audio
+  b.Audio(L"A1").Clip(0, S(3), S(2), kSong).With([](Clip& c) { c.MutableExtras().showBeats = true; });
   b.Clip(S(10), S(4), 0, kSong);  // beats not shown
-  b.Audio(L"A2").Clip(S(20), S(4), S(1), kSong).With([](Clip& c) { c.showBeats = true; });
+  b.Audio(L"A2").Clip(S(20), S(4), S(1), kSong).With([](Clip& c) { c.MutableExtras().showBeats = true; });
   const uint64_t second = b.LastClipId();
-  b.Clip(S(30), S(4), 0, 99).With([](Clip& c) { c.showBeats = true; });  // no such media
+  b.Clip(S(30), S(4), 0, 99).With([](Clip& c) { c.MutableExtras().showBeats = true; });  // no such media
   const Sequence sequence = b.Build();
 
   std::vector<int64_t> out = {-1};  // appended to, not replaced
@@ -276,9 +276,9 @@ TEST(ShownBeats, OnlyAudioClipsShowingBeatsOfTheirStream) {
 TEST(ShownBeats, InRangeKeepsBeatsInsideTheRangeInTimelineOrder) {
   const Project project = ProjectWithBeats({S(1), S(2), S(3), S(4), S(5), S(6), S(7), S(8)});
   SequenceBuilder b({1, 1});
-  b.Audio(L"A1").Clip(0, S(10), 0, kSong).With([](Clip& c) { c.showBeats = true; });
+  b.Audio(L"A1").Clip(0, S(10), 0, kSong).With([](Clip& c) { c.MutableExtras().showBeats = true; });
   b.Audio(L"A2").Clip(S(20), S(10), 0, kSong).With([](Clip& c) {
-    c.showBeats = true;
+    c.MutableExtras().showBeats = true;
     c.speed.reverse = true;  // beat t shows at 20 s + 10 s - t - 1 tick
   });
   const Sequence sequence = b.Build();
@@ -303,8 +303,8 @@ TEST(ShownBeats, ReplaceTimeGridTestsTheFirstGapWithDuplicatesKept) {
   const Project project = ProjectWithBeats({S(1), S(2), S(3)});
   // Two clips on two tracks show the same beats at the same times.
   SequenceBuilder b({1, 1});
-  b.Audio(L"A1").Clip(0, S(4), 0, kSong).With([](Clip& c) { c.showBeats = true; });
-  b.Audio(L"A2").Clip(0, S(4), 0, kSong).With([](Clip& c) { c.showBeats = true; });
+  b.Audio(L"A1").Clip(0, S(4), 0, kSong).With([](Clip& c) { c.MutableExtras().showBeats = true; });
+  b.Audio(L"A2").Clip(0, S(4), 0, kSong).With([](Clip& c) { c.MutableExtras().showBeats = true; });
   const Sequence doubled = b.Build();
 
   std::vector<int64_t> out = {42};
@@ -321,7 +321,7 @@ TEST(ShownBeats, ReplaceTimeGridNeedsBeatsFarEnoughApart) {
   // Gaps of 1 s, then 0.5 s.
   const Project project = ProjectWithBeats({S(1), S(2), S(2) + kSecond / 2});
   SequenceBuilder b({1, 1});
-  b.Audio(L"A1").Clip(0, S(4), 0, kSong).With([](Clip& c) { c.showBeats = true; });
+  b.Audio(L"A1").Clip(0, S(4), 0, kSong).With([](Clip& c) { c.MutableExtras().showBeats = true; });
   const Sequence sequence = b.Build();
   const double pixelsPerSecond = 10.0;
   const double ticksPerPixel = static_cast<double>(kSecond) / pixelsPerSecond;

@@ -50,8 +50,8 @@ protected:
     // Transcript tracks T1 (id 1) and T2 (id 2), one transcript clip each.
     Sequence Make(const wchar_t* firstText, const wchar_t* secondText) {
         SequenceBuilder b;
-        b.Transcript(L"T1").Clip(F(0), F(10)).With([&](Clip& c) { c.transcript.words = Words({firstText}); });
-        b.Transcript(L"T2").Clip(F(0), F(10)).With([&](Clip& c) { c.transcript.words = Words({secondText}); });
+        b.Transcript(L"T1").Clip(F(0), F(10)).With([&](Clip& c) { c.MutableExtras().transcript.words = Words({firstText}); });
+        b.Transcript(L"T2").Clip(F(0), F(10)).With([&](Clip& c) { c.MutableExtras().transcript.words = Words({secondText}); });
         return b.Build();
     }
 };

@@ -24,6 +24,7 @@
 #include "framework/platform/SystemSleepBlocker.h"
 #include "framework/platform/linux/LinuxDesktopServices.h"
 #include "support/PrivateServers.h"
+#include "support/SyncHelpers.h"
 
 namespace zk::platform {
 namespace {
@@ -43,6 +44,9 @@ public:
         ready_.wait_for(lock, std::chrono::seconds(60), [this] { return state_ != 0; });
     }
     ~FakeBusService() {
+        // The service thread must be joined: one that never comes up or never leaves its
+        // loop stops the test program with a message instead of hanging it.
+        const zk::platform::testing::Deadline deadline("the fake bus service thread to end");
         {
             std::unique_lock lock(mutex_);
             ready_.wait(lock, [this] { return state_ != 0; });

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/PrivateServers.h"
+#include "support/SyncHelpers.h"
 
 using namespace zk::platform;
 
@@ -150,6 +151,9 @@ protected:
             }
             g_main_context_pop_thread_default(context_);
         });
+        // The thread uses this frame's locals until it reports: one that never does
+        // stops the test program with a message instead of hanging it.
+        const zk::platform::testing::Deadline deadline("the fake portal thread to start");
         std::unique_lock lock(readyMutex);
         readyCv.wait(lock, [&] { return ready; });
         ASSERT_NE(connection_, nullptr);
@@ -168,8 +172,10 @@ protected:
                 return G_SOURCE_REMOVE;
             },
             loop_);
-        if (server_.joinable())
+        if (server_.joinable()) {
+            const zk::platform::testing::Deadline deadline("the fake portal thread to leave its loop");
             server_.join();
+        }
         g_main_loop_unref(loop_);
         g_main_context_unref(context_);
         if (savedAddress_)

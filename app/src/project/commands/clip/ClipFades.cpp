@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "project/edit/SequenceEdit.h"
-#include "project/edit/CheckedTicks.h"
+#include "framework/core/Time.h"
 
 namespace mt::project::commands {
 
@@ -17,7 +17,7 @@ ProjectCommandPtr SetClipFade(uint64_t sequenceId, uint64_t clipId, bool isFadeI
         const Clip* clip = track->FindClip(clipId);
         if (clip == nullptr) return EditResult::Failed;
         int64_t room = 0;
-        if (!SubTicks(clip->timelineDuration, isFadeIn ? clip->fadeOut : clip->fadeIn, &room)) {
+        if (!zk::CheckedSub(clip->timelineDuration, isFadeIn ? clip->fadeOut : clip->fadeIn, &room)) {
           room = 0;
         }
         room = std::max<int64_t>(room, 0);

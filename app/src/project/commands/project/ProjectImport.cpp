@@ -39,6 +39,14 @@ uint64_t Mapped(const IdMap& map, uint64_t id, uint64_t missing = 0) {
 // A non-zero id through the map, 0 when missing.
 uint64_t MappedOrZero(const IdMap& map, uint64_t id) { return id == 0 ? 0 : Mapped(map, id); }
 
+// Maps one id of the clip's extras (picked by `field`) like MappedOrZero, detaching the
+// shared record only when the id changes.
+template <class Field>
+void MapExtrasId(Clip& clip, const IdMap& map, Field field) {
+    const uint64_t mapped = MappedOrZero(map, field(clip.Extras()));
+    if (mapped != field(clip.Extras())) field(clip.MutableExtras()) = mapped;
+}
+
 bool IsCaptions(const Effect& effect) { return effect.type == EffectType::Captions; }
 
 class Importer {
@@ -80,12 +88,13 @@ public:
         for (const Sequence& sequence : source_.Sequences()) {
             const Sequence::Data& s = sequence.Read();
             Sequence* created =
-                target_.CreateSequence(s.name, s.frameRate, s.width, s.height, s.sampleRate, s.kind, binId_);
+                target_.CreateSequence(s.settings.name, s.settings.frameRate, s.settings.width, s.settings.height,
+                                       s.settings.sampleRate, s.kind, binId_);
             if (created == nullptr) return false;
             Sequence::Data& d = created->Write();
-            d.channelCount = std::clamp(s.channelCount, 1, 8);
-            d.pixelAspect = s.pixelAspect;
-            d.blendSpace = s.blendSpace;
+            d.settings.channelCount = std::clamp(s.settings.channelCount, 1, 8);
+            d.settings.pixelAspect = s.settings.pixelAspect;
+            d.settings.blendSpace = s.settings.blendSpace;
             sequences_[sequence.Id()] = created->Id();
         }
         for (const Sequence& sequence : source_.Sequences()) CopySequence(sequence, sequences_.at(sequence.Id()));
@@ -123,8 +132,8 @@ private:
                 if (clip.sourceId == 0) return false;
                 break;
             case ClipKind::Graphic:
-                clip.graphic.definitionId = MappedOrZero(graphics_, clip.graphic.definitionId);
-                if (clip.graphic.definitionId == 0) return false;
+                MapExtrasId(clip, graphics_, [](auto& x) -> auto& { return x.graphic.definitionId; });
+                if (clip.Extras().graphic.definitionId == 0) return false;
                 break;
             case ClipKind::Transcript:
                 // Timed against a media item; a transcript of media that did not come
@@ -134,12 +143,12 @@ private:
             default:
                 break;
         }
-        clip.title.fontMediaId = MappedOrZero(media_, clip.title.fontMediaId);
+        MapExtrasId(clip, media_, [](auto& x) -> auto& { return x.title.fontMediaId; });
         for (Effect& effect : clip.effects) {
             if (!IsCaptions(effect)) continue;
             if (EffectParam* font = effect.Find(L"Font Media")) font->reference = MappedOrZero(media_, font->reference);
         }
-        clip.caption.style = MappedOrZero(styles_, clip.caption.style);
+        MapExtrasId(clip, styles_, [](auto& x) -> auto& { return x.caption.style; });
         clip.linkGroupId = GroupId(clip.linkGroupId);
         clip.groupId = GroupId(clip.groupId);
         IdMap masks;
@@ -163,8 +172,8 @@ private:
     // Rewrites the references of one placed clip that point at other clips and tracks.
     void RewriteClipReferences(Clip& clip, const IdMap& clips, const IdMap& tracks, uint64_t sourceSequenceId,
                                uint64_t newSequenceId) {
-        clip.caption.transcriptClip = MappedOrZero(clips, clip.caption.transcriptClip);
-        clip.graphicHostId = MappedOrZero(clips, clip.graphicHostId);
+        MapExtrasId(clip, clips, [](auto& x) -> auto& { return x.caption.transcriptClip; });
+        MapExtrasId(clip, clips, [](auto& x) -> auto& { return x.graphicHostId; });
         for (Effect& effect : clip.effects) {
             if (!IsCaptions(effect)) continue;
             EffectParam* source = effect.Find(L"Source Track");

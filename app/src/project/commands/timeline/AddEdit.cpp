@@ -7,7 +7,7 @@
 
 #include "project/edit/SequenceEdit.h"
 #include "project/TranscriptClips.h"
-#include "project/edit/CheckedTicks.h"
+#include "framework/core/Time.h"
 #include "project/commands/timeline/GraphicSoundCues.h"
 
 namespace mt::project::commands {
@@ -20,8 +20,8 @@ int64_t FrameStart(int64_t time, zk::Rational rate) {
   if (rate.num == 0 || rate.den == 0) return 0;
   int64_t unit = 0;
   int64_t start = 0;
-  if (!MulTicks(rate.den, zk::kTicksPerSecond, &unit) ||
-      !MulDivTicks(zk::TicksToFrame(time, rate), unit, rate.num, &start)) {
+  if (!zk::CheckedMul(rate.den, zk::kTicksPerSecond, &unit) ||
+      !zk::CheckedMulDivRound(zk::TicksToFrame(time, rate), unit, rate.num, &start)) {
     return 0;
   }
   return start;
@@ -29,7 +29,7 @@ int64_t FrameStart(int64_t time, zk::Rational rate) {
 
 bool Crosses(const Clip& clip, int64_t time) {
   int64_t end = 0;
-  if (!AddTicks(clip.timelineStart, clip.timelineDuration, &end)) return false;
+  if (!zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &end)) return false;
   return clip.timelineStart < time && end > time;
 }
 
@@ -100,11 +100,19 @@ AddEditTargeting ResolveAddEditOnClips(const Sequence& sequence, int64_t time, c
   return std::move(resolver.targeting);
 }
 
-EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditTargeting& targeting) {
-  if (targeting.linkedPartnerLocked || targeting.namedClipLocked || targeting.targets.empty()) {
-    return EditResult::Failed;
-  }
+EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditTargeting& targeting, Refusal* why) {
   const Sequence& view = sequence;
+  if (targeting.linkedPartnerLocked || targeting.namedClipLocked) {
+    // Name the first target on a locked track.
+    for (const AddEditTarget& target : targeting.targets) {
+      const Track* track = view.FindTrack(target.trackId);
+      if (track == nullptr || !track->Read().locked) continue;
+      return Refuse(why, targeting.namedClipLocked ? RefusalCode::TrackLocked : RefusalCode::LinkedClipLocked,
+                    TrackRef(target.trackId));
+    }
+    return Refuse(why, RefusalCode::TrackLocked);
+  }
+  if (targeting.targets.empty()) return Refuse(why, RefusalCode::NoClipAtTime, SequenceRef(view.Id()));
   const int64_t at = targeting.time;
 
   // Graphics whose linked cues are laid out again instead of being cut.
@@ -114,14 +122,14 @@ EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditT
     if (clip == nullptr || clip->kind != ClipKind::Graphic) continue;
     const GraphicCueLayout layout = CaptureGraphicCueLayout(project, view, *clip);
     if (!layout.hasCues || !layout.linked) continue;
-    if (layout.locked) return EditResult::Failed;
+    if (layout.locked) return Refuse(why, RefusalCode::LinkedClipLocked, ClipRef(clip->id));
     records.push_back({clip->id, layout, 0});
   }
   auto hostedByRecord = [&](uint64_t clipId) {
     const Clip* clip = view.FindClip(clipId);
-    if (clip == nullptr || clip->graphicHostId == 0) return false;
+    if (clip == nullptr || clip->Extras().graphicHostId == 0) return false;
     return std::any_of(records.begin(), records.end(),
-                       [&](const CueRecord& r) { return r.graphicId == clip->graphicHostId; });
+                       [&](const CueRecord& r) { return r.graphicId == clip->Extras().graphicHostId; });
   };
 
   // Link groups cut on two or more clips give their right pieces one new group, drawn
@@ -180,18 +188,21 @@ EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditT
 
 ProjectCommandPtr AddEdit(uint64_t sequenceId, int64_t time, uint64_t trackId, bool allTracks, bool followLinks) {
   return std::make_unique<SequenceEdit>(
-      L"Split", sequenceId, [time, trackId, allTracks, followLinks](Project& project, Sequence& sequence) {
+      L"Split", sequenceId,
+      [time, trackId, allTracks, followLinks](Project& project, Sequence& sequence, Refusal& why) {
         const AddEditTargeting targeting = ResolveAddEditTargets(sequence, time, trackId, allTracks, followLinks);
-        return ApplyAddEditCuts(project, sequence, targeting);
+        return ApplyAddEditCuts(project, sequence, targeting, &why);
       });
 }
 
-ProjectCommandPtr AddEditOnClips(uint64_t sequenceId, int64_t time, std::vector<uint64_t> clipIds, bool followLinks) {
-  if (clipIds.empty()) return nullptr;
+ProjectCommandPtr AddEditOnClips(uint64_t sequenceId, int64_t time, std::vector<uint64_t> clipIds, bool followLinks,
+                                 Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
   return std::make_unique<SequenceEdit>(
-      L"Split", sequenceId, [time, ids = std::move(clipIds), followLinks](Project& project, Sequence& sequence) {
+      L"Split", sequenceId,
+      [time, ids = std::move(clipIds), followLinks](Project& project, Sequence& sequence, Refusal& why) {
         const AddEditTargeting targeting = ResolveAddEditOnClips(sequence, time, ids, followLinks);
-        return ApplyAddEditCuts(project, sequence, targeting);
+        return ApplyAddEditCuts(project, sequence, targeting, &why);
       });
 }
 

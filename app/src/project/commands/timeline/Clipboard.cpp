@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "project/TranscriptClips.h"
-#include "project/edit/CheckedTicks.h"
+#include "framework/core/Time.h"
 
 namespace mt::project::commands {
 namespace {
@@ -51,7 +51,7 @@ ClipboardContents CopyRange(const Sequence& sequence, int64_t in, int64_t out, c
       CutAt(copy, out, rate, &nextProvisional);
       for (const Track::ClipPtr& clip : copy.Clips()) {
         int64_t end = 0;
-        if (!AddTicks(clip->timelineStart, clip->timelineDuration, &end)) continue;
+        if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &end)) continue;
         if (clip->timelineStart < in || end > out) continue;
         contents.entries.push_back({*clip, kind, static_cast<int32_t>(index), copy.Id()});
       }
@@ -77,7 +77,7 @@ ClipboardContents CarryClipboardToAnotherProject(const Project& source, Clipboar
     }
     const GraphicDefinition* definition = nullptr;
     if (clip.kind == ClipKind::Graphic) {
-      definition = source.FindGraphicDefinition(clip.graphic.definitionId);
+      definition = source.FindGraphicDefinition(clip.Extras().graphic.definitionId);
       if (definition == nullptr) {
         drop();
         continue;
@@ -102,25 +102,27 @@ ClipboardContents CarryClipboardToAnotherProject(const Project& source, Clipboar
       drop();
       continue;
     }
-    carry(clip.title.fontMediaId, false);
+    // The kind's record is detached only when it holds a reference.
+    if (clip.Extras().title.fontMediaId != 0) carry(clip.MutableExtras().title.fontMediaId, false);
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
-        if (param.kind == EffectParamKind::Reference) carry(param.reference, false);
+        if (param.Kind() == EffectParamKind::Reference) carry(param.reference, false);
       }
     }
-    for (GraphicParameterOverride& override : clip.graphic.overrides) carry(override.value.media, false);
+    if (!clip.Extras().graphic.overrides.empty()) {
+      for (GraphicParameterOverride& override : clip.MutableExtras().graphic.overrides) carry(override.value.media, false);
+    }
 
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
-        if (param.kind != EffectParamKind::Reference) continue;
+        if (param.Kind() != EffectParamKind::Reference) continue;
         if (param.reference == 0 || (param.referenceScope != 0 && param.referenceScope != contents.sourceSequenceId)) {
           param.reference = 0;
           param.referenceScope = 0;
         }
       }
     }
-    clip.caption.transcriptClip = 0;
-    clip.caption.style = 0;
+    if (clip.Extras().caption != ClipCaption{}) clip.MutableExtras().caption = ClipCaption{};
 
     for (const MediaItem* item : carriedMedia) {
       const bool known = std::any_of(contents.media.begin(), contents.media.end(),

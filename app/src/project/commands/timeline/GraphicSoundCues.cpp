@@ -6,7 +6,7 @@ GraphicCueLayout CaptureGraphicCueLayout(const Project& /*project*/, const Seque
   GraphicCueLayout layout;
   for (const Track& track : sequence.Read().audioTracks) {
     for (const Track::ClipPtr& clip : track.Clips()) {
-      if (clip->graphicHostId != graphic.id) continue;
+      if (clip->Extras().graphicHostId != graphic.id) continue;
       if (!layout.hasCues) {
         layout.hasCues = true;
         layout.linked = graphic.linkGroupId != 0 && graphic.linkGroupId == clip->linkGroupId;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "project/MediaStreamLabel.h"
-#include "project/edit/CheckedTicks.h"
+#include "framework/core/Time.h"
 #include "project/effects/MakeEffect.h"
 
 namespace mt::project::commands {
@@ -26,12 +26,12 @@ int32_t PlaysOf(const MediaItem& media) {
 int64_t MediaPlacementDuration(const MediaItem& media, int64_t sourceIn, int64_t sourceOut) {
   if (sourceIn >= sourceOut) return 0;
   int64_t length = 0;
-  if (!SubTicks(sourceOut, sourceIn, &length)) return 0;
+  if (!zk::CheckedSub(sourceOut, sourceIn, &length)) return 0;
   if (media.animatedImage) {
     if (media.animatedImageLoopCount < 0) return length;
     if (media.animatedImageLoopCount == 0) return kDefaultStillTicks;
     int64_t total = 0;
-    return MulTicks(PlaysOf(media), length, &total) ? total : std::numeric_limits<int64_t>::max();
+    return zk::CheckedMul(PlaysOf(media), length, &total) ? total : std::numeric_limits<int64_t>::max();
   }
   if (media.stillImage && media.duration >= sourceOut) return kDefaultStillTicks;
   return length;
@@ -68,7 +68,7 @@ std::vector<ClipPlacement> MakePlacements(const MediaItem& media, int64_t source
     clip.timelineDuration = duration;
     if (kind == ClipKind::Vuzer) {
       if (media.stillImage || media.animatedImage) {
-        if (!AddTicks(sourceIn, duration, &clip.sourceOut)) return std::nullopt;
+        if (!zk::CheckedAdd(sourceIn, duration, &clip.sourceOut)) return std::nullopt;
       }
       clip.motion.scaleMode = ScaleMode::AspectFit;
       if (media.animatedImage) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/file/ProjectDocument.h"
 #include "project/file/detail/SectionJson.h"
@@ -31,27 +32,16 @@ bool ReadIdList(const Json& value, std::vector<uint64_t>* out, std::string* erro
     return true;
 }
 
-const char* FreeformSizeToken(FreeformItemSize size) {
-    switch (size) {
-        case FreeformItemSize::Small: return "small";
-        case FreeformItemSize::Large: return "large";
-        default: return "medium";
-    }
-}
+constexpr zk::EnumKey<FreeformItemSize> kFreeformSizeTokens[] = {
+    {FreeformItemSize::Small, "small"}, {FreeformItemSize::Medium, "medium"}, {FreeformItemSize::Large, "large"}};
+
+const char* FreeformSizeToken(FreeformItemSize size) { return zk::KeyOf(kFreeformSizeTokens, size, "medium"); }
 
 }  // namespace
 
 bool ReadFreeformSize(std::string_view token, FreeformItemSize* out) {
-    FreeformItemSize size;
-    if (token == "small") {
-        size = FreeformItemSize::Small;
-    } else if (token == "medium") {
-        size = FreeformItemSize::Medium;
-    } else if (token == "large") {
-        size = FreeformItemSize::Large;
-    } else {
-        return false;
-    }
+    FreeformItemSize size = FreeformItemSize::Medium;
+    if (!zk::FromKey(kFreeformSizeTokens, token, &size)) return false;
     if (out) *out = size;
     return true;
 }

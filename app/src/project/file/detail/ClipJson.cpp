@@ -39,16 +39,6 @@ ClipKind WrittenKind(ClipKind kind) {
     return value >= 0 && value <= kLastClipKind ? kind : ClipKind::Vuzer;
 }
 
-bool KindFromKey(std::string_view key, ClipKind* out) {
-    for (int32_t value = 0; value <= kLastClipKind; ++value) {
-        if (key == ClipKindKey(static_cast<ClipKind>(value))) {
-            *out = static_cast<ClipKind>(value);
-            return true;
-        }
-    }
-    return false;
-}
-
 int64_t NonNegative(int64_t value) { return value < 0 ? 0 : value; }
 
 }  // namespace
@@ -88,23 +78,24 @@ Json ClipJson(const Clip& clip) {
     o.Set("sourceId", clip.sourceId);
     o.Set("streamIndex", static_cast<int64_t>(clip.streamIndex));
 
+    const ClipExtras& extras = clip.Extras();
     switch (kind) {
-        case ClipKind::Transcript: o.Set("transcript", TranscriptJson(clip.transcript)); break;
+        case ClipKind::Transcript: o.Set("transcript", TranscriptJson(extras.transcript)); break;
         case ClipKind::Caption: {
             Json caption = Json::MakeObject();
-            caption.Set("transcriptClip", clip.caption.transcriptClip);
-            caption.Set("style", clip.caption.style);
+            caption.Set("transcriptClip", extras.caption.transcriptClip);
+            caption.Set("style", extras.caption.style);
             o.Set("caption", std::move(caption));
             break;
         }
         case ClipKind::Blank:
-        case ClipKind::Visualization: o.Set("blankColor", ColorJson(clip.blankColor)); break;
+        case ClipKind::Visualization: o.Set("blankColor", ColorJson(extras.blankColor)); break;
         default: break;  // title, graphic, backdrop and particle records are not stored yet
     }
 
     o.Set("sourceIn", clip.sourceIn);
     o.Set("sourceOut", clip.sourceOut);
-    if (clip.nestedSourceDuration > 0) o.Set("nestedSourceDuration", clip.nestedSourceDuration);
+    if (extras.nestedSourceDuration > 0) o.Set("nestedSourceDuration", extras.nestedSourceDuration);
     o.Set("timelineStart", clip.timelineStart);
     o.Set("timelineDuration", clip.timelineDuration);
     Json speed = Json::MakeObject();
@@ -127,12 +118,12 @@ Json ClipJson(const Clip& clip) {
 
     o.Set("linkGroupId", clip.linkGroupId);
     o.Set("groupId", clip.groupId);
-    if (clip.nestedAudioOnTrack) o.Set("nestedAudioOnTrack", true);
-    if (clip.graphicAudioOnTrack) o.Set("graphicAudioOnTrack", true);
-    if (!clip.graphicCueId.empty()) o.Set("graphicCueId", clip.graphicCueId);
-    if (clip.graphicHostId != 0) o.Set("graphicHostId", clip.graphicHostId);
+    if (extras.nestedAudioOnTrack) o.Set("nestedAudioOnTrack", true);
+    if (extras.graphicAudioOnTrack) o.Set("graphicAudioOnTrack", true);
+    if (!extras.graphicCueId.empty()) o.Set("graphicCueId", extras.graphicCueId);
+    if (extras.graphicHostId != 0) o.Set("graphicHostId", extras.graphicHostId);
     o.Set("enabled", clip.enabled);
-    o.Set("showBeats", clip.showBeats);
+    o.Set("showBeats", extras.showBeats);
     o.Set("name", zk::ToUtf8(clip.name));
     o.Set("labelColor", static_cast<int64_t>(clip.labelColor));
 
@@ -175,7 +166,7 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
     }
     Clip clip;
     if (!ReadDocumentId(value["id"], "clip", &clip.id, error)) return false;
-    if (clip.id == 0 || !KindFromKey(value["kind"].AsStringRef(), &clip.kind)) {
+    if (clip.id == 0 || !ClipKindFromKey(value["kind"].AsStringRef(), &clip.kind)) {
         Fail(error, "A clip has an invalid id or kind.");
         return false;
     }
@@ -186,24 +177,27 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
     if (!ReadDocumentId(value["sourceId"], "clip source", &clip.sourceId, error)) return false;
     clip.streamIndex = static_cast<int32_t>(value["streamIndex"].AsInt(0));
 
+    // The kind's own record is read into a value of its own and kept only when it holds
+    // something, so the kinds that carry nothing extra share no record.
+    ClipExtras extras;
     if (clip.kind == ClipKind::Transcript) {
         const Json& transcript = value["transcript"];
-        if (!transcript.IsNull() && !ReadTranscript(transcript, &clip.transcript, error)) return false;
+        if (!transcript.IsNull() && !ReadTranscript(transcript, &extras.transcript, error)) return false;
     }
     if (clip.kind == ClipKind::Caption) {
         if (const Json& caption = value["caption"]; caption.IsObject()) {
-            clip.caption.transcriptClip = static_cast<uint64_t>(caption["transcriptClip"].AsInt(0));
-            clip.caption.style = static_cast<uint64_t>(caption["style"].AsInt(0));
+            extras.caption.transcriptClip = static_cast<uint64_t>(caption["transcriptClip"].AsInt(0));
+            extras.caption.style = static_cast<uint64_t>(caption["style"].AsInt(0));
         }
     }
     if (clip.kind == ClipKind::Blank || clip.kind == ClipKind::Visualization) {
         // A colour the reader refuses keeps the default fill rather than failing the clip.
-        if (const Json& color = value["blankColor"]; !color.IsNull()) ReadColor(color, &clip.blankColor, nullptr);
+        if (const Json& color = value["blankColor"]; !color.IsNull()) ReadColor(color, &extras.blankColor, nullptr);
     }
 
     clip.sourceIn = value["sourceIn"].AsInt(0);
     clip.sourceOut = value["sourceOut"].AsInt(0);
-    clip.nestedSourceDuration = NonNegative(value["nestedSourceDuration"].AsInt(0));
+    extras.nestedSourceDuration = NonNegative(value["nestedSourceDuration"].AsInt(0));
     clip.timelineStart = value["timelineStart"].AsInt(0);
     clip.timelineDuration = value["timelineDuration"].AsInt(0);
 
@@ -233,12 +227,13 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
     if (!ReadDocumentId(value["linkGroupId"], "clip link group", &clip.linkGroupId, error)) return false;
     if (!ReadDocumentId(value["groupId"], "clip group", &clip.groupId, error)) return false;
 
-    clip.nestedAudioOnTrack = value["nestedAudioOnTrack"].AsBool(false);
-    clip.graphicAudioOnTrack = value["graphicAudioOnTrack"].AsBool(false);
-    clip.graphicCueId = value["graphicCueId"].AsString();
-    clip.graphicHostId = static_cast<uint64_t>(value["graphicHostId"].AsInt(0));
+    extras.nestedAudioOnTrack = value["nestedAudioOnTrack"].AsBool(false);
+    extras.graphicAudioOnTrack = value["graphicAudioOnTrack"].AsBool(false);
+    extras.graphicCueId = value["graphicCueId"].AsString();
+    extras.graphicHostId = static_cast<uint64_t>(value["graphicHostId"].AsInt(0));
     clip.enabled = value["enabled"].AsBool(true);
-    clip.showBeats = value["showBeats"].AsBool(false);
+    extras.showBeats = value["showBeats"].AsBool(false);
+    if (extras != ClipExtras{}) clip.MutableExtras() = std::move(extras);
     clip.name = value["name"].AsWide();
     clip.labelColor = static_cast<int32_t>(value["labelColor"].AsInt(0));
 

@@ -6,38 +6,58 @@
 #include <array>
 #include <cmath>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/file/detail/SectionJson.h"
 
 namespace mt::project {
 namespace {
 
-constexpr std::array<const char*, 4> kScaleModeKeys = {"none", "stretch", "aspectFit", "aspectFill"};
-constexpr std::array<const char*, 3> kScaleFilterKeys = {"auto", "smooth", "sharp"};
-constexpr std::array<const char*, 4> kSpatialKeys = {"linear", "bezier", "autoBezier", "continuousBezier"};
-constexpr std::array<const char*, 4> kWrapKeys = {"repeat", "mirror", "edge", "transparent"};
-constexpr std::array<const wchar_t*, 14> kBlendModeNames = {
-    L"Normal",      L"Multiply",   L"Screen",     L"Overlay",    L"Darken",     L"Lighten",   L"Color Dodge",
-    L"Color Burn",  L"Hard Light", L"Soft Light", L"Difference", L"Exclusion",  L"Add",       L"Subtract"};
-constexpr std::array<const char*, 5> kOriginKeys = {"manual", "imported", "osApple", "osWindows", "whisper"};
-constexpr std::array<const char*, 6> kPresetKeys = {"inherit", "broadcast", "openCaption", "newsroom", "boldSocial",
-                                                    "minimal"};
-constexpr std::array<const char*, 4> kAlignKeys = {"inherit", "left", "center", "right"};
-
-// The key of a value, or the table's first key for a value outside it.
-template <size_t N>
-const char* KeyAt(const std::array<const char*, N>& keys, int64_t value) {
-    return value >= 0 && value < static_cast<int64_t>(N) ? keys[static_cast<size_t>(value)] : keys[0];
-}
-
-// Index of an exact key, or -1.
-template <size_t N>
-int IndexOfKey(const std::array<const char*, N>& keys, std::string_view key) {
-    for (size_t i = 0; i < N; ++i) {
-        if (key == keys[i]) return static_cast<int>(i);
-    }
-    return -1;
-}
+// In every table the first row is the default: a value outside the table writes its key.
+constexpr zk::EnumKey<ScaleMode> kScaleModeKeys[] = {
+    {ScaleMode::None, "none"},
+    {ScaleMode::Stretch, "stretch"},
+    {ScaleMode::AspectFit, "aspectFit"},
+    {ScaleMode::AspectFill, "aspectFill"},
+};
+constexpr zk::EnumKey<ScaleFilter> kScaleFilterKeys[] = {
+    {ScaleFilter::Auto, "auto"}, {ScaleFilter::Smooth, "smooth"}, {ScaleFilter::Sharp, "sharp"}};
+constexpr zk::EnumKey<SpatialInterpolation> kSpatialKeys[] = {
+    {SpatialInterpolation::Linear, "linear"},
+    {SpatialInterpolation::Bezier, "bezier"},
+    {SpatialInterpolation::AutoBezier, "autoBezier"},
+    {SpatialInterpolation::ContinuousBezier, "continuousBezier"},
+};
+constexpr zk::EnumKey<UvWrap> kWrapKeys[] = {
+    {UvWrap::Repeat, "repeat"}, {UvWrap::Mirror, "mirror"}, {UvWrap::Edge, "edge"}, {UvWrap::Transparent, "transparent"}};
+// Blend modes are stored under their display names.
+constexpr zk::EnumKey<BlendMode, wchar_t> kBlendModeNames[] = {
+    {BlendMode::Normal, L"Normal"},
+    {BlendMode::Multiply, L"Multiply"},
+    {BlendMode::Screen, L"Screen"},
+    {BlendMode::Overlay, L"Overlay"},
+    {BlendMode::Darken, L"Darken"},
+    {BlendMode::Lighten, L"Lighten"},
+    {BlendMode::ColorDodge, L"Color Dodge"},
+    {BlendMode::ColorBurn, L"Color Burn"},
+    {BlendMode::HardLight, L"Hard Light"},
+    {BlendMode::SoftLight, L"Soft Light"},
+    {BlendMode::Difference, L"Difference"},
+    {BlendMode::Exclusion, L"Exclusion"},
+    {BlendMode::Add, L"Add"},
+    {BlendMode::Subtract, L"Subtract"},
+};
+constexpr zk::EnumKey<TranscriptOrigin> kOriginKeys[] = {
+    {TranscriptOrigin::Manual, "manual"},
+    {TranscriptOrigin::Imported, "imported"},
+    {TranscriptOrigin::OsApple, "osApple"},
+    {TranscriptOrigin::OsWindows, "osWindows"},
+    {TranscriptOrigin::Whisper, "whisper"},
+};
+// Cue style presets and alignments are numbers in the model; 0 inherits.
+constexpr zk::EnumKey<int> kPresetKeys[] = {{0, "inherit"},  {1, "broadcast"},  {2, "openCaption"},
+                                            {3, "newsroom"}, {4, "boldSocial"}, {5, "minimal"}};
+constexpr zk::EnumKey<int> kAlignKeys[] = {{0, "inherit"}, {1, "left"}, {2, "center"}, {3, "right"}};
 
 bool IsConstant(const zk::Curve& curve, double value) { return curve.keys.empty() && curve.constant == value; }
 
@@ -50,13 +70,11 @@ bool ReadCurveKey(const Json& object, const char* key, zk::Curve* out, std::stri
 // ---- Motion ----------------------------------------------------------------------------
 
 ScaleMode ScaleModeFromName(std::string_view name) noexcept {
-    const int i = IndexOfKey(kScaleModeKeys, name);
-    return i > 0 ? static_cast<ScaleMode>(i) : ScaleMode::None;
+    return zk::FromKeyOr(kScaleModeKeys, name, ScaleMode::None);
 }
 
 ScaleFilter ScaleFilterFromName(std::string_view name) noexcept {
-    const int i = IndexOfKey(kScaleFilterKeys, name);
-    return i > 0 ? static_cast<ScaleFilter>(i) : ScaleFilter::Auto;
+    return zk::FromKeyOr(kScaleFilterKeys, name, ScaleFilter::Auto);
 }
 
 bool IsDefaultUvTransform(const UvTransform& uv) {
@@ -68,7 +86,7 @@ bool IsDefaultUvTransform(const UvTransform& uv) {
 Json UvTransformJson(const UvTransform& uv) {
     Json o = Json::MakeObject();
     o.Set("enabled", uv.enabled);
-    o.Set("wrap", KeyAt(kWrapKeys, static_cast<int64_t>(uv.wrap)));
+    o.Set("wrap", zk::KeyOf(kWrapKeys, uv.wrap, kWrapKeys[0].key));
     o.Set("offsetU", CurveJson(uv.offsetU));
     o.Set("offsetV", CurveJson(uv.offsetV));
     o.Set("velocityU", CurveJson(uv.velocityU));
@@ -86,8 +104,7 @@ bool ReadUvTransform(const Json& value, UvTransform* out, std::string* error) {
     }
     UvTransform uv;
     uv.enabled = value["enabled"].AsBool(false);
-    const int wrap = IndexOfKey(kWrapKeys, value["wrap"].AsStringRef());
-    uv.wrap = wrap > 0 ? static_cast<UvWrap>(wrap) : UvWrap::Repeat;
+    uv.wrap = zk::FromKeyOr(kWrapKeys, value["wrap"].AsStringRef(), UvWrap::Repeat);
     const std::array<std::pair<const char*, zk::Curve*>, 7> curves = {{{"offsetU", &uv.offsetU},
                                                                        {"offsetV", &uv.offsetV},
                                                                        {"velocityU", &uv.velocityU},
@@ -112,7 +129,7 @@ Json MotionJson(const Motion& motion) {
         for (const SpatialPositionKey& key : motion.positionSpatial) {
             Json k = Json::MakeObject();
             k.Set("time", key.time);
-            k.Set("interpolation", KeyAt(kSpatialKeys, static_cast<int64_t>(key.interpolation)));
+            k.Set("interpolation", zk::KeyOf(kSpatialKeys, key.interpolation, kSpatialKeys[0].key));
             k.Set("outTangentX", key.outTangentX);
             k.Set("outTangentY", key.outTangentY);
             k.Set("inTangentX", key.inTangentX);
@@ -125,10 +142,10 @@ Json MotionJson(const Motion& motion) {
     o.Set("scaleWidth", CurveJson(motion.scaleWidth));
     o.Set("uniformScale", motion.uniformScale);
     // Values outside the tables write their fallback key, which is the omitted default.
-    const char* scaleMode = KeyAt(kScaleModeKeys, static_cast<int64_t>(motion.scaleMode));
-    if (scaleMode != kScaleModeKeys[0]) o.Set("scaleMode", scaleMode);
-    const char* scaleFilter = KeyAt(kScaleFilterKeys, static_cast<int64_t>(motion.scaleFilter));
-    if (scaleFilter != kScaleFilterKeys[0]) o.Set("scaleFilter", scaleFilter);
+    const char* scaleMode = zk::KeyOf(kScaleModeKeys, motion.scaleMode, kScaleModeKeys[0].key);
+    if (scaleMode != kScaleModeKeys[0].key) o.Set("scaleMode", scaleMode);
+    const char* scaleFilter = zk::KeyOf(kScaleFilterKeys, motion.scaleFilter, kScaleFilterKeys[0].key);
+    if (scaleFilter != kScaleFilterKeys[0].key) o.Set("scaleFilter", scaleFilter);
     if (motion.background.a > 0.0f) o.Set("background", ColorJson(motion.background));
     o.Set("rotation", CurveJson(motion.rotation));
     o.Set("anchorX", CurveJson(motion.anchorX));
@@ -171,13 +188,12 @@ bool ReadMotion(const Json& value, Motion* out, std::string* error) {
             SpatialPositionKey key;
             key.time = element["time"].AsInt(0);
             const Json& interpolation = element["interpolation"];
-            const int index = IndexOfKey(kSpatialKeys, interpolation.IsString() ? interpolation.AsStringRef()
-                                                                                : std::string_view("linear"));
-            if (index < 0) {
+            if (!zk::FromKey(kSpatialKeys,
+                             interpolation.IsString() ? interpolation.AsStringRef() : std::string_view("linear"),
+                             &key.interpolation)) {
                 Fail(error, "A spatial Position key has an unknown interpolation.");
                 return false;
             }
-            key.interpolation = static_cast<SpatialInterpolation>(index);
             key.outTangentX = element["outTangentX"].AsDouble(0.0);
             key.outTangentY = element["outTangentY"].AsDouble(0.0);
             key.inTangentX = element["inTangentX"].AsDouble(0.0);
@@ -206,16 +222,11 @@ bool ReadMotion(const Json& value, Motion* out, std::string* error) {
 // ---- Opacity, crop and audio ---------------------------------------------------------------
 
 const wchar_t* BlendModeName(BlendMode mode) noexcept {
-    const auto i = static_cast<int32_t>(mode);
-    return i >= 0 && i < static_cast<int32_t>(kBlendModeNames.size()) ? kBlendModeNames[static_cast<size_t>(i)]
-                                                                       : kBlendModeNames[0];
+    return zk::KeyOf(kBlendModeNames, mode, kBlendModeNames[0].key);
 }
 
 BlendMode BlendModeFromName(std::wstring_view name) noexcept {
-    for (size_t i = 0; i < kBlendModeNames.size(); ++i) {
-        if (name == kBlendModeNames[i]) return static_cast<BlendMode>(i);
-    }
-    return BlendMode::Normal;
+    return zk::FromKeyOr(kBlendModeNames, name, BlendMode::Normal);
 }
 
 Json OpacityJson(const zk::Curve& opacity, BlendMode blendMode) {
@@ -292,7 +303,7 @@ Json TranscriptJson(const Transcript& transcript) {
     Json o = Json::MakeObject();
     if (!transcript.locale.empty()) o.Set("locale", zk::ToUtf8(transcript.locale));
     if (transcript.origin != TranscriptOrigin::Manual) {
-        o.Set("origin", KeyAt(kOriginKeys, static_cast<int64_t>(transcript.origin)));
+        o.Set("origin", zk::KeyOf(kOriginKeys, transcript.origin, kOriginKeys[0].key));
     }
     if (transcript.userEdited) o.Set("userEdited", true);
     Json words = Json::MakeArray();
@@ -318,10 +329,10 @@ Json TranscriptJson(const Transcript& transcript) {
         if (!hasPreset && !cue.bold && !cue.italic && !hasAlign) continue;
         Json c = Json::MakeObject();
         c.Set("sourceStart", cue.sourceStart);
-        if (hasPreset) c.Set("preset", KeyAt(kPresetKeys, *cue.preset));
+        if (hasPreset) c.Set("preset", zk::KeyOf(kPresetKeys, *cue.preset, kPresetKeys[0].key));
         if (cue.bold) c.Set("bold", *cue.bold);
         if (cue.italic) c.Set("italic", *cue.italic);
-        if (hasAlign) c.Set("align", KeyAt(kAlignKeys, *cue.align));
+        if (hasAlign) c.Set("align", zk::KeyOf(kAlignKeys, *cue.align, kAlignKeys[0].key));
         overrides.Push(std::move(c));
     }
     if (overrides.Size() > 0) o.Set("cueStyleOverrides", std::move(overrides));
@@ -336,12 +347,10 @@ bool ReadTranscript(const Json& value, Transcript* out, std::string* error) {
     Transcript transcript;
     transcript.locale = value["locale"].AsWide();
     const std::string& origin = value["origin"].AsStringRef();
-    const int originIndex = origin.empty() ? 0 : IndexOfKey(kOriginKeys, origin);
-    if (originIndex < 0) {
+    if (!origin.empty() && !zk::FromKey(kOriginKeys, origin, &transcript.origin)) {
         Fail(error, "A transcript has an invalid origin.");
         return false;
     }
-    transcript.origin = static_cast<TranscriptOrigin>(originIndex);
     transcript.userEdited = value["userEdited"].AsBool(false);
 
     const Json& words = value["words"];
@@ -383,8 +392,8 @@ bool ReadTranscript(const Json& value, Transcript* out, std::string* error) {
         TranscriptCueStyleOverride cue;
         cue.sourceStart = element["sourceStart"].AsInt(0);
         const std::string& preset = element["preset"].AsStringRef();
-        const int presetIndex = preset.empty() ? 0 : IndexOfKey(kPresetKeys, preset);
-        if (presetIndex < 0) {
+        int presetIndex = 0;
+        if (!preset.empty() && !zk::FromKey(kPresetKeys, preset, &presetIndex)) {
             Fail(error, "A transcript cue style has an invalid preset.");
             return false;
         }
@@ -392,8 +401,8 @@ bool ReadTranscript(const Json& value, Transcript* out, std::string* error) {
         if (!element["bold"].IsNull()) cue.bold = element["bold"].AsBool(false);
         if (!element["italic"].IsNull()) cue.italic = element["italic"].AsBool(false);
         const std::string& align = element["align"].AsStringRef();
-        const int alignIndex = align.empty() ? 0 : IndexOfKey(kAlignKeys, align);
-        if (alignIndex < 0) {
+        int alignIndex = 0;
+        if (!align.empty() && !zk::FromKey(kAlignKeys, align, &alignIndex)) {
             Fail(error, "A transcript cue style has an invalid alignment.");
             return false;
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/file/detail/SectionJson.h"
 
@@ -18,117 +19,71 @@ std::string PathText(const fs::path& path) { return zk::ToUtf8(zk::PathToWide(pa
 fs::path PathFromWide(const std::wstring& text) { return zk::PathFromWide(text); }
 std::wstring LastComponent(const fs::path& path) { return zk::PathToWide(path.filename()); }
 
-template <class E>
-struct NamedValue_ {
-    E value;
-    const char* key;
-};
-
-template <class E, size_t N>
-const char* KeyOf(const std::array<NamedValue_<E>, N>& table, E value, const char* fallback) {
-    for (const auto& entry : table) {
-        if (entry.value == value) return entry.key;
-    }
-    return fallback;
-}
-
-template <class E, size_t N>
-E ValueOf(const std::array<NamedValue_<E>, N>& table, std::string_view key, E fallback) {
-    for (const auto& entry : table) {
-        if (key == entry.key) return entry.value;
-    }
-    return fallback;
-}
-
-constexpr std::array<NamedValue_<MediaFieldOrder>, 4> kFieldOrders = {{
+constexpr zk::EnumKey<MediaFieldOrder> kFieldOrders[] = {
     {MediaFieldOrder::Source, "source"},
     {MediaFieldOrder::Progressive, "progressive"},
     {MediaFieldOrder::UpperFirst, "upperFirst"},
     {MediaFieldOrder::LowerFirst, "lowerFirst"},
-}};
-constexpr std::array<NamedValue_<MediaAlphaMode>, 4> kAlphaModes = {{
+};
+constexpr zk::EnumKey<MediaAlphaMode> kAlphaModes[] = {
     {MediaAlphaMode::Source, "source"},
     {MediaAlphaMode::Straight, "straight"},
     {MediaAlphaMode::Premultiplied, "premultiplied"},
     {MediaAlphaMode::Ignore, "ignore"},
-}};
-constexpr std::array<NamedValue_<MediaRotation>, 5> kRotations = {{
+};
+constexpr zk::EnumKey<MediaRotation> kRotations[] = {
     {MediaRotation::Source, "source"},
     {MediaRotation::None, "none"},
     {MediaRotation::Clockwise90, "clockwise90"},
     {MediaRotation::Clockwise180, "clockwise180"},
     {MediaRotation::Clockwise270, "clockwise270"},
-}};
-constexpr std::array<NamedValue_<MediaAudioChannels>, 5> kAudioChannels = {{
+};
+constexpr zk::EnumKey<MediaAudioChannels> kAudioChannels[] = {
     {MediaAudioChannels::Source, "source"},
     {MediaAudioChannels::Mono, "mono"},
     {MediaAudioChannels::Stereo, "stereo"},
     {MediaAudioChannels::Left, "left"},
     {MediaAudioChannels::Right, "right"},
-}};
-constexpr std::array<NamedValue_<OptimizedMediaState>, 4> kOptimizedStates = {{
+};
+constexpr zk::EnumKey<OptimizedMediaState> kOptimizedStates[] = {
     {OptimizedMediaState::NotRequested, "notRequested"},
     {OptimizedMediaState::Queued, "queued"},
     {OptimizedMediaState::Ready, "ready"},
     {OptimizedMediaState::Failed, "failed"},
-}};
+};
 
 // ---- Colour description tokens. The export settings area owns these tables; until it
 // provides its writer and reader, the media section keeps the same tokens here.
-struct ColorToken {
-    uint8_t code;
-    const char* token;
-};
 // Written tokens first (in code order), then the aliases the reader also accepts.
-constexpr std::array<ColorToken, 10> kMatrixTokens = {{
+constexpr zk::EnumKey<uint8_t> kMatrixTokens[] = {
     {0, "auto"}, {1, "rgb"}, {2, "bt601"}, {3, "bt709"}, {4, "bt2020"},
     {2, "601"}, {2, "smpte170m"}, {3, "709"}, {4, "2020"}, {4, "bt2020nc"},
-}};
-constexpr std::array<ColorToken, 7> kRangeTokens = {{
+};
+constexpr zk::EnumKey<uint8_t> kRangeTokens[] = {
     {0, "auto"}, {1, "limited"}, {2, "full"}, {1, "tv"}, {1, "mpeg"}, {2, "pc"}, {2, "jpeg"},
-}};
-constexpr std::array<ColorToken, 12> kTransferTokens = {{
+};
+constexpr zk::EnumKey<uint8_t> kTransferTokens[] = {
     {0, "auto"}, {1, "srgb"}, {2, "bt1886"}, {3, "gamma22"}, {4, "linear"}, {5, "pq"}, {6, "hlg"},
     {2, "1886"}, {2, "bt709"}, {3, "2.2"}, {5, "smpte2084"}, {6, "arib-std-b67"},
-}};
-constexpr std::array<ColorToken, 12> kPrimariesTokens = {{
+};
+constexpr zk::EnumKey<uint8_t> kPrimariesTokens[] = {
     {0, "auto"}, {1, "bt601"}, {2, "bt709"}, {3, "bt2020"}, {4, "dcip3"},
     {1, "601"}, {1, "smpte170m"}, {2, "709"}, {2, "srgb"}, {3, "2020"}, {4, "p3"}, {4, "display-p3"},
-}};
-
-// The first token of a code in a table (the written form); "auto" when none.
-template <size_t N>
-const char* TokenOf(const std::array<ColorToken, N>& table, uint8_t code, size_t written) {
-    for (size_t i = 0; i < written && i < N; ++i) {
-        if (table[i].code == code) return table[i].token;
-    }
-    return "auto";
-}
-
-template <size_t N>
-bool ParseToken(const std::array<ColorToken, N>& table, std::string_view text, uint8_t* out) {
-    for (const ColorToken& entry : table) {
-        if (text == entry.token) {
-            *out = entry.code;
-            return true;
-        }
-    }
-    return false;
-}
+};
 
 void WriteColorInfo(Json& object, const std::string& prefix, const ColorInfo& info) {
-    object.Set(prefix + "Matrix", TokenOf(kMatrixTokens, info.matrix, 5));
-    object.Set(prefix + "Range", TokenOf(kRangeTokens, info.range, 3));
-    object.Set(prefix + "Transfer", TokenOf(kTransferTokens, info.transfer, 7));
-    object.Set(prefix + "Primaries", TokenOf(kPrimariesTokens, info.primaries, 5));
+    object.Set(prefix + "Matrix", zk::KeyOf(kMatrixTokens, info.matrix, "auto"));
+    object.Set(prefix + "Range", zk::KeyOf(kRangeTokens, info.range, "auto"));
+    object.Set(prefix + "Transfer", zk::KeyOf(kTransferTokens, info.transfer, "auto"));
+    object.Set(prefix + "Primaries", zk::KeyOf(kPrimariesTokens, info.primaries, "auto"));
     object.Set(prefix + "BitDepth", static_cast<uint64_t>(info.bitDepth == 0 ? 8 : info.bitDepth));
 }
 
 void ReadColorInfo(const Json& object, const std::string& prefix, ColorInfo& info) {
-    ParseToken(kMatrixTokens, object[prefix + "Matrix"].AsString("auto"), &info.matrix);
-    ParseToken(kRangeTokens, object[prefix + "Range"].AsString("auto"), &info.range);
-    ParseToken(kTransferTokens, object[prefix + "Transfer"].AsString("auto"), &info.transfer);
-    ParseToken(kPrimariesTokens, object[prefix + "Primaries"].AsString("auto"), &info.primaries);
+    zk::FromKey(kMatrixTokens, object[prefix + "Matrix"].AsString("auto"), &info.matrix);
+    zk::FromKey(kRangeTokens, object[prefix + "Range"].AsString("auto"), &info.range);
+    zk::FromKey(kTransferTokens, object[prefix + "Transfer"].AsString("auto"), &info.transfer);
+    zk::FromKey(kPrimariesTokens, object[prefix + "Primaries"].AsString("auto"), &info.primaries);
     const uint64_t depth = object[prefix + "BitDepth"].AsUint(info.bitDepth == 0 ? 8 : info.bitDepth);
     info.bitDepth = static_cast<uint8_t>(depth == 0 ? 1 : std::min<uint64_t>(depth, 16));
 }
@@ -235,16 +190,16 @@ Json MediaJson(const MediaItem& item, const fs::path& projectFile) {
     o.Set("colorBitDepth", static_cast<int64_t>(item.color.bitDepth));
     WriteColorInfo(o, "colorOverride", item.colorOverride);
     o.Set("pixelAspect", RationalJson(item.pixelAspect));
-    o.Set("fieldOrder", KeyOf(kFieldOrders, item.fieldOrder, "source"));
-    o.Set("alphaMode", KeyOf(kAlphaModes, item.alphaMode, "source"));
+    o.Set("fieldOrder", zk::KeyOf(kFieldOrders, item.fieldOrder, "source"));
+    o.Set("alphaMode", zk::KeyOf(kAlphaModes, item.alphaMode, "source"));
     o.Set("rotationDegrees", static_cast<int64_t>(item.rotationDegrees));
     Json interpretation = Json::MakeObject();
     interpretation.Set("frameRate", RationalJson(item.interpretation.frameRate));
     interpretation.Set("pixelAspect", RationalJson(item.interpretation.pixelAspect));
-    interpretation.Set("fieldOrder", KeyOf(kFieldOrders, item.interpretation.fieldOrder, "source"));
-    interpretation.Set("alpha", KeyOf(kAlphaModes, item.interpretation.alpha, "source"));
-    interpretation.Set("rotation", KeyOf(kRotations, item.interpretation.rotation, "source"));
-    interpretation.Set("audioChannels", KeyOf(kAudioChannels, item.interpretation.audioChannels, "source"));
+    interpretation.Set("fieldOrder", zk::KeyOf(kFieldOrders, item.interpretation.fieldOrder, "source"));
+    interpretation.Set("alpha", zk::KeyOf(kAlphaModes, item.interpretation.alpha, "source"));
+    interpretation.Set("rotation", zk::KeyOf(kRotations, item.interpretation.rotation, "source"));
+    interpretation.Set("audioChannels", zk::KeyOf(kAudioChannels, item.interpretation.audioChannels, "source"));
     interpretation.Set("audioStreamIndex", static_cast<int64_t>(item.interpretation.audioStreamIndex));
     o.Set("interpretation", std::move(interpretation));
 
@@ -261,7 +216,7 @@ Json MediaJson(const MediaItem& item, const fs::path& projectFile) {
     o.Set("labelColor", static_cast<int64_t>(item.labelColor));
     o.Set("posterFrame", item.posterFrame);
     o.Set("optimizedPath", PathText(item.optimizedPath));
-    o.Set("optimizedState", KeyOf(kOptimizedStates, item.optimizedState, "notRequested"));
+    o.Set("optimizedState", zk::KeyOf(kOptimizedStates, item.optimizedState, "notRequested"));
     o.Set("optimizedWidth", static_cast<int64_t>(item.optimizedWidth));
     o.Set("optimizedHeight", static_cast<int64_t>(item.optimizedHeight));
     o.Set("optimizedCodec", zk::ToUtf8(item.optimizedCodec));
@@ -395,8 +350,9 @@ bool ReadMedia(const Json& value, MediaItem* out, Project& project, ReadBudget& 
     }
     if (item.pixelAspect.den == 0 || item.pixelAspect.num < 1) item.pixelAspect = zk::Rational{1, 1};
 
-    item.fieldOrder = ValueOf(kFieldOrders, value["fieldOrder"].AsString("progressive"), MediaFieldOrder::Progressive);
-    item.alphaMode = ValueOf(kAlphaModes, value["alphaMode"].AsString("straight"), MediaAlphaMode::Straight);
+    item.fieldOrder =
+        zk::FromKeyOr(kFieldOrders, value["fieldOrder"].AsString("progressive"), MediaFieldOrder::Progressive);
+    item.alphaMode = zk::FromKeyOr(kAlphaModes, value["alphaMode"].AsString("straight"), MediaAlphaMode::Straight);
     const int64_t rotation = value["rotationDegrees"].AsInt(0) % 360;
     item.rotationDegrees = static_cast<int32_t>(rotation < 0 ? rotation + 360 : rotation);
 
@@ -410,11 +366,12 @@ bool ReadMedia(const Json& value, MediaItem* out, Project& project, ReadBudget& 
             zk::Rational aspect{0, 1};
             if (ReadRational(in["pixelAspect"], &aspect, nullptr)) interpretation.pixelAspect = aspect;
         }
-        interpretation.fieldOrder = ValueOf(kFieldOrders, in["fieldOrder"].AsString("source"), MediaFieldOrder::Source);
-        interpretation.alpha = ValueOf(kAlphaModes, in["alpha"].AsString("source"), MediaAlphaMode::Source);
-        interpretation.rotation = ValueOf(kRotations, in["rotation"].AsString("source"), MediaRotation::Source);
+        interpretation.fieldOrder =
+            zk::FromKeyOr(kFieldOrders, in["fieldOrder"].AsString("source"), MediaFieldOrder::Source);
+        interpretation.alpha = zk::FromKeyOr(kAlphaModes, in["alpha"].AsString("source"), MediaAlphaMode::Source);
+        interpretation.rotation = zk::FromKeyOr(kRotations, in["rotation"].AsString("source"), MediaRotation::Source);
         interpretation.audioChannels =
-            ValueOf(kAudioChannels, in["audioChannels"].AsString("source"), MediaAudioChannels::Source);
+            zk::FromKeyOr(kAudioChannels, in["audioChannels"].AsString("source"), MediaAudioChannels::Source);
         interpretation.audioStreamIndex = in.Has("audioStreamIndex") ? Int32(in["audioStreamIndex"], -1) : -1;
     }
 
@@ -434,14 +391,7 @@ bool ReadMedia(const Json& value, MediaItem* out, Project& project, ReadBudget& 
     item.optimizedPath = PathFromWide(value["optimizedPath"].AsWide());
     {
         const std::string state = value["optimizedState"].AsString("notRequested");
-        bool known = false;
-        for (const auto& entry : kOptimizedStates) {
-            if (state == entry.key) {
-                item.optimizedState = entry.value;
-                known = true;
-            }
-        }
-        if (!known) {
+        if (!zk::FromKey(kOptimizedStates, state, &item.optimizedState)) {
             Fail(error, "A media item has an invalid optimized media state.");
             return false;
         }

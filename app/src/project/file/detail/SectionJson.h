@@ -98,10 +98,18 @@ Json SequenceJson(const Sequence& sequence);
 // `out` should be a freshly constructed sequence. The project must already hold its
 // caption styles. Sets *legacyTitleTracksPresent (may be null) when the object carries
 // "titleTracks". Raises the id counter to the sequence, marker, group, track, transition
-// and clip ids. Does NOT run MigrateNestedAudioOwnership: the root reader runs it on the
-// sequence right after a successful read, before appending it.
+// and clip ids. Markers and transcript groups stored without an id keep id 0: the root
+// reader gives them ids with GiveMissingDocumentIds once the whole document is read.
+// Does NOT run MigrateNestedAudioOwnership: the root reader runs it on the sequence right
+// after a successful read, before appending it.
 bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget& budget, std::string* error,
                   bool* legacyTitleTracksPresent);
+// Gives every marker and transcript group of the project's sequences that has id 0 a
+// fresh id, in sequence and list order. Called after every id of the document was
+// noted, so no fresh id can meet an id read later. Fails with "A marker has no id, and
+// the project has no id left to give it." (or the same for a transcript group) when the
+// counter is at 2^48.
+bool GiveMissingDocumentIds(Project& project, std::string* error);
 // 1, 2, 4, 8 or 16, else 0.
 int32_t ReadPreviewDivisor(const Json& sequenceValue, std::string_view key);
 bool ReadMarker(const Json& value, Marker* out, std::string* error);

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/file/detail/SectionJson.h"
 
@@ -21,26 +22,16 @@ int32_t ClampInt32(int64_t value) {
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-const char* SequenceKindKey(SequenceKind kind) {
-    switch (kind) {
-        case SequenceKind::ImageSequence: return "image_sequence";
-        case SequenceKind::TranscriptCut: return "transcript_cut";
-        default: return "timeline";
-    }
-}
+// Older files wrote "easy" for a timeline, or no kind at all.
+constexpr zk::EnumKey<SequenceKind> kSequenceKindKeys[] = {
+    {SequenceKind::Timeline, "timeline"},
+    {SequenceKind::ImageSequence, "image_sequence"},
+    {SequenceKind::TranscriptCut, "transcript_cut"},
+    {SequenceKind::Timeline, "easy"},
+    {SequenceKind::Timeline, ""},
+};
 
-bool SequenceKindFromKey(std::string_view key, SequenceKind* out) {
-    if (key.empty() || key == "timeline" || key == "easy") {
-        *out = SequenceKind::Timeline;
-    } else if (key == "image_sequence") {
-        *out = SequenceKind::ImageSequence;
-    } else if (key == "transcript_cut") {
-        *out = SequenceKind::TranscriptCut;
-    } else {
-        return false;
-    }
-    return true;
-}
+const char* SequenceKindKey(SequenceKind kind) { return zk::KeyOf(kSequenceKindKeys, kind, "timeline"); }
 
 Json MarkerJson(const Marker& marker) {
     Json o = Json::MakeObject();
@@ -79,16 +70,29 @@ TranscriptRules ReadReadingRules(const Json& value) {
     return rules;
 }
 
-// First every id the list carries raises the counter, then each entry without one gets
-// the next id, in list order.
+// Every id the list carries raises the counter. Entries without one keep 0 until the
+// whole document is read (GiveMissingDocumentIds): an id drawn now could be one that an
+// object later in the file carries.
 template <class Entry>
-void SettleIds(std::vector<Entry>& list, Project& project) {
+void NoteIds(const std::vector<Entry>& list, Project& project) {
     for (const Entry& entry : list) {
         if (entry.id != 0) NoteDocumentId(project, entry.id);
     }
+}
+
+// Gives each entry without an id the next one, in list order. False when none is left.
+template <class Entry>
+bool GiveMissingIds(std::vector<Entry>& list, Project& project) {
     for (Entry& entry : list) {
         if (entry.id == 0) entry.id = project.AllocateId();
+        if (entry.id == 0) return false;
     }
+    return true;
+}
+
+template <class Entry>
+bool AnyWithoutId(const std::vector<Entry>& list) {
+    return std::any_of(list.begin(), list.end(), [](const Entry& entry) { return entry.id == 0; });
 }
 
 // "V" and the decimal number, formatted without the C library's locale.
@@ -112,6 +116,19 @@ bool ReadTranscriptGroup(const Json& value, TranscriptGroup* out) {
 }
 
 }  // namespace
+
+bool GiveMissingDocumentIds(Project& project, std::string* error) {
+    for (Sequence& sequence : project.MutableSequences()) {
+        const Sequence& read = sequence;
+        if (AnyWithoutId(read.Markers()) && !GiveMissingIds(sequence.MutableMarkers(), project)) {
+            return Fail(error, "A marker has no id, and the project has no id left to give it.");
+        }
+        if (AnyWithoutId(read.TranscriptGroups()) && !GiveMissingIds(sequence.MutableTranscriptGroups(), project)) {
+            return Fail(error, "A transcript group has no id, and the project has no id left to give it.");
+        }
+    }
+    return true;
+}
 
 bool IsPositionalTitleName(std::wstring_view name) {
     if (name.size() < 2 || name[0] != L'T') return false;
@@ -157,17 +174,17 @@ Json SequenceJson(const Sequence& sequence) {
     const Sequence::Data& d = sequence.Read();
     Json o = Json::MakeObject();
     o.Set("id", d.id);
-    o.Set("name", zk::ToUtf8(d.name));
+    o.Set("name", zk::ToUtf8(d.settings.name));
     o.Set("kind", SequenceKindKey(d.kind));
-    o.Set("frameRate", RationalJson(d.frameRate));
-    o.Set("width", static_cast<int64_t>(d.width));
-    o.Set("height", static_cast<int64_t>(d.height));
-    o.Set("pixelAspect", RationalJson(d.pixelAspect));
-    o.Set("sampleRate", static_cast<int64_t>(d.sampleRate));
-    o.Set("blendSpace", d.blendSpace == BlendSpace::Gamma ? "gamma" : "linear");
-    o.Set("channelCount", static_cast<int64_t>(d.channelCount));
-    if (d.previewDivisor > 0) o.Set("previewDivisor", static_cast<int64_t>(d.previewDivisor));
-    if (d.pausedDivisor > 0) o.Set("pausedDivisor", static_cast<int64_t>(d.pausedDivisor));
+    o.Set("frameRate", RationalJson(d.settings.frameRate));
+    o.Set("width", static_cast<int64_t>(d.settings.width));
+    o.Set("height", static_cast<int64_t>(d.settings.height));
+    o.Set("pixelAspect", RationalJson(d.settings.pixelAspect));
+    o.Set("sampleRate", static_cast<int64_t>(d.settings.sampleRate));
+    o.Set("blendSpace", d.settings.blendSpace == BlendSpace::Gamma ? "gamma" : "linear");
+    o.Set("channelCount", static_cast<int64_t>(d.settings.channelCount));
+    if (d.settings.previewDivisor > 0) o.Set("previewDivisor", static_cast<int64_t>(d.settings.previewDivisor));
+    if (d.settings.pausedDivisor > 0) o.Set("pausedDivisor", static_cast<int64_t>(d.settings.pausedDivisor));
     o.Set("playhead", d.playhead);
     o.Set("inPoint", d.inPoint);
     o.Set("outPoint", d.outPoint);
@@ -232,23 +249,24 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
     {
         Sequence::Data& d = sequence.Write();
         d.id = id;
-        d.name = value["name"].AsWide(L"Sequence");
-        if (!SequenceKindFromKey(value["kind"].AsStringRef(), &d.kind)) {
+        d.settings.name = value["name"].AsWide(L"Sequence");
+        if (!zk::FromKey(kSequenceKindKeys, value["kind"].AsStringRef(), &d.kind)) {
             Fail(error, "A sequence has an unsupported kind.");
             return false;
         }
-        if (!ReadRational(value["frameRate"], &d.frameRate, nullptr) || d.frameRate.num == 0 ||
-            !ReadRational(value["pixelAspect"], &d.pixelAspect, nullptr) || d.pixelAspect.num == 0) {
+        if (!ReadRational(value["frameRate"], &d.settings.frameRate, nullptr) || d.settings.frameRate.num == 0 ||
+            !ReadRational(value["pixelAspect"], &d.settings.pixelAspect, nullptr) || d.settings.pixelAspect.num == 0) {
             Fail(error, "A sequence has invalid rate data.");
             return false;
         }
-        d.width = std::max(ClampInt32(value["width"].AsInt(1920)), 1);
-        d.height = std::max(ClampInt32(value["height"].AsInt(1080)), 1);
-        d.sampleRate = std::max(ClampInt32(value["sampleRate"].AsInt(48000)), 8000);
-        d.blendSpace = value["blendSpace"].AsString("linear") == "gamma" ? BlendSpace::Gamma : BlendSpace::Linear;
-        d.channelCount = std::clamp(ClampInt32(value["channelCount"].AsInt(2)), 1, 8);
-        d.previewDivisor = ReadPreviewDivisor(value, "previewDivisor");
-        d.pausedDivisor = ReadPreviewDivisor(value, "pausedDivisor");
+        d.settings.width = std::max(ClampInt32(value["width"].AsInt(1920)), 1);
+        d.settings.height = std::max(ClampInt32(value["height"].AsInt(1080)), 1);
+        d.settings.sampleRate = std::max(ClampInt32(value["sampleRate"].AsInt(48000)), 8000);
+        d.settings.blendSpace =
+            value["blendSpace"].AsString("linear") == "gamma" ? BlendSpace::Gamma : BlendSpace::Linear;
+        d.settings.channelCount = std::clamp(ClampInt32(value["channelCount"].AsInt(2)), 1, 8);
+        d.settings.previewDivisor = ReadPreviewDivisor(value, "previewDivisor");
+        d.settings.pausedDivisor = ReadPreviewDivisor(value, "pausedDivisor");
     }
     sequence.SetPlayhead(value["playhead"].AsInt(0));
     {
@@ -333,7 +351,7 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
             if (!ReadMarker(element, &marker, error)) return false;
             list.push_back(std::move(marker));
         }
-        SettleIds(list, project);
+        NoteIds(list, project);
         sequence.MutableMarkers() = std::move(list);
     }
 
@@ -351,7 +369,7 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
             TranscriptGroup group;
             if (ReadTranscriptGroup(element, &group)) list.push_back(std::move(group));
         }
-        SettleIds(list, project);
+        NoteIds(list, project);
         sequence.MutableTranscriptGroups() = std::move(list);
     }
 

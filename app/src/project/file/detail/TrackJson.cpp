@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/effects/SmartTransition.h"
 #include "project/file/detail/SectionJson.h"
@@ -11,20 +12,13 @@
 namespace mt::project {
 namespace {
 
-bool StoredKindFromKey(std::string_view key, StoredTrackKind* out) {
-    if (key == "video") {
-        *out = StoredTrackKind::Video;
-    } else if (key == "audio") {
-        *out = StoredTrackKind::Audio;
-    } else if (key == "title") {
-        *out = StoredTrackKind::Title;
-    } else if (key == "transcript") {
-        *out = StoredTrackKind::Transcript;
-    } else {
-        return false;
-    }
-    return true;
-}
+// Title tracks are read from older files only; the model has no title track kind.
+constexpr zk::EnumKey<StoredTrackKind> kStoredKindKeys[] = {
+    {StoredTrackKind::Video, "video"},
+    {StoredTrackKind::Audio, "audio"},
+    {StoredTrackKind::Title, "title"},
+    {StoredTrackKind::Transcript, "transcript"},
+};
 
 TrackKind ModelKind(StoredTrackKind kind) {
     switch (kind) {
@@ -66,7 +60,7 @@ bool ReadTrack(const Json& value, StoredTrackKind listKind, Track* out, Project&
     uint64_t id = 0;
     if (!ReadDocumentId(value["id"], "track", &id, error)) return false;
     StoredTrackKind stored = StoredTrackKind::Video;
-    if (id == 0 || !StoredKindFromKey(value["kind"].AsStringRef(), &stored) || stored != listKind) {
+    if (id == 0 || !zk::FromKey(kStoredKindKeys, value["kind"].AsStringRef(), &stored) || stored != listKind) {
         Fail(error, "A track has an invalid id or kind.");
         return false;
     }
@@ -161,7 +155,7 @@ Json TransitionJson(const Transition& t) {
         Json params = Json::MakeArray();
         for (const EffectParam& param : t.params) {
             Json p = Json::MakeObject();
-            p.Set("name", zk::ToUtf8(param.name));
+            p.Set("name", zk::ToUtf8(param.Name()));
             p.Set("value", CurveJson(param.value));
             params.Push(std::move(p));
         }
@@ -220,13 +214,16 @@ bool ReadTransition(const Json& value, Transition* out, Project& project, std::s
         for (const Json& element : params.AsArray()) {
             std::wstring name = element["name"].AsWide();
             if (name.empty()) continue;
-            EffectParam param;
-            param.name = std::move(name);
-            if (!ReadCurve(element["value"], &param.value, error)) return false;
-            const double atZero = param.value.Evaluate(0);
-            param.defaultValue = atZero;
-            param.minimum = std::min(0.0, atZero);
-            param.maximum = std::max(1.0, atZero);
+            zk::Curve value;
+            if (!ReadCurve(element["value"], &value, error)) return false;
+            const double atZero = value.Evaluate(0);
+            EffectParamDescriptor descriptor;
+            descriptor.name = std::move(name);
+            descriptor.defaultValue = atZero;
+            descriptor.minimum = std::min(0.0, atZero);
+            descriptor.maximum = std::max(1.0, atZero);
+            EffectParam param(std::move(descriptor));
+            param.value = std::move(value);
             t.params.push_back(std::move(param));
         }
     } else if (!params.IsNull()) {

@@ -233,6 +233,27 @@ TEST(ProjectDocumentTest, IdCounterRisesToTheLargestIdRead) {
     }
 }
 
+TEST(ProjectDocumentTest, AMarkerWithoutIdNeverSharesAnIdWithAnObjectReadAfterIt) {
+    // The sequence carries ids up to 3; the bins after it carry 4 and 5. A marker
+    // numbered while its sequence is read would take 4, the id of a bin.
+    const std::string sequence =
+        R"({"id":2,"name":"S","frameRate":{"num":25,"den":1},"pixelAspect":{"num":1,"den":1},)"
+        R"("videoTracks":[{"id":3,"kind":"video","clips":[]}],"audioTracks":[],)"
+        R"("markers":[{"time":0}],"transcriptGroups":[{"start":0,"end":9}]})";
+    const std::string bins =
+        R"([{"id":1,"name":"Project","parentId":0,"mediaIds":[],"sequenceIds":[2],"childBinIds":[4]},)"
+        R"({"id":4,"name":"A","parentId":1,"mediaIds":[],"sequenceIds":[],"childBinIds":[5]},)"
+        R"({"id":5,"name":"B","parentId":4,"mediaIds":[],"sequenceIds":[],"childBinIds":[]}])";
+    std::string text = R"({"version":15,"media":[],"sequences":[)" + sequence + R"(],"bins":)" + bins + "}";
+    ReadResult r = Read(text);
+    ASSERT_TRUE(r.ok) << r.error;
+    const Sequence& read = r.project.Sequences()[0];
+    ASSERT_EQ(read.Markers().size(), 1u);
+    EXPECT_EQ(read.Markers()[0].id, 6u);
+    EXPECT_EQ(read.TranscriptGroups()[0].id, 7u);
+    EXPECT_EQ(r.project.IdCounter(), 7u);
+}
+
 TEST(ProjectDocumentTest, BinWithoutIconOrderOrdersChildrenSequencesThenMedia) {
     Bin bin;
     std::string error;

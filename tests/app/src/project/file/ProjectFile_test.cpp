@@ -14,13 +14,17 @@
 #include <string_view>
 
 #include "framework/core/Unicode.h"
+#include "framework/platform/Diagnostics.h"
 #include "framework/platform/DurableFile.h"
 #include "framework/platform/FileIdentity.h"
+#include "framework/platform/StagingJournal.h"
 #include "framework/platform/UserRuntimeDir.h"
 #include "project/file/ProjectFileIO.h"
 #include "project/file/RecoveryProject.h"
 #include "project/file/detail/SectionJson.h"
+#include "support/ChildProcess.h"
 #include "support/ProjectFileTestSupport.h"
+#include "support/SyncHelpers.h"
 
 namespace mt::project {
 namespace {
@@ -63,7 +67,7 @@ TEST(ProjectFileTest, SaveWritesACompactStampedDocumentAndItsBackup) {
     EXPECT_FALSE(project.Modified());
     EXPECT_TRUE(project.FileState().observed);
     EXPECT_EQ(project.FileState().size, text.size());
-    EXPECT_EQ(project.FileState().hash, Fnv1a64(text));
+    EXPECT_EQ(project.FileState().hash, zk::Fnv1a64(text));
 
     // The lock lives in the private runtime folder, readable by its owner alone.
     struct stat status {};
@@ -153,9 +157,7 @@ TEST(ProjectFileTest, AnotherProcessHoldingTheSaveLockMakesTheSaveFail) {
         ::pause();
         ::_exit(0);
     }
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
+    ASSERT_EQ(zk::platform::testing::ReadByteWithin(ready[0], "the other process to take the save lock"), 'y');
 
     Project project;
     project.SetModified(true);
@@ -312,19 +314,22 @@ TEST(ProjectFileTest, LoadFallsBackToTheBackupOrReportsBothFailures) {
         std::string message;  // primaryError on success, error on failure
     };
     const std::string unreadable = "The project file could not be read.";
+    const std::string missing =
+        "The project file could not be found. If it was moved or renamed, open it from where it is now.";
     const std::string tooLarge =
         "The project file is larger than the 10 bytes this editor opens. Raise the project size limit in the settings "
         "or choose another file.";
     const Case cases[] = {
         {"primary good", goodBytes, "<none>", 1 << 20, true, false, ""},
-        {"invalid primary, good backup", "{\"version\":", goodBytes, 1 << 20, true, true,
-         "unexpected end of input at byte 11"},
-        {"empty primary fails in the parser", "", goodBytes, 1 << 20, true, true,
-         "unexpected end of input at byte 0"},
-        {"both missing", "<none>", "<none>", 1 << 20, false, false,
+        {"invalid primary, good backup", "{\"version\":", goodBytes, 1 << 20, true, true, unreadable},
+        {"empty primary fails in the parser", "", goodBytes, 1 << 20, true, true, unreadable},
+        {"missing primary, good backup", "<none>", goodBytes, 1 << 20, true, true, missing},
+        {"both missing", "<none>", "<none>", 1 << 20, false, false, missing},
+        {"primary above the size limit, no backup", goodBytes, "<none>", 10, false, false, tooLarge},
+        {"invalid primary, invalid backup", "{", "[", 1 << 20, false, false,
          "Primary project: " + unreadable + " Backup: " + unreadable},
-        {"primary above the size limit", goodBytes, "<none>", 10, false, false,
-         "Primary project: " + tooLarge + " Backup: " + unreadable},
+        {"missing primary, invalid backup", "<none>", "[", 1 << 20, false, false,
+         "Primary project: " + missing + " Backup: " + unreadable},
         {"primary is a folder", "<dir>", goodBytes, 1 << 20, true, true,
          "The project path does not name a regular file. Choose a project file."},
         {"document error passes through", R"({"version":15})", "[]", 1 << 20, false, false,
@@ -384,9 +389,254 @@ TEST(ProjectFileTest, LoadRefusesWhatIsNotARegularFile) {
     Project project;
     std::string error;
     EXPECT_FALSE(LoadProject(fifo, &project, nullptr, &error));  // must not block on the pipe
-    EXPECT_EQ(error,
-              "Primary project: The project path does not name a regular file. Choose a project file. Backup: The "
-              "project file could not be read.");
+    EXPECT_EQ(error, "The project path does not name a regular file. Choose a project file.");
+}
+
+TEST(ProjectFileTest, TheParsersOwnWordsGoToTheDiagnosticsTrailNotToTheUser) {
+    TempFolder dir;
+    const auto path = dir / "Broken.montra";
+    WriteText(path, "{\"version\":");
+    zk::platform::ClearDiagnostics();
+    Project project;
+    std::string error;
+    EXPECT_FALSE(LoadProject(path, &project, nullptr, &error));
+    EXPECT_EQ(error, "The project file could not be read.");
+    bool traced = false;
+    for (const std::wstring& line : zk::platform::RecentDiagnostics()) {
+        traced = traced || (line.find(L"unexpected end of input at byte 11") != std::wstring::npos &&
+                            line.find(zk::PathToWide(path)) != std::wstring::npos);
+    }
+    EXPECT_TRUE(traced) << "the parser's message and the file belong in the diagnostics trail";
+}
+
+// A project that changes with every save, so each save really replaces the file.
+void Touch(Project& project, int n) {
+    MediaItem item;
+    item.path = "/media/take-" + std::to_string(n) + ".mov";
+    ASSERT_NE(project.AddMedia(item, 0), nullptr);
+}
+
+TEST(ProjectFileTest, AFolderInTheBackupsPlaceDoesNotStopTheProjectFromBeingSaved) {
+    TempFolder dir;
+    const auto file = dir / "Blocked.montra";
+    Project project;
+    ASSERT_TRUE(SaveProject(project, file, nullptr, nullptr));
+    std::filesystem::remove(zk::platform::BackupPathFor(file));
+    std::filesystem::create_directories(zk::platform::BackupPathFor(file) / "inside");
+
+    Touch(project, 1);
+    project.SetModified(true);
+    std::string error = "stale", warning;
+    ASSERT_TRUE(SaveProject(project, file, &error, &warning)) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(warning, "Saved, but no recovery backup could be written.");
+    EXPECT_FALSE(project.Modified());
+    EXPECT_EQ(project.FileState(), FileStateOf(file, ReadText(file)));
+    Project reread;
+    ASSERT_TRUE(LoadProject(file, &reread, nullptr, &error)) << error;
+    EXPECT_EQ(reread.Media().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(zk::platform::BackupPathFor(file) / "inside"));
+    EXPECT_FALSE(std::filesystem::exists(zk::platform::StagingPathFor(file)));
+}
+
+TEST(ProjectFileTest, AReadOnlyProjectFileAndItsBackupDoNotStopLaterSaves) {
+    // The previous file becomes the backup whatever its permission bits: it is kept
+    // as it is (its own inode), not copied into an existing backup. As root the bits
+    // stop nothing, so the same saves run once more in a child as an unprivileged user.
+    TempFolder dir;
+    const auto file = dir / "ReadOnly.montra";
+    const auto backup = zk::platform::BackupPathFor(file);
+    Project project;
+    ASSERT_TRUE(SaveProject(project, file, nullptr, nullptr));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    for (int n = 1; n <= 3; ++n) {
+        const auto before = zk::platform::ReadFileIdentity(file);
+        Touch(project, n);
+        std::string error, warning;
+        ASSERT_TRUE(SaveProject(project, file, &error, &warning)) << n << ": " << error;
+        EXPECT_EQ(warning, "") << n;
+        EXPECT_EQ(zk::platform::ReadFileIdentity(backup).fileId, before.fileId) << n;
+        EXPECT_EQ(std::filesystem::status(backup).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                      std::filesystem::perms::others_read)
+            << n;
+    }
+
+    const std::filesystem::path folder = dir / "nobody";
+    std::filesystem::create_directories(folder / "runtime");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown((folder / "runtime").c_str(), 65534, 65534), 0);
+    }
+    ::chmod((folder / "runtime").c_str(), 0700);
+    VU_EXPECT_CHILD_PASSES(zk::test::RunInChild([&] {
+        if (::geteuid() == 0 && !zk::test::BecomeUnprivilegedUser()) {
+            return std::string(zk::test::kChildSkip) + "cannot give up root for an unprivileged user";
+        }
+        ::setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+        std::string failures;
+        const auto own = folder / "Shared.montra";
+        Project mine;
+        std::string error;
+        if (!SaveProject(mine, own, &error, nullptr)) failures += "first save: " + error + "\n";
+        ::chmod(own.c_str(), 0444);
+        for (int n = 1; n <= 3; ++n) {
+            Touch(mine, n);
+            std::string warning;
+            if (!SaveProject(mine, own, &error, &warning) || !warning.empty()) {
+                failures += "save " + std::to_string(n) + ": " + error + warning + "\n";
+            }
+        }
+        return failures;
+    }));
+}
+
+TEST(ProjectFileTest, ASaveAfterALoadFromTheBackupKeepsTheGoodBackup) {
+    TempFolder dir;
+    const auto file = dir / "Recovered.montra";
+    Project saved;
+    Touch(saved, 1);
+    ASSERT_TRUE(SaveProject(saved, file, nullptr, nullptr));
+    const std::string good = ReadText(file);
+    WriteText(zk::platform::BackupPathFor(file), good);
+    WriteText(file, "{\"version\":15,\"media\":[");  // damaged
+
+    Project project;
+    ProjectLoadReport report;
+    std::string error;
+    ASSERT_TRUE(LoadProject(file, &project, &report, &error)) << error;
+    ASSERT_TRUE(report.loadedFromBackup);
+    ASSERT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
+    EXPECT_EQ(ReadText(zk::platform::BackupPathFor(file)), good) << "the damaged file took the good backup's place";
+
+    // Once the file is whole again, the backup follows it as usual.
+    const std::string first = ReadText(file);
+    Touch(project, 2);
+    ASSERT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
+    EXPECT_EQ(ReadText(zk::platform::BackupPathFor(file)), first);
+}
+
+TEST(ProjectFileTest, AProjectHoldingTheLargestIdRefusesNewIdsAndStillReopens) {
+    // Once the project holds id 2^48 every edit that needs a new id is refused with
+    // nothing changed; what is saved then, file and backup alike, opens again.
+    TempFolder dir;
+    const auto file = dir / "Full.montra";
+    Project project;
+    MediaItem largest;
+    largest.id = kMaxProjectId;
+    largest.path = "/media/largest.mov";
+    ASSERT_NE(project.AddMedia(largest, 0), nullptr);
+    ASSERT_EQ(project.IdCounter(), kMaxProjectId);
+    std::string error;
+    ASSERT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
+
+    Project reopened;
+    ASSERT_TRUE(LoadProject(file, &reopened, nullptr, &error)) << error;
+    ASSERT_EQ(reopened.IdCounter(), kMaxProjectId);
+    EXPECT_EQ(reopened.CreateSequence(L"New", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0), nullptr);
+    EXPECT_EQ(reopened.AddMedia(MediaItem{}, 0), nullptr);
+    EXPECT_EQ(reopened.AddBin(L"New", 0), nullptr);
+    EXPECT_TRUE(reopened.Sequences().empty());
+    EXPECT_EQ(reopened.Media().size(), 1u);
+    EXPECT_EQ(reopened.Bins().size(), 1u);
+    EXPECT_EQ(reopened.IdCounter(), kMaxProjectId);
+
+    // An edit that needs no new id goes on; both saves and both files open again.
+    ASSERT_TRUE(reopened.RenameMedia(kMaxProjectId, L"Renamed"));
+    ASSERT_TRUE(SaveProject(reopened, file, &error, nullptr)) << error;
+    for (const std::filesystem::path& path : {file, zk::platform::BackupPathFor(file)}) {
+        Project again;
+        EXPECT_TRUE(LoadProject(path, &again, nullptr, &error)) << path << ": " << error;
+    }
+}
+
+// The process's staging journal for one test.
+struct ScopedStagingJournal {
+    explicit ScopedStagingJournal(const std::filesystem::path& folder) {
+        zk::platform::SetProcessStagingJournal(folder);
+    }
+    ~ScopedStagingJournal() { zk::platform::SetProcessStagingJournal({}); }
+};
+
+int gSaveStopped = -1;
+std::filesystem::path gSaveStaging;
+
+// Stops the project's own commit (not the journal's) once its staging file is whole.
+void StopTheSave(zk::platform::CommitStep step) {
+    if (step != zk::platform::CommitStep::StagingFlushed || !std::filesystem::exists(gSaveStaging)) return;
+    (void)!::write(gSaveStopped, "s", 1);
+    for (;;) ::pause();  // the parent kills us here
+}
+
+TEST(ProjectFileTest, AnInterruptedSaveLeavesNoProjectBesideItsFileAndTheNextSaveRemovesIt) {
+    TempFolder dir;
+    const ScopedStagingJournal journal(dir / "journal");
+    const auto file = dir / "Cut.montra";
+    Project project;
+    ASSERT_TRUE(SaveProject(project, file, nullptr, nullptr));
+    Touch(project, 1);
+
+    // A save killed once its staging file is whole.
+    int stopped[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(stopped[0]);
+        gSaveStopped = stopped[1];
+        gSaveStaging = zk::platform::StagingPathFor(file);
+        zk::platform::SetCommitStepHookForTesting(&StopTheSave);
+        SaveProject(project, file, nullptr, nullptr);
+        ::_exit(3);
+    }
+    ::close(stopped[1]);
+    char c = 0;
+    const bool reached = ::read(stopped[0], &c, 1) == 1;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(stopped[0]);
+    ASSERT_TRUE(reached);
+
+    // What a file chooser for projects would list: the project alone.
+    const auto projectsIn = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            if (entry.is_regular_file() && IsProjectPath(entry.path())) names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (zk::platform::IsStagingPathFor(entry.path(), file)) left.push_back(entry.path());
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(projectsIn(), (std::set<std::string>{"Cut.montra"}));
+
+    // Files that only look like staging files are the user's, and a staging file of a
+    // save still running elsewhere is that save's.
+    WriteText(dir / "Cut.tmp-1a2b3c4d.montra", "a user's file");
+    WriteText(dir / "Cut.montra.tmp-0badf00d", "a user's file too");
+    const auto running = zk::platform::PathWithSuffix(file, L".tmp-5eed5eed");
+    WriteText(running, "another instance is saving");
+    ASSERT_TRUE(zk::platform::StagingJournal{dir / "journal"}.Record(file, running, 1));
+
+    std::string error;
+    ASSERT_TRUE(SaveProject(project, file, &error, nullptr)) << error;
+    EXPECT_FALSE(std::filesystem::exists(left[0]));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Cut.tmp-1a2b3c4d.montra"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Cut.montra.tmp-0badf00d"));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    Project reread;
+    ASSERT_TRUE(LoadProject(file, &reread, nullptr, &error)) << error;
+    EXPECT_EQ(reread.Media().size(), 1u);
+    // Only the other instance's record is left in the journal.
+    size_t records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "journal")) {
+        records += entry.path().extension() == ".json" ? 1 : 0;
+    }
+    EXPECT_EQ(records, 1u);
 }
 
 const std::filesystem::path kData = std::filesystem::path(VU_TEST_DATA_DIR) / "project";
@@ -592,7 +842,7 @@ TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
         Project project;
         std::string error;
         EXPECT_FALSE(LoadProject(dir / "Refused.montra", &project, nullptr, &error)) << c.name;
-        EXPECT_EQ(error, "Primary project: " + expected + " Backup: The project file could not be read.") << c.name;
+        EXPECT_EQ(error, expected) << c.name;
 
         Project loaded;
         ASSERT_TRUE(LoadProject(kData / "Fixture.montra", &loaded, nullptr, &error)) << error;

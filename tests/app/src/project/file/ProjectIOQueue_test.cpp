@@ -11,12 +11,20 @@
 #include "project/file/RecoveryProject.h"
 
 #include "support/ProjectFileTestSupport.h"
+#include "support/SyncHelpers.h"
 
 namespace mt::project {
 namespace {
 
 using Kind = ProjectIOQueue::Kind;
 using testing::TempFolder;
+
+// The queue's own wait has no limit: a stuck worker stops the test program with a
+// message instead of hanging it.
+void WaitUntilIdle(ProjectIOQueue& queue) {
+    const zk::platform::testing::Deadline deadline("the project I/O queue to finish its requests");
+    queue.WaitForIdle();
+}
 
 TEST(ProjectIOQueueTest, RunsRequestsInOrderOnItsOwnWorkerWithRisingIds) {
     TempFolder dir;
@@ -33,7 +41,7 @@ TEST(ProjectIOQueueTest, RunsRequestsInOrderOnItsOwnWorkerWithRisingIds) {
     ids.push_back(queue.DiscoverRecoveries(recoveries, 20, 10));
     ids.push_back(queue.Load(dir / "missing.montra", 11));
     EXPECT_EQ(ids, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
-    queue.WaitForIdle();
+    WaitUntilIdle(queue);
     EXPECT_FALSE(queue.Busy());
 
     std::vector<ProjectIOQueue::Completed> done = queue.TakeCompleted();
@@ -87,7 +95,7 @@ TEST(ProjectIOQueueTest, WorkRunsOffTheCallersThreadAndBusyLastsUntilItEnds) {
     ::flock(fd, LOCK_UN);
     ::close(fd);
 
-    queue.WaitForIdle();
+    WaitUntilIdle(queue);
     EXPECT_FALSE(queue.Busy());
     const auto done = queue.TakeCompleted();
     ASSERT_EQ(done.size(), 1u);
@@ -106,7 +114,7 @@ TEST(ProjectIOQueueTest, LoadRecoveryHandsBackTheProjectItsCopyAndTheStamp) {
     ProjectIOQueue queue;
     EXPECT_EQ(queue.LoadRecovery(written.path, 13), 1u);
     EXPECT_EQ(queue.LoadRecovery(dir / "recovery" / "gone.montra", 14), 2u);
-    queue.WaitForIdle();
+    WaitUntilIdle(queue);
     const auto done = queue.TakeCompleted();
     ASSERT_EQ(done.size(), 2u);
     EXPECT_EQ(done[0].kind, Kind::LoadRecovery);
@@ -132,7 +140,7 @@ TEST(ProjectIOQueueTest, RecoverySavesPruneOnlyWhenTheyWriteAndDiscoveryOfAMissi
     broken.MutableBins().clear();
     queue.SaveRecovery(broken, dir / "recovery", 1, 1);
     queue.DiscoverRecoveries(dir / "nowhere", 20, 2);
-    queue.WaitForIdle();
+    WaitUntilIdle(queue);
     const auto done = queue.TakeCompleted();
     ASSERT_EQ(done.size(), 2u);
     EXPECT_FALSE(done[0].ok);
@@ -145,7 +153,7 @@ TEST(ProjectIOQueueTest, RecoverySavesPruneOnlyWhenTheyWriteAndDiscoveryOfAMissi
     std::filesystem::last_write_time(older.path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
     std::filesystem::last_write_time(newer.path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     queue.SaveRecovery(Project{}, dir / "recovery", 3, 1);
-    queue.WaitForIdle();
+    WaitUntilIdle(queue);
     const auto pruned = queue.TakeCompleted();
     ASSERT_EQ(pruned.size(), 1u);
     ASSERT_TRUE(pruned[0].ok) << pruned[0].error;
@@ -161,7 +169,7 @@ TEST(ProjectIOQueueTest, DestructionRunsEveryAcceptedRequest) {
     TempFolder dir;
     {
         ProjectIOQueue queue;
-        queue.WaitForIdle();  // idle at once
+        WaitUntilIdle(queue);  // idle at once
         for (int i = 0; i < 4; ++i) {
             Project project;
             queue.Save(project, dir / ("File" + std::to_string(i) + ".montra"), 0);

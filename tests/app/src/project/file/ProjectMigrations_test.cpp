@@ -141,7 +141,7 @@ TEST(ProjectMigrationsTest, NestedAudioOnAnAudioTrackBelongsToTheTrack) {
         Project project = c.sourceReadEarlier ? WithSequences({nestedSource}) : WithSequences({});
         Sequence sequence = host(c.audioStart);
         MigrateNestedAudioOwnership(sequence, project);
-        EXPECT_EQ(sequence.Read().videoTracks[0].Clips()[0]->nestedAudioOnTrack, c.owned) << c.name;
+        EXPECT_EQ(sequence.Read().videoTracks[0].Clips()[0]->Extras().nestedAudioOnTrack, c.owned) << c.name;
     }
 }
 
@@ -152,19 +152,19 @@ TEST(ProjectMigrationsTest, OlderVersionsMigrateTitleTracksAndGraphicAudio) {
         SequenceBuilder b;
         b.Video(L"V1").Clip(0, F(10)).With([](Clip& c) {
             c.kind = ClipKind::Graphic;
-            c.graphicAudioOnTrack = true;
+            c.MutableExtras().graphicAudioOnTrack = true;
             GraphicParameterOverride sound;
             sound.parameterId = "music";
             sound.value.type = GraphicParameterType::Sound;
             GraphicParameterOverride text;
             text.parameterId = "title";
             text.value.type = GraphicParameterType::Text;
-            c.graphic.overrides = {sound, text};
+            c.MutableExtras().graphic.overrides = {sound, text};
             c.linkGroupId = 77;
         });
         const uint64_t graphicId = b.LastClipId();
         b.Audio(L"A1").Clip(0, F(10)).With([&](Clip& c) {
-            c.graphicHostId = graphicId;
+            c.MutableExtras().graphicHostId = graphicId;
             c.linkGroupId = 77;
         });
         return WithSequences({b.Build()});
@@ -192,8 +192,8 @@ TEST(ProjectMigrationsTest, OlderVersionsMigrateTitleTracksAndGraphicAudio) {
         const Sequence::Data& s = project.Sequences()[0].Read();
         const Clip& graphic = *s.videoTracks[0].Clips()[0];
         EXPECT_EQ(s.audioTracks[0].ClipCount(), c.audioRemoved ? 0u : 1u) << c.name;
-        EXPECT_EQ(graphic.graphicAudioOnTrack, !c.audioRemoved) << c.name;
-        EXPECT_EQ(graphic.graphic.overrides.size(), c.audioRemoved ? 1u : 2u) << c.name;
+        EXPECT_EQ(graphic.Extras().graphicAudioOnTrack, !c.audioRemoved) << c.name;
+        EXPECT_EQ(graphic.Extras().graphic.overrides.size(), c.audioRemoved ? 1u : 2u) << c.name;
         // The link group left with one member is dissolved.
         EXPECT_EQ(graphic.linkGroupId, c.audioRemoved ? 0u : 77u) << c.name;
     }

@@ -27,8 +27,8 @@ Effect CaptionsEffect(uint64_t id, uint64_t trackId, uint64_t sequenceId) {
     effect.id = id;
     effect.type = EffectType::Captions;
     EffectParam source;
-    source.name = L"Source Track";
-    source.kind = EffectParamKind::Reference;
+    source.WriteDescriptor().name = L"Source Track";
+    source.WriteDescriptor().kind = EffectParamKind::Reference;
     source.reference = trackId;
     source.referenceScope = sequenceId;
     effect.params.push_back(source);
@@ -62,12 +62,12 @@ Source MakeSource() {
     const uint64_t bTrack = s.bTranscriptTrack;
     ab.Clip(0, F(10), 0, 0).With([&](Clip& c) {
         c.kind = ClipKind::Caption;
-        c.caption.transcriptClip = transcriptClip;
+        c.MutableExtras().caption.transcriptClip = transcriptClip;
         c.effects.push_back(CaptionsEffect(5000, bTrack, 2000));
     });
     ab.Clip(F(10), F(10), 0, 0).With([&](Clip& c) {
         c.kind = ClipKind::Caption;
-        c.caption.transcriptClip = 999;  // did not come over
+        c.MutableExtras().caption.transcriptClip = 999;  // did not come over
         c.effects.push_back(CaptionsEffect(5001, bTrack, 2000));
     });
     ab.Audio(L"A1").Clip(0, F(10), 0, 200).Linked(kOldLink);
@@ -129,8 +129,8 @@ TEST(ProjectImportTest, CopiesEverythingWithFreshIdsAndRewrittenReferences) {
     const Clip& transcript = *a.Read().transcriptTracks[0].Clips()[0];
     const Clip& firstCaption = *a.Read().videoTracks[1].Clips()[0];
     const Clip& secondCaption = *a.Read().videoTracks[1].Clips()[1];
-    EXPECT_EQ(firstCaption.caption.transcriptClip, transcript.id);
-    EXPECT_EQ(secondCaption.caption.transcriptClip, 0u);
+    EXPECT_EQ(firstCaption.Extras().caption.transcriptClip, transcript.id);
+    EXPECT_EQ(secondCaption.Extras().caption.transcriptClip, 0u);
     const EffectParam* p1 = firstCaption.effects[0].Find(L"Source Track");
     const EffectParam* p2 = secondCaption.effects[0].Find(L"Source Track");
     ASSERT_TRUE(p1 && p2);
@@ -215,10 +215,10 @@ TEST(ProjectImportTest, CopiesFormatFlagsMarkersCaptionsAndMasksWithFreshIds) {
     b.Marker(F(3));
     Sequence sequence = b.Build();
     Sequence::Data& d = sequence.Write();
-    d.channelCount = 12;  // clamped to 8
-    d.pixelAspect = {4, 3};
-    d.blendSpace = BlendSpace::Gamma;
-    d.previewDivisor = 4;  // not copied
+    d.settings.channelCount = 12;  // clamped to 8
+    d.settings.pixelAspect = {4, 3};
+    d.settings.blendSpace = BlendSpace::Gamma;
+    d.settings.previewDivisor = 4;  // not copied
     d.captions.enabled = true;
     d.captions.sourceTrack = transcriptTrack;
     testing::AddTestSequence(source, sequence);
@@ -228,10 +228,10 @@ TEST(ProjectImportTest, CopiesFormatFlagsMarkersCaptionsAndMasksWithFreshIds) {
     std::string error;
     ASSERT_TRUE(ImportProjectContent(target, source, L"", &error)) << error;
     const Sequence& s = target.Sequences()[0];
-    EXPECT_EQ(s.Read().channelCount, 8);
-    EXPECT_EQ(s.Read().pixelAspect, (zk::Rational{4, 3}));
-    EXPECT_EQ(s.Read().blendSpace, BlendSpace::Gamma);
-    EXPECT_EQ(s.Read().previewDivisor, 0);
+    EXPECT_EQ(s.Read().settings.channelCount, 8);
+    EXPECT_EQ(s.Read().settings.pixelAspect, (zk::Rational{4, 3}));
+    EXPECT_EQ(s.Read().settings.blendSpace, BlendSpace::Gamma);
+    EXPECT_EQ(s.Read().settings.previewDivisor, 0);
     EXPECT_TRUE(s.Read().captions.enabled);
     EXPECT_EQ(s.Read().captions.sourceTrack, s.Read().transcriptTracks[0].Id());
 
@@ -273,14 +273,14 @@ TEST(ProjectImportTest, EqualGraphicDefinitionsAreReusedAndClipsPointAtThem) {
     SequenceBuilder b(zk::Rational{25, 1}, 1000);
     b.Video(L"V1").Clip(0, F(10), 0, 0).With([&](Clip& c) {
         c.kind = ClipKind::Graphic;
-        c.graphic.definitionId = sourceDefinition;
+        c.MutableExtras().graphic.definitionId = sourceDefinition;
     });
     testing::AddTestSequence(source, b.Build());
 
     std::string error;
     ASSERT_TRUE(ImportProjectContent(target, source, L"", &error)) << error;
     EXPECT_EQ(target.GraphicDefinitions().size(), 2u);
-    EXPECT_EQ(target.Sequences()[0].Read().videoTracks[0].Clips()[0]->graphic.definitionId, existing);
+    EXPECT_EQ(target.Sequences()[0].Read().videoTracks[0].Clips()[0]->Extras().graphic.definitionId, existing);
 }
 
 TEST(ProjectImportTest, AnInvalidResultIsReported) {

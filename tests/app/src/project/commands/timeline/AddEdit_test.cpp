@@ -29,13 +29,15 @@ using testing::SequenceOf;
 constexpr uint64_t kMedia = 10;
 
 // Every clip spans [0, 100) frames. V1 (targeted): v, link group 7, with one effect.
-// V2 (not targeted): w, link group 8. T1 (not targeted): a transcript with words at
-// source frames 10 and 60. A1 (not targeted): a, link group 7. A2 (locked): b, link 8.
+// V2 (not targeted): w, link group 8. V3 (not targeted): h [0, 200) at half speed from an
+// odd in-point to the media's end (MakeHalfSpeedAtOddOffset). T1 (not targeted): a
+// transcript with words at source frames 10 and 60. A1 (not targeted): a, link group 7.
+// A2 (locked): b, link 8.
 struct Fixture {
   Project project;
   uint64_t seq = 0;
-  uint64_t v1 = 0, v2 = 0, t1 = 0, a1 = 0, a2 = 0;
-  uint64_t v = 0, w = 0, t = 0, a = 0, b = 0;
+  uint64_t v1 = 0, v2 = 0, v3 = 0, t1 = 0, a1 = 0, a2 = 0;
+  uint64_t v = 0, w = 0, h = 0, t = 0, a = 0, b = 0;
 };
 
 TranscriptWord Word(int64_t start, const wchar_t* text) {
@@ -61,9 +63,13 @@ Fixture MakeFixture() {
   f.w = s.LastClipId();
   f.v2 = s.LastTrackId();
   s.TrackSettings().targeted = false;
+  s.Video(L"V3").Clip(0, F(200), 0, kMedia).With(testing::MakeHalfSpeedAtOddOffset);
+  f.h = s.LastClipId();
+  f.v3 = s.LastTrackId();
+  s.TrackSettings().targeted = false;
   s.Transcript(L"T1").Clip(0, F(100), 0, kMedia).With([](Clip& c) {
-    c.transcript.words = {Word(F(10), L"early"), Word(F(60), L"late")};
-    c.transcript.breakTicks = {F(20), F(50), F(70)};
+    c.MutableExtras().transcript.words = {Word(F(10), L"early"), Word(F(60), L"late")};
+    c.MutableExtras().transcript.breakTicks = {F(20), F(50), F(70)};
   });
   f.t = s.LastClipId();
   f.t1 = s.LastTrackId();
@@ -131,13 +137,13 @@ TEST(AddEdit, KeepsTheCommandLaw) {
          EXPECT_EQ(RightPiece(p, f.seq, f.a2), nullptr) << "a locked track is passed over";
          const Clip* later = RightPiece(p, f.seq, f.t1);
          ASSERT_NE(later, nullptr);
-         ASSERT_EQ(later->transcript.words.size(), 1u);
-         EXPECT_EQ(later->transcript.words[0].text, L"late");
-         EXPECT_EQ(later->transcript.breakTicks, (std::vector<int64_t>{F(70)}));
+         ASSERT_EQ(later->Extras().transcript.words.size(), 1u);
+         EXPECT_EQ(later->Extras().transcript.words[0].text, L"late");
+         EXPECT_EQ(later->Extras().transcript.breakTicks, (std::vector<int64_t>{F(70)}));
          const Clip* earlier = ClipOf(p, f.seq, f.t);
-         ASSERT_EQ(earlier->transcript.words.size(), 1u);
-         EXPECT_EQ(earlier->transcript.words[0].text, L"early");
-         EXPECT_EQ(earlier->transcript.breakTicks, (std::vector<int64_t>{F(20)})) << "a break at the cut is dropped";
+         ASSERT_EQ(earlier->Extras().transcript.words.size(), 1u);
+         EXPECT_EQ(earlier->Extras().transcript.words[0].text, L"early");
+         EXPECT_EQ(earlier->Extras().transcript.breakTicks, (std::vector<int64_t>{F(20)})) << "a break at the cut is dropped";
        }},
       {"a named track", [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, false); },
        LawOutcome::Changes,
@@ -146,9 +152,11 @@ TEST(AddEdit, KeepsTheCommandLaw) {
          EXPECT_EQ(RightPiece(p, f.seq, f.v1), nullptr);
        }},
       {"a linked partner on a locked track refuses the whole split",
-       [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, true); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, true); }, LawOutcome::Fails, nullptr,
+       RefusalCode::LinkedClipLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a clip starting at the edit time is not cut",
-       [](const Fixture& f) { return AddEdit(f.seq, 0, 0, true, true); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEdit(f.seq, 0, 0, true, true); }, LawOutcome::Fails, nullptr,
+       RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"named clips cut only those clips",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.w, f.t}, false); }, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
@@ -157,9 +165,27 @@ TEST(AddEdit, KeepsTheCommandLaw) {
          EXPECT_EQ(RightPiece(p, f.seq, f.v1), nullptr);
        }},
       {"a named clip on a locked track refuses the split",
-       [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.v, f.b}, false); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.v, f.b}, false); }, LawOutcome::Fails, nullptr,
+       RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a named clip not crossing the time fails",
-       [](const Fixture& f) { return AddEditOnClips(f.seq, F(100), {f.v}, false); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEditOnClips(f.seq, F(100), {f.v}, false); }, LawOutcome::Fails, nullptr,
+       RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
+      // The two sides of a split half-speed clip from an odd in-point share its source to
+      // the tick: the left ends exactly where the right begins, and the right keeps the end.
+      {"half speed: a split divides the source exactly",
+       [](const Fixture& f) { return AddEditOnClips(f.seq, F(51), {f.h}, false); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Track* track = SequenceOf(p, f.seq).FindTrack(f.v3);
+         ASSERT_NE(track, nullptr);
+         ASSERT_EQ(track->ClipCount(), 2u);
+         const Clip& left = *track->Clips()[0];
+         const Clip& right = *track->Clips()[1];
+         testing::ExpectSource(&left, testing::kOddInPoint, testing::kOddInPoint + F(51) / 2);
+         testing::ExpectSource(&right, testing::kOddInPoint + F(51) / 2, testing::kTestMediaEnd);
+         EXPECT_EQ(left.timelineDuration, F(51));
+         EXPECT_EQ(right.timelineStart, F(51));
+         EXPECT_EQ(right.timelineDuration, F(149));
+       }},
       {"an empty list of named clips gives no command",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {}, true); }, LawOutcome::Fails, nullptr},
   };
@@ -182,19 +208,22 @@ TEST(AddEdit, ResolvingReportsLockedPartnersWithoutCutting) {
   EXPECT_EQ(named.targets.size(), 1u) << "a clip is listed once; missing ids are skipped";
   EXPECT_EQ(AddEdit(f.seq, 0, 0, false, false)->Label(), L"Split");
   EXPECT_EQ(AddEditOnClips(f.seq, 0, {f.v}, false)->Label(), L"Split");
+  Refusal why;
+  EXPECT_EQ(AddEditOnClips(f.seq, F(50), {}, true, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
 }
 
 // The halves may come in either order; the lists come from the first clip.
 TEST(PartitionTranscriptAcrossSplit, DividesBySourceTimeInEitherOrder) {
   Clip whole;
   whole.kind = ClipKind::Transcript;
-  whole.transcript.words = {Word(F(9), L"before"), Word(F(10), L"at"), Word(F(11), L"after")};
-  whole.transcript.breakTicks = {F(5), F(10), F(15)};
+  whole.MutableExtras().transcript.words = {Word(F(9), L"before"), Word(F(10), L"at"), Word(F(11), L"after")};
+  whole.MutableExtras().transcript.breakTicks = {F(5), F(10), F(15)};
   TranscriptCueStyleOverride early;
   early.sourceStart = F(9);
   TranscriptCueStyleOverride atCut;
   atCut.sourceStart = F(10);
-  whole.transcript.cueStyleOverrides = {early, atCut};
+  whole.MutableExtras().transcript.cueStyleOverrides = {early, atCut};
 
   for (bool laterFirst : {false, true}) {
     SCOPED_TRACE(laterFirst ? "later half first" : "earlier half first");
@@ -207,21 +236,21 @@ TEST(PartitionTranscriptAcrossSplit, DividesBySourceTimeInEitherOrder) {
     } else {
       PartitionTranscriptAcrossSplit(left, right);
     }
-    ASSERT_EQ(left.transcript.words.size(), 1u);
-    EXPECT_EQ(left.transcript.words[0].text, L"before");
-    ASSERT_EQ(right.transcript.words.size(), 2u);
-    EXPECT_EQ(right.transcript.words[0].text, L"at");
-    EXPECT_EQ(left.transcript.breakTicks, (std::vector<int64_t>{F(5)}));
-    EXPECT_EQ(right.transcript.breakTicks, (std::vector<int64_t>{F(15)}));
-    ASSERT_EQ(left.transcript.cueStyleOverrides.size(), 1u);
-    ASSERT_EQ(right.transcript.cueStyleOverrides.size(), 1u);
-    EXPECT_EQ(right.transcript.cueStyleOverrides[0].sourceStart, F(10));
+    ASSERT_EQ(left.Extras().transcript.words.size(), 1u);
+    EXPECT_EQ(left.Extras().transcript.words[0].text, L"before");
+    ASSERT_EQ(right.Extras().transcript.words.size(), 2u);
+    EXPECT_EQ(right.Extras().transcript.words[0].text, L"at");
+    EXPECT_EQ(left.Extras().transcript.breakTicks, (std::vector<int64_t>{F(5)}));
+    EXPECT_EQ(right.Extras().transcript.breakTicks, (std::vector<int64_t>{F(15)}));
+    ASSERT_EQ(left.Extras().transcript.cueStyleOverrides.size(), 1u);
+    ASSERT_EQ(right.Extras().transcript.cueStyleOverrides.size(), 1u);
+    EXPECT_EQ(right.Extras().transcript.cueStyleOverrides[0].sourceStart, F(10));
   }
 
   Clip picture;
   Clip other = whole;
   PartitionTranscriptAcrossSplit(picture, other);
-  EXPECT_EQ(other.transcript, whole.transcript) << "only two transcript clips are divided";
+  EXPECT_EQ(other.Extras().transcript, whole.Extras().transcript) << "only two transcript clips are divided";
 }
 
 
@@ -241,7 +270,7 @@ TEST(AddEdit, LinkedSoundCuesOfAGraphicAreNotCut) {
     });
     const uint64_t graphic = s.LastClipId();
     const uint64_t v1 = s.LastTrackId();
-    s.Audio(L"A1").Clip(0, F(100), 0, kMedia).Linked(9).With([graphic](Clip& c) { c.graphicHostId = graphic; });
+    s.Audio(L"A1").Clip(0, F(100), 0, kMedia).Linked(9).With([graphic](Clip& c) { c.MutableExtras().graphicHostId = graphic; });
     const uint64_t cue = s.LastClipId();
     s.TrackSettings().targeted = true;
     s.TrackSettings().locked = cueLocked;

@@ -41,12 +41,12 @@ Fixture MakeFixture(bool cueLinked, bool secondCueLocked) {
   f.graphic = b.LastClipId();
   const uint64_t host = f.graphic;
   b.Audio(L"A1").Clip(F(10), F(5), 0, kMedia).With([&](Clip& c) {
-    c.graphicHostId = host;
+    c.MutableExtras().graphicHostId = host;
     c.linkGroupId = cueLinked ? 4 : 0;
   });
   f.cue = b.LastClipId();
   f.a1 = b.LastTrackId();
-  b.Audio(L"A2").Clip(F(20), F(5), 0, kMedia).With([&](Clip& c) { c.graphicHostId = host; });
+  b.Audio(L"A2").Clip(F(20), F(5), 0, kMedia).With([&](Clip& c) { c.MutableExtras().graphicHostId = host; });
   b.TrackSettings().locked = secondCueLocked;
   f.seq = AddTestSequence(f.project, b.Build());
   return f;
@@ -82,7 +82,7 @@ TEST(CaptureGraphicCueLayout, ALockedCueRefusesEditsOfItsGraphic) {
   ExpectCommandLaw(
       locked.project,
       [&](const Project&) {
-        return TrimClips(locked.seq, {{locked.graphic, TrimEdge::Tail, F(30)}, {locked.cue, TrimEdge::Tail, F(12)}},
+        return TrimClips(locked.seq, {{locked.graphic, ClipEdge::Tail, F(30)}, {locked.cue, ClipEdge::Tail, F(12)}},
                          false);
       },
       LawOutcome::Fails);

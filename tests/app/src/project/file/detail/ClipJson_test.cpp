@@ -221,7 +221,7 @@ Clip FullClip(ClipKind kind) {
     clip.kind = kind;
     clip.sourceId = 12;
     clip.streamIndex = 2;
-    clip.nestedSourceDuration = kind == ClipKind::Nested ? 5000 : 0;
+    clip.MutableExtras().nestedSourceDuration = kind == ClipKind::Nested ? 5000 : 0;
     clip.sourceIn = 100;
     clip.sourceOut = 900;
     clip.timelineStart = 2000;
@@ -232,12 +232,12 @@ Clip FullClip(ClipKind kind) {
     clip.freezeSourceTick = 450;
     clip.linkGroupId = 7000;
     clip.groupId = 7001;
-    clip.nestedAudioOnTrack = kind == ClipKind::Nested;
-    clip.graphicAudioOnTrack = true;
-    clip.graphicCueId = "cue-1";
-    clip.graphicHostId = 88;
+    clip.MutableExtras().nestedAudioOnTrack = kind == ClipKind::Nested;
+    clip.MutableExtras().graphicAudioOnTrack = true;
+    clip.MutableExtras().graphicCueId = "cue-1";
+    clip.MutableExtras().graphicHostId = 88;
     clip.enabled = false;
-    clip.showBeats = true;
+    clip.MutableExtras().showBeats = true;
     clip.name = L"Naïve “clip”";
     clip.labelColor = 9;
     clip.motion.scaleMode = ScaleMode::Stretch;
@@ -253,10 +253,10 @@ Clip FullClip(ClipKind kind) {
     clip.fadeOut = 60;
     clip.fadeInOffset = 4;
     clip.fadeOutBeyond = 6;
-    clip.transcript.locale = L"en";
-    clip.transcript.words = {{100, 200, L"hi", 0.5f, false}};
-    clip.caption = {301, 42};
-    clip.blankColor = {0.2f, 0.4f, 0.6f, 0.8f};
+    clip.MutableExtras().transcript.locale = L"en";
+    clip.MutableExtras().transcript.words = {{100, 200, L"hi", 0.5f, false}};
+    clip.MutableExtras().caption = {301, 42};
+    clip.MutableExtras().blankColor = {0.2f, 0.4f, 0.6f, 0.8f};
     return clip;
 }
 
@@ -272,6 +272,45 @@ TEST(ClipJsonTest, EveryStoredKindUsingEveryFieldReadsBackToTheSameObject) {
         EXPECT_EQ(ClipJson(read).Write(), written) << ClipKindKey(kind);
         EXPECT_EQ(read.kind, kind);
         EXPECT_EQ(project.IdCounter(), 7001u);
+    }
+}
+
+// Most clips carry nothing of the kind-specific record; the reader leaves them without
+// one, so loaded clips share and allocate nothing for it.
+TEST(ClipJsonTest, ReadClipMakesAnExtrasRecordOnlyForValuesAwayFromTheDefaults) {
+    struct Case {
+        const char* name;
+        Clip clip;
+        bool record;
+    };
+    Clip atDefaults = MinimalClip();
+    atDefaults.MutableExtras();
+    Clip beats = MinimalClip(ClipKind::Audio);
+    beats.MutableExtras().showBeats = true;
+    Clip red = MinimalClip(ClipKind::Blank);
+    red.MutableExtras().blankColor = {1.0f, 0.0f, 0.0f, 1.0f};
+    Clip words = MinimalClip(ClipKind::Transcript);
+    words.MutableExtras().transcript.words = {{0, 10, L"hi", 1.0f, false}};
+    Clip nested = MinimalClip(ClipKind::Nested);
+    nested.MutableExtras().nestedSourceDuration = 10;
+    const Case cases[] = {
+        {"video", MinimalClip(), false},
+        {"audio without beats", MinimalClip(ClipKind::Audio), false},
+        {"blank in the default colour", MinimalClip(ClipKind::Blank), false},
+        {"transcript without words", MinimalClip(ClipKind::Transcript), false},
+        {"a record at the defaults", atDefaults, false},
+        {"beats shown", beats, true},
+        {"blank in red", red, true},
+        {"transcript with words", words, true},
+        {"nested with its source duration", nested, true},
+    };
+    for (const Case& c : cases) {
+        Project project;
+        Clip read;
+        std::string error;
+        ASSERT_TRUE(Read(J(ClipJson(c.clip).Write()), &read, project, &error)) << c.name << ": " << error;
+        EXPECT_EQ(read.ExtrasIdentity() != nullptr, c.record) << c.name;
+        EXPECT_TRUE(read == c.clip) << c.name;
     }
 }
 
