@@ -12,9 +12,9 @@
 // handed between threads, and read by many at once while nobody changes it.
 // The shared null/empty values are immutable and safe from any thread.
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <concepts>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -30,207 +30,208 @@ class Json;
 
 // Outcome of Json::ReadFileWithBackup.
 enum class JsonFileStatus : int {
-    Missing = 0,           // neither the file nor its backup exists
-    Loaded = 1,            // the file itself was read and accepted
-    LoadedFromBackup = 2,  // the file was refused, its backup was used
-    Canceled = 3,          // the caller's cancellation test answered true
-    Unreadable = 4,        // neither the file nor the backup could be used
+  Missing = 0,           // neither the file nor its backup exists
+  Loaded = 1,            // the file itself was read and accepted
+  LoadedFromBackup = 2,  // the file was refused, its backup was used
+  Canceled = 3,          // the caller's cancellation test answered true
+  Unreadable = 4,        // neither the file nor the backup could be used
 };
 
 struct JsonFileRead {
-    JsonFileStatus status = JsonFileStatus::Missing;
-    std::string primaryError;  // why the file itself was not used; empty when it was
-    std::string backupError;   // why the backup was not used; empty when unused or not tried
+  JsonFileStatus status = JsonFileStatus::Missing;
+  std::string primaryError;  // why the file itself was not used; empty when it was
+  std::string backupError;   // why the backup was not used; empty when unused or not tried
 };
 
 class Json {
-public:
-    // The eight kinds, in this order.
-    enum class Kind : std::uint8_t { Null, Bool, Int, Uint, Double, String, Array, Object };
+ public:
+  // The eight kinds, in this order.
+  enum class Kind : std::uint8_t { Null, Bool, Int, Uint, Double, String, Array, Object };
 
-    using ArrayType = std::vector<Json>;
-    // Keys unique, in ascending byte order (a prefix sorts first).
-    using ObjectType = std::map<std::string, Json, std::less<>>;
+  using ArrayType = std::vector<Json>;
+  // Keys unique, in ascending byte order (a prefix sorts first).
+  using ObjectType = std::map<std::string, Json, std::less<>>;
 
-    // Polled during long work; true stops it.
-    using CancelTest = std::function<bool()>;
-    // Asked before the parser grows storage by about `bytes`; false refuses.
-    using Admission = std::function<bool(std::size_t bytes)>;
-    // Tells whether a parsed document is usable by this version of the program.
-    using Validator = std::function<bool(const Json&)>;
+  // Polled during long work; true stops it.
+  using CancelTest = std::function<bool()>;
+  // Asked before the parser grows storage by about `bytes`; false refuses.
+  using Admission = std::function<bool(std::size_t bytes)>;
+  // Tells whether a parsed document is usable by this version of the program.
+  using Validator = std::function<bool(const Json&)>;
 
-    // ---- Construction. Native values convert by their type. ---------------
-    Json() noexcept : kind_(Kind::Null) { u_.i = 0; }
-    Json(std::nullptr_t) noexcept : Json() {}
-    // Exactly bool: pointers and other types never become a boolean.
-    template <class T>
-        requires std::same_as<T, bool>
-    Json(T value) noexcept : kind_(Kind::Bool) { u_.b = value; }
-    // Every signed integer type -> signed kind (int, long, long long, int64_t...).
-    template <std::signed_integral T>
-    Json(T value) noexcept : kind_(Kind::Int) { u_.i = static_cast<std::int64_t>(value); }
-    // Every unsigned integer type except bool -> unsigned kind (sizes, ids, counts).
-    template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool>)
-    Json(T value) noexcept : kind_(Kind::Uint) { u_.u = static_cast<std::uint64_t>(value); }
-    template <std::floating_point T>
-    Json(T value) noexcept : kind_(Kind::Double) { u_.d = static_cast<double>(value); }
-    // Strings (UTF-8 bytes, not validated). A null C string gives "".
-    Json(const char* text);
-    Json(std::string_view text);
-    Json(const std::string& text);
-    Json(std::string&& text);
-    Json(ArrayType elements);
-    Json(ObjectType members);
+  // ---- Construction. Native values convert by their type. ---------------
+  Json() noexcept : kind_(Kind::Null) { u_.i = 0; }
+  Json(std::nullptr_t) noexcept : Json() {}
+  // Exactly bool: pointers and other types never become a boolean.
+  template <class T>
+  requires std::same_as<T, bool> Json(T value)
+  noexcept : kind_(Kind::Bool) { u_.b = value; }
+  // Every signed integer type -> signed kind (int, long, long long, int64_t...).
+  template <std::signed_integral T>
+  Json(T value) noexcept : kind_(Kind::Int) {
+    u_.i = static_cast<std::int64_t>(value);
+  }
+  // Every unsigned integer type except bool -> unsigned kind (sizes, ids, counts).
+  template <std::unsigned_integral T>
+  requires(!std::same_as<T, bool>) Json(T value)
+  noexcept : kind_(Kind::Uint) { u_.u = static_cast<std::uint64_t>(value); }
+  template <std::floating_point T>
+  Json(T value) noexcept : kind_(Kind::Double) {
+    u_.d = static_cast<double>(value);
+  }
+  // Strings (UTF-8 bytes, not validated). A null C string gives "".
+  Json(const char* text);
+  Json(std::string_view text);
+  Json(const std::string& text);
+  Json(std::string&& text);
+  Json(ArrayType elements);
+  Json(ObjectType members);
 
-    Json(const Json& other);
-    Json(Json&& other) noexcept;
-    Json& operator=(const Json& other);
-    Json& operator=(Json&& other) noexcept;
-    ~Json();
+  Json(const Json& other);
+  Json(Json&& other) noexcept;
+  Json& operator=(const Json& other);
+  Json& operator=(Json&& other) noexcept;
+  ~Json();
 
-    // An empty object: the usual start of a document builder. Arrays start as
-    // null and become arrays on the first Push.
-    static Json MakeObject();
-    static Json MakeArray();
+  // An empty object: the usual start of a document builder. Arrays start as
+  // null and become arrays on the first Push.
+  static Json MakeObject();
+  static Json MakeArray();
 
-    // ---- Kind tests. -----------------------------------------------------
-    Kind GetKind() const noexcept { return kind_; }
-    bool IsNull() const noexcept { return kind_ == Kind::Null; }
-    bool IsBool() const noexcept { return kind_ == Kind::Bool; }
-    bool IsInt() const noexcept { return kind_ == Kind::Int; }
-    bool IsUint() const noexcept { return kind_ == Kind::Uint; }
-    bool IsInteger() const noexcept { return kind_ == Kind::Int || kind_ == Kind::Uint; }
-    bool IsDouble() const noexcept { return kind_ == Kind::Double; }
-    bool IsNumber() const noexcept { return IsInteger() || kind_ == Kind::Double; }
-    bool IsString() const noexcept { return kind_ == Kind::String; }
-    bool IsArray() const noexcept { return kind_ == Kind::Array; }
-    bool IsObject() const noexcept { return kind_ == Kind::Object; }
+  // ---- Kind tests. -----------------------------------------------------
+  Kind GetKind() const noexcept { return kind_; }
+  bool IsNull() const noexcept { return kind_ == Kind::Null; }
+  bool IsBool() const noexcept { return kind_ == Kind::Bool; }
+  bool IsInt() const noexcept { return kind_ == Kind::Int; }
+  bool IsUint() const noexcept { return kind_ == Kind::Uint; }
+  bool IsInteger() const noexcept { return kind_ == Kind::Int || kind_ == Kind::Uint; }
+  bool IsDouble() const noexcept { return kind_ == Kind::Double; }
+  bool IsNumber() const noexcept { return IsInteger() || kind_ == Kind::Double; }
+  bool IsString() const noexcept { return kind_ == Kind::String; }
+  bool IsArray() const noexcept { return kind_ == Kind::Array; }
+  bool IsObject() const noexcept { return kind_ == Kind::Object; }
 
-    // ---- Accessors: never fail, never change the value. -----------------
-    // bool: itself; integers: != 0; others: fallback.
-    bool AsBool(bool fallback = false) const noexcept;
-    // bool 0/1; signed; unsigned <= 2^63-1 else fallback; double rounded half
-    // away from zero, saturated, NaN -> 0; others: fallback.
-    std::int64_t AsInt(std::int64_t fallback = 0) const noexcept;
-    // bool 0/1; signed >= 0 else fallback; unsigned; double in [0, 2^64]
-    // rounded (+0.5 truncated, saturated, NaN -> 0) else fallback; others: fallback.
-    std::uint64_t AsUint(std::uint64_t fallback = 0) const noexcept;
-    // bool 1.0/0.0; integers converted; double; others: fallback.
-    double AsDouble(double fallback = 0.0) const noexcept;
-    // String kind: a copy of the bytes; others: the fallback.
-    std::string AsString(std::string fallback = {}) const;
-    // String kind: the stored bytes; others: a shared empty string.
-    const std::string& AsStringRef() const noexcept;
-    // String kind: converted with zk::ToWide; others: the fallback.
-    std::wstring AsWide(std::wstring fallback = {}) const;
-    // Array kind: its elements; others: a shared empty sequence.
-    const ArrayType& AsArray() const noexcept;
-    // Object kind: its members; others: a shared empty object.
-    const ObjectType& AsObject() const noexcept;
-    // Member `key` of an object, else the shared null.
-    const Json& operator[](std::string_view key) const noexcept;
-    const Json& operator[](const char* key) const noexcept { return (*this)[std::string_view(key ? key : "")]; }
-    const Json& operator[](const std::string& key) const noexcept { return (*this)[std::string_view(key)]; }
-    // Element `index` of an array, else the shared null.
-    template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    const Json& operator[](T index) const noexcept {
-        if constexpr (std::is_signed_v<T>) {
-            if (index < 0) return Null();
-        }
-        return At(static_cast<std::size_t>(index));
+  // ---- Accessors: never fail, never change the value. -----------------
+  // bool: itself; integers: != 0; others: fallback.
+  bool AsBool(bool fallback = false) const noexcept;
+  // bool 0/1; signed; unsigned <= 2^63-1 else fallback; double rounded half
+  // away from zero, saturated, NaN -> 0; others: fallback.
+  std::int64_t AsInt(std::int64_t fallback = 0) const noexcept;
+  // bool 0/1; signed >= 0 else fallback; unsigned; double in [0, 2^64]
+  // rounded (+0.5 truncated, saturated, NaN -> 0) else fallback; others: fallback.
+  std::uint64_t AsUint(std::uint64_t fallback = 0) const noexcept;
+  // bool 1.0/0.0; integers converted; double; others: fallback.
+  double AsDouble(double fallback = 0.0) const noexcept;
+  // String kind: a copy of the bytes; others: the fallback.
+  std::string AsString(std::string fallback = {}) const;
+  // String kind: the stored bytes; others: a shared empty string.
+  const std::string& AsStringRef() const noexcept;
+  // String kind: converted with zk::ToWide; others: the fallback.
+  std::wstring AsWide(std::wstring fallback = {}) const;
+  // Array kind: its elements; others: a shared empty sequence.
+  const ArrayType& AsArray() const noexcept;
+  // Object kind: its members; others: a shared empty object.
+  const ObjectType& AsObject() const noexcept;
+  // Member `key` of an object, else the shared null.
+  const Json& operator[](std::string_view key) const noexcept;
+  const Json& operator[](const char* key) const noexcept { return (*this)[std::string_view(key ? key : "")]; }
+  const Json& operator[](const std::string& key) const noexcept { return (*this)[std::string_view(key)]; }
+  // Element `index` of an array, else the shared null.
+  template <std::integral T>
+  requires(!std::same_as<T, bool>) const Json& operator[](T index) const noexcept {
+    if constexpr (std::is_signed_v<T>) {
+      if (index < 0) return Null();
     }
-    // True only for an object with a member of exactly that key.
-    bool Has(std::string_view key) const noexcept;
-    // Object: member count; array: element count; others: 0.
-    std::size_t Size() const noexcept;
+    return At(static_cast<std::size_t>(index));
+  }
+  // True only for an object with a member of exactly that key.
+  bool Has(std::string_view key) const noexcept;
+  // Object: member count; array: element count; others: 0.
+  std::size_t Size() const noexcept;
 
-    // Deep equality: same kind and equal content (1 and 1u differ; NaN != NaN).
-    friend bool operator==(const Json& a, const Json& b) noexcept;
+  // Deep equality: same kind and equal content (1 and 1u differ; NaN != NaN).
+  friend bool operator==(const Json& a, const Json& b) noexcept;
 
-    // ---- Mutators: each returns *this so calls chain. ---------------------
-    // Turns a non-object into an empty object (discarding its content), then
-    // inserts or replaces member `key`.
-    Json& Set(std::string key, Json value);
-    // Turns a non-array into an empty array (discarding its content), then
-    // appends `value`.
-    Json& Push(Json value);
+  // ---- Mutators: each returns *this so calls chain. ---------------------
+  // Turns a non-object into an empty object (discarding its content), then
+  // inserts or replaces member `key`.
+  Json& Set(std::string key, Json value);
+  // Turns a non-array into an empty array (discarding its content), then
+  // appends `value`.
+  Json& Push(Json value);
 
-    // ---- Writing. -----------------------------------------------------------
-    // indent < 1: compact, no whitespace at all. indent >= 1: one item per line,
-    // indent x depth spaces, "key": value, and a final newline. Members in key
-    // order, so equal values give identical bytes. Doubles use 17 significant
-    // digits (2.0 -> "2", 0.1 -> "0.10000000000000001"); NaN and infinities "0".
-    // Control characters in strings are escaped, so the text always parses.
-    std::string Write(int indent = 0) const;
-    // The same text under a byte limit (a text of exactly maxBytes succeeds)
-    // and a cancellation test polled about every 4096 bytes. On failure *out is
-    // untouched, false is returned and *error (when given) is one of
-    // "no JSON byte destination was provided", "JSON write canceled",
-    // "JSON exceeds the write size limit". On success *error is cleared.
-    bool WriteBounded(std::string* out, std::size_t maxBytes, std::string* error,
-                      const CancelTest& cancelled = {}, int indent = 0) const;
+  // ---- Writing. -----------------------------------------------------------
+  // indent < 1: compact, no whitespace at all. indent >= 1: one item per line,
+  // indent x depth spaces, "key": value, and a final newline. Members in key
+  // order, so equal values give identical bytes. Doubles use 17 significant
+  // digits (2.0 -> "2", 0.1 -> "0.10000000000000001"); NaN and infinities "0".
+  // Control characters in strings are escaped, so the text always parses.
+  std::string Write(int indent = 0) const;
+  // The same text under a byte limit (a text of exactly maxBytes succeeds)
+  // and a cancellation test polled about every 4096 bytes. On failure *out is
+  // untouched, false is returned and *error (when given) is one of
+  // "no JSON byte destination was provided", "JSON write canceled",
+  // "JSON exceeds the write size limit". On success *error is cleared.
+  bool WriteBounded(std::string* out, std::size_t maxBytes, std::string* error, const CancelTest& cancelled = {},
+                    int indent = 0) const;
 
-    // ---- Parsing. -----------------------------------------------------------
-    // Parses UTF-8 JSON text (a leading byte-order mark is skipped). Nesting
-    // deeper than 100 is refused; `cancelled` is polled every 4096 bytes; a
-    // repeated key keeps its last value unless rejectDuplicateKeys is set.
-    // A raw control character (U+0000..U+001F) inside a string is refused
-    // ("control character in string"); an unpaired surrogate escape becomes
-    // U+FFFD and whatever follows it is read as usual.
-    // Success: *out replaced, true. Failure: *out untouched, false, *error =
-    // message + " at byte N" (N counted after a byte-order mark), e.g.
-    // "trailing content at byte 5". A null out returns false with no message.
-    static bool Parse(std::string_view text, Json* out, std::string* error = nullptr,
-                      const CancelTest& cancelled = {}, const Admission& admission = {},
-                      bool rejectDuplicateKeys = false);
+  // ---- Parsing. -----------------------------------------------------------
+  // Parses UTF-8 JSON text (a leading byte-order mark is skipped). Nesting
+  // deeper than 100 is refused; `cancelled` is polled every 4096 bytes; a
+  // repeated key keeps its last value unless rejectDuplicateKeys is set.
+  // A raw control character (U+0000..U+001F) inside a string is refused
+  // ("control character in string"); an unpaired surrogate escape becomes
+  // U+FFFD and whatever follows it is read as usual.
+  // Success: *out replaced, true. Failure: *out untouched, false, *error =
+  // message + " at byte N" (N counted after a byte-order mark), e.g.
+  // "trailing content at byte 5". A null out returns false with no message.
+  static bool Parse(std::string_view text, Json* out, std::string* error = nullptr, const CancelTest& cancelled = {},
+                    const Admission& admission = {}, bool rejectDuplicateKeys = false);
 
-    // ---- Files. ---------------------------------------------------------------
-    // Reads and parses one regular file of at most maxBytes bytes. Failure
-    // messages: "canceled", "file not found", "cannot open file" (also for a
-    // FIFO, a device or a folder, which are never read), "file exceeds the read
-    // size limit", "cannot read complete file", "not enough memory to read the
-    // file", or a parse message. *out is untouched on failure.
-    static bool ReadFile(const std::filesystem::path& path, Json* out, std::string* error,
-                         const CancelTest& cancelled = {},
-                         std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
-    // Reads `path`, falling back to its backup copy (name + ".bak") when the
-    // file is missing, unreadable or refused by `validate`. A file that cannot
-    // be read is kept: a durable copy goes to name + ".unreadable" (or
-    // ".unreadable.1", ".2", ... when earlier copies differ), and only then is
-    // the backup restored over it. A file that parsed but that `validate`
-    // refused (for instance a newer version's document) is copied aside the
-    // same way but never overwritten. *out changes only for Loaded and
-    // LoadedFromBackup.
-    static JsonFileRead ReadFileWithBackup(const std::filesystem::path& path, Json* out,
-                                           const Validator& validate = {},
-                                           const CancelTest& cancelled = {},
-                                           std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
-    // Writes Write(indent) through the durable commit (staging file, backup
-    // copy, atomic replace). False when the commit failed; the old file stays.
-    static bool WriteFile(const std::filesystem::path& path, const Json& value, int indent);
+  // ---- Files. ---------------------------------------------------------------
+  // Reads and parses one regular file of at most maxBytes bytes. Failure
+  // messages: "canceled", "file not found", "cannot open file" (also for a
+  // FIFO, a device or a folder, which are never read), "file exceeds the read
+  // size limit", "cannot read complete file", "not enough memory to read the
+  // file", or a parse message. *out is untouched on failure.
+  static bool ReadFile(const std::filesystem::path& path, Json* out, std::string* error,
+                       const CancelTest& cancelled = {},
+                       std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+  // Reads `path`, falling back to its backup copy (name + ".bak") when the
+  // file is missing, unreadable or refused by `validate`. A file that cannot
+  // be read is kept: a durable copy goes to name + ".unreadable" (or
+  // ".unreadable.1", ".2", ... when earlier copies differ), and only then is
+  // the backup restored over it. A file that parsed but that `validate`
+  // refused (for instance a newer version's document) is copied aside the
+  // same way but never overwritten. *out changes only for Loaded and
+  // LoadedFromBackup.
+  static JsonFileRead ReadFileWithBackup(const std::filesystem::path& path, Json* out, const Validator& validate = {},
+                                         const CancelTest& cancelled = {},
+                                         std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+  // Writes Write(indent) through the durable commit (staging file, backup
+  // copy, atomic replace). False when the commit failed; the old file stays.
+  static bool WriteFile(const std::filesystem::path& path, const Json& value, int indent);
 
-    // The shared null value.
-    static const Json& Null() noexcept;
+  // The shared null value.
+  static const Json& Null() noexcept;
 
-private:
-    const Json& At(std::size_t index) const noexcept;
-    void Destroy() noexcept;
-    void CopyFrom(const Json& other);
+ private:
+  const Json& At(std::size_t index) const noexcept;
+  void Destroy() noexcept;
+  void CopyFrom(const Json& other);
 
-    friend class JsonBuilder;  // the parser fills values in place
+  friend class JsonBuilder;  // the parser fills values in place
 
-    Kind kind_;
-    union {
-        bool b;
-        std::int64_t i;
-        std::uint64_t u;
-        double d;
-        std::string* s;
-        ArrayType* a;
-        ObjectType* o;
-    } u_;
+  Kind kind_;
+  union {
+    bool b;
+    std::int64_t i;
+    std::uint64_t u;
+    double d;
+    std::string* s;
+    ArrayType* a;
+    ObjectType* o;
+  } u_;
 };
 
 }  // namespace zk::platform
