@@ -51,7 +51,7 @@ void BM_WorkQueueSmallJobs(benchmark::State& state) {
   benchmark::DoNotOptimize(checksum);
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_WorkQueueSmallJobs)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+BENCHMARK(BM_WorkQueueSmallJobs)->Arg(1)->Arg(2)->Arg(4)->Arg(15)->UseRealTime();
 
 // A latest-only queue fed faster than it runs: the cost of superseding.
 void BM_WorkQueueLatestOnlyEnqueue(benchmark::State& state) {
@@ -66,8 +66,9 @@ void BM_WorkQueueLatestOnlyEnqueue(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkQueueLatestOnlyEnqueue);
 
+// Arguments: the range's length, the pool's threads (the caller included).
 void BM_WorkerPoolForRange(benchmark::State& state) {
-  zk::platform::WorkerPool pool(4);
+  zk::platform::WorkerPool pool(static_cast<std::size_t>(state.range(1)));
   const auto count = static_cast<std::size_t>(state.range(0));
   std::atomic<std::uint64_t> sum{0};
   for (auto _ : state) {
@@ -80,7 +81,7 @@ void BM_WorkerPoolForRange(benchmark::State& state) {
   benchmark::DoNotOptimize(sum.load());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WorkerPoolForRange)->Arg(1024)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_WorkerPoolForRange)->ArgsProduct({{1024, 65536}, {1, 2, 4, 15}})->UseRealTime();
 
 }  // namespace
 

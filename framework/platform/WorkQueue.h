@@ -21,6 +21,10 @@
 // and Shutdown belong to the owner's thread. The worker function and the
 // completion callback run on worker threads (at the utility class), outside the
 // queue's mutex; the worker function must not call Shutdown of its own queue.
+// Workers take requests in acceptance order however many there are. While
+// jobs are small (see WorkQueueOptions::smallJob), one worker at a time takes
+// them; another starts a waiting request when none was started for about two
+// milliseconds, so jobs that wait for each other still run side by side.
 //
 // Failures: a worker function that throws does not end the program. The
 // exception is caught on the worker thread, reported through
@@ -28,6 +32,7 @@
 // TakeFailed (unless the serial was superseded or the queue shut down
 // meanwhile); the completion callback is called as for a result.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,13 +48,23 @@ struct WorkQueueOptions {
   bool latestOnly = false;            // a new request discards every waiting one, and a result is published
                                       // only when no newer request was accepted meanwhile
   bool runPendingOnShutdown = false;  // Shutdown lets waiting requests run (results discarded)
+  // Jobs whose worker function returns sooner than this (as workers time a
+  // few in a row) run on one worker at a time: handing requests between
+  // cores costs about as much, so side by side they would run slower. They
+  // count as large again once they take over twice as long. Zero or below:
+  // jobs never count as small.
+  std::chrono::nanoseconds smallJob{250};
 };
 
 namespace detail {
 
-// A value of any type, owned through its base.
+// A value of any type, owned through its base. A finished result travels to
+// the owner linked through its own fields, so publishing it allocates nothing.
 struct ErasedValue {
   virtual ~ErasedValue() = default;
+  ErasedValue* nextPublished = nullptr;
+  std::uint64_t publishedSerial = 0;
+  bool failure = false;  // stands for a worker function that threw: carries no value
 };
 
 template <class T>

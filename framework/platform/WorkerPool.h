@@ -5,8 +5,13 @@
 // ForRange(count, grain, callback) calls callback(begin, end) over half-open
 // chunks that together cover [0, count) once, on the pool's threads and on
 // the calling thread, which takes chunks too, and returns when all are done.
-// Small ranges, ranges started inside a pool callback and ranges started under
-// ScopedSerialExecution run as one call on the calling thread.
+// The caller starts alone; pool threads still looking for work after an
+// earlier range join once the range has run for a couple of microseconds,
+// sleeping ones once it has run for about fifty (a millisecond or two when the
+// caller is held up inside one chunk), so a range that ends sooner than a
+// sleeping thread could wake costs no wake-up. Small ranges, ranges started
+// inside a pool callback and ranges started under ScopedSerialExecution run as
+// one call on the calling thread.
 //
 // Threads: several threads may call ForRange on one pool at once; their
 // ranges share the workers. A callback must be safe to run concurrently on

@@ -2,13 +2,14 @@
 
 #include "framework/platform/Diagnostics.h"
 #include "framework/platform/ThreadClass.h"
-#include "support/SyncHelpers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -20,8 +21,54 @@ namespace zk::platform {
 namespace {
 
 using Chunk = std::pair<std::size_t, std::size_t>;
-using testing::Counter;
-using testing::Gate;
+
+// How long a test waits for what should happen promptly: generous for a
+// loaded machine, so that a pool that never joins fails the test instead of
+// hanging it.
+constexpr auto kPatience = std::chrono::seconds(20);
+
+// A gate that callbacks wait at until the test opens it. A wait longer than
+// kPatience fails the test and lets the waiter go on.
+class Gate {
+ public:
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    if (!cv_.wait_for(lock, kPatience, [this] { return open_; })) ADD_FAILURE() << "a gate stayed shut";
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+// A count that a test can wait to reach, for at most kPatience.
+class Counter {
+ public:
+  void Add() {
+    {
+      std::lock_guard lock(mutex_);
+      ++count_;
+    }
+    cv_.notify_all();
+  }
+  [[nodiscard]] bool WaitFor(std::size_t atLeast) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, kPatience, [&] { return count_ >= atLeast; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::size_t count_ = 0;
+};
 
 // Records every chunk a range callback was given.
 struct ChunkLog {
@@ -157,7 +204,7 @@ TEST_F(WorkerPoolTest, PoolThreadsShareTheRangeAtTheUtilityClass) {
   std::atomic<int> lowestWorkerNice{100};
   EXPECT_TRUE(pool.ForRange(100, 1, [&](std::size_t, std::size_t) {
     if (std::this_thread::get_id() == caller) {
-      workerChunks.WaitFor(1);  // the caller holds its chunk until a pool thread ran one
+      EXPECT_TRUE(workerChunks.WaitFor(1));  // the caller holds its chunk until a pool thread ran one
       return;
     }
     int nice = CurrentThreadNiceValue();
@@ -208,7 +255,7 @@ TEST_F(WorkerPoolTest, PastFifteenActiveRangesNewRangesRunInline) {
       });
     });
   }
-  callersInside.WaitFor(16);  // sixteen ranges are active, each held by its caller
+  EXPECT_TRUE(callersInside.WaitFor(16));  // sixteen ranges are active, each held by its caller
 
   ChunkLog log;
   EXPECT_TRUE(pool.ForRange(1000, 1, log.Callback()));
@@ -252,6 +299,79 @@ TEST_F(WorkerPoolTest, TheInteractivePoolIsSharedAndWorks) {
   ChunkLog log;
   EXPECT_TRUE(pool.ForRange(777, 1, log.Callback()));
   ExpectExactCover(log.Sorted(), 777);
+}
+
+TEST_F(WorkerPoolTest, ARangeHeldUpInItsFirstChunkGetsPoolThreadsAgainAfterAQuietWhile) {
+  // The caller's first chunk waits until a pool thread has run a chunk: the
+  // caller cannot call for help itself, the pool must notice. Between the
+  // two rounds the pool has nothing to do for a while and may stop watching.
+  for (const std::size_t threads : {2u, 4u, 15u}) {
+    SCOPED_TRACE(threads);
+    WorkerPool pool(threads);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      const auto caller = std::this_thread::get_id();
+      Counter poolChunks;
+      ChunkLog log;
+      const auto record = log.Callback();
+      EXPECT_TRUE(pool.ForRange(1000, 1, [&](std::size_t begin, std::size_t end) {
+        record(begin, end);
+        if (std::this_thread::get_id() == caller) {
+          EXPECT_TRUE(poolChunks.WaitFor(1));
+        } else {
+          poolChunks.Add();
+        }
+      }));
+      ExpectExactCover(log.Sorted(), 1000);
+      if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+}
+
+TEST_F(WorkerPoolTest, BackToBackRangesFromSeveralCallersCoverTheirRangesOnce) {
+  // Ranges short enough for the caller alone, long enough to bring pool
+  // threads in, and ones that fail, one after another from several callers.
+  struct Range {
+    std::size_t count;
+    std::size_t grain;
+    bool throws;
+  };
+  const Range ranges[] = {{17, 1, false}, {1000, 1, false}, {65536, 16, false}, {5000, 3, true}, {300000, 64, false}};
+  for (const std::size_t threads : {2u, 4u, 15u}) {
+    SCOPED_TRACE(threads);
+    SetWorkerFailureHook([](std::string_view, std::string_view) {});
+    WorkerPool pool(threads);
+    constexpr int kCallers = 3;
+    constexpr int kRounds = 8;
+    std::vector<std::thread> callers;
+    std::atomic<int> faults{0};
+    for (int c = 0; c < kCallers; ++c) {
+      callers.emplace_back([&] {
+        for (int round = 0; round < kRounds; ++round) {
+          for (const Range& range : ranges) {
+            std::vector<std::atomic<std::uint8_t>> hits(range.count);
+            const bool ran = pool.ForRange(range.count, range.grain, [&](std::size_t b, std::size_t e) {
+              for (std::size_t i = b; i < e; ++i) hits[i].fetch_add(1, std::memory_order_relaxed);
+              if (range.throws && b <= range.count / 2 && range.count / 2 < e) {
+                throw std::runtime_error("middle");
+              }
+            });
+            if (ran == range.throws) faults.fetch_add(1);
+            for (std::size_t i = 0; i < range.count; ++i) {
+              const int hit = hits[i].load();
+              // A failed range skips chunks not yet started; none runs twice.
+              if (hit > 1 || (hit == 0 && !range.throws)) {
+                faults.fetch_add(1);
+                break;
+              }
+            }
+          }
+        }
+      });
+    }
+    for (auto& t : callers) t.join();
+    EXPECT_EQ(faults.load(), 0) << "a range ran an index twice, missed one or answered wrongly";
+  }
 }
 
 }  // namespace
