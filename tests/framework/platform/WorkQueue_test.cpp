@@ -2,6 +2,7 @@
 
 #include "framework/platform/Diagnostics.h"
 #include "framework/platform/ThreadClass.h"
+#include "support/SyncHelpers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,10 +25,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// How long a test waits for what should happen promptly: generous for a
-// loaded machine, so that a lost wake-up fails the test instead of hanging it.
-constexpr auto kPatience = std::chrono::seconds(20);
-
 // Job sizes that make every job count as large (workers side by side) or as
 // small (one worker at a time, another standing by), whatever the build's speed.
 struct JobSizing {
@@ -39,52 +36,8 @@ constexpr JobSizing kJobSizings[] = {
     {"jobs always small", std::chrono::hours(1)},
 };
 
-// A gate that worker functions wait at until the test opens it. A wait longer
-// than kPatience fails the test and lets the worker go on.
-class Gate {
- public:
-  void Open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    cv_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, kPatience, [this] { return open_; })) ADD_FAILURE() << "a gate stayed shut";
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
-};
-
-// A count that a test can wait to reach, for at most kPatience.
-class Counter {
- public:
-  void Add() {
-    {
-      std::lock_guard lock(mutex_);
-      ++count_;
-    }
-    cv_.notify_all();
-  }
-  [[nodiscard]] bool WaitFor(std::size_t atLeast) {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, kPatience, [&] { return count_ >= atLeast; });
-  }
-  std::size_t Value() {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::size_t count_ = 0;
-};
+using testing::Counter;
+using testing::Gate;
 
 // What the worker function saw and did; tests choose serials that block at
 // the gate or throw.

@@ -2,6 +2,7 @@
 
 #include "framework/platform/Diagnostics.h"
 #include "framework/platform/ThreadClass.h"
+#include "support/SyncHelpers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,53 +23,8 @@ namespace {
 
 using Chunk = std::pair<std::size_t, std::size_t>;
 
-// How long a test waits for what should happen promptly: generous for a
-// loaded machine, so that a pool that never joins fails the test instead of
-// hanging it.
-constexpr auto kPatience = std::chrono::seconds(20);
-
-// A gate that callbacks wait at until the test opens it. A wait longer than
-// kPatience fails the test and lets the waiter go on.
-class Gate {
- public:
-  void Open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    cv_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, kPatience, [this] { return open_; })) ADD_FAILURE() << "a gate stayed shut";
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
-};
-
-// A count that a test can wait to reach, for at most kPatience.
-class Counter {
- public:
-  void Add() {
-    {
-      std::lock_guard lock(mutex_);
-      ++count_;
-    }
-    cv_.notify_all();
-  }
-  [[nodiscard]] bool WaitFor(std::size_t atLeast) {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, kPatience, [&] { return count_ >= atLeast; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::size_t count_ = 0;
-};
+using testing::Counter;
+using testing::Gate;
 
 // Records every chunk a range callback was given.
 struct ChunkLog {
