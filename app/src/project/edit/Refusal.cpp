@@ -81,6 +81,8 @@ constexpr RefusalRow kRefusals[] = {
      L"The clip already holds 32 masks. Remove a mask before adding another."},
     {RefusalCode::MaskInvalid, "mask_invalid",
      L"The mask is not valid: check its contours, points and curves, then try again."},
+    {RefusalCode::PresetMissing, "preset_not_found",
+     L"There is no such preset. Choose a preset from the list, then try again."},
     {RefusalCode::RollTargetInvalid, "invalid_roll_target", L"The rolling edit must move to another valid frame"},
     {RefusalCode::RollNoCut, "no_rolling_cut", L"There is no rolling cut at that exact time"},
     {RefusalCode::RollTrackLocked, "roll_track_locked", L"The roll track is locked"},

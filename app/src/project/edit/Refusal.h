@@ -86,6 +86,7 @@ enum class RefusalCode : int32_t {
   MaskMissing,       // the mask the edit names is no longer on the clip
   TooManyMasks,      // the clip already holds as many masks as a clip may
   MaskInvalid,       // the mask would break the rules of a mask
+  PresetMissing,     // no look or effect preset of that name or index exists
 
   // The rolling edit's limits, worded as the trim tools show them.
   RollTargetInvalid,         // the new cut is not another valid frame

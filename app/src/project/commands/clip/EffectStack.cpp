@@ -10,6 +10,7 @@
 #include "project/edit/SequenceEdit.h"
 #include "project/effects/EffectCatalog.h"
 #include "project/effects/MakeEffect.h"
+#include "project/presets/EffectPreset.h"
 
 namespace mt::project::commands {
 
@@ -142,6 +143,32 @@ ProjectCommandPtr DescribedEffectEdit(std::wstring label, uint64_t sequenceId, s
                                         });
 }
 
+// A whole copy of `effect` (enabled flag, parameters, profile and mask binding) with a
+// fresh id on every clip that takes it; what pasting and applying a preset share.
+ProjectCommandPtr InsertEffectCopy(std::wstring label, uint64_t sequenceId, Effect effect,
+                                   std::vector<uint64_t> clipIds, uint64_t beforeEffectId, uint64_t afterEffectId,
+                                   Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven);
+  if (NeverStacked(effect.type) || (beforeEffectId != 0 && afterEffectId != 0)) {
+    return RefuseCommand(why, RefusalCode::EffectRefused);
+  }
+  return std::make_unique<SequenceEdit>(
+      std::move(label), sequenceId,
+      [clipIds = std::move(clipIds), effect = std::move(effect), beforeEffectId, afterEffectId](
+          Project& project, Sequence& sequence, Refusal& refusal) {
+        return AddToClips(
+            project, sequence, clipIds, effect.type, refusal,
+            [&effect](uint64_t id) {
+              Effect copy = effect;
+              copy.id = id;
+              return copy;
+            },
+            [beforeEffectId, afterEffectId](std::vector<Effect>& effects, Effect copy) {
+              InsertPastedEffect(effects, std::move(copy), beforeEffectId, afterEffectId);
+            });
+      });
+}
+
 }  // namespace
 
 bool DescribeEffect(const Sequence& sequence, const std::vector<uint64_t>& clipIds, uint64_t effectId, EffectType* type,
@@ -224,25 +251,14 @@ ProjectCommandPtr AddEffect(uint64_t sequenceId, std::vector<uint64_t> clipIds, 
 
 ProjectCommandPtr PasteEffect(uint64_t sequenceId, Effect effect, std::vector<uint64_t> clipIds,
                               uint64_t beforeEffectId, uint64_t afterEffectId, Refusal* why) {
-  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven);
-  if (NeverStacked(effect.type) || (beforeEffectId != 0 && afterEffectId != 0)) {
-    return RefuseCommand(why, RefusalCode::EffectRefused);
-  }
-  return std::make_unique<SequenceEdit>(
-      L"Paste Effect", sequenceId,
-      [clipIds = std::move(clipIds), effect = std::move(effect), beforeEffectId, afterEffectId](
-          Project& project, Sequence& sequence, Refusal& refusal) {
-        return AddToClips(
-            project, sequence, clipIds, effect.type, refusal,
-            [&effect](uint64_t id) {
-              Effect copy = effect;
-              copy.id = id;
-              return copy;
-            },
-            [beforeEffectId, afterEffectId](std::vector<Effect>& effects, Effect copy) {
-              InsertPastedEffect(effects, std::move(copy), beforeEffectId, afterEffectId);
-            });
-      });
+  return InsertEffectCopy(L"Paste Effect", sequenceId, std::move(effect), std::move(clipIds), beforeEffectId,
+                          afterEffectId, why);
+}
+
+ProjectCommandPtr ApplyEffectPreset(uint64_t sequenceId, const EffectPreset& preset, std::vector<uint64_t> clipIds,
+                                    Refusal* why) {
+  return InsertEffectCopy(L"Apply " + preset.name, sequenceId, MakeEffectPresetEffect(preset, 0), std::move(clipIds), 0,
+                          0, why);
 }
 
 ProjectCommandPtr DuplicateEffect(uint64_t sequenceId, uint64_t clipId, uint64_t effectId, Refusal* why) {

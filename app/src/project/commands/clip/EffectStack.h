@@ -28,6 +28,7 @@
 #include "project/edit/ProjectCommand.h"
 #include "project/edit/Refusal.h"
 #include "project/effects/Effect.h"
+#include "project/presets/EffectPreset.h"
 
 namespace mt::project::commands {
 
@@ -46,6 +47,12 @@ ProjectCommandPtr AddEffect(uint64_t sequenceId, std::vector<uint64_t> clipIds, 
 // backdrop type.
 ProjectCommandPtr PasteEffect(uint64_t sequenceId, Effect effect, std::vector<uint64_t> clipIds,
                               uint64_t beforeEffectId, uint64_t afterEffectId, Refusal* why = nullptr);
+
+// "Apply " and the preset's name: as PasteEffect of MakeEffectPresetEffect(preset), at
+// the end of its unit on every clip. Null for an empty list, Particle System or a
+// backdrop type.
+ProjectCommandPtr ApplyEffectPreset(uint64_t sequenceId, const EffectPreset& preset, std::vector<uint64_t> clipIds,
+                                    Refusal* why = nullptr);
 
 // "Duplicate Effect": a copy right after the effect. Null for a zero id.
 ProjectCommandPtr DuplicateEffect(uint64_t sequenceId, uint64_t clipId, uint64_t effectId, Refusal* why = nullptr);

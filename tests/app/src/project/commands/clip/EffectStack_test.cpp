@@ -9,6 +9,7 @@
 
 #include "project/effects/MakeEffect.h"
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/TestProject.h"
 
 namespace mt::project {
@@ -261,6 +262,75 @@ TEST(EffectStackTest, MovesStayWithinTheirUnit) {
       {"on a locked track fails", [](const Fixture& f) { return MoveEffect(f.seq, f.locked, 2050, 0); },
        LawOutcome::Fails},
   });
+}
+
+// A preset of the type with the values; the other fields as a new preset has them.
+EffectPreset MakePreset(EffectType type, std::vector<EffectPresetValue> values = {}, std::wstring name = L"Test") {
+  EffectPreset preset;
+  preset.name = std::move(name);
+  preset.type = type;
+  preset.values = std::move(values);
+  return preset;
+}
+
+TEST(EffectStackTest, PresetsStampOneEffectPerClip) {
+  const EffectPreset strong = MakePreset(T::Sharpen, {{L"Amount", 1e300}}, L"Strong Sharpen");
+  RunLawCases({
+      {"each picture clip gets the preset's effect at the end of its unit, with its own id",
+       [strong](const Fixture& f) {
+         return ApplyEffectPreset(f.seq, strong, {f.full, f.a, f.sound, f.locked});
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Clip& full = ClipOf(p, f.seq, f.full);
+         EXPECT_EQ(Types(full),
+                   (std::vector<EffectType>{T::StepRate, T::SlowShutter, T::GaussianBlur, T::Sharpen, T::Border}));
+         const Effect& onA = ClipOf(p, f.seq, f.a).effects.back();
+         EXPECT_EQ(onA.type, T::Sharpen);
+         EXPECT_NE(onA.id, full.effects[3].id);
+         EXPECT_GT(onA.id, 2050u);
+         EXPECT_EQ(onA.Find(L"Amount")->value, zk::ConstantCurve(400)) << "clamped to the maximum";
+         EXPECT_EQ(Types(ClipOf(p, f.seq, f.sound)), (std::vector<EffectType>{T::Gain}));
+         EXPECT_EQ(Ids(ClipOf(p, f.seq, f.locked)), (std::vector<uint64_t>{2050}));
+       }},
+      {"an audio preset on picture and locked clips only fails",
+       [](const Fixture& f) {
+         return ApplyEffectPreset(f.seq, MakePreset(T::Gain), {f.full, f.locked});
+       },
+       LawOutcome::Fails},
+      {"a Captions preset on a selection holding an adjustment clip changes no clip",
+       [](const Fixture& f) {
+         return ApplyEffectPreset(f.seq, MakePreset(T::Captions), {f.a, f.adjustment});
+       },
+       LawOutcome::Fails},
+  });
+
+  const Fixture f = MakeFixture();
+  struct Row {
+    const char* name;
+    std::function<ProjectCommandPtr(Refusal*)> make;
+    RefusalCode code;
+    ObjectRef object = {};
+  };
+  const std::vector<Row> rows = {
+      {"no clips", [&](Refusal* why) { return ApplyEffectPreset(f.seq, strong, {}, why); }, RefusalCode::NoClipsGiven},
+      {"a backdrop preset",
+       [&](Refusal* why) { return ApplyEffectPreset(f.seq, MakePreset(T::BackdropAurora), {f.a}, why); },
+       RefusalCode::EffectRefused},
+      {"a Particle System preset",
+       [&](Refusal* why) { return ApplyEffectPreset(f.seq, MakePreset(T::ParticleSystem), {f.a}, why); },
+       RefusalCode::EffectRefused},
+      {"the last clip that could not take it is named",
+       [&](Refusal* why) {
+         return ApplyEffectPreset(f.seq, strong, {f.sound, f.locked}, why);
+       },
+       RefusalCode::TrackLocked, ClipRef(f.locked)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::ExpectRefusal(testing::RefusalOfCall(f.project, row.make), row.code, row.object);
+  }
+  EXPECT_EQ(ApplyEffectPreset(f.seq, strong, {f.a})->Label(), L"Apply Strong Sharpen");
 }
 
 }  // namespace

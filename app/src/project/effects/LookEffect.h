@@ -1,0 +1,29 @@
+#pragma once
+// The Look effect (type Look): one grading effect whose many parameters are set
+// together from a named preset of the look catalog. A clip holds at most one
+// Look in normal use; applying a preset replaces the clip's Look rather than
+// stacking a second one. Plain functions on values; never fail; any thread may
+// call.
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/look/LookPresetCatalog.h"
+#include "project/effects/Effect.h"
+
+namespace mt::project {
+
+// A Look with the id at the type's defaults (constants, no keys), then each of the
+// preset's values, in the preset's order, written as a constant to the parameter of
+// that name and clamped into its range. Names that match no parameter are ignored,
+// and so is a value that is not a number (the parameter keeps its default).
+Effect MakeLookPresetEffect(const zk::look::LookPreset& preset, std::uint64_t id);
+
+// Puts `look` into `stack` as the stack's only Look. When the stack holds a Look,
+// `look` takes the id and mask binding (mask id and inversion) of the first one;
+// every Look leaves the stack; `look` becomes type Look, enabled, and goes in at
+// the end of its program unit (after the other picture effects, before Border,
+// Follow, Aperture and the audio effects). Returns its position.
+std::size_t ReplaceClipLook(std::vector<Effect>& stack, Effect look);
+
+}  // namespace mt::project
