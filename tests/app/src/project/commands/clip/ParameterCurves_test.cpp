@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -675,6 +676,56 @@ TEST(SetKeyframeInterpolation, ChangesOnlyTheInterpolation) {
   testing::ExpectCommandLawForEach(cases, &AnimatedFixture);
   EXPECT_EQ(SetKeyframeInterpolation(1, 2, ParamId::Opacity, 0, zk::Interpolation::Hold)->Label(),
             L"Set Interpolation");
+}
+
+TEST(ParameterCurveFactories, SayWhyTheyGiveNoCommand) {
+  const ClipParameterFixture f = testing::MakeClipParameterFixture();
+  const std::vector<ParameterCurveChange> twice = {{ParamId::Opacity, zk::ConstantCurve(1)},
+                                                   {ParamId::Opacity, zk::ConstantCurve(2)}};
+  SpatialPositionKey nanTangent;
+  nanTangent.inTangentY = kNaN;
+  const struct {
+    const char* name;
+    std::function<ProjectCommandPtr(Refusal*)> make;
+    RefusalCode code;
+    ObjectRef object;
+  } rows[] = {
+      {"a parameter named twice",
+       [&](Refusal* why) { return SetParameterCurves(f.sequenceId, f.video, twice, L"Edit", why); },
+       RefusalCode::Refused, ClipRef(f.video)},
+      {"no clips to copy a motion onto",
+       [&](Refusal* why) { return SetParameterCurves(f.sequenceId, std::vector<uint64_t>{}, twice, 0, L"", why); },
+       RefusalCode::NoClipsGiven,
+       {}},
+      {"a path key with a NaN tangent",
+       [&](Refusal* why) {
+         return SetPositionPath(f.sequenceId, f.video, Keys({{0, 1}}), zk::ConstantCurve(2), {nanTangent}, L"Edit",
+                                why);
+       },
+       RefusalCode::InvalidValue, ClipRef(f.video)},
+      {"an unknown interpolation",
+       [&](Refusal* why) {
+         return SetKeyframeInterpolation(f.sequenceId, f.video, ParamId::Opacity, 0, static_cast<zk::Interpolation>(-1),
+                                         why);
+       },
+       RefusalCode::InvalidValue, ClipRef(f.video)},
+      {"no clips to animate",
+       [&](Refusal* why) {
+         return SetParameterAnimated(f.sequenceId, std::vector<uint64_t>{}, ParamId::Opacity, true, 0, why);
+       },
+       RefusalCode::NoClipsGiven,
+       {}},
+      {"no clips to key",
+       [&](Refusal* why) {
+         return SetParameterKeyframeAt(f.sequenceId, std::vector<uint64_t>{}, ParamId::Opacity, 0, true, why);
+       },
+       RefusalCode::NoClipsGiven,
+       {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::ExpectRefusal(testing::RefusalOfCall(f.project, row.make), row.code, row.object);
+  }
 }
 
 }  // namespace
