@@ -56,7 +56,7 @@ bool KnownInterpolation(zk::Interpolation interpolation) noexcept {
          interpolation == zk::Interpolation::Bezier;
 }
 
-// What one clip's part of an edit came to.
+// What an edit came to on one clip.
 enum class Outcome { Unreachable, NoCurve, NoKey, Unchanged, Changed };
 
 // Runs `change(clip, clipTime)` on a copy of the reachable clip and writes the copy back
