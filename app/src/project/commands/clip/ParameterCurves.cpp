@@ -101,16 +101,26 @@ template <typename Change>
 EditResult OnEachClip(Sequence& sequence, const std::vector<uint64_t>& clipIds, int64_t time, Refusal& why,
                       Change change) {
   bool changed = false;
+  bool carried = false;  // some reachable clip has the parameter
+  uint64_t firstWithout = 0;
   Refusal unreachable;
   for (uint64_t clipId : clipIds) {
     Refusal reason;
     const Outcome outcome = OnClip(sequence, clipId, time, &reason, change);
     if (outcome == Outcome::Changed) changed = true;
     if (outcome == Outcome::Unreachable && unreachable.code == RefusalCode::None) unreachable = reason;
+    if (outcome == Outcome::NoCurve && firstWithout == 0) firstWithout = clipId;
+    if (outcome != Outcome::Unreachable && outcome != Outcome::NoCurve) carried = true;
   }
   if (changed) return EditResult::Changed;
   if (unreachable.code != RefusalCode::None) {
     why = unreachable;
+    return EditResult::Failed;
+  }
+  // A batch whose parameter no longer exists on any of its clips is the caller's error,
+  // not a state that already holds.
+  if (!carried && firstWithout != 0) {
+    why = MakeRefusal(RefusalCode::ParameterMissing, ClipRef(firstWithout));
     return EditResult::Failed;
   }
   return EditResult::Unchanged;

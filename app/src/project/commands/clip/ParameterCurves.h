@@ -81,8 +81,9 @@ ProjectCommandPtr SetPositionPath(uint64_t sequenceId, uint64_t clipId, zk::Curv
 ProjectCommandPtr SetParameterAnimated(uint64_t sequenceId, uint64_t clipId, ParamId id, bool animated, int64_t time,
                                        Refusal* why = nullptr);
 // The many-clip form passes over clips without the parameter or already in the state;
-// changed when any clip changed; otherwise fails when a clip was unreachable, else
-// nothing to do. Null for an empty list.
+// changed when any clip changed; otherwise fails when a clip was unreachable or when no
+// listed clip carries the parameter (ParameterMissing, naming the first), else nothing
+// to do. Null for an empty list.
 ProjectCommandPtr SetParameterAnimated(uint64_t sequenceId, std::vector<uint64_t> clipIds, ParamId id, bool animated,
                                        int64_t time, Refusal* why = nullptr);
 

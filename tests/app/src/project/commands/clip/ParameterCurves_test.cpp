@@ -483,11 +483,11 @@ TEST(SetParameterAnimated, SeveralClips) {
          return SetParameterAnimated(f.sequenceId, {f.lockedVideo, f.video}, ParamId::Opacity, true, F(14));
        },
        LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, LockedTrack},
-      {"no clip carrying the curve is nothing to do",
+      {"no clip carrying the curve is the caller's error",
        [](const auto& f) {
          return SetParameterAnimated(f.sequenceId, std::vector<uint64_t>{f.audio}, ParamId::Opacity, true, F(14));
        },
-       LawOutcome::NothingToDo},
+       LawOutcome::Fails, nullptr, RefusalCode::ParameterMissing, [](const auto& f) { return ClipRef(f.audio); }},
       {"an empty list gives no command",
        [](const auto& f) {
          return SetParameterAnimated(f.sequenceId, std::vector<uint64_t>{}, ParamId::Opacity, true, 0);
@@ -514,6 +514,9 @@ TEST(SetParameterKeyframeAt, AddsAndDeletesOnAnimatedCurves) {
       {"add where a key is does nothing",
        [](const auto& f) { return SetParameterKeyframeAt(f.sequenceId, {f.video}, ParamId::Opacity, F(18), true); },
        LawOutcome::NothingToDo},
+      {"no clip carrying the curve is the caller's error",
+       [](const auto& f) { return SetParameterKeyframeAt(f.sequenceId, {f.audio}, ParamId::Opacity, F(14), true); },
+       LawOutcome::Fails, nullptr, RefusalCode::ParameterMissing, [](const auto& f) { return ClipRef(f.audio); }},
       {"add does not settle the pivot",
        [](const auto& f) { return SetParameterKeyframeAt(f.sequenceId, {f.bigVideo}, ParamId::Scale, F(13), true); },
        LawOutcome::Changes,
