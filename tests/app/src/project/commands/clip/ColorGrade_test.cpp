@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 
+#include "project/edit/UndoStack.h"
 #include "project/effects/MakeEffect.h"
 #include "support/CommandLaw.h"
 #include "support/TestProject.h"
@@ -109,6 +110,64 @@ TEST(ColorGradeTest, GradesKeepTheLaw) {
           if (c.check) c.check(f, after);
         });
   }
+}
+
+// A drag of the colour panel is one undo step: repeats with the same clips, key and time
+// fold whatever values they carry; another key, other clips or another time do not.
+TEST(ColorGradeTest, ADragFoldsIntoOneUndoStep) {
+  struct Case {
+    const char* name;
+    std::function<ProjectCommandPtr(const Fixture&)> second;
+    bool folds;
+  };
+  const Case cases[] = {
+      {"same clips, key and time, other values",
+       [](const Fixture& f) {
+         return SetColorGradeParameters(f.seq, {f.graded}, {{L"Temperature", 9}, {L"Tint", 2}}, 0, L"wheel", L"G");
+       },
+       true},
+      {"another key",
+       [](const Fixture& f) {
+         return SetColorGradeParameters(f.seq, {f.graded}, {{L"Temperature", 9}}, 0, L"slider", L"G");
+       },
+       false},
+      {"other clips",
+       [](const Fixture& f) {
+         return SetColorGradeParameters(f.seq, {f.graded, f.bare}, {{L"Temperature", 9}}, 0, L"wheel", L"G");
+       },
+       false},
+      {"another time",
+       [](const Fixture& f) {
+         return SetColorGradeParameters(f.seq, {f.graded}, {{L"Temperature", 9}}, F(1), L"wheel", L"G");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f = MakeFixture();
+    ProjectCommandPtr first = SetColorGradeParameters(f.seq, {f.graded}, {{L"Temperature", 5}}, 0, L"wheel", L"G");
+    ASSERT_TRUE(first->Apply(f.project));
+    ProjectCommandPtr second = c.second(f);
+    ASSERT_TRUE(second->Apply(f.project));
+    EXPECT_EQ(first->CoalesceWith(*second), c.folds);
+  }
+
+  // Through the undo stack: one step, whose undo puts back the grade before the drag.
+  Fixture f = MakeFixture();
+  const double before = ClipOf(f.project, f.seq, f.graded).effects[0].Evaluate(L"Temperature", 0);
+  UndoStack undo(200);
+  int64_t now = 0;
+  undo.Commands().SetClock([&now] { return now; });
+  for (double value : {3.0, 4.0, 5.0}) {
+    ASSERT_EQ(undo.Push(f.project,
+                        SetColorGradeParameters(f.seq, {f.graded}, {{L"Temperature", value}}, 0, L"wheel", L"Grade")),
+              zk::kPushApplied);
+    now += 50;
+  }
+  EXPECT_EQ(undo.Commands().Count(), 1u);
+  EXPECT_EQ(ClipOf(f.project, f.seq, f.graded).effects[0].Evaluate(L"Temperature", 0), 5.0);
+  ASSERT_TRUE(undo.Commands().MoveTo(f.project, 0));
+  EXPECT_EQ(ClipOf(f.project, f.seq, f.graded).effects[0].Evaluate(L"Temperature", 0), before);
 }
 
 }  // namespace
