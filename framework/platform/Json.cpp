@@ -1,10 +1,13 @@
 #include "framework/platform/Json.h"
 
 #include "framework/core/Unicode.h"
+#include "framework/platform/detail/JsonArena.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <utility>
 
 namespace zk::platform {
@@ -16,24 +19,48 @@ const Json& Json::Null() noexcept {
     return value;
 }
 
-namespace {
+namespace detail {
 
-const std::string& EmptyString() noexcept {
+const std::string& EmptyJsonString() noexcept {
     static const std::string value;
     return value;
 }
 
-const Json::ArrayType& EmptyArray() noexcept {
-    static const Json::ArrayType value;
+const JsonArray& EmptyJsonArray() noexcept {
+    static const JsonArray value;
     return value;
 }
 
-const Json::ObjectType& EmptyObject() noexcept {
-    static const Json::ObjectType value;
+const JsonObject& EmptyJsonObject() noexcept {
+    static const JsonObject value;
     return value;
 }
 
+// ---- Arena ---------------------------------------------------------------------
+
+namespace {
+// Blocks grow geometrically up to this size; a larger single request gets a
+// block of its own size.
+constexpr std::size_t kLargestBlock = std::size_t{64} << 20;
 }  // namespace
+
+JsonArena::~JsonArena() {
+    for (std::string* text : longStrings_) text->~basic_string();
+    for (void* block : blocks_) ::operator delete(block);
+}
+
+void* JsonArena::AllocateBlock(std::size_t bytes) {
+    std::size_t size = nextBlock_ > bytes ? nextBlock_ : bytes;
+    blocks_.reserve(blocks_.size() + 1);  // so that the push below cannot fail
+    char* block = static_cast<char*>(::operator new(size));
+    blocks_.push_back(block);
+    nextBlock_ = size < kLargestBlock / 2 ? size * 2 : kLargestBlock;
+    next_ = block + bytes;
+    end_ = block + size;
+    return block;
+}
+
+}  // namespace detail
 
 // ---- Construction ------------------------------------------------------------
 
@@ -49,9 +76,9 @@ Json::Json(const Json& other) : kind_(Kind::Null) {
     CopyFrom(other);
 }
 
-Json::Json(Json&& other) noexcept : kind_(other.kind_), u_(other.u_) {
-    other.kind_ = Kind::Null;
-    other.u_.i = 0;
+Json::Json(Json&& other) noexcept : kind_(Kind::Null) {
+    u_.i = 0;
+    TakeFrom(other);
 }
 
 Json& Json::operator=(const Json& other) {
@@ -65,13 +92,14 @@ Json& Json::operator=(const Json& other) {
 Json& Json::operator=(Json&& other) noexcept {
     if (this != &other) {
         // Detach first: `other` may be owned by this value (x = std::move(x["a"])).
-        const Kind kind = other.kind_;
-        const auto u = other.u_;
-        other.kind_ = Kind::Null;
-        other.u_.i = 0;
+        Json taken(std::move(other));
         Destroy();
-        kind_ = kind;
-        u_ = u;
+        kind_ = taken.kind_;
+        store_ = taken.store_;
+        u_ = taken.u_;
+        taken.kind_ = Kind::Null;
+        taken.store_ = Store::Owned;
+        taken.u_.i = 0;
     }
     return *this;
 }
@@ -79,25 +107,129 @@ Json& Json::operator=(Json&& other) noexcept {
 Json::~Json() { Destroy(); }
 
 void Json::Destroy() noexcept {
-    switch (kind_) {
-        case Kind::String: delete u_.s; break;
-        case Kind::Array: delete u_.a; break;
-        case Kind::Object: delete u_.o; break;
-        default: break;
+    if (store_ == Store::Owned) {
+        switch (kind_) {
+            case Kind::String: delete u_.s; break;
+            case Kind::Array: delete u_.a; break;
+            case Kind::Object: delete u_.o; break;
+            default: break;
+        }
+    } else if (store_ == Store::Shared) {
+        // Only containers are shared; a shared string is never made.
+        if (kind_ == Kind::Array) u_.a->arena_->Release();
+        else if (kind_ == Kind::Object) u_.o->arena_->Release();
     }
     kind_ = Kind::Null;
+    store_ = Store::Owned;
     u_.i = 0;
 }
 
 void Json::CopyFrom(const Json& other) {
-    // Called on a null value only.
+    // Called on a null value only. A whole parsed document is shared (its tree
+    // never changes in place); anything else, members of a parsed document
+    // included, is copied deeply, so a small copy never keeps a large document
+    // alive.
     switch (other.kind_) {
         case Kind::String: u_.s = new std::string(*other.u_.s); break;
-        case Kind::Array: u_.a = new ArrayType(*other.u_.a); break;
-        case Kind::Object: u_.o = new ObjectType(*other.u_.o); break;
+        case Kind::Array:
+            if (other.store_ == Store::Shared) {
+                other.u_.a->arena_->Retain();
+                u_.a = other.u_.a;
+                store_ = Store::Shared;
+            } else {
+                u_.a = new ArrayType(*other.u_.a);
+            }
+            break;
+        case Kind::Object:
+            if (other.store_ == Store::Shared) {
+                other.u_.o->arena_->Retain();
+                u_.o = other.u_.o;
+                store_ = Store::Shared;
+            } else {
+                u_.o = new ObjectType(*other.u_.o);
+            }
+            break;
         default: u_ = other.u_; break;
     }
     kind_ = other.kind_;
+}
+
+void Json::TakeFrom(Json& other) noexcept {
+    // Called on a null value only.
+    if (other.store_ != Store::InArena) {
+        kind_ = other.kind_;
+        store_ = other.store_;
+        u_ = other.u_;
+        other.kind_ = Kind::Null;
+        other.store_ = Store::Owned;
+        other.u_.i = 0;
+        return;
+    }
+    // A value inside a parsed document stays as it is (the tree never changes in
+    // place); the taker shares the document's storage, or copies a string.
+    // Reached only through a cast, as the tree is handed out as const.
+    kind_ = other.kind_;
+    switch (other.kind_) {
+        case Kind::String: u_.s = new std::string(*other.u_.s); break;
+        case Kind::Array:
+            if (other.u_.a->arena_ == nullptr) {
+                u_.a = new ArrayType();
+            } else {
+                other.u_.a->arena_->Retain();
+                u_.a = other.u_.a;
+                store_ = Store::Shared;
+            }
+            break;
+        case Kind::Object:
+            if (other.u_.o->arena_ == nullptr) {
+                u_.o = new ObjectType();
+            } else {
+                other.u_.o->arena_->Retain();
+                u_.o = other.u_.o;
+                store_ = Store::Shared;
+            }
+            break;
+        default: u_ = other.u_; break;
+    }
+}
+
+Json Json::ShareMember(const Json& member) {
+    Json copy;
+    if (member.store_ == Store::InArena) copy.TakeFrom(const_cast<Json&>(member));  // leaves it as it is
+    else copy.CopyFrom(member);
+    return copy;
+}
+
+void Json::OwnContainer() {
+    if (store_ == Store::Owned) return;
+    // A parsed container gets storage of its own before its first change; its
+    // members keep sharing the document until they are changed themselves.
+    if (kind_ == Kind::Array) {
+        auto* own = new ArrayType();
+        try {
+            const ArrayType& parsed = *u_.a;  // read through const: no copy of the view
+            own->items_.reserve(parsed.size());
+            for (const Json& element : parsed) own->items_.push_back(ShareMember(element));
+        } catch (...) {
+            delete own;
+            throw;
+        }
+        if (store_ == Store::Shared) u_.a->arena_->Release();
+        u_.a = own;
+    } else {
+        auto* own = new ObjectType();
+        try {
+            const ObjectType& parsed = *u_.o;
+            own->items_.reserve(parsed.size());
+            for (const auto& [key, value] : parsed) own->items_.emplace_back(key, ShareMember(value));
+        } catch (...) {
+            delete own;
+            throw;
+        }
+        if (store_ == Store::Shared) u_.o->arena_->Release();
+        u_.o = own;
+    }
+    store_ = Store::Owned;
 }
 
 Json Json::MakeObject() { return Json(ObjectType{}); }
@@ -167,7 +299,7 @@ std::string Json::AsString(std::string fallback) const {
 }
 
 const std::string& Json::AsStringRef() const noexcept {
-    return kind_ == Kind::String ? *u_.s : EmptyString();
+    return kind_ == Kind::String ? *u_.s : detail::EmptyJsonString();
 }
 
 std::wstring Json::AsWide(std::wstring fallback) const {
@@ -176,26 +308,28 @@ std::wstring Json::AsWide(std::wstring fallback) const {
 }
 
 const Json::ArrayType& Json::AsArray() const noexcept {
-    return kind_ == Kind::Array ? *u_.a : EmptyArray();
+    return kind_ == Kind::Array ? *u_.a : detail::EmptyJsonArray();
 }
 
 const Json::ObjectType& Json::AsObject() const noexcept {
-    return kind_ == Kind::Object ? *u_.o : EmptyObject();
+    return kind_ == Kind::Object ? *u_.o : detail::EmptyJsonObject();
 }
 
 const Json& Json::operator[](std::string_view key) const noexcept {
     if (kind_ != Kind::Object) return Null();
-    const auto it = u_.o->find(key);
-    return it == u_.o->end() ? Null() : it->second;
+    const ObjectType& members = *u_.o;  // const: a parsed object is only read
+    const auto it = members.find(key);
+    return it == members.end() ? Null() : it->second;
 }
 
 const Json& Json::At(std::size_t index) const noexcept {
-    if (kind_ != Kind::Array || index >= u_.a->size()) return Null();
-    return (*u_.a)[index];
+    if (kind_ != Kind::Array) return Null();
+    const ArrayType& elements = *u_.a;
+    return index < elements.size() ? elements[index] : Null();
 }
 
 bool Json::Has(std::string_view key) const noexcept {
-    return kind_ == Kind::Object && u_.o->find(key) != u_.o->end();
+    return kind_ == Kind::Object && std::as_const(*u_.o).contains(key);
 }
 
 std::size_t Json::Size() const noexcept {
@@ -229,6 +363,8 @@ Json& Json::Set(std::string key, Json value) {
         Destroy();
         kind_ = Kind::Object;
         u_.o = members;
+    } else {
+        OwnContainer();
     }
     u_.o->insert_or_assign(std::move(key), std::move(value));
     return *this;
@@ -240,9 +376,222 @@ Json& Json::Push(Json value) {
         Destroy();
         kind_ = Kind::Array;
         u_.a = elements;
+    } else {
+        OwnContainer();
     }
-    u_.a->push_back(std::move(value));
+    u_.a->items_.push_back(std::move(value));
     return *this;
+}
+
+// ---- Arrays ----------------------------------------------------------------------
+
+JsonArray::JsonArray(const JsonArray& other) : items_(other.begin(), other.end()) {}
+
+JsonArray::JsonArray(JsonArray&& other) noexcept {
+    if (other.view_ == nullptr) {
+        items_ = std::move(other.items_);
+    } else {
+        items_.assign(other.begin(), other.end());  // a parsed array stays as it is
+    }
+}
+
+JsonArray& JsonArray::operator=(const JsonArray& other) {
+    if (this != &other) {
+        JsonArray copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+JsonArray& JsonArray::operator=(JsonArray&& other) noexcept {
+    if (this != &other) {
+        JsonArray taken(std::move(other));
+        items_ = std::move(taken.items_);
+        view_ = nullptr;
+        viewSize_ = 0;
+        arena_ = nullptr;
+    }
+    return *this;
+}
+
+std::vector<Json>& JsonArray::Own() {
+    if (view_ != nullptr) {
+        std::vector<Json> copy(view_, view_ + viewSize_);
+        items_ = std::move(copy);
+        view_ = nullptr;
+        viewSize_ = 0;
+        arena_ = nullptr;
+    }
+    return items_;
+}
+
+void JsonArray::clear() noexcept {
+    items_.clear();
+    view_ = nullptr;
+    viewSize_ = 0;
+    arena_ = nullptr;
+}
+
+JsonArray::iterator JsonArray::insert(const_iterator pos, Json value) {
+    const auto index = pos - cbegin();
+    auto& items = Own();
+    return &*items.insert(items.begin() + index, std::move(value));
+}
+
+JsonArray::iterator JsonArray::erase(const_iterator pos) { return erase(pos, pos + 1); }
+
+JsonArray::iterator JsonArray::erase(const_iterator first, const_iterator last) {
+    const auto from = first - cbegin();
+    const auto to = last - cbegin();
+    auto& items = Own();
+    return items.data() + (items.erase(items.begin() + from, items.begin() + to) - items.begin());
+}
+
+bool operator==(const JsonArray& a, const JsonArray& b) noexcept {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// ---- Objects ---------------------------------------------------------------------
+
+JsonObject::JsonObject(std::initializer_list<value_type> members) {
+    for (const value_type& member : members) try_emplace(member.first, member.second);
+}
+
+JsonObject::JsonObject(const JsonObject& other) : items_(other.begin(), other.end()) {}
+
+JsonObject::JsonObject(JsonObject&& other) noexcept {
+    if (other.view_ == nullptr) {
+        items_ = std::move(other.items_);
+    } else {
+        items_.assign(other.begin(), other.end());  // a parsed object stays as it is
+    }
+}
+
+JsonObject& JsonObject::operator=(const JsonObject& other) {
+    if (this != &other) {
+        JsonObject copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+JsonObject& JsonObject::operator=(JsonObject&& other) noexcept {
+    if (this != &other) {
+        JsonObject taken(std::move(other));
+        items_ = std::move(taken.items_);
+        view_ = nullptr;
+        viewSize_ = 0;
+        arena_ = nullptr;
+    }
+    return *this;
+}
+
+std::vector<JsonObject::value_type>& JsonObject::Own() {
+    if (view_ != nullptr) {
+        std::vector<value_type> copy(view_, view_ + viewSize_);
+        items_ = std::move(copy);
+        view_ = nullptr;
+        viewSize_ = 0;
+        arena_ = nullptr;
+    }
+    return items_;
+}
+
+std::size_t JsonObject::LowerBound(std::string_view key) const noexcept {
+    const value_type* members = data();
+    std::size_t first = 0;
+    std::size_t count = size();
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        if (std::string_view(members[first + half].first) < key) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
+}
+
+JsonObject::const_iterator JsonObject::find(std::string_view key) const noexcept {
+    const std::size_t index = LowerBound(key);
+    if (index < size() && data()[index].first == key) return data() + index;
+    return end();
+}
+
+JsonObject::iterator JsonObject::find(std::string_view key) {
+    auto& items = Own();
+    const std::size_t index = LowerBound(key);
+    if (index < items.size() && items[index].first == key) return items.data() + index;
+    return items.data() + items.size();
+}
+
+Json& JsonObject::operator[](std::string_view key) {
+    auto& items = Own();
+    const std::size_t index = LowerBound(key);
+    if (index < items.size() && items[index].first == key) return items[index].second;
+    return items.emplace(items.begin() + static_cast<std::ptrdiff_t>(index), std::string(key), Json())->second;
+}
+
+std::pair<JsonObject::iterator, bool> JsonObject::insert(value_type member) {
+    return try_emplace(std::move(member.first), std::move(member.second));
+}
+
+std::pair<JsonObject::iterator, bool> JsonObject::emplace(std::string key, Json value) {
+    return try_emplace(std::move(key), std::move(value));
+}
+
+std::pair<JsonObject::iterator, bool> JsonObject::try_emplace(std::string key, Json value) {
+    auto& items = Own();
+    // Members built in key order append without a search.
+    if (items.empty() || items.back().first < key) {
+        items.emplace_back(std::move(key), std::move(value));
+        return {&items.back(), true};
+    }
+    const std::size_t index = LowerBound(key);
+    if (items[index].first == key) return {items.data() + index, false};
+    const auto it = items.emplace(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(key), std::move(value));
+    return {&*it, true};
+}
+
+std::pair<JsonObject::iterator, bool> JsonObject::insert_or_assign(std::string key, Json value) {
+    auto& items = Own();
+    if (items.empty() || items.back().first < key) {
+        items.emplace_back(std::move(key), std::move(value));
+        return {&items.back(), true};
+    }
+    const std::size_t index = LowerBound(key);
+    if (items[index].first == key) {
+        items[index].second = std::move(value);
+        return {items.data() + index, false};
+    }
+    const auto it = items.emplace(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(key), std::move(value));
+    return {&*it, true};
+}
+
+JsonObject::size_type JsonObject::erase(std::string_view key) {
+    auto& items = Own();
+    const std::size_t index = LowerBound(key);
+    if (index >= items.size() || items[index].first != key) return 0;
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+    return 1;
+}
+
+JsonObject::iterator JsonObject::erase(const_iterator pos) {
+    const auto index = pos - cbegin();
+    auto& items = Own();
+    return items.data() + (items.erase(items.begin() + index) - items.begin());
+}
+
+void JsonObject::clear() noexcept {
+    items_.clear();
+    view_ = nullptr;
+    viewSize_ = 0;
+    arena_ = nullptr;
+}
+
+bool operator==(const JsonObject& a, const JsonObject& b) noexcept {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 // ---- Writing -------------------------------------------------------------------

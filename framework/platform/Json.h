@@ -11,22 +11,39 @@
 // A value owns its content (copy is deep). No synchronisation: a value may be
 // handed between threads, and read by many at once while nobody changes it.
 // The shared null/empty values are immutable and safe from any thread.
+//
+// A parsed document keeps its whole tree in one block of storage that the
+// document and the values taken from it share, so a parse costs few heap
+// allocations and freeing it fewer still. Sharing never shows: the tree is
+// never changed in place (the first Set or Push on a parsed container gives it
+// storage of its own), a copy of a member or element is deep as for any value,
+// and a whole document copied or moved shares the block, which lives until the
+// last value using it is gone. The tree is read through const references
+// only; writing into it through a cast is not supported.
 
 #include <cstddef>
 #include <cstdint>
 #include <concepts>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
-#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace zk::platform {
 
 class Json;
+class JsonArray;
+class JsonObject;
+
+namespace detail {
+struct JsonArena;
+}
 
 // Outcome of Json::ReadFileWithBackup.
 enum class JsonFileStatus : int {
@@ -48,9 +65,11 @@ public:
     // The eight kinds, in this order.
     enum class Kind : std::uint8_t { Null, Bool, Int, Uint, Double, String, Array, Object };
 
-    using ArrayType = std::vector<Json>;
-    // Keys unique, in ascending byte order (a prefix sorts first).
-    using ObjectType = std::map<std::string, Json, std::less<>>;
+    // Elements in order; the interface of a std::vector.
+    using ArrayType = JsonArray;
+    // Keys unique, in ascending byte order (a prefix sorts first); the
+    // interface of a std::map keyed by std::string.
+    using ObjectType = JsonObject;
 
     // Polled during long work; true stops it.
     using CancelTest = std::function<bool()>;
@@ -215,14 +234,13 @@ public:
     static const Json& Null() noexcept;
 
 private:
-    const Json& At(std::size_t index) const noexcept;
-    void Destroy() noexcept;
-    void CopyFrom(const Json& other);
-
-    friend class JsonBuilder;  // the parser fills values in place
-
-    Kind kind_;
-    union {
+    // Where the content of a string, array or object kind lives.
+    enum class Store : std::uint8_t {
+        Owned,     // its own heap storage, freed with the value
+        InArena,   // inside a parsed document's storage, which others keep alive
+        Shared,    // a parsed document's storage, kept alive by this value too
+    };
+    union Bits {
         bool b;
         std::int64_t i;
         std::uint64_t u;
@@ -230,7 +248,181 @@ private:
         std::string* s;
         ArrayType* a;
         ObjectType* o;
-    } u_;
+    };
+
+    Json(Kind kind, Store store, Bits bits) noexcept : kind_(kind), store_(store), u_(bits) {}
+    const Json& At(std::size_t index) const noexcept;
+    void Destroy() noexcept;
+    void CopyFrom(const Json& other);
+    void TakeFrom(Json& other) noexcept;
+    // A value of its own for a member of a parsed container: containers share
+    // the document's storage, strings are copied.
+    static Json ShareMember(const Json& member);
+    void OwnContainer();
+
+    friend class JsonBuilder;  // the parser fills values in place
+    friend class JsonArray;
+    friend class JsonObject;
+
+    Kind kind_;
+    Store store_ = Store::Owned;
+    Bits u_;
+};
+
+// The array kind's elements: a std::vector<Json> in all that callers use. An
+// array inside a parsed document is a read-only view of that document's
+// storage; copying it (or moving it, which copies) gives an array of its own.
+class JsonArray {
+public:
+    using value_type = Json;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = Json&;
+    using const_reference = const Json&;
+    using pointer = Json*;
+    using const_pointer = const Json*;
+    using iterator = Json*;
+    using const_iterator = const Json*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    JsonArray() noexcept = default;
+    JsonArray(std::initializer_list<Json> elements) : items_(elements) {}
+    explicit JsonArray(size_type count) : items_(count) {}
+    template <std::input_iterator It>
+    JsonArray(It first, It last) : items_(first, last) {}
+    JsonArray(const JsonArray& other);
+    JsonArray(JsonArray&& other) noexcept;
+    JsonArray& operator=(const JsonArray& other);
+    JsonArray& operator=(JsonArray&& other) noexcept;
+    ~JsonArray() = default;
+
+    size_type size() const noexcept { return view_ ? viewSize_ : items_.size(); }
+    bool empty() const noexcept { return size() == 0; }
+    size_type capacity() const noexcept { return view_ ? viewSize_ : items_.capacity(); }
+    const Json* data() const noexcept { return view_ ? view_ : items_.data(); }
+    Json* data() { return Own().data(); }
+
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept { return data() + size(); }
+    const_iterator cbegin() const noexcept { return begin(); }
+    const_iterator cend() const noexcept { return end(); }
+    iterator begin() { return data(); }
+    iterator end() { return data() + size(); }
+    const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+
+    // Unchecked, as std::vector's.
+    const Json& operator[](size_type index) const noexcept { return data()[index]; }
+    Json& operator[](size_type index) { return data()[index]; }
+    const Json& front() const noexcept { return data()[0]; }
+    const Json& back() const noexcept { return data()[size() - 1]; }
+    Json& front() { return data()[0]; }
+    Json& back() { return data()[size() - 1]; }
+
+    void reserve(size_type count) { Own().reserve(count); }
+    void resize(size_type count) { Own().resize(count); }
+    void clear() noexcept;
+    void push_back(const Json& value) { Own().push_back(value); }
+    void push_back(Json&& value) { Own().push_back(std::move(value)); }
+    template <class... Args>
+    Json& emplace_back(Args&&... args) {
+        return Own().emplace_back(std::forward<Args>(args)...);
+    }
+    void pop_back() { Own().pop_back(); }
+    iterator insert(const_iterator pos, Json value);
+    iterator erase(const_iterator pos);
+    iterator erase(const_iterator first, const_iterator last);
+
+    friend bool operator==(const JsonArray& a, const JsonArray& b) noexcept;
+
+private:
+    std::vector<Json>& Own();
+
+    friend class Json;
+    friend class JsonBuilder;
+
+    std::vector<Json> items_;
+    // A view of a parsed document's elements (null for an array of its own).
+    const Json* view_ = nullptr;
+    size_type viewSize_ = 0;
+    detail::JsonArena* arena_ = nullptr;
+};
+
+// The object kind's members: a std::map<std::string, Json> in all that callers
+// use (lookups also take a std::string_view), stored as one sorted sequence.
+// Members come in ascending byte order of their keys; changing a key through
+// an iterator is not allowed. An object inside a parsed document is a
+// read-only view of that document's storage; copying it gives one of its own.
+// Inserting or erasing moves later members, so it invalidates iterators and
+// references to them.
+class JsonObject {
+public:
+    using key_type = std::string;
+    using mapped_type = Json;
+    using value_type = std::pair<std::string, Json>;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = value_type&;
+    using const_reference = const value_type&;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+
+    JsonObject() noexcept = default;
+    // Later duplicates of a key are dropped, as std::map's constructor does.
+    JsonObject(std::initializer_list<value_type> members);
+    JsonObject(const JsonObject& other);
+    JsonObject(JsonObject&& other) noexcept;
+    JsonObject& operator=(const JsonObject& other);
+    JsonObject& operator=(JsonObject&& other) noexcept;
+    ~JsonObject() = default;
+
+    size_type size() const noexcept { return view_ ? viewSize_ : items_.size(); }
+    bool empty() const noexcept { return size() == 0; }
+
+    const value_type* data() const noexcept { return view_ ? view_ : items_.data(); }
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept { return data() + size(); }
+    const_iterator cbegin() const noexcept { return begin(); }
+    const_iterator cend() const noexcept { return end(); }
+    iterator begin() { return Own().data(); }
+    iterator end() { return Own().data() + items_.size(); }
+
+    // The member with exactly this key, or end().
+    const_iterator find(std::string_view key) const noexcept;
+    iterator find(std::string_view key);
+    size_type count(std::string_view key) const noexcept { return find(key) != end() ? 1 : 0; }
+    bool contains(std::string_view key) const noexcept { return find(key) != end(); }
+    // The member's value, inserted as null when missing.
+    Json& operator[](std::string_view key);
+
+    // Each returns the member and whether it was inserted.
+    std::pair<iterator, bool> insert(value_type member);
+    std::pair<iterator, bool> emplace(std::string key, Json value);
+    std::pair<iterator, bool> try_emplace(std::string key, Json value = Json());
+    std::pair<iterator, bool> insert_or_assign(std::string key, Json value);
+
+    size_type erase(std::string_view key);
+    iterator erase(const_iterator pos);
+    void clear() noexcept;
+    void reserve(size_type count) { Own().reserve(count); }
+
+    friend bool operator==(const JsonObject& a, const JsonObject& b) noexcept;
+
+private:
+    std::vector<value_type>& Own();
+    // First member whose key is not below `key`.
+    std::size_t LowerBound(std::string_view key) const noexcept;
+
+    friend class Json;
+    friend class JsonBuilder;
+
+    std::vector<value_type> items_;
+    const value_type* view_ = nullptr;
+    size_type viewSize_ = 0;
+    detail::JsonArena* arena_ = nullptr;
 };
 
 }  // namespace zk::platform

@@ -1,4 +1,12 @@
-// Json::Parse: one pass over the text, values built in place.
+// Json::Parse: one pass over the text into a tree kept in one arena.
+//
+// Values are read onto two scratch stacks (elements of the open arrays, members
+// of the open objects); when a container closes, its items are copied once into
+// the arena, exactly sized, and popped. A string without escapes is copied
+// straight from the text; keys stay views of the text until their object
+// closes. Objects come out sorted by key: text written by this program is
+// already in order, which one comparison per key confirms, and other text is
+// sorted when its object closes (a repeated key keeping its last value).
 //
 // Failures travel back up the recursion as a false result; the first failure's
 // message and byte position are kept. The caller's value changes only after the
@@ -7,12 +15,22 @@
 #include "framework/platform/Json.h"
 
 #include "framework/core/Unicode.h"
+#include "framework/platform/detail/JsonArena.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_set>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zk::platform {
 
@@ -20,6 +38,23 @@ namespace {
 constexpr int kMaxDepth = 100;
 constexpr std::size_t kPollStride = 4096;
 constexpr std::uint32_t kReplacement = 0xFFFD;
+// The most bytes std::string keeps inside itself; longer text lives on the heap.
+const std::size_t kInlineString = std::string().capacity();
+
+// Bytes that end a run of plain string text: the quote, the backslash and the
+// control characters (refused raw).
+constexpr std::array<bool, 256> MakeStringStops() {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = true;
+    table['"'] = true;
+    table['\\'] = true;
+    return table;
+}
+constexpr auto kStringStop = MakeStringStops();
+
+bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
 }  // namespace
 
 // Friend of Json: fills the containers of a value directly.
@@ -30,6 +65,13 @@ public:
         : p_(text.data()), n_(text.size()), cancelled_(cancelled), admission_(admission),
           rejectDuplicates_(rejectDuplicateKeys) {}
 
+    JsonBuilder(const JsonBuilder&) = delete;
+    JsonBuilder& operator=(const JsonBuilder&) = delete;
+
+    ~JsonBuilder() {
+        if (arena_ != nullptr) arena_->Release();
+    }
+
     bool Run(Json& result) {
         if (cancelled_) {
             checkpoint_ = kPollStride;
@@ -38,9 +80,11 @@ public:
             checkpoint_ = static_cast<std::size_t>(-1);
         }
         if (!SkipWhitespace()) return false;
-        if (!ParseValue(result, 0)) return false;
+        Node root;
+        if (!ParseValue(root, 0)) return false;
         if (!SkipWhitespace()) return false;
         if (pos_ < n_) return Fail("trailing content");
+        Adopt(root, result);
         return true;
     }
 
@@ -51,6 +95,64 @@ public:
     }
 
 private:
+    using Kind = Json::Kind;
+    using Store = Json::Store;
+    using Bits = Json::Bits;
+
+    // A value read but not yet placed in its container.
+    struct Node {
+        Kind kind = Kind::Null;
+        Bits bits{};
+    };
+    // A member read but not yet placed in its object; the key is a view of the
+    // text or of unescaped bytes in the arena.
+    struct PendingMember {
+        const char* key;
+        std::size_t keySize;
+        Node value;
+        std::string_view Key() const { return {key, keySize}; }
+    };
+
+    static Node MakeNode(Kind kind) {
+        Node node;
+        node.kind = kind;
+        node.bits.u = 0;
+        return node;
+    }
+
+    // The result takes the arena when it holds a parsed container; a string
+    // or a scalar needs none.
+    void Adopt(const Node& root, Json& result) {
+        switch (root.kind) {
+            case Kind::String: result = Json(std::string(*root.bits.s)); return;
+            case Kind::Array:
+                if (root.bits.a->arena_ == nullptr) {
+                    result = Json::MakeArray();
+                    return;
+                }
+                break;
+            case Kind::Object:
+                if (root.bits.o->arena_ == nullptr) {
+                    result = Json::MakeObject();
+                    return;
+                }
+                break;
+            default: result = Json(root.kind, Store::Owned, root.bits); return;
+        }
+        result = Json(root.kind, Store::Shared, root.bits);
+        arena_ = nullptr;  // its reference now belongs to the result
+    }
+
+    detail::JsonArena& Arena() {
+        if (arena_ == nullptr) {
+            // About the size of the tree for text written by this program; the
+            // arena grows in larger blocks when it is not.
+            const std::size_t guess = n_ < (std::size_t{16} << 20) ? n_ * 2 : n_;
+            arena_ = new detail::JsonArena(guess < 256 ? 256 : guess);
+        }
+        return *arena_;
+    }
+
     bool Fail(const char* message) {
         if (!failed_) {
             failed_ = true;
@@ -69,81 +171,134 @@ private:
         return true;
     }
 
+    // How far a scan may look before the next poll.
+    std::size_t Limit() const { return checkpoint_ < n_ ? checkpoint_ : n_; }
+
     bool Admit(std::size_t bytes) {
         if (admission_ && !admission_(bytes)) return Fail("storage admission refused");
         return true;
     }
 
-    bool SkipWhitespace() {
-        while (pos_ < n_) {
-            const char c = p_[pos_];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-            ++pos_;
-            if (!Poll()) return false;
+    // ---- Scanning ----------------------------------------------------------
+
+    // The first byte at or after `i` (below `limit`) that is not layout.
+    std::size_t SkipSpaces(std::size_t i, std::size_t limit) const {
+        while (i < limit) {
+            if (!IsSpace(p_[i])) return i;
+            ++i;
+#if defined(__SSE2__)
+            // Indented text has runs of spaces: look at 16 bytes at a time.
+            while (i + 16 <= limit) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + i));
+                const __m128i space = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+                const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
+                if (other != 0) return i + static_cast<std::size_t>(__builtin_ctz(other));
+                i += 16;
+            }
+#endif
         }
-        return true;
+        return i;
     }
 
-    bool ParseValue(Json& out, int depth) {
+    // The first quote, backslash or control byte at or after `i` (below `limit`).
+    std::size_t FindStringStop(std::size_t i, std::size_t limit) const {
+#if defined(__SSE2__)
+        while (i + 16 <= limit) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + i));
+            // A byte is at most 0x1F when the unsigned minimum with 0x1F is itself.
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+            const __m128i stop = _mm_or_si128(
+                control,
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+            if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+            i += 16;
+        }
+#endif
+        while (i < limit && !kStringStop[static_cast<unsigned char>(p_[i])]) ++i;
+        return i;
+    }
+
+    bool SkipWhitespace() {
+        for (;;) {
+            const std::size_t limit = Limit();
+            pos_ = SkipSpaces(pos_, limit);
+            if (pos_ < limit || pos_ >= n_) return true;
+            if (!Poll()) return false;  // at the checkpoint inside layout
+        }
+    }
+
+    bool SkipDigits() {
+        for (;;) {
+            const std::size_t limit = Limit();
+            while (pos_ < limit && IsDigit(p_[pos_])) ++pos_;
+            if (pos_ < limit || pos_ >= n_) return true;
+            if (!Poll()) return false;
+        }
+    }
+
+    // ---- Values -------------------------------------------------------------
+
+    bool ParseValue(Node& out, int depth) {
         if (!Poll()) return false;
         if (depth > kMaxDepth) return Fail("nesting too deep");
         if (pos_ >= n_) return Fail("unexpected end of input");
         switch (p_[pos_]) {
-            case '"': {
-                std::string text;
-                if (!ParseString(text)) return false;
-                out = Json(std::move(text));
-                return true;
-            }
+            case '"': return ParseStringValue(out);
             case '[': return ParseArray(out, depth);
             case '{': return ParseObject(out, depth);
-            case 't': return ParseLiteral("true", "expected true", out, Json(true));
-            case 'f': return ParseLiteral("false", "expected false", out, Json(false));
-            case 'n': return ParseLiteral("null", "expected null", out, Json());
+            case 't': return ParseLiteral("true", "expected true", out, Kind::Bool, true);
+            case 'f': return ParseLiteral("false", "expected false", out, Kind::Bool, false);
+            case 'n': return ParseLiteral("null", "expected null", out, Kind::Null, false);
             default: return ParseNumber(out);
         }
     }
 
-    bool ParseLiteral(const char* word, const char* message, Json& out, Json value) {
+    bool ParseLiteral(const char* word, const char* message, Node& out, Kind kind, bool value) {
         const std::size_t len = std::strlen(word);
         if (n_ - pos_ < len || std::memcmp(p_ + pos_, word, len) != 0) return Fail(message);
         pos_ += len;
-        out = std::move(value);
+        out = MakeNode(kind);
+        if (kind == Kind::Bool) out.bits.b = value;
         return true;
     }
 
-    bool ParseArray(Json& out, int depth) {
+    bool ParseArray(Node& out, int depth) {
         ++pos_;  // '['
-        Json result = Json::MakeArray();
-        Json::ArrayType& elements = *result.u_.a;
         if (!SkipWhitespace()) return false;
         if (pos_ < n_ && p_[pos_] == ']') {
             ++pos_;
-            out = std::move(result);
+            out = MakeNode(Kind::Array);
+            out.bits.a = const_cast<JsonArray*>(&detail::EmptyJsonArray());
             return true;
         }
+        const std::size_t base = elements_.size();
+        std::size_t capacity = 0;  // what a growing vector would hold, for admission
         for (;;) {
             if (!SkipWhitespace()) return false;
             if (admission_) {
-                if (elements.size() == elements.capacity()) {
-                    const std::size_t size = elements.size();
+                const std::size_t size = elements_.size() - base;
+                if (size == capacity) {
                     const std::size_t grown = size + size / 2;
-                    const std::size_t capacity = grown > size + 1 ? grown : size + 1;
-                    if (capacity > elements.max_size() || capacity > static_cast<std::size_t>(-1) / 64)
+                    const std::size_t wanted = grown > size + 1 ? grown : size + 1;
+                    if (wanted > std::vector<Json>().max_size() || wanted > static_cast<std::size_t>(-1) / 64)
                         return Fail("storage request too large");
-                    if (!Admit(capacity * 64)) return false;
-                    elements.reserve(capacity);
+                    if (!Admit(wanted * 64)) return false;
+                    capacity = wanted;
                 }
                 if (!Admit(32)) return false;
             }
-            elements.emplace_back();
-            if (!ParseValue(elements.back(), depth + 1)) return false;
+            Node element;
+            if (!ParseValue(element, depth + 1)) return false;
+            elements_.push_back(element);
             if (!SkipWhitespace()) return false;
             if (pos_ >= n_) return Fail("unterminated array");
             const char c = p_[pos_];
             if (c == ']') {
                 ++pos_;
-                out = std::move(result);
+                out = CloseArray(base);
                 return true;
             }
             if (c != ',') return Fail("expected , or ] in array");
@@ -151,47 +306,64 @@ private:
         }
     }
 
-    bool ParseObject(Json& out, int depth) {
+    Node CloseArray(std::size_t base) {
+        const std::size_t count = elements_.size() - base;
+        char* block = static_cast<char*>(Arena().Allocate(sizeof(JsonArray) + count * sizeof(Json)));
+        auto* array = ::new (block) JsonArray();
+        auto* items = reinterpret_cast<Json*>(block + sizeof(JsonArray));
+        const Node* from = elements_.data() + base;
+        for (std::size_t k = 0; k < count; ++k) ::new (items + k) Json(from[k].kind, Store::InArena, from[k].bits);
+        array->view_ = items;
+        array->viewSize_ = count;
+        array->arena_ = arena_;
+        elements_.resize(base);
+        Node node = MakeNode(Kind::Array);
+        node.bits.a = array;
+        return node;
+    }
+
+    bool ParseObject(Node& out, int depth) {
         ++pos_;  // '{'
         if (!Admit(64)) return false;
-        Json result = Json::MakeObject();
-        Json::ObjectType& members = *result.u_.o;
         if (!SkipWhitespace()) return false;
         if (pos_ < n_ && p_[pos_] == '}') {
             ++pos_;
-            out = std::move(result);
+            out = MakeNode(Kind::Object);
+            out.bits.o = const_cast<JsonObject*>(&detail::EmptyJsonObject());
             return true;
         }
-        std::string key;
+        const std::size_t base = members_.size();
+        bool sorted = true;
+        // Refusing repeated keys in an object that is out of order needs the
+        // keys seen so far; built only then.
+        std::unique_ptr<std::unordered_set<std::string_view>> seen;
         for (;;) {
             if (!SkipWhitespace()) return false;
             if (pos_ >= n_ || p_[pos_] != '"') return Fail("expected a quoted key");
-            key.clear();
-            if (!ParseString(key)) return false;
-            // Documents written by this program list keys in order, so the
-            // common case appends at the end without a search.
-            Json::ObjectType::iterator slot;
-            if (members.empty() || members.rbegin()->first < key) {
-                slot = members.emplace_hint(members.end(), std::move(key), Json());
-            } else {
-                auto [it, inserted] = members.try_emplace(std::move(key));
-                if (!inserted && rejectDuplicates_) return Fail("duplicate object key");
-                slot = it;
+            std::string_view key;
+            if (!ParseKey(key)) return false;
+            if (members_.size() > base && !(members_.back().Key() < key)) sorted = false;
+            if (rejectDuplicates_ && !sorted) {
+                if (!seen) {
+                    seen = std::make_unique<std::unordered_set<std::string_view>>();
+                    for (std::size_t k = base; k < members_.size(); ++k) seen->insert(members_[k].Key());
+                }
+                if (!seen->insert(key).second) return Fail("duplicate object key");
             }
-            key = std::string();
             if (!SkipWhitespace()) return false;
             if (pos_ >= n_ || p_[pos_] != ':') return Fail("expected : after key");
             ++pos_;
             if (!SkipWhitespace()) return false;
-            // A repeated key keeps its last value: the new value replaces the old.
-            if (!ParseValue(slot->second, depth + 1)) return false;
+            Node value;
+            if (!ParseValue(value, depth + 1)) return false;
+            members_.push_back(PendingMember{key.data(), key.size(), value});
             if (!Admit(120)) return false;
             if (!SkipWhitespace()) return false;
             if (pos_ >= n_) return Fail("unterminated object");
             const char c = p_[pos_];
             if (c == '}') {
                 ++pos_;
-                out = std::move(result);
+                out = CloseObject(base, sorted);
                 return true;
             }
             if (c != ',') return Fail("expected , or } in object");
@@ -199,7 +371,49 @@ private:
         }
     }
 
-    // Appends bytes to a string under storage admission.
+    Node CloseObject(std::size_t base, bool sorted) {
+        if (!sorted) {
+            // In key order; of a repeated key the last value stays.
+            const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
+            std::stable_sort(first, members_.end(),
+                             [](const PendingMember& a, const PendingMember& b) { return a.Key() < b.Key(); });
+            auto kept = first;
+            for (auto it = first; it != members_.end(); ++it) {
+                if (it + 1 != members_.end() && (it + 1)->Key() == it->Key()) continue;
+                *kept++ = *it;
+            }
+            members_.erase(kept, members_.end());
+        }
+        using Member = JsonObject::value_type;
+        const std::size_t count = members_.size() - base;
+        detail::JsonArena& arena = Arena();
+        char* block = static_cast<char*>(arena.Allocate(sizeof(JsonObject) + count * sizeof(Member)));
+        auto* object = ::new (block) JsonObject();
+        auto* items = reinterpret_cast<Member*>(block + sizeof(JsonObject));
+        const PendingMember* from = members_.data() + base;
+        for (std::size_t k = 0; k < count; ++k) {
+            // Placed first, then filled: a key too long to sit in the string
+            // itself is handed to the arena before its bytes are allocated.
+            Member* member = ::new (items + k) Member();
+            member->second.kind_ = from[k].value.kind;
+            member->second.store_ = Store::InArena;
+            member->second.u_ = from[k].value.bits;
+            if (from[k].keySize > kInlineString) arena.KeepString(&member->first);
+            member->first.assign(from[k].key, from[k].keySize);
+        }
+        object->view_ = items;
+        object->viewSize_ = count;
+        object->arena_ = arena_;
+        members_.resize(base);
+        Node node = MakeNode(Kind::Object);
+        node.bits.o = object;
+        return node;
+    }
+
+    // ---- Strings ------------------------------------------------------------
+
+    // Appends bytes to a string; under storage admission each growth of the
+    // string is asked for first.
     bool Append(std::string& text, const char* data, std::size_t count) {
         if (admission_) {
             const std::size_t size = text.size();
@@ -228,8 +442,6 @@ private:
         return Append(text, bytes, scratch.size());
     }
 
-    static bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
-
     static int HexValue(char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -250,88 +462,135 @@ private:
         return true;
     }
 
-    bool ParseString(std::string& text) {
+    // Reads the string at pos_ (its opening quote). Text without escapes is
+    // answered as a view of the input in *plain; otherwise *copied is set and
+    // the unescaped bytes are in `text`. Under storage admission every run goes
+    // through Append, so each growth is asked for.
+    bool ScanString(std::string& text, std::string_view* plain, bool* copied) {
         ++pos_;  // opening quote
+        const std::size_t start = pos_;
+        bool copying = admission_ != nullptr;
         for (;;) {
-            // Copy a run up to the next quote, backslash or control character,
+            // A run up to the next quote, backslash or control character,
             // looking at most up to the next cancellation checkpoint.
-            const std::size_t limit = checkpoint_ < n_ ? checkpoint_ : n_;
-            std::size_t end = pos_;
-            while (end < limit && p_[end] != '"' && p_[end] != '\\' && !IsControl(p_[end])) ++end;
-            if (end > pos_) {
+            const std::size_t limit = Limit();
+            const std::size_t end = FindStringStop(pos_, limit);
+            if (copying && end > pos_) {
                 if (!Append(text, p_ + pos_, end - pos_)) return false;
-                pos_ = end;
             }
+            pos_ = end;
             if (pos_ >= n_) return Fail("unterminated string");
             if (pos_ >= limit) {
                 if (!Poll()) return false;
                 continue;
             }
             if (p_[pos_] == '"') {
+                *copied = copying;
+                if (!copying) *plain = std::string_view(p_ + start, pos_ - start);
                 ++pos_;
                 return true;
             }
             // JSON text carries U+0000..U+001F inside strings only as escapes.
             if (IsControl(p_[pos_])) return Fail("control character in string");
-            // Backslash.
-            if (pos_ + 1 >= n_) return Fail("unterminated escape");
-            const char e = p_[pos_ + 1];
-            pos_ += 2;
-            char single = 0;
-            switch (e) {
-                case '"': single = '"'; break;
-                case '/': single = '/'; break;
-                case '\\': single = '\\'; break;
-                case 'b': single = '\b'; break;
-                case 'f': single = '\f'; break;
-                case 'n': single = '\n'; break;
-                case 'r': single = '\r'; break;
-                case 't': single = '\t'; break;
-                case 'u': {
-                    std::uint32_t unit = 0;
-                    if (!ReadHex4(unit)) return false;
-                    std::uint32_t cp = unit;
-                    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                        cp = kReplacement;  // a low surrogate on its own
-                    } else if (unit >= 0xD800 && unit <= 0xDBFF) {
-                        cp = kReplacement;  // unless a low surrogate follows
-                        if (n_ - pos_ >= 2 && p_[pos_] == '\\' && p_[pos_ + 1] == 'u') {
-                            const std::size_t next = pos_;
-                            pos_ += 2;
-                            std::uint32_t low = 0;
-                            if (!ReadHex4(low)) return false;
-                            if (low >= 0xDC00 && low <= 0xDFFF) {
-                                cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                            } else {
-                                // Only the lone high surrogate is lost: the escape
-                                // after it is a character of its own (or the start
-                                // of a pair) and is read again as such.
-                                pos_ = next;
-                            }
-                        }
-                    }
-                    if (!AppendCodePoint(text, cp)) return false;
-                    continue;
-                }
-                default:
-                    pos_ -= 1;  // point at the escape letter
-                    return Fail("unknown escape");
+            if (!copying) {
+                text.assign(p_ + start, pos_ - start);
+                copying = true;
             }
-            if (!Append(text, &single, 1)) return false;
+            if (!ReadEscape(text)) return false;
         }
     }
 
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-    bool SkipDigits() {
-        while (pos_ < n_ && IsDigit(p_[pos_])) {
-            ++pos_;
-            if (!Poll()) return false;
+    // Reads the escape at pos_ (its backslash) onto `text`.
+    bool ReadEscape(std::string& text) {
+        if (pos_ + 1 >= n_) return Fail("unterminated escape");
+        const char e = p_[pos_ + 1];
+        pos_ += 2;
+        char single = 0;
+        switch (e) {
+            case '"': single = '"'; break;
+            case '/': single = '/'; break;
+            case '\\': single = '\\'; break;
+            case 'b': single = '\b'; break;
+            case 'f': single = '\f'; break;
+            case 'n': single = '\n'; break;
+            case 'r': single = '\r'; break;
+            case 't': single = '\t'; break;
+            case 'u': {
+                std::uint32_t unit = 0;
+                if (!ReadHex4(unit)) return false;
+                std::uint32_t cp = unit;
+                if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    cp = kReplacement;  // a low surrogate on its own
+                } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    cp = kReplacement;  // unless a low surrogate follows
+                    if (n_ - pos_ >= 2 && p_[pos_] == '\\' && p_[pos_ + 1] == 'u') {
+                        const std::size_t next = pos_;
+                        pos_ += 2;
+                        std::uint32_t low = 0;
+                        if (!ReadHex4(low)) return false;
+                        if (low >= 0xDC00 && low <= 0xDFFF) {
+                            cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                        } else {
+                            // Only the lone high surrogate is lost: the escape
+                            // after it is a character of its own (or the start
+                            // of a pair) and is read again as such.
+                            pos_ = next;
+                        }
+                    }
+                }
+                return AppendCodePoint(text, cp);
+            }
+            default:
+                pos_ -= 1;  // point at the escape letter
+                return Fail("unknown escape");
         }
+        return Append(text, &single, 1);
+    }
+
+    bool ParseStringValue(Node& out) {
+        // Under admission each string starts empty, as its growth is counted.
+        std::string fresh;
+        std::string& text = admission_ ? fresh : scratch_;
+        text.clear();
+        std::string_view plain;
+        bool copied = false;
+        if (!ScanString(text, &plain, &copied)) return false;
+        const std::string_view bytes = copied ? std::string_view(text) : plain;
+        out = MakeNode(Kind::String);
+        if (bytes.empty()) {
+            out.bits.s = const_cast<std::string*>(&detail::EmptyJsonString());
+            return true;
+        }
+        detail::JsonArena& arena = Arena();
+        auto* stored = ::new (arena.Allocate(sizeof(std::string))) std::string();
+        if (bytes.size() > kInlineString) arena.KeepString(stored);
+        stored->assign(bytes.data(), bytes.size());
+        out.bits.s = stored;
         return true;
     }
 
-    bool ParseNumber(Json& out) {
+    // A key as a view that lasts until its object closes: of the text when it
+    // has no escapes, else of a copy in the arena.
+    bool ParseKey(std::string_view& key) {
+        std::string fresh;
+        std::string& text = admission_ ? fresh : scratch_;
+        text.clear();
+        std::string_view plain;
+        bool copied = false;
+        if (!ScanString(text, &plain, &copied)) return false;
+        if (!copied) {
+            key = plain;
+            return true;
+        }
+        char* copy = static_cast<char*>(Arena().Allocate(text.size() + 1));
+        std::memcpy(copy, text.data(), text.size());
+        key = std::string_view(copy, text.size());
+        return true;
+    }
+
+    // ---- Numbers ------------------------------------------------------------
+
+    bool ParseNumber(Node& out) {
         const std::size_t start = pos_;
         bool negative = false;
         if (p_[pos_] == '-') {
@@ -363,24 +622,34 @@ private:
         }
         if (!isDouble) {
             // Up to 19 digits always fit; 20 digits may; more never do.
+            const std::size_t digits = intEnd - intStart;
             std::uint64_t magnitude = 0;
-            bool fits = intEnd - intStart <= 20;
-            for (std::size_t k = intStart; fits && k < intEnd; ++k) {
-                const auto digit = static_cast<std::uint64_t>(p_[k] - '0');
-                if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) fits = false;
-                else magnitude = magnitude * 10 + digit;
+            bool fits = digits <= 20;
+            if (digits <= 19) {
+                for (std::size_t k = intStart; k < intEnd; ++k)
+                    magnitude = magnitude * 10 + static_cast<std::uint64_t>(p_[k] - '0');
+            } else {
+                for (std::size_t k = intStart; fits && k < intEnd; ++k) {
+                    const auto digit = static_cast<std::uint64_t>(p_[k] - '0');
+                    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) fits = false;
+                    else magnitude = magnitude * 10 + digit;
+                }
             }
             if (fits) {
                 if (!negative) {
-                    if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                        out = Json(static_cast<std::int64_t>(magnitude));
-                    else
-                        out = Json(magnitude);
+                    if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                        out = MakeNode(Kind::Int);
+                        out.bits.i = static_cast<std::int64_t>(magnitude);
+                    } else {
+                        out = MakeNode(Kind::Uint);
+                        out.bits.u = magnitude;
+                    }
                     return true;
                 }
                 if (magnitude <= (std::uint64_t{1} << 63)) {
                     // Two's complement of the magnitude; -0 gives 0.
-                    out = Json(static_cast<std::int64_t>(0 - magnitude));
+                    out = MakeNode(Kind::Int);
+                    out.bits.i = static_cast<std::int64_t>(0 - magnitude);
                     return true;
                 }
             }
@@ -402,7 +671,8 @@ private:
             pos_ = start;
             return Fail("invalid number");
         }
-        out = Json(value);
+        out = MakeNode(Kind::Double);
+        out.bits.d = value;
         return true;
     }
 
@@ -416,6 +686,10 @@ private:
     bool failed_ = false;
     const char* message_ = "invalid JSON";
     std::size_t failPos_ = 0;
+    detail::JsonArena* arena_ = nullptr;  // owned by the builder until the result takes it
+    std::vector<Node> elements_;           // elements of the open arrays, innermost last
+    std::vector<PendingMember> members_;   // members of the open objects, innermost last
+    std::string scratch_;                  // unescaped bytes of the string being read
 };
 
 bool Json::Parse(std::string_view text, Json* out, std::string* error, const CancelTest& cancelled,
