@@ -220,8 +220,8 @@ void Json::OwnContainer() {
         auto* own = new ObjectType();
         try {
             const ObjectType& parsed = *u_.o;
-            own->items_.reserve(parsed.size());
-            for (const auto& [key, value] : parsed) own->items_.emplace_back(key, ShareMember(value));
+            own->reserve(parsed.size());
+            for (const auto& [key, value] : parsed) own->InsertAt(own->size_, key, ShareMember(value));
         } catch (...) {
             delete own;
             throw;
@@ -453,17 +453,32 @@ bool operator==(const JsonArray& a, const JsonArray& b) noexcept {
 
 // ---- Objects ---------------------------------------------------------------------
 
-JsonObject::JsonObject(std::initializer_list<value_type> members) {
-    for (const value_type& member : members) try_emplace(member.first, member.second);
+JsonObject::JsonObject(std::initializer_list<std::pair<std::string, Json>> members) {
+    try {
+        for (const auto& [key, value] : members) try_emplace(key, value);
+    } catch (...) {
+        Release();
+        throw;
+    }
 }
 
-JsonObject::JsonObject(const JsonObject& other) : items_(other.begin(), other.end()) {}
+JsonObject::JsonObject(const JsonObject& other) {
+    try {
+        reserve(other.size_);
+        for (const auto& [key, value] : other) InsertAt(size_, key, value);
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
 
 JsonObject::JsonObject(JsonObject&& other) noexcept {
-    if (other.view_ == nullptr) {
-        items_ = std::move(other.items_);
+    if (other.arena_ == nullptr) {
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
     } else {
-        items_.assign(other.begin(), other.end());  // a parsed object stays as it is
+        *this = JsonObject(std::as_const(other));  // a parsed object stays as it is
     }
 }
 
@@ -478,32 +493,79 @@ JsonObject& JsonObject::operator=(const JsonObject& other) {
 JsonObject& JsonObject::operator=(JsonObject&& other) noexcept {
     if (this != &other) {
         JsonObject taken(std::move(other));
-        items_ = std::move(taken.items_);
-        view_ = nullptr;
-        viewSize_ = 0;
-        arena_ = nullptr;
+        Release();
+        data_ = std::exchange(taken.data_, nullptr);
+        size_ = std::exchange(taken.size_, 0);
+        capacity_ = std::exchange(taken.capacity_, 0);
     }
     return *this;
 }
 
-std::vector<JsonObject::value_type>& JsonObject::Own() {
-    if (view_ != nullptr) {
-        std::vector<value_type> copy(view_, view_ + viewSize_);
-        items_ = std::move(copy);
-        view_ = nullptr;
-        viewSize_ = 0;
-        arena_ = nullptr;
+JsonObject::~JsonObject() { Release(); }
+
+void JsonObject::Release() noexcept {
+    if (arena_ == nullptr) {
+        for (size_type k = 0; k < size_; ++k) {
+            const std::string* key = &data_[k].first;
+            data_[k].~value_type();
+            delete key;
+        }
+        ::operator delete(data_);
     }
-    return items_;
+    data_ = nullptr;
+    size_ = 0;
+    capacity_ = 0;
+    arena_ = nullptr;
 }
 
-std::size_t JsonObject::LowerBound(std::string_view key) const noexcept {
-    const value_type* members = data();
-    std::size_t first = 0;
-    std::size_t count = size();
+void JsonObject::Own() {
+    if (arena_ != nullptr) *this = JsonObject(std::as_const(*this));
+}
+
+void JsonObject::Grow(size_type count) {
+    size_type capacity = capacity_ < 2 ? 4 : capacity_ + capacity_ / 2;
+    if (capacity < count) capacity = count;
+    auto* fresh = static_cast<value_type*>(::operator new(capacity * sizeof(value_type)));
+    for (size_type k = 0; k < size_; ++k) {
+        ::new (fresh + k) value_type(data_[k].first, std::move(data_[k].second));
+        data_[k].~value_type();
+    }
+    ::operator delete(data_);
+    data_ = fresh;
+    capacity_ = capacity;
+}
+
+void JsonObject::reserve(size_type count) {
+    Own();
+    if (count > capacity_) Grow(count);
+}
+
+JsonObject::value_type* JsonObject::InsertAt(size_type index, std::string key, Json value) {
+    // Everything that may fail comes first, so that a failure changes nothing.
+    auto* stored = new std::string(std::move(key));
+    if (size_ == capacity_) {
+        try {
+            Grow(size_ + 1);
+        } catch (...) {
+            delete stored;
+            throw;
+        }
+    }
+    for (size_type k = size_; k > index; --k) {
+        ::new (data_ + k) value_type(data_[k - 1].first, std::move(data_[k - 1].second));
+        data_[k - 1].~value_type();
+    }
+    ::new (data_ + index) value_type(*stored, std::move(value));
+    ++size_;
+    return data_ + index;
+}
+
+JsonObject::size_type JsonObject::LowerBound(std::string_view key) const noexcept {
+    size_type first = 0;
+    size_type count = size_;
     while (count > 0) {
-        const std::size_t half = count / 2;
-        if (std::string_view(members[first + half].first) < key) {
+        const size_type half = count / 2;
+        if (std::string_view(data_[first + half].first) < key) {
             first += half + 1;
             count -= half + 1;
         } else {
@@ -514,26 +576,26 @@ std::size_t JsonObject::LowerBound(std::string_view key) const noexcept {
 }
 
 JsonObject::const_iterator JsonObject::find(std::string_view key) const noexcept {
-    const std::size_t index = LowerBound(key);
-    if (index < size() && data()[index].first == key) return data() + index;
+    const size_type index = LowerBound(key);
+    if (index < size_ && data_[index].first == key) return data_ + index;
     return end();
 }
 
 JsonObject::iterator JsonObject::find(std::string_view key) {
-    auto& items = Own();
-    const std::size_t index = LowerBound(key);
-    if (index < items.size() && items[index].first == key) return items.data() + index;
-    return items.data() + items.size();
+    Own();
+    const size_type index = LowerBound(key);
+    if (index < size_ && data_[index].first == key) return data_ + index;
+    return data_ + size_;
 }
 
 Json& JsonObject::operator[](std::string_view key) {
-    auto& items = Own();
-    const std::size_t index = LowerBound(key);
-    if (index < items.size() && items[index].first == key) return items[index].second;
-    return items.emplace(items.begin() + static_cast<std::ptrdiff_t>(index), std::string(key), Json())->second;
+    Own();
+    const size_type index = LowerBound(key);
+    if (index < size_ && data_[index].first == key) return data_[index].second;
+    return InsertAt(index, std::string(key), Json())->second;
 }
 
-std::pair<JsonObject::iterator, bool> JsonObject::insert(value_type member) {
+std::pair<JsonObject::iterator, bool> JsonObject::insert(std::pair<std::string, Json> member) {
     return try_emplace(std::move(member.first), std::move(member.second));
 }
 
@@ -542,56 +604,55 @@ std::pair<JsonObject::iterator, bool> JsonObject::emplace(std::string key, Json 
 }
 
 std::pair<JsonObject::iterator, bool> JsonObject::try_emplace(std::string key, Json value) {
-    auto& items = Own();
+    Own();
     // Members built in key order append without a search.
-    if (items.empty() || items.back().first < key) {
-        items.emplace_back(std::move(key), std::move(value));
-        return {&items.back(), true};
-    }
-    const std::size_t index = LowerBound(key);
-    if (items[index].first == key) return {items.data() + index, false};
-    const auto it = items.emplace(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(key), std::move(value));
-    return {&*it, true};
+    if (size_ == 0 || data_[size_ - 1].first < key) return {InsertAt(size_, std::move(key), std::move(value)), true};
+    const size_type index = LowerBound(key);
+    if (data_[index].first == key) return {data_ + index, false};
+    return {InsertAt(index, std::move(key), std::move(value)), true};
 }
 
 std::pair<JsonObject::iterator, bool> JsonObject::insert_or_assign(std::string key, Json value) {
-    auto& items = Own();
-    if (items.empty() || items.back().first < key) {
-        items.emplace_back(std::move(key), std::move(value));
-        return {&items.back(), true};
+    Own();
+    if (size_ == 0 || data_[size_ - 1].first < key) return {InsertAt(size_, std::move(key), std::move(value)), true};
+    const size_type index = LowerBound(key);
+    if (data_[index].first == key) {
+        data_[index].second = std::move(value);
+        return {data_ + index, false};
     }
-    const std::size_t index = LowerBound(key);
-    if (items[index].first == key) {
-        items[index].second = std::move(value);
-        return {items.data() + index, false};
-    }
-    const auto it = items.emplace(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(key), std::move(value));
-    return {&*it, true};
+    return {InsertAt(index, std::move(key), std::move(value)), true};
 }
 
 JsonObject::size_type JsonObject::erase(std::string_view key) {
-    auto& items = Own();
-    const std::size_t index = LowerBound(key);
-    if (index >= items.size() || items[index].first != key) return 0;
-    items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+    Own();
+    const size_type index = LowerBound(key);
+    if (index >= size_ || data_[index].first != key) return 0;
+    erase(data_ + index);
     return 1;
 }
 
 JsonObject::iterator JsonObject::erase(const_iterator pos) {
-    const auto index = pos - cbegin();
-    auto& items = Own();
-    return items.data() + (items.erase(items.begin() + index) - items.begin());
+    const auto index = static_cast<size_type>(pos - data_);
+    Own();
+    const std::string* key = &data_[index].first;
+    data_[index].~value_type();
+    delete key;
+    for (size_type k = index; k + 1 < size_; ++k) {
+        ::new (data_ + k) value_type(data_[k + 1].first, std::move(data_[k + 1].second));
+        data_[k + 1].~value_type();
+    }
+    --size_;
+    return data_ + index;
 }
 
-void JsonObject::clear() noexcept {
-    items_.clear();
-    view_ = nullptr;
-    viewSize_ = 0;
-    arena_ = nullptr;
-}
+void JsonObject::clear() noexcept { Release(); }
 
 bool operator==(const JsonObject& a, const JsonObject& b) noexcept {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    if (a.size_ != b.size_) return false;
+    for (JsonObject::size_type k = 0; k < a.size_; ++k) {
+        if (a.data_[k].first != b.data_[k].first || !(a.data_[k].second == b.data_[k].second)) return false;
+    }
+    return true;
 }
 
 // ---- Writing -------------------------------------------------------------------

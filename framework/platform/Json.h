@@ -353,16 +353,16 @@ private:
 
 // The object kind's members: a std::map<std::string, Json> in all that callers
 // use (lookups also take a std::string_view), stored as one sorted sequence.
-// Members come in ascending byte order of their keys; changing a key through
-// an iterator is not allowed. An object inside a parsed document is a
+// A member is a pair of a key, which the object holds (or, in a parsed
+// document, all members with that key share), and a value; keys cannot be
+// changed. Inserting or erasing moves later members, so it invalidates
+// iterators and references to them. An object inside a parsed document is a
 // read-only view of that document's storage; copying it gives one of its own.
-// Inserting or erasing moves later members, so it invalidates iterators and
-// references to them.
 class JsonObject {
 public:
     using key_type = std::string;
     using mapped_type = Json;
-    using value_type = std::pair<std::string, Json>;
+    using value_type = std::pair<const std::string&, Json>;
     using size_type = std::size_t;
     using difference_type = std::ptrdiff_t;
     using reference = value_type&;
@@ -372,23 +372,22 @@ public:
 
     JsonObject() noexcept = default;
     // Later duplicates of a key are dropped, as std::map's constructor does.
-    JsonObject(std::initializer_list<value_type> members);
+    JsonObject(std::initializer_list<std::pair<std::string, Json>> members);
     JsonObject(const JsonObject& other);
     JsonObject(JsonObject&& other) noexcept;
     JsonObject& operator=(const JsonObject& other);
     JsonObject& operator=(JsonObject&& other) noexcept;
-    ~JsonObject() = default;
+    ~JsonObject();
 
-    size_type size() const noexcept { return view_ ? viewSize_ : items_.size(); }
-    bool empty() const noexcept { return size() == 0; }
+    size_type size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
 
-    const value_type* data() const noexcept { return view_ ? view_ : items_.data(); }
-    const_iterator begin() const noexcept { return data(); }
-    const_iterator end() const noexcept { return data() + size(); }
+    const_iterator begin() const noexcept { return data_; }
+    const_iterator end() const noexcept { return data_ + size_; }
     const_iterator cbegin() const noexcept { return begin(); }
     const_iterator cend() const noexcept { return end(); }
-    iterator begin() { return Own().data(); }
-    iterator end() { return Own().data() + items_.size(); }
+    iterator begin() { return Own(), data_; }
+    iterator end() { return Own(), data_ + size_; }
 
     // The member with exactly this key, or end().
     const_iterator find(std::string_view key) const noexcept;
@@ -399,7 +398,7 @@ public:
     Json& operator[](std::string_view key);
 
     // Each returns the member and whether it was inserted.
-    std::pair<iterator, bool> insert(value_type member);
+    std::pair<iterator, bool> insert(std::pair<std::string, Json> member);
     std::pair<iterator, bool> emplace(std::string key, Json value);
     std::pair<iterator, bool> try_emplace(std::string key, Json value = Json());
     std::pair<iterator, bool> insert_or_assign(std::string key, Json value);
@@ -407,21 +406,27 @@ public:
     size_type erase(std::string_view key);
     iterator erase(const_iterator pos);
     void clear() noexcept;
-    void reserve(size_type count) { Own().reserve(count); }
+    void reserve(size_type count);
 
     friend bool operator==(const JsonObject& a, const JsonObject& b) noexcept;
 
 private:
-    std::vector<value_type>& Own();
+    // Turns a view of a parsed object into an object of its own.
+    void Own();
+    void Grow(size_type count);
+    void Release() noexcept;
     // First member whose key is not below `key`.
-    std::size_t LowerBound(std::string_view key) const noexcept;
+    size_type LowerBound(std::string_view key) const noexcept;
+    value_type* InsertAt(size_type index, std::string key, Json value);
 
     friend class Json;
     friend class JsonBuilder;
 
-    std::vector<value_type> items_;
-    const value_type* view_ = nullptr;
-    size_type viewSize_ = 0;
+    value_type* data_ = nullptr;
+    size_type size_ = 0;
+    size_type capacity_ = 0;
+    // Set for a view of a parsed document (whose storage this is); null for an
+    // object of its own.
     detail::JsonArena* arena_ = nullptr;
 };
 

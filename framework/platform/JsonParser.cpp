@@ -80,8 +80,8 @@ public:
             checkpoint_ = static_cast<std::size_t>(-1);
         }
         if (!SkipWhitespace()) return false;
-        Node root;
-        if (!ParseValue(root, 0)) return false;
+        const Node root = ParseValue(0);
+        if (root.kind == kFailed) return false;
         if (!SkipWhitespace()) return false;
         if (pos_ < n_) return Fail("trailing content");
         Adopt(root, result);
@@ -99,18 +99,89 @@ private:
     using Store = Json::Store;
     using Bits = Json::Bits;
 
-    // A value read but not yet placed in its container.
+    // A value read but not yet placed in its container. Returned by value (in
+    // two registers), which spares a store and reload per value.
     struct Node {
-        Kind kind = Kind::Null;
-        Bits bits{};
+        Kind kind;
+        Bits bits;
     };
-    // A member read but not yet placed in its object; the key is a view of the
-    // text or of unescaped bytes in the arena.
+    // The kind of the node a failed read returns.
+    static constexpr Kind kFailed = static_cast<Kind>(0xFF);
+
+    // A member read but not yet placed in its object. `prefix` holds the
+    // key's first eight bytes as a big-endian number (zeros past its end), so
+    // most key comparisons are one integer comparison.
     struct PendingMember {
-        const char* key;
-        std::size_t keySize;
+        const std::string* key;
+        std::uint64_t prefix;
         Node value;
-        std::string_view Key() const { return {key, keySize}; }
+        std::string_view Key() const { return *key; }
+    };
+
+    // The keys of one document, each stored once in its arena: a document
+    // repeats a few keys many times, and every member with a key refers to the
+    // same string. Past a bound, further distinct keys are stored per member,
+    // so a document of unique keys cannot grow the table without end.
+    class KeyTable {
+    public:
+        const std::string* Intern(std::string_view key, std::uint64_t prefix, detail::JsonArena& arena) {
+            if (slots_.empty()) slots_.resize(256);
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t i = Hash(key, prefix) & mask;; i = (i + 1) & mask) {
+                Slot& slot = slots_[i];
+                if (slot.key == nullptr) {
+                    const std::string* stored = Store(key, arena);
+                    if (used_ >= kMaxKeys) return stored;
+                    slot = Slot{prefix, key.size(), stored};
+                    if (++used_ * 2 > slots_.size()) Rehash();
+                    return stored;
+                }
+                // Keys of up to eight bytes are whole in their prefix.
+                if (slot.prefix == prefix && slot.size == key.size() &&
+                    (key.size() <= 8 || std::memcmp(slot.key->data() + 8, key.data() + 8, key.size() - 8) == 0))
+                    return slot.key;
+            }
+        }
+
+    private:
+        struct Slot {
+            std::uint64_t prefix = 0;
+            std::size_t size = 0;
+            const std::string* key = nullptr;
+        };
+        static constexpr std::size_t kMaxKeys = std::size_t{1} << 16;
+
+        static std::size_t Hash(std::string_view key, std::uint64_t prefix) {
+            std::uint64_t h = prefix * 0x9E3779B97F4A7C15ull ^ key.size();
+            if (key.size() > 8) {
+                std::uint64_t suffix = 0;
+                std::memcpy(&suffix, key.data() + key.size() - 8, 8);
+                h ^= suffix * 0xC2B2AE3D27D4EB4Full;
+            }
+            return static_cast<std::size_t>(h ^ (h >> 31));
+        }
+
+        static const std::string* Store(std::string_view key, detail::JsonArena& arena) {
+            auto* stored = ::new (arena.Allocate(sizeof(std::string))) std::string();
+            if (key.size() > kInlineString) arena.KeepString(stored);
+            stored->assign(key.data(), key.size());
+            return stored;
+        }
+
+        void Rehash() {
+            std::vector<Slot> old(slots_.size() * 2);
+            old.swap(slots_);
+            const std::size_t mask = slots_.size() - 1;
+            for (const Slot& slot : old) {
+                if (slot.key == nullptr) continue;
+                std::size_t i = Hash(*slot.key, slot.prefix) & mask;
+                while (slots_[i].key != nullptr) i = (i + 1) & mask;
+                slots_[i] = slot;
+            }
+        }
+
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
     };
 
     static Node MakeNode(Kind kind) {
@@ -118,6 +189,61 @@ private:
         node.kind = kind;
         node.bits.u = 0;
         return node;
+    }
+
+    Node FailNode(const char* message) {
+        Fail(message);
+        return MakeNode(kFailed);
+    }
+
+    // Byte order of keys, shorter first when one is a prefix of the other.
+    static bool KeyLess(const PendingMember& a, const PendingMember& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return a.key != b.key && a.Key() < b.Key();
+    }
+    static bool KeyEqual(const PendingMember& a, const PendingMember& b) {
+        return a.key == b.key || (a.prefix == b.prefix && a.Key() == b.Key());
+    }
+
+    // `readable` tells that eight bytes from `key` may be read.
+    static std::uint64_t KeyPrefix(const char* key, std::size_t size, bool readable) {
+        std::uint64_t word = 0;
+        if (size >= 8 || readable) {
+            std::memcpy(&word, key, 8);
+            if (size < 8) word &= (std::uint64_t{1} << (8 * size)) - 1;
+        } else {
+            std::memcpy(&word, key, size);
+        }
+        return __builtin_bswap64(word);  // little-endian load: the first byte becomes the highest
+    }
+
+    static void InsertionSort(PendingMember* first, std::size_t count) {
+        for (std::size_t k = 1; k < count; ++k) {
+            const PendingMember item = first[k];
+            std::size_t j = k;
+            for (; j > 0 && KeyLess(item, first[j - 1]); --j) first[j] = first[j - 1];
+            first[j] = item;
+        }
+    }
+
+    // A stable merge sort; `buffer` holds at least count / 2 members.
+    static void SortMembers(PendingMember* first, std::size_t count, PendingMember* buffer) {
+        if (count <= 12) {
+            InsertionSort(first, count);
+            return;
+        }
+        const std::size_t half = count / 2;
+        SortMembers(first, half, buffer);
+        SortMembers(first + half, count - half, buffer);
+        if (!KeyLess(first[half], first[half - 1])) return;  // already in order
+        std::copy(first, first + half, buffer);
+        PendingMember* left = buffer;
+        PendingMember* const leftEnd = buffer + half;
+        PendingMember* right = first + half;
+        PendingMember* const rightEnd = first + count;
+        PendingMember* out = first;
+        while (left != leftEnd && right != rightEnd) *out++ = KeyLess(*right, *left) ? *right++ : *left++;
+        while (left != leftEnd) *out++ = *left++;
     }
 
     // The result takes the arena when it holds a parsed container; a string
@@ -241,67 +367,66 @@ private:
 
     // ---- Values -------------------------------------------------------------
 
-    bool ParseValue(Node& out, int depth) {
-        if (!Poll()) return false;
-        if (depth > kMaxDepth) return Fail("nesting too deep");
-        if (pos_ >= n_) return Fail("unexpected end of input");
+    Node ParseValue(int depth) {
+        if (!Poll()) return MakeNode(kFailed);
+        if (depth > kMaxDepth) return FailNode("nesting too deep");
+        if (pos_ >= n_) return FailNode("unexpected end of input");
         switch (p_[pos_]) {
-            case '"': return ParseStringValue(out);
-            case '[': return ParseArray(out, depth);
-            case '{': return ParseObject(out, depth);
-            case 't': return ParseLiteral("true", "expected true", out, Kind::Bool, true);
-            case 'f': return ParseLiteral("false", "expected false", out, Kind::Bool, false);
-            case 'n': return ParseLiteral("null", "expected null", out, Kind::Null, false);
-            default: return ParseNumber(out);
+            case '"': return ParseStringValue();
+            case '[': return ParseArray(depth);
+            case '{': return ParseObject(depth);
+            case 't': return ParseLiteral("true", "expected true", Kind::Bool, true);
+            case 'f': return ParseLiteral("false", "expected false", Kind::Bool, false);
+            case 'n': return ParseLiteral("null", "expected null", Kind::Null, false);
+            default: return ParseNumber();
         }
     }
 
-    bool ParseLiteral(const char* word, const char* message, Node& out, Kind kind, bool value) {
+    Node ParseLiteral(const char* word, const char* message, Kind kind, bool value) {
         const std::size_t len = std::strlen(word);
-        if (n_ - pos_ < len || std::memcmp(p_ + pos_, word, len) != 0) return Fail(message);
+        if (n_ - pos_ < len || std::memcmp(p_ + pos_, word, len) != 0) return FailNode(message);
         pos_ += len;
-        out = MakeNode(kind);
+        Node out = MakeNode(kind);
         if (kind == Kind::Bool) out.bits.b = value;
-        return true;
+        return out;
     }
 
-    bool ParseArray(Node& out, int depth) {
+    Node ParseArray(int depth) {
         ++pos_;  // '['
-        if (!SkipWhitespace()) return false;
+        if (!SkipWhitespace()) return MakeNode(kFailed);
         if (pos_ < n_ && p_[pos_] == ']') {
             ++pos_;
-            out = MakeNode(Kind::Array);
+            Node out = MakeNode(Kind::Array);
             out.bits.a = const_cast<JsonArray*>(&detail::EmptyJsonArray());
-            return true;
+            return out;
         }
         const std::size_t base = elements_.size();
         std::size_t capacity = 0;  // what a growing vector would hold, for admission
         for (;;) {
-            if (!SkipWhitespace()) return false;
+            if (!SkipWhitespace()) return MakeNode(kFailed);
             if (admission_) {
                 const std::size_t size = elements_.size() - base;
                 if (size == capacity) {
                     const std::size_t grown = size + size / 2;
                     const std::size_t wanted = grown > size + 1 ? grown : size + 1;
                     if (wanted > std::vector<Json>().max_size() || wanted > static_cast<std::size_t>(-1) / 64)
-                        return Fail("storage request too large");
-                    if (!Admit(wanted * 64)) return false;
+                        return FailNode("storage request too large");
+                    if (!Admit(wanted * 64)) return MakeNode(kFailed);
                     capacity = wanted;
                 }
-                if (!Admit(32)) return false;
+                if (!Admit(32)) return MakeNode(kFailed);
             }
-            Node element;
-            if (!ParseValue(element, depth + 1)) return false;
+            const Node element = ParseValue(depth + 1);
+            if (element.kind == kFailed) return element;
             elements_.push_back(element);
-            if (!SkipWhitespace()) return false;
-            if (pos_ >= n_) return Fail("unterminated array");
+            if (!SkipWhitespace()) return MakeNode(kFailed);
+            if (pos_ >= n_) return FailNode("unterminated array");
             const char c = p_[pos_];
             if (c == ']') {
                 ++pos_;
-                out = CloseArray(base);
-                return true;
+                return CloseArray(base);
             }
-            if (c != ',') return Fail("expected , or ] in array");
+            if (c != ',') return FailNode("expected , or ] in array");
             ++pos_;
         }
     }
@@ -322,15 +447,15 @@ private:
         return node;
     }
 
-    bool ParseObject(Node& out, int depth) {
+    Node ParseObject(int depth) {
         ++pos_;  // '{'
-        if (!Admit(64)) return false;
-        if (!SkipWhitespace()) return false;
+        if (!Admit(64)) return MakeNode(kFailed);
+        if (!SkipWhitespace()) return MakeNode(kFailed);
         if (pos_ < n_ && p_[pos_] == '}') {
             ++pos_;
-            out = MakeNode(Kind::Object);
+            Node out = MakeNode(Kind::Object);
             out.bits.o = const_cast<JsonObject*>(&detail::EmptyJsonObject());
-            return true;
+            return out;
         }
         const std::size_t base = members_.size();
         bool sorted = true;
@@ -338,35 +463,34 @@ private:
         // keys seen so far; built only then.
         std::unique_ptr<std::unordered_set<std::string_view>> seen;
         for (;;) {
-            if (!SkipWhitespace()) return false;
-            if (pos_ >= n_ || p_[pos_] != '"') return Fail("expected a quoted key");
-            std::string_view key;
-            if (!ParseKey(key)) return false;
-            if (members_.size() > base && !(members_.back().Key() < key)) sorted = false;
+            if (!SkipWhitespace()) return MakeNode(kFailed);
+            if (pos_ >= n_ || p_[pos_] != '"') return FailNode("expected a quoted key");
+            PendingMember member;
+            if (!ParseKey(member)) return MakeNode(kFailed);
+            if (members_.size() > base && !KeyLess(members_.back(), member)) sorted = false;
             if (rejectDuplicates_ && !sorted) {
                 if (!seen) {
                     seen = std::make_unique<std::unordered_set<std::string_view>>();
                     for (std::size_t k = base; k < members_.size(); ++k) seen->insert(members_[k].Key());
                 }
-                if (!seen->insert(key).second) return Fail("duplicate object key");
+                if (!seen->insert(member.Key()).second) return FailNode("duplicate object key");
             }
-            if (!SkipWhitespace()) return false;
-            if (pos_ >= n_ || p_[pos_] != ':') return Fail("expected : after key");
+            if (!SkipWhitespace()) return MakeNode(kFailed);
+            if (pos_ >= n_ || p_[pos_] != ':') return FailNode("expected : after key");
             ++pos_;
-            if (!SkipWhitespace()) return false;
-            Node value;
-            if (!ParseValue(value, depth + 1)) return false;
-            members_.push_back(PendingMember{key.data(), key.size(), value});
-            if (!Admit(120)) return false;
-            if (!SkipWhitespace()) return false;
-            if (pos_ >= n_) return Fail("unterminated object");
+            if (!SkipWhitespace()) return MakeNode(kFailed);
+            member.value = ParseValue(depth + 1);
+            if (member.value.kind == kFailed) return member.value;
+            members_.push_back(member);
+            if (!Admit(120)) return MakeNode(kFailed);
+            if (!SkipWhitespace()) return MakeNode(kFailed);
+            if (pos_ >= n_) return FailNode("unterminated object");
             const char c = p_[pos_];
             if (c == '}') {
                 ++pos_;
-                out = CloseObject(base, sorted);
-                return true;
+                return CloseObject(base, sorted);
             }
-            if (c != ',') return Fail("expected , or } in object");
+            if (c != ',') return FailNode("expected , or } in object");
             ++pos_;
         }
     }
@@ -374,35 +498,31 @@ private:
     Node CloseObject(std::size_t base, bool sorted) {
         if (!sorted) {
             // In key order; of a repeated key the last value stays.
-            const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
-            std::stable_sort(first, members_.end(),
-                             [](const PendingMember& a, const PendingMember& b) { return a.Key() < b.Key(); });
-            auto kept = first;
-            for (auto it = first; it != members_.end(); ++it) {
-                if (it + 1 != members_.end() && (it + 1)->Key() == it->Key()) continue;
-                *kept++ = *it;
+            PendingMember* const first = members_.data() + base;
+            const std::size_t count = members_.size() - base;
+            if (sortBuffer_.size() < count / 2) sortBuffer_.resize(count / 2);
+            SortMembers(first, count, sortBuffer_.data());
+            PendingMember* kept = first;
+            for (std::size_t k = 0; k < count; ++k) {
+                if (k + 1 < count && KeyEqual(first[k], first[k + 1])) continue;
+                *kept++ = first[k];
             }
-            members_.erase(kept, members_.end());
+            members_.resize(static_cast<std::size_t>(kept - members_.data()));
         }
         using Member = JsonObject::value_type;
         const std::size_t count = members_.size() - base;
-        detail::JsonArena& arena = Arena();
-        char* block = static_cast<char*>(arena.Allocate(sizeof(JsonObject) + count * sizeof(Member)));
+        char* block = static_cast<char*>(Arena().Allocate(sizeof(JsonObject) + count * sizeof(Member)));
         auto* object = ::new (block) JsonObject();
         auto* items = reinterpret_cast<Member*>(block + sizeof(JsonObject));
         const PendingMember* from = members_.data() + base;
         for (std::size_t k = 0; k < count; ++k) {
-            // Placed first, then filled: a key too long to sit in the string
-            // itself is handed to the arena before its bytes are allocated.
-            Member* member = ::new (items + k) Member();
-            member->second.kind_ = from[k].value.kind;
-            member->second.store_ = Store::InArena;
-            member->second.u_ = from[k].value.bits;
-            if (from[k].keySize > kInlineString) arena.KeepString(&member->first);
-            member->first.assign(from[k].key, from[k].keySize);
+            Json& value = (::new (items + k) Member(*from[k].key, Json()))->second;
+            value.kind_ = from[k].value.kind;
+            value.store_ = Store::InArena;
+            value.u_ = from[k].value.bits;
         }
-        object->view_ = items;
-        object->viewSize_ = count;
+        object->data_ = items;
+        object->size_ = count;
         object->arena_ = arena_;
         members_.resize(base);
         Node node = MakeNode(Kind::Object);
@@ -547,77 +667,74 @@ private:
         return Append(text, &single, 1);
     }
 
-    bool ParseStringValue(Node& out) {
+    Node ParseStringValue() {
         // Under admission each string starts empty, as its growth is counted.
         std::string fresh;
         std::string& text = admission_ ? fresh : scratch_;
         text.clear();
         std::string_view plain;
         bool copied = false;
-        if (!ScanString(text, &plain, &copied)) return false;
+        if (!ScanString(text, &plain, &copied)) return MakeNode(kFailed);
         const std::string_view bytes = copied ? std::string_view(text) : plain;
-        out = MakeNode(Kind::String);
+        Node out = MakeNode(Kind::String);
         if (bytes.empty()) {
             out.bits.s = const_cast<std::string*>(&detail::EmptyJsonString());
-            return true;
+            return out;
         }
         detail::JsonArena& arena = Arena();
         auto* stored = ::new (arena.Allocate(sizeof(std::string))) std::string();
         if (bytes.size() > kInlineString) arena.KeepString(stored);
         stored->assign(bytes.data(), bytes.size());
         out.bits.s = stored;
-        return true;
+        return out;
     }
 
-    // A key as a view that lasts until its object closes: of the text when it
-    // has no escapes, else of a copy in the arena.
-    bool ParseKey(std::string_view& key) {
+    // The key of `member`, stored once per document.
+    bool ParseKey(PendingMember& member) {
         std::string fresh;
         std::string& text = admission_ ? fresh : scratch_;
         text.clear();
         std::string_view plain;
         bool copied = false;
         if (!ScanString(text, &plain, &copied)) return false;
-        if (!copied) {
-            key = plain;
-            return true;
-        }
-        char* copy = static_cast<char*>(Arena().Allocate(text.size() + 1));
-        std::memcpy(copy, text.data(), text.size());
-        key = std::string_view(copy, text.size());
+        // A std::string has room for at least 15 bytes, so its first eight may be read.
+        const std::string_view key = copied ? std::string_view(text) : plain;
+        const bool readable = copied || n_ - static_cast<std::size_t>(plain.data() - p_) >= 8;
+        member.prefix = KeyPrefix(key.data(), key.size(), readable);
+        member.key = keys_.Intern(key, member.prefix, Arena());
         return true;
     }
 
     // ---- Numbers ------------------------------------------------------------
 
-    bool ParseNumber(Node& out) {
+    Node ParseNumber() {
         const std::size_t start = pos_;
         bool negative = false;
         if (p_[pos_] == '-') {
             negative = true;
             ++pos_;
         }
-        if (pos_ >= n_ || !IsDigit(p_[pos_])) return Fail("invalid number");
+        if (pos_ >= n_ || !IsDigit(p_[pos_])) return FailNode("invalid number");
         const std::size_t intStart = pos_;
         if (p_[pos_] == '0') {
             ++pos_;
-            if (pos_ < n_ && IsDigit(p_[pos_])) return Fail("invalid number");
+            if (pos_ < n_ && IsDigit(p_[pos_])) return FailNode("invalid number");
         } else if (!SkipDigits()) {
-            return false;
+            return MakeNode(kFailed);
         }
         const std::size_t intEnd = pos_;
         bool isDouble = false;
         if (pos_ < n_ && p_[pos_] == '.') {
             ++pos_;
-            if (pos_ >= n_ || !IsDigit(p_[pos_])) return Fail("invalid number");
-            if (!SkipDigits()) return false;
+            if (pos_ >= n_ || !IsDigit(p_[pos_])) return FailNode("invalid number");
+            if (!SkipDigits()) return MakeNode(kFailed);
             isDouble = true;
         }
         if (pos_ < n_ && (p_[pos_] == 'e' || p_[pos_] == 'E')) {
             ++pos_;
             if (pos_ < n_ && (p_[pos_] == '+' || p_[pos_] == '-')) ++pos_;
-            if (pos_ >= n_ || !IsDigit(p_[pos_])) return Fail("invalid number");
-            if (!SkipDigits()) return false;
+            if (pos_ >= n_ || !IsDigit(p_[pos_])) return FailNode("invalid number");
+            if (!SkipDigits()) return MakeNode(kFailed);
             isDouble = true;
         }
         if (!isDouble) {
@@ -637,43 +754,40 @@ private:
             }
             if (fits) {
                 if (!negative) {
-                    if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                        out = MakeNode(Kind::Int);
-                        out.bits.i = static_cast<std::int64_t>(magnitude);
-                    } else {
-                        out = MakeNode(Kind::Uint);
-                        out.bits.u = magnitude;
-                    }
-                    return true;
+                    Node out = MakeNode(Kind::Uint);
+                    out.bits.u = magnitude;
+                    if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                        out.kind = Kind::Int;
+                    return out;
                 }
                 if (magnitude <= (std::uint64_t{1} << 63)) {
                     // Two's complement of the magnitude; -0 gives 0.
-                    out = MakeNode(Kind::Int);
+                    Node out = MakeNode(Kind::Int);
                     out.bits.i = static_cast<std::int64_t>(0 - magnitude);
-                    return true;
+                    return out;
                 }
             }
             // Beyond 64 bits: read as a double below.
         }
         const std::size_t len = pos_ - start;
         if (admission_) {
-            if (len >= static_cast<std::size_t>(-1) / 2) return Fail("storage request too large");
-            if (!Admit(2 * (len + 1))) return false;
+            if (len >= static_cast<std::size_t>(-1) / 2) return FailNode("storage request too large");
+            if (!Admit(2 * (len + 1))) return MakeNode(kFailed);
         }
         double value = 0;
         // from_chars reads the classic form whatever the process locale is.
         const auto res = std::from_chars(p_ + start, p_ + pos_, value, std::chars_format::general);
         if (res.ec == std::errc::result_out_of_range || (res.ec == std::errc() && !std::isfinite(value))) {
             pos_ = start;
-            return Fail("number out of range");
+            return FailNode("number out of range");
         }
         if (res.ec != std::errc() || res.ptr != p_ + pos_) {
             pos_ = start;
-            return Fail("invalid number");
+            return FailNode("invalid number");
         }
-        out = MakeNode(Kind::Double);
+        Node out = MakeNode(Kind::Double);
         out.bits.d = value;
-        return true;
+        return out;
     }
 
     const char* p_;
@@ -689,7 +803,9 @@ private:
     detail::JsonArena* arena_ = nullptr;  // owned by the builder until the result takes it
     std::vector<Node> elements_;           // elements of the open arrays, innermost last
     std::vector<PendingMember> members_;   // members of the open objects, innermost last
+    std::vector<PendingMember> sortBuffer_;  // half of the largest object sorted so far
     std::string scratch_;                  // unescaped bytes of the string being read
+    KeyTable keys_;
 };
 
 bool Json::Parse(std::string_view text, Json* out, std::string* error, const CancelTest& cancelled,
