@@ -41,7 +41,7 @@ const JsonObject& EmptyJsonObject() noexcept {
 namespace {
 // Blocks grow geometrically up to this size; a larger single request gets a
 // block of its own size.
-constexpr std::size_t kLargestBlock = std::size_t{64} << 20;
+constexpr std::size_t kLargestBlock = std::size_t{16} << 20;
 }  // namespace
 
 JsonArena::~JsonArena() {
@@ -76,11 +76,6 @@ Json::Json(const Json& other) : kind_(Kind::Null) {
     CopyFrom(other);
 }
 
-Json::Json(Json&& other) noexcept : kind_(Kind::Null) {
-    u_.i = 0;
-    TakeFrom(other);
-}
-
 Json& Json::operator=(const Json& other) {
     if (this != &other) {
         Json copy(other);  // copy first: `other` may live inside *this
@@ -103,8 +98,6 @@ Json& Json::operator=(Json&& other) noexcept {
     }
     return *this;
 }
-
-Json::~Json() { Destroy(); }
 
 void Json::Destroy() noexcept {
     if (store_ == Store::Owned) {

@@ -103,10 +103,21 @@ public:
     Json(ObjectType members);
 
     Json(const Json& other);
-    Json(Json&& other) noexcept;
+    Json(Json&& other) noexcept : kind_(other.kind_), store_(other.store_), u_(other.u_) {
+        if (store_ == Store::InArena) {
+            kind_ = Kind::Null;
+            store_ = Store::Owned;
+            TakeFrom(other);
+            return;
+        }
+        other.kind_ = Kind::Null;
+        other.store_ = Store::Owned;
+    }
     Json& operator=(const Json& other);
     Json& operator=(Json&& other) noexcept;
-    ~Json();
+    ~Json() {
+        if (kind_ >= Kind::String) Destroy();
+    }
 
     // An empty object: the usual start of a document builder. Arrays start as
     // null and become arrays on the first Push.

@@ -52,7 +52,13 @@ constexpr std::array<bool, 256> MakeStringStops() {
 }
 constexpr auto kStringStop = MakeStringStops();
 
-bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+// Space, tab, line feed and carriage return; one comparison for most bytes.
+bool IsSpace(char c) {
+    constexpr std::uint64_t kSpaces =
+        (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t') | (std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\r');
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((kSpaces >> u) & 1) != 0;
+}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
 }  // namespace
@@ -63,7 +69,7 @@ public:
     JsonBuilder(std::string_view text, const Json::CancelTest& cancelled, const Json::Admission& admission,
                 bool rejectDuplicateKeys)
         : p_(text.data()), n_(text.size()), cancelled_(cancelled), admission_(admission),
-          rejectDuplicates_(rejectDuplicateKeys) {}
+          admitting_(static_cast<bool>(admission)), rejectDuplicates_(rejectDuplicateKeys) {}
 
     JsonBuilder(const JsonBuilder&) = delete;
     JsonBuilder& operator=(const JsonBuilder&) = delete;
@@ -75,9 +81,11 @@ public:
     bool Run(Json& result) {
         if (cancelled_) {
             checkpoint_ = kPollStride;
+            limit_ = checkpoint_ < n_ ? checkpoint_ : n_;
             if (cancelled_()) return Fail("canceled");
         } else {
             checkpoint_ = static_cast<std::size_t>(-1);
+            limit_ = n_;
         }
         if (!SkipWhitespace()) return false;
         const Node root = ParseValue(0);
@@ -126,19 +134,20 @@ private:
     public:
         const std::string* Intern(std::string_view key, std::uint64_t prefix, detail::JsonArena& arena) {
             if (slots_.empty()) slots_.resize(256);
+            const std::uint64_t suffix = Suffix(key);
             const std::size_t mask = slots_.size() - 1;
-            for (std::size_t i = Hash(key, prefix) & mask;; i = (i + 1) & mask) {
+            for (std::size_t i = Hash(key.size(), prefix, suffix) & mask;; i = (i + 1) & mask) {
                 Slot& slot = slots_[i];
                 if (slot.key == nullptr) {
                     const std::string* stored = Store(key, arena);
                     if (used_ >= kMaxKeys) return stored;
-                    slot = Slot{prefix, key.size(), stored};
+                    slot = Slot{prefix, suffix, key.size(), stored};
                     if (++used_ * 2 > slots_.size()) Rehash();
                     return stored;
                 }
-                // Keys of up to eight bytes are whole in their prefix.
-                if (slot.prefix == prefix && slot.size == key.size() &&
-                    (key.size() <= 8 || std::memcmp(slot.key->data() + 8, key.data() + 8, key.size() - 8) == 0))
+                // The first and the last eight bytes cover keys of up to 16.
+                if (slot.prefix == prefix && slot.suffix == suffix && slot.size == key.size() &&
+                    (key.size() <= 16 || std::memcmp(slot.key->data() + 8, key.data() + 8, key.size() - 16) == 0))
                     return slot.key;
             }
         }
@@ -146,18 +155,21 @@ private:
     private:
         struct Slot {
             std::uint64_t prefix = 0;
+            std::uint64_t suffix = 0;
             std::size_t size = 0;
             const std::string* key = nullptr;
         };
         static constexpr std::size_t kMaxKeys = std::size_t{1} << 16;
 
-        static std::size_t Hash(std::string_view key, std::uint64_t prefix) {
-            std::uint64_t h = prefix * 0x9E3779B97F4A7C15ull ^ key.size();
-            if (key.size() > 8) {
-                std::uint64_t suffix = 0;
-                std::memcpy(&suffix, key.data() + key.size() - 8, 8);
-                h ^= suffix * 0xC2B2AE3D27D4EB4Full;
-            }
+        // The last eight bytes of a key longer than eight; else zero.
+        static std::uint64_t Suffix(std::string_view key) {
+            std::uint64_t suffix = 0;
+            if (key.size() > 8) std::memcpy(&suffix, key.data() + key.size() - 8, 8);
+            return suffix;
+        }
+
+        static std::size_t Hash(std::size_t size, std::uint64_t prefix, std::uint64_t suffix) {
+            const std::uint64_t h = (prefix * 0x9E3779B97F4A7C15ull) ^ (suffix * 0xC2B2AE3D27D4EB4Full) ^ size;
             return static_cast<std::size_t>(h ^ (h >> 31));
         }
 
@@ -174,7 +186,7 @@ private:
             const std::size_t mask = slots_.size() - 1;
             for (const Slot& slot : old) {
                 if (slot.key == nullptr) continue;
-                std::size_t i = Hash(*slot.key, slot.prefix) & mask;
+                std::size_t i = Hash(slot.size, slot.prefix, slot.suffix) & mask;
                 while (slots_[i].key != nullptr) i = (i + 1) & mask;
                 slots_[i] = slot;
             }
@@ -273,7 +285,7 @@ private:
         if (arena_ == nullptr) {
             // About the size of the tree for text written by this program; the
             // arena grows in larger blocks when it is not.
-            const std::size_t guess = n_ < (std::size_t{16} << 20) ? n_ * 2 : n_;
+            const std::size_t guess = n_ < (std::size_t{8} << 20) ? n_ * 2 : (std::size_t{16} << 20);
             arena_ = new detail::JsonArena(guess < 256 ? 256 : guess);
         }
         return *arena_;
@@ -292,16 +304,17 @@ private:
     bool Poll() {
         if (pos_ >= checkpoint_) {
             checkpoint_ = pos_ + kPollStride;
+            limit_ = checkpoint_ < n_ ? checkpoint_ : n_;
             if (cancelled_ && cancelled_()) return Fail("canceled");
         }
         return true;
     }
 
     // How far a scan may look before the next poll.
-    std::size_t Limit() const { return checkpoint_ < n_ ? checkpoint_ : n_; }
+    std::size_t Limit() const { return limit_; }
 
     bool Admit(std::size_t bytes) {
-        if (admission_ && !admission_(bytes)) return Fail("storage admission refused");
+        if (admitting_ && !admission_(bytes)) return Fail("storage admission refused");
         return true;
     }
 
@@ -348,6 +361,11 @@ private:
     }
 
     bool SkipWhitespace() {
+        if (pos_ < n_ && !IsSpace(p_[pos_])) return true;  // most often nothing to skip
+        return SkipLayout();
+    }
+
+    bool SkipLayout() {
         for (;;) {
             const std::size_t limit = Limit();
             pos_ = SkipSpaces(pos_, limit);
@@ -404,7 +422,7 @@ private:
         std::size_t capacity = 0;  // what a growing vector would hold, for admission
         for (;;) {
             if (!SkipWhitespace()) return MakeNode(kFailed);
-            if (admission_) {
+            if (admitting_) {
                 const std::size_t size = elements_.size() - base;
                 if (size == capacity) {
                     const std::size_t grown = size + size / 2;
@@ -418,7 +436,9 @@ private:
             }
             const Node element = ParseValue(depth + 1);
             if (element.kind == kFailed) return element;
-            elements_.push_back(element);
+            Node& stored = elements_.emplace_back();
+            stored.kind = element.kind;
+            stored.bits.u = element.bits.u;
             if (!SkipWhitespace()) return MakeNode(kFailed);
             if (pos_ >= n_) return FailNode("unterminated array");
             const char c = p_[pos_];
@@ -479,9 +499,15 @@ private:
             if (pos_ >= n_ || p_[pos_] != ':') return FailNode("expected : after key");
             ++pos_;
             if (!SkipWhitespace()) return MakeNode(kFailed);
-            member.value = ParseValue(depth + 1);
-            if (member.value.kind == kFailed) return member.value;
-            members_.push_back(member);
+            const Node value = ParseValue(depth + 1);
+            if (value.kind == kFailed) return value;
+            // Stored field by field: a copy of the whole record would reload
+            // the value as one wide word right after it was written in halves.
+            PendingMember& stored = members_.emplace_back();
+            stored.key = member.key;
+            stored.prefix = member.prefix;
+            stored.value.kind = value.kind;
+            stored.value.bits.u = value.bits.u;
             if (!Admit(120)) return MakeNode(kFailed);
             if (!SkipWhitespace()) return MakeNode(kFailed);
             if (pos_ >= n_) return FailNode("unterminated object");
@@ -535,7 +561,7 @@ private:
     // Appends bytes to a string; under storage admission each growth of the
     // string is asked for first.
     bool Append(std::string& text, const char* data, std::size_t count) {
-        if (admission_) {
+        if (admitting_) {
             const std::size_t size = text.size();
             if (count > text.max_size() - size) return Fail("string too large");
             const std::size_t needed = size + count;
@@ -582,41 +608,54 @@ private:
         return true;
     }
 
-    // Reads the string at pos_ (its opening quote). Text without escapes is
-    // answered as a view of the input in *plain; otherwise *copied is set and
-    // the unescaped bytes are in `text`. Under storage admission every run goes
-    // through Append, so each growth is asked for.
-    bool ScanString(std::string& text, std::string_view* plain, bool* copied) {
+    // Reads the string at pos_ (its opening quote) and answers its bytes: a
+    // view of the text when it holds no escape, else of `text`, which receives
+    // the unescaped bytes. A null data pointer tells a failure.
+    std::string_view ReadString(std::string& text) {
+        if (!admitting_) {
+            // Most strings end before anything needs unescaping or a poll.
+            const std::size_t start = pos_ + 1;
+            const std::size_t end = FindStringStop(start, limit_);
+            if (end < limit_ && p_[end] == '"') {
+                pos_ = end + 1;
+                return {p_ + start, end - start};
+            }
+        }
+        return ScanString(text);
+    }
+
+    // ReadString's general case. Under storage admission every run goes
+    // through Append, so each growth of `text` is asked for.
+    std::string_view ScanString(std::string& text) {
         ++pos_;  // opening quote
         const std::size_t start = pos_;
-        bool copying = admission_ != nullptr;
+        bool copying = admitting_;
         for (;;) {
             // A run up to the next quote, backslash or control character,
             // looking at most up to the next cancellation checkpoint.
             const std::size_t limit = Limit();
             const std::size_t end = FindStringStop(pos_, limit);
             if (copying && end > pos_) {
-                if (!Append(text, p_ + pos_, end - pos_)) return false;
+                if (!Append(text, p_ + pos_, end - pos_)) return {};
             }
             pos_ = end;
-            if (pos_ >= n_) return Fail("unterminated string");
+            if (pos_ >= n_) return Fail("unterminated string"), std::string_view();
             if (pos_ >= limit) {
-                if (!Poll()) return false;
+                if (!Poll()) return {};
                 continue;
             }
             if (p_[pos_] == '"') {
-                *copied = copying;
-                if (!copying) *plain = std::string_view(p_ + start, pos_ - start);
                 ++pos_;
-                return true;
+                if (copying) return text;
+                return {p_ + start, pos_ - 1 - start};
             }
             // JSON text carries U+0000..U+001F inside strings only as escapes.
-            if (IsControl(p_[pos_])) return Fail("control character in string");
+            if (IsControl(p_[pos_])) return Fail("control character in string"), std::string_view();
             if (!copying) {
                 text.assign(p_ + start, pos_ - start);
                 copying = true;
             }
-            if (!ReadEscape(text)) return false;
+            if (!ReadEscape(text)) return {};
         }
     }
 
@@ -668,14 +707,17 @@ private:
     }
 
     Node ParseStringValue() {
-        // Under admission each string starts empty, as its growth is counted.
-        std::string fresh;
-        std::string& text = admission_ ? fresh : scratch_;
-        text.clear();
-        std::string_view plain;
-        bool copied = false;
-        if (!ScanString(text, &plain, &copied)) return MakeNode(kFailed);
-        const std::string_view bytes = copied ? std::string_view(text) : plain;
+        if (admitting_) {
+            // Each string starts empty, as its growth is counted.
+            std::string fresh;
+            return StoreString(ReadString(fresh));
+        }
+        scratch_.clear();
+        return StoreString(ReadString(scratch_));
+    }
+
+    Node StoreString(std::string_view bytes) {
+        if (bytes.data() == nullptr) return MakeNode(kFailed);
         Node out = MakeNode(Kind::String);
         if (bytes.empty()) {
             out.bits.s = const_cast<std::string*>(&detail::EmptyJsonString());
@@ -691,15 +733,20 @@ private:
 
     // The key of `member`, stored once per document.
     bool ParseKey(PendingMember& member) {
-        std::string fresh;
-        std::string& text = admission_ ? fresh : scratch_;
-        text.clear();
-        std::string_view plain;
-        bool copied = false;
-        if (!ScanString(text, &plain, &copied)) return false;
-        // A std::string has room for at least 15 bytes, so its first eight may be read.
-        const std::string_view key = copied ? std::string_view(text) : plain;
-        const bool readable = copied || n_ - static_cast<std::size_t>(plain.data() - p_) >= 8;
+        if (admitting_) {
+            std::string fresh;
+            return StoreKey(ReadString(fresh), member);
+        }
+        scratch_.clear();
+        return StoreKey(ReadString(scratch_), member);
+    }
+
+    bool StoreKey(std::string_view key, PendingMember& member) {
+        if (key.data() == nullptr) return false;
+        // Eight bytes from the key may be read when they lie in the text, or
+        // in the unescaped copy (a std::string holds at least 15).
+        const bool inText = key.data() >= p_ && key.data() < p_ + n_;
+        const bool readable = !inText || n_ - static_cast<std::size_t>(key.data() - p_) >= 8;
         member.prefix = KeyPrefix(key.data(), key.size(), readable);
         member.key = keys_.Intern(key, member.prefix, Arena());
         return true;
@@ -716,11 +763,21 @@ private:
         }
         if (pos_ >= n_ || !IsDigit(p_[pos_])) return FailNode("invalid number");
         const std::size_t intStart = pos_;
+        // The integer part's value, read as it is scanned; exact up to 19 digits.
+        std::uint64_t magnitude = 0;
         if (p_[pos_] == '0') {
             ++pos_;
             if (pos_ < n_ && IsDigit(p_[pos_])) return FailNode("invalid number");
-        } else if (!SkipDigits()) {
-            return MakeNode(kFailed);
+        } else {
+            for (;;) {
+                const std::size_t limit = limit_;
+                while (pos_ < limit && IsDigit(p_[pos_])) {
+                    magnitude = magnitude * 10 + static_cast<std::uint64_t>(p_[pos_] - '0');
+                    ++pos_;
+                }
+                if (pos_ < limit || pos_ >= n_) break;
+                if (!Poll()) return MakeNode(kFailed);
+            }
         }
         const std::size_t intEnd = pos_;
         bool isDouble = false;
@@ -740,12 +797,9 @@ private:
         if (!isDouble) {
             // Up to 19 digits always fit; 20 digits may; more never do.
             const std::size_t digits = intEnd - intStart;
-            std::uint64_t magnitude = 0;
             bool fits = digits <= 20;
-            if (digits <= 19) {
-                for (std::size_t k = intStart; k < intEnd; ++k)
-                    magnitude = magnitude * 10 + static_cast<std::uint64_t>(p_[k] - '0');
-            } else {
+            if (digits > 19) {
+                magnitude = 0;
                 for (std::size_t k = intStart; fits && k < intEnd; ++k) {
                     const auto digit = static_cast<std::uint64_t>(p_[k] - '0');
                     if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) fits = false;
@@ -770,7 +824,7 @@ private:
             // Beyond 64 bits: read as a double below.
         }
         const std::size_t len = pos_ - start;
-        if (admission_) {
+        if (admitting_) {
             if (len >= static_cast<std::size_t>(-1) / 2) return FailNode("storage request too large");
             if (!Admit(2 * (len + 1))) return MakeNode(kFailed);
         }
@@ -796,6 +850,8 @@ private:
     std::size_t checkpoint_ = 0;
     const Json::CancelTest& cancelled_;
     const Json::Admission& admission_;
+    const bool admitting_;
+    std::size_t limit_ = 0;  // the smaller of the checkpoint and the end of the text
     bool rejectDuplicates_;
     bool failed_ = false;
     const char* message_ = "invalid JSON";
