@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace zk::platform {
@@ -44,8 +45,26 @@ namespace {
 constexpr std::size_t kLargestBlock = std::size_t{16} << 20;
 }  // namespace
 
+const std::string& JsonText::Text() noexcept {
+    auto* made = std::launder(reinterpret_cast<std::string*>(storage));
+    if (state.load(std::memory_order_acquire) == kMade) return *made;
+    std::uint32_t expected = kNone;
+    if (state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire)) {
+        ::new (storage) std::string(data, size);
+        state.store(kMade, std::memory_order_release);
+        return *made;
+    }
+    while (state.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
+    return *made;
+}
+
+void JsonText::Destroy() noexcept {
+    if (state.load(std::memory_order_acquire) == kMade) std::launder(reinterpret_cast<std::string*>(storage))->~basic_string();
+}
+
 JsonArena::~JsonArena() {
     for (std::string* text : longStrings_) text->~basic_string();
+    for (JsonText* text : texts_) text->Destroy();
     for (void* block : blocks_) ::operator delete(block);
 }
 
@@ -123,7 +142,7 @@ void Json::CopyFrom(const Json& other) {
     // included, is copied deeply, so a small copy never keeps a large document
     // alive.
     switch (other.kind_) {
-        case Kind::String: u_.s = new std::string(*other.u_.s); break;
+        case Kind::String: u_.s = new std::string(other.AsStringView()); break;
         case Kind::Array:
             if (other.store_ == Store::Shared) {
                 other.u_.a->arena_->Retain();
@@ -149,7 +168,7 @@ void Json::CopyFrom(const Json& other) {
 
 void Json::TakeFrom(Json& other) noexcept {
     // Called on a null value only.
-    if (other.store_ != Store::InArena) {
+    if (other.store_ < Store::InArena) {
         kind_ = other.kind_;
         store_ = other.store_;
         u_ = other.u_;
@@ -163,7 +182,7 @@ void Json::TakeFrom(Json& other) noexcept {
     // Reached only through a cast, as the tree is handed out as const.
     kind_ = other.kind_;
     switch (other.kind_) {
-        case Kind::String: u_.s = new std::string(*other.u_.s); break;
+        case Kind::String: u_.s = new std::string(other.AsStringView()); break;
         case Kind::Array:
             if (other.u_.a->arena_ == nullptr) {
                 u_.a = new ArrayType();
@@ -287,16 +306,22 @@ double Json::AsDouble(double fallback) const noexcept {
 }
 
 std::string Json::AsString(std::string fallback) const {
-    if (kind_ == Kind::String) return *u_.s;
+    if (kind_ == Kind::String) return std::string(AsStringView());
     return fallback;
 }
 
 const std::string& Json::AsStringRef() const noexcept {
-    return kind_ == Kind::String ? *u_.s : detail::EmptyJsonString();
+    if (kind_ != Kind::String) return detail::EmptyJsonString();
+    return store_ == Store::InArenaText ? u_.t->Text() : *u_.s;
+}
+
+std::string_view Json::AsStringView() const noexcept {
+    if (kind_ != Kind::String) return {};
+    return store_ == Store::InArenaText ? u_.t->View() : std::string_view(*u_.s);
 }
 
 std::wstring Json::AsWide(std::wstring fallback) const {
-    if (kind_ == Kind::String) return zk::ToWide(*u_.s);
+    if (kind_ == Kind::String) return zk::ToWide(AsStringView());
     return fallback;
 }
 
@@ -341,7 +366,7 @@ bool operator==(const Json& a, const Json& b) noexcept {
         case Json::Kind::Int: return a.u_.i == b.u_.i;
         case Json::Kind::Uint: return a.u_.u == b.u_.u;
         case Json::Kind::Double: return a.u_.d == b.u_.d;
-        case Json::Kind::String: return *a.u_.s == *b.u_.s;
+        case Json::Kind::String: return a.AsStringView() == b.AsStringView();
         case Json::Kind::Array: return *a.u_.a == *b.u_.a;
         case Json::Kind::Object: return *a.u_.o == *b.u_.o;
     }
@@ -704,7 +729,7 @@ constexpr std::array<bool, 256> MakeEscapeTable() {
 constexpr auto kNeedsEscape = MakeEscapeTable();
 
 template <class Sink>
-void WriteEscaped(Sink& sink, const std::string& text) {
+void WriteEscaped(Sink& sink, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     sink.Append('"');
     const char* data = text.data();
@@ -772,7 +797,7 @@ void WriteValue(Sink& sink, const Json& v, int indent, std::size_t depth) {
             return;
         }
         case Json::Kind::Double: WriteDouble(sink, v.AsDouble()); return;
-        case Json::Kind::String: WriteEscaped(sink, v.AsStringRef()); return;
+        case Json::Kind::String: WriteEscaped(sink, v.AsStringView()); return;
         case Json::Kind::Array: {
             const auto& elements = v.AsArray();
             if (elements.empty()) {

@@ -43,6 +43,7 @@ class JsonObject;
 
 namespace detail {
 struct JsonArena;
+struct JsonText;
 }
 
 // Outcome of Json::ReadFileWithBackup.
@@ -104,7 +105,7 @@ public:
 
     Json(const Json& other);
     Json(Json&& other) noexcept : kind_(other.kind_), store_(other.store_), u_(other.u_) {
-        if (store_ == Store::InArena) {
+        if (store_ >= Store::InArena) {
             kind_ = Kind::Null;
             store_ = Store::Owned;
             TakeFrom(other);
@@ -152,6 +153,9 @@ public:
     std::string AsString(std::string fallback = {}) const;
     // String kind: the stored bytes; others: a shared empty string.
     const std::string& AsStringRef() const noexcept;
+    // String kind: a view of the stored bytes, valid while the value is;
+    // others: empty. Unlike AsStringRef it never makes a std::string.
+    std::string_view AsStringView() const noexcept;
     // String kind: converted with zk::ToWide; others: the fallback.
     std::wstring AsWide(std::wstring fallback = {}) const;
     // Array kind: its elements; others: a shared empty sequence.
@@ -247,9 +251,10 @@ public:
 private:
     // Where the content of a string, array or object kind lives.
     enum class Store : std::uint8_t {
-        Owned,     // its own heap storage, freed with the value
-        InArena,   // inside a parsed document's storage, which others keep alive
-        Shared,    // a parsed document's storage, kept alive by this value too
+        Owned,        // its own heap storage, freed with the value
+        Shared,       // a parsed document's storage, kept alive by this value too
+        InArena,      // inside a parsed document's storage, which others keep alive
+        InArenaText,  // a long string inside a parsed document (a detail::JsonText)
     };
     union Bits {
         bool b;
@@ -257,6 +262,7 @@ private:
         std::uint64_t u;
         double d;
         std::string* s;
+        detail::JsonText* t;
         ArrayType* a;
         ObjectType* o;
     };

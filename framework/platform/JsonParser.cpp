@@ -111,6 +111,7 @@ private:
     // two registers), which spares a store and reload per value.
     struct Node {
         Kind kind;
+        Store store;  // InArena, or InArenaText for a long string
         Bits bits;
     };
     // The kind of the node a failed read returns.
@@ -199,6 +200,7 @@ private:
     static Node MakeNode(Kind kind) {
         Node node;
         node.kind = kind;
+        node.store = Store::InArena;
         node.bits.u = 0;
         return node;
     }
@@ -262,7 +264,9 @@ private:
     // or a scalar needs none.
     void Adopt(const Node& root, Json& result) {
         switch (root.kind) {
-            case Kind::String: result = Json(std::string(*root.bits.s)); return;
+            case Kind::String:
+                result = Json(root.store == Store::InArenaText ? root.bits.t->View() : std::string_view(*root.bits.s));
+                return;
             case Kind::Array:
                 if (root.bits.a->arena_ == nullptr) {
                     result = Json::MakeArray();
@@ -438,6 +442,7 @@ private:
             if (element.kind == kFailed) return element;
             Node& stored = elements_.emplace_back();
             stored.kind = element.kind;
+            stored.store = element.store;
             stored.bits.u = element.bits.u;
             if (!SkipWhitespace()) return MakeNode(kFailed);
             if (pos_ >= n_) return FailNode("unterminated array");
@@ -457,7 +462,7 @@ private:
         auto* array = ::new (block) JsonArray();
         auto* items = reinterpret_cast<Json*>(block + sizeof(JsonArray));
         const Node* from = elements_.data() + base;
-        for (std::size_t k = 0; k < count; ++k) ::new (items + k) Json(from[k].kind, Store::InArena, from[k].bits);
+        for (std::size_t k = 0; k < count; ++k) ::new (items + k) Json(from[k].kind, from[k].store, from[k].bits);
         array->view_ = items;
         array->viewSize_ = count;
         array->arena_ = arena_;
@@ -507,6 +512,7 @@ private:
             stored.key = member.key;
             stored.prefix = member.prefix;
             stored.value.kind = value.kind;
+            stored.value.store = value.store;
             stored.value.bits.u = value.bits.u;
             if (!Admit(120)) return MakeNode(kFailed);
             if (!SkipWhitespace()) return MakeNode(kFailed);
@@ -544,7 +550,7 @@ private:
         for (std::size_t k = 0; k < count; ++k) {
             Json& value = (::new (items + k) Member(*from[k].key, Json()))->second;
             value.kind_ = from[k].value.kind;
-            value.store_ = Store::InArena;
+            value.store_ = from[k].value.store;
             value.u_ = from[k].value.bits;
         }
         object->data_ = items;
@@ -724,10 +730,19 @@ private:
             return out;
         }
         detail::JsonArena& arena = Arena();
-        auto* stored = ::new (arena.Allocate(sizeof(std::string))) std::string();
-        if (bytes.size() > kInlineString) arena.KeepString(stored);
-        stored->assign(bytes.data(), bytes.size());
-        out.bits.s = stored;
+        if (bytes.size() <= kInlineString) {
+            // Short text sits inside its std::string: nothing to allocate.
+            out.bits.s = ::new (arena.Allocate(sizeof(std::string))) std::string(bytes.data(), bytes.size());
+            return out;
+        }
+        // Long text is kept as bytes; its std::string is made when first asked for.
+        char* block = static_cast<char*>(arena.Allocate(sizeof(detail::JsonText) + bytes.size()));
+        char* data = block + sizeof(detail::JsonText);
+        std::memcpy(data, bytes.data(), bytes.size());
+        auto* text = ::new (block) detail::JsonText(data, bytes.size());
+        arena.KeepText(text);
+        out.store = Store::InArenaText;
+        out.bits.t = text;
         return out;
     }
 

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk::platform {
@@ -19,6 +21,30 @@ class JsonObject;
 }  // namespace zk::platform
 
 namespace zk::platform::detail {
+
+// A long string of a parsed document: its bytes sit in the arena, and the
+// std::string that Json::AsStringRef answers is made on first use, so a parse
+// allocates nothing per string and text that is only copied, compared or
+// written never needs one. Whichever thread asks first makes it; a thread that
+// asks meanwhile waits for it.
+struct JsonText {
+    const char* data;
+    std::size_t size;
+    std::atomic<std::uint32_t> state{0};  // kNone, kMaking, kMade
+    alignas(std::string) unsigned char storage[sizeof(std::string)];
+
+    static constexpr std::uint32_t kNone = 0;
+    static constexpr std::uint32_t kMaking = 1;
+    static constexpr std::uint32_t kMade = 2;
+
+    JsonText(const char* bytes, std::size_t count) noexcept : data(bytes), size(count) {}
+    std::string_view View() const noexcept { return {data, size}; }
+    // The bytes as a std::string; made on the first call. Out of memory while
+    // making it ends the program, as AsStringRef cannot fail.
+    const std::string& Text() noexcept;
+    // Destroys the std::string if it was made; called with the arena.
+    void Destroy() noexcept;
+};
 
 struct JsonArena {
     // Starts with one reference; `firstBlockBytes` sizes the first block.
@@ -39,6 +65,8 @@ struct JsonArena {
     // A string placed in this arena whose bytes live on the heap; it is
     // destroyed with the arena.
     void KeepString(std::string* text) { longStrings_.push_back(text); }
+    // A long string whose std::string, once made, is destroyed with the arena.
+    void KeepText(JsonText* text) { texts_.push_back(text); }
 
     void Retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
     void Release() noexcept {
@@ -55,6 +83,7 @@ private:
     std::size_t nextBlock_;
     std::vector<void*> blocks_;
     std::vector<std::string*> longStrings_;
+    std::vector<JsonText*> texts_;
 };
 
 // The shared empty containers and string. The parser points empty values of a
