@@ -231,33 +231,70 @@ private:
         return __builtin_bswap64(word);  // little-endian load: the first byte becomes the highest
     }
 
-    static void InsertionSort(PendingMember* first, std::size_t count) {
-        for (std::size_t k = 1; k < count; ++k) {
-            const PendingMember item = first[k];
-            std::size_t j = k;
-            for (; j > 0 && KeyLess(item, first[j - 1]); --j) first[j] = first[j - 1];
-            first[j] = item;
-        }
-    }
-
-    // A stable merge sort; `buffer` holds at least count / 2 members.
-    static void SortMembers(PendingMember* first, std::size_t count, PendingMember* buffer) {
+    // Sorts member positions by key, stably; `buffer` holds count / 2 positions.
+    static void SortPositions(const PendingMember* members, std::uint32_t* first, std::size_t count,
+                              std::uint32_t* buffer) {
+        const auto less = [members](std::uint32_t a, std::uint32_t b) { return KeyLess(members[a], members[b]); };
         if (count <= 12) {
-            InsertionSort(first, count);
+            for (std::size_t k = 1; k < count; ++k) {
+                const std::uint32_t item = first[k];
+                std::size_t j = k;
+                for (; j > 0 && less(item, first[j - 1]); --j) first[j] = first[j - 1];
+                first[j] = item;
+            }
             return;
         }
         const std::size_t half = count / 2;
-        SortMembers(first, half, buffer);
-        SortMembers(first + half, count - half, buffer);
-        if (!KeyLess(first[half], first[half - 1])) return;  // already in order
+        SortPositions(members, first, half, buffer);
+        SortPositions(members, first + half, count - half, buffer);
+        if (!less(first[half], first[half - 1])) return;  // already in order
         std::copy(first, first + half, buffer);
-        PendingMember* left = buffer;
-        PendingMember* const leftEnd = buffer + half;
-        PendingMember* right = first + half;
-        PendingMember* const rightEnd = first + count;
-        PendingMember* out = first;
-        while (left != leftEnd && right != rightEnd) *out++ = KeyLess(*right, *left) ? *right++ : *left++;
+        std::uint32_t* left = buffer;
+        std::uint32_t* const leftEnd = buffer + half;
+        std::uint32_t* right = first + half;
+        std::uint32_t* const rightEnd = first + count;
+        std::uint32_t* out = first;
+        while (left != leftEnd && right != rightEnd) *out++ = less(*right, *left) ? *right++ : *left++;
         while (left != leftEnd) *out++ = *left++;
+    }
+
+    // The key order of an object whose members came out of order: the
+    // positions of its members sorted by key, a repeated key keeping only its
+    // last member. Documents repeat the shapes of their objects, so the order
+    // found for one shape (its keys in the order of the text) is kept and
+    // reused while the next objects have the same shape.
+    struct Shape {
+        std::uint64_t hash = 0;
+        std::vector<const std::string*> keys;
+        std::vector<std::uint32_t> order;
+    };
+
+    const std::vector<std::uint32_t>& OrderOf(const PendingMember* members, std::size_t count) {
+        std::uint64_t hash = count;
+        for (std::size_t k = 0; k < count; ++k)
+            hash = (hash ^ reinterpret_cast<std::uintptr_t>(members[k].key)) * 0x100000001B3ull;
+        Shape& shape = shapes_[(hash ^ (hash >> 29)) % shapes_.size()];
+        if (shape.hash == hash && shape.keys.size() == count) {
+            // Keys are stored once per document: the same strings mean the same keys.
+            std::size_t k = 0;
+            while (k < count && shape.keys[k] == members[k].key) ++k;
+            if (k == count) return shape.order;
+        }
+        shape.hash = hash;
+        shape.keys.resize(count);
+        for (std::size_t k = 0; k < count; ++k) shape.keys[k] = members[k].key;
+        std::vector<std::uint32_t>& order = shape.order;
+        order.resize(count);
+        for (std::size_t k = 0; k < count; ++k) order[k] = static_cast<std::uint32_t>(k);
+        if (sortBuffer_.size() < count / 2) sortBuffer_.resize(count / 2);
+        SortPositions(members, order.data(), count, sortBuffer_.data());
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k + 1 < count && KeyEqual(members[order[k]], members[order[k + 1]])) continue;
+            order[kept++] = order[k];
+        }
+        order.resize(kept);
+        return shape.order;
     }
 
     // The result takes the arena when it holds a parsed container; a string
@@ -347,9 +384,10 @@ private:
 
     // The first quote, backslash or control byte at or after `i` (below `limit`).
     std::size_t FindStringStop(std::size_t i, std::size_t limit) const {
+        const char* const p = p_;
 #if defined(__SSE2__)
         while (i + 16 <= limit) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + i));
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             // A byte is at most 0x1F when the unsigned minimum with 0x1F is itself.
             const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
             const __m128i stop = _mm_or_si128(
@@ -360,7 +398,7 @@ private:
             i += 16;
         }
 #endif
-        while (i < limit && !kStringStop[static_cast<unsigned char>(p_[i])]) ++i;
+        while (i < limit && !kStringStop[static_cast<unsigned char>(p[i])]) ++i;
         return i;
     }
 
@@ -528,30 +566,25 @@ private:
     }
 
     Node CloseObject(std::size_t base, bool sorted) {
-        if (!sorted) {
-            // In key order; of a repeated key the last value stays.
-            PendingMember* const first = members_.data() + base;
-            const std::size_t count = members_.size() - base;
-            if (sortBuffer_.size() < count / 2) sortBuffer_.resize(count / 2);
-            SortMembers(first, count, sortBuffer_.data());
-            PendingMember* kept = first;
-            for (std::size_t k = 0; k < count; ++k) {
-                if (k + 1 < count && KeyEqual(first[k], first[k + 1])) continue;
-                *kept++ = first[k];
-            }
-            members_.resize(static_cast<std::size_t>(kept - members_.data()));
-        }
         using Member = JsonObject::value_type;
-        const std::size_t count = members_.size() - base;
+        const PendingMember* from = members_.data() + base;
+        std::size_t count = members_.size() - base;
+        // Members out of order are placed in key order, each key once.
+        const std::uint32_t* order = nullptr;
+        if (!sorted) {
+            const std::vector<std::uint32_t>& positions = OrderOf(from, count);
+            order = positions.data();
+            count = positions.size();
+        }
         char* block = static_cast<char*>(Arena().Allocate(sizeof(JsonObject) + count * sizeof(Member)));
         auto* object = ::new (block) JsonObject();
         auto* items = reinterpret_cast<Member*>(block + sizeof(JsonObject));
-        const PendingMember* from = members_.data() + base;
         for (std::size_t k = 0; k < count; ++k) {
-            Json& value = (::new (items + k) Member(*from[k].key, Json()))->second;
-            value.kind_ = from[k].value.kind;
-            value.store_ = from[k].value.store;
-            value.u_ = from[k].value.bits;
+            const PendingMember& member = from[order ? order[k] : k];
+            Json& value = (::new (items + k) Member(*member.key, Json()))->second;
+            value.kind_ = member.value.kind;
+            value.store_ = member.value.store;
+            value.u_ = member.value.bits;
         }
         object->data_ = items;
         object->size_ = count;
@@ -632,7 +665,7 @@ private:
 
     // ReadString's general case. Under storage admission every run goes
     // through Append, so each growth of `text` is asked for.
-    std::string_view ScanString(std::string& text) {
+    [[gnu::noinline]] std::string_view ScanString(std::string& text) {
         ++pos_;  // opening quote
         const std::size_t start = pos_;
         bool copying = admitting_;
@@ -874,7 +907,8 @@ private:
     detail::JsonArena* arena_ = nullptr;  // owned by the builder until the result takes it
     std::vector<Node> elements_;           // elements of the open arrays, innermost last
     std::vector<PendingMember> members_;   // members of the open objects, innermost last
-    std::vector<PendingMember> sortBuffer_;  // half of the largest object sorted so far
+    std::vector<std::uint32_t> sortBuffer_;  // half of the largest object sorted so far
+    std::array<Shape, 32> shapes_;
     std::string scratch_;                  // unescaped bytes of the string being read
     KeyTable keys_;
 };
