@@ -270,10 +270,12 @@ private:
     };
 
     const std::vector<std::uint32_t>& OrderOf(const PendingMember* members, std::size_t count) {
-        std::uint64_t hash = count;
-        for (std::size_t k = 0; k < count; ++k)
-            hash = (hash ^ reinterpret_cast<std::uintptr_t>(members[k].key)) * 0x100000001B3ull;
-        Shape& shape = shapes_[(hash ^ (hash >> 29)) % shapes_.size()];
+        // Found by its size and three of its keys; the whole shape is compared below.
+        const auto key = [members](std::size_t k) { return reinterpret_cast<std::uintptr_t>(members[k].key); };
+        std::uint64_t hash = (key(0) * 0x9E3779B97F4A7C15ull) ^ (key(count / 2) * 0xC2B2AE3D27D4EB4Full) ^
+                             (key(count - 1) * 0x165667B19E3779F9ull) ^ count;
+        hash ^= hash >> 29;
+        Shape& shape = shapes_[hash % shapes_.size()];
         if (shape.hash == hash && shape.keys.size() == count) {
             // Keys are stored once per document: the same strings mean the same keys.
             std::size_t k = 0;
@@ -404,6 +406,10 @@ private:
 
     bool SkipWhitespace() {
         if (pos_ < n_ && !IsSpace(p_[pos_])) return true;  // most often nothing to skip
+        if (pos_ + 1 < limit_ && !IsSpace(p_[pos_ + 1])) {
+            ++pos_;  // one space, as after a colon in indented text
+            return true;
+        }
         return SkipLayout();
     }
 
