@@ -117,67 +117,79 @@ private:
     // The kind of the node a failed read returns.
     static constexpr Kind kFailed = static_cast<Kind>(0xFF);
 
-    // A member read but not yet placed in its object. `prefix` holds the
-    // key's first eight bytes as a big-endian number (zeros past its end), so
-    // most key comparisons are one integer comparison.
-    struct PendingMember {
-        const std::string* key;
+    // A key of the document, stored once in its arena: a document repeats a
+    // few keys many times, and every member with a key refers to the same
+    // string. `prefix` and `suffix` hold its first and last eight bytes
+    // (`prefix` as a big-endian number, zeros past the end, so that most
+    // comparisons of two keys are one integer comparison). `next` is the key
+    // that followed this one the last time, which is most often the key that
+    // follows it again, as objects repeat their shapes.
+    struct Key {
+        std::string text;
         std::uint64_t prefix;
-        Node value;
-        std::string_view Key() const { return *key; }
+        std::uint64_t suffix;
+        Key* next = nullptr;
+
+        // Whether this is the key with these bytes, whose prefix and suffix are given.
+        bool Is(std::string_view bytes, std::uint64_t bytesPrefix, std::uint64_t bytesSuffix) const {
+            // The first and the last eight bytes cover keys of up to 16.
+            return prefix == bytesPrefix && suffix == bytesSuffix && text.size() == bytes.size() &&
+                   (bytes.size() <= 16 || std::memcmp(text.data() + 8, bytes.data() + 8, bytes.size() - 16) == 0);
+        }
     };
 
-    // The keys of one document, each stored once in its arena: a document
-    // repeats a few keys many times, and every member with a key refers to the
-    // same string. Past a bound, further distinct keys are stored per member,
-    // so a document of unique keys cannot grow the table without end.
+    // A member read but not yet placed in its object.
+    struct PendingMember {
+        Key* key;
+        std::uint64_t prefix;  // the key's, at hand for sorting
+        Node value;
+        std::string_view Text() const { return key->text; }
+    };
+
+    // The keys of one document. Past a bound, further distinct keys are stored
+    // per member, so a document of unique keys cannot grow the table without end.
     class KeyTable {
     public:
-        const std::string* Intern(std::string_view key, std::uint64_t prefix, detail::JsonArena& arena) {
+        Key* Intern(std::string_view bytes, std::uint64_t prefix, std::uint64_t suffix, detail::JsonArena& arena) {
             if (slots_.empty()) slots_.resize(256);
-            const std::uint64_t suffix = Suffix(key);
             const std::size_t mask = slots_.size() - 1;
-            for (std::size_t i = Hash(key.size(), prefix, suffix) & mask;; i = (i + 1) & mask) {
+            for (std::size_t i = Hash(bytes.size(), prefix, suffix) & mask;; i = (i + 1) & mask) {
                 Slot& slot = slots_[i];
                 if (slot.key == nullptr) {
-                    const std::string* stored = Store(key, arena);
+                    Key* stored = Store(bytes, prefix, suffix, arena);
                     if (used_ >= kMaxKeys) return stored;
-                    slot = Slot{prefix, suffix, key.size(), stored};
+                    slot = Slot{prefix, stored};
                     if (++used_ * 2 > slots_.size()) Rehash();
                     return stored;
                 }
-                // The first and the last eight bytes cover keys of up to 16.
-                if (slot.prefix == prefix && slot.suffix == suffix && slot.size == key.size() &&
-                    (key.size() <= 16 || std::memcmp(slot.key->data() + 8, key.data() + 8, key.size() - 16) == 0))
-                    return slot.key;
+                if (slot.prefix == prefix && slot.key->Is(bytes, prefix, suffix)) return slot.key;
             }
+        }
+
+        // The last eight bytes of a key longer than eight; else zero.
+        static std::uint64_t Suffix(std::string_view bytes) {
+            std::uint64_t suffix = 0;
+            if (bytes.size() > 8) std::memcpy(&suffix, bytes.data() + bytes.size() - 8, 8);
+            return suffix;
         }
 
     private:
         struct Slot {
             std::uint64_t prefix = 0;
-            std::uint64_t suffix = 0;
-            std::size_t size = 0;
-            const std::string* key = nullptr;
+            Key* key = nullptr;
         };
         static constexpr std::size_t kMaxKeys = std::size_t{1} << 16;
-
-        // The last eight bytes of a key longer than eight; else zero.
-        static std::uint64_t Suffix(std::string_view key) {
-            std::uint64_t suffix = 0;
-            if (key.size() > 8) std::memcpy(&suffix, key.data() + key.size() - 8, 8);
-            return suffix;
-        }
 
         static std::size_t Hash(std::size_t size, std::uint64_t prefix, std::uint64_t suffix) {
             const std::uint64_t h = (prefix * 0x9E3779B97F4A7C15ull) ^ (suffix * 0xC2B2AE3D27D4EB4Full) ^ size;
             return static_cast<std::size_t>(h ^ (h >> 31));
         }
 
-        static const std::string* Store(std::string_view key, detail::JsonArena& arena) {
-            auto* stored = ::new (arena.Allocate(sizeof(std::string))) std::string();
-            if (key.size() > kInlineString) arena.KeepString(stored);
-            stored->assign(key.data(), key.size());
+        static Key* Store(std::string_view bytes, std::uint64_t prefix, std::uint64_t suffix,
+                          detail::JsonArena& arena) {
+            auto* stored = ::new (arena.Allocate(sizeof(Key))) Key{std::string(), prefix, suffix};
+            if (bytes.size() > kInlineString) arena.KeepString(&stored->text);
+            stored->text.assign(bytes.data(), bytes.size());
             return stored;
         }
 
@@ -187,7 +199,7 @@ private:
             const std::size_t mask = slots_.size() - 1;
             for (const Slot& slot : old) {
                 if (slot.key == nullptr) continue;
-                std::size_t i = Hash(slot.size, slot.prefix, slot.suffix) & mask;
+                std::size_t i = Hash(slot.key->text.size(), slot.prefix, slot.key->suffix) & mask;
                 while (slots_[i].key != nullptr) i = (i + 1) & mask;
                 slots_[i] = slot;
             }
@@ -213,10 +225,10 @@ private:
     // Byte order of keys, shorter first when one is a prefix of the other.
     static bool KeyLess(const PendingMember& a, const PendingMember& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return a.key != b.key && a.Key() < b.Key();
+        return a.key != b.key && a.Text() < b.Text();
     }
     static bool KeyEqual(const PendingMember& a, const PendingMember& b) {
-        return a.key == b.key || (a.prefix == b.prefix && a.Key() == b.Key());
+        return a.key == b.key || (a.prefix == b.prefix && a.Text() == b.Text());
     }
 
     // `readable` tells that eight bytes from `key` may be read.
@@ -265,7 +277,7 @@ private:
     // reused while the next objects have the same shape.
     struct Shape {
         std::uint64_t hash = 0;
-        std::vector<const std::string*> keys;
+        std::vector<const Key*> keys;
         std::vector<std::uint32_t> order;
     };
 
@@ -535,14 +547,18 @@ private:
             if (!SkipWhitespace()) return MakeNode(kFailed);
             if (pos_ >= n_ || p_[pos_] != '"') return FailNode("expected a quoted key");
             PendingMember member;
-            if (!ParseKey(member)) return MakeNode(kFailed);
+            // The key that followed the previous one last time, or that began
+            // the last object at this depth.
+            Key*& predicted = members_.size() > base ? members_.back().key->next : firstKeys_[depth];
+            if (!ParseKey(member, predicted)) return MakeNode(kFailed);
+            predicted = member.key;
             if (members_.size() > base && !KeyLess(members_.back(), member)) sorted = false;
             if (rejectDuplicates_ && !sorted) {
                 if (!seen) {
                     seen = std::make_unique<std::unordered_set<std::string_view>>();
-                    for (std::size_t k = base; k < members_.size(); ++k) seen->insert(members_[k].Key());
+                    for (std::size_t k = base; k < members_.size(); ++k) seen->insert(members_[k].Text());
                 }
-                if (!seen->insert(member.Key()).second) return FailNode("duplicate object key");
+                if (!seen->insert(member.Text()).second) return FailNode("duplicate object key");
             }
             if (!SkipWhitespace()) return MakeNode(kFailed);
             if (pos_ >= n_ || p_[pos_] != ':') return FailNode("expected : after key");
@@ -587,7 +603,7 @@ private:
         auto* items = reinterpret_cast<Member*>(block + sizeof(JsonObject));
         for (std::size_t k = 0; k < count; ++k) {
             const PendingMember& member = from[order ? order[k] : k];
-            Json& value = (::new (items + k) Member(*member.key, Json()))->second;
+            Json& value = (::new (items + k) Member(member.key->text, Json()))->second;
             value.kind_ = member.value.kind;
             value.store_ = member.value.store;
             value.u_ = member.value.bits;
@@ -785,24 +801,31 @@ private:
         return out;
     }
 
-    // The key of `member`, stored once per document.
-    bool ParseKey(PendingMember& member) {
+    // The key of `member`, stored once per document; `predicted` (may be
+    // null) is the key expected here.
+    bool ParseKey(PendingMember& member, const Key* predicted) {
         if (admitting_) {
             std::string fresh;
-            return StoreKey(ReadString(fresh), member);
+            return StoreKey(ReadString(fresh), member, predicted);
         }
         scratch_.clear();
-        return StoreKey(ReadString(scratch_), member);
+        return StoreKey(ReadString(scratch_), member, predicted);
     }
 
-    bool StoreKey(std::string_view key, PendingMember& member) {
-        if (key.data() == nullptr) return false;
+    bool StoreKey(std::string_view bytes, PendingMember& member, const Key* predicted) {
+        if (bytes.data() == nullptr) return false;
         // Eight bytes from the key may be read when they lie in the text, or
         // in the unescaped copy (a std::string holds at least 15).
-        const bool inText = key.data() >= p_ && key.data() < p_ + n_;
-        const bool readable = !inText || n_ - static_cast<std::size_t>(key.data() - p_) >= 8;
-        member.prefix = KeyPrefix(key.data(), key.size(), readable);
-        member.key = keys_.Intern(key, member.prefix, Arena());
+        const bool inText = bytes.data() >= p_ && bytes.data() < p_ + n_;
+        const bool readable = !inText || n_ - static_cast<std::size_t>(bytes.data() - p_) >= 8;
+        const std::uint64_t prefix = KeyPrefix(bytes.data(), bytes.size(), readable);
+        const std::uint64_t suffix = KeyTable::Suffix(bytes);
+        member.prefix = prefix;
+        if (predicted != nullptr && predicted->Is(bytes, prefix, suffix)) {
+            member.key = const_cast<Key*>(predicted);
+            return true;
+        }
+        member.key = keys_.Intern(bytes, prefix, suffix, Arena());
         return true;
     }
 
@@ -917,6 +940,7 @@ private:
     std::array<Shape, 32> shapes_;
     std::string scratch_;                  // unescaped bytes of the string being read
     KeyTable keys_;
+    std::array<Key*, kMaxDepth + 2> firstKeys_{};  // the first key of the last object at each depth
 };
 
 bool Json::Parse(std::string_view text, Json* out, std::string* error, const CancelTest& cancelled,
