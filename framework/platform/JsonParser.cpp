@@ -673,24 +673,30 @@ private:
     // view of the text when it holds no escape, else of `text`, which receives
     // the unescaped bytes. A null data pointer tells a failure.
     std::string_view ReadString(std::string& text) {
-        if (!admitting_) {
-            // Most strings end before anything needs unescaping or a poll.
-            const std::size_t start = pos_ + 1;
-            const std::size_t end = FindStringStop(start, limit_);
-            if (end < limit_ && p_[end] == '"') {
-                pos_ = end + 1;
-                return {p_ + start, end - start};
-            }
+        const std::size_t start = pos_ + 1;
+        if (admitting_) {
+            pos_ = start;
+            return ScanString(text, start, true);
         }
-        return ScanString(text);
+        // Most strings end before anything needs unescaping or a poll.
+        const std::size_t end = FindStringStop(start, limit_);
+        if (end < limit_ && p_[end] == '"') {
+            pos_ = end + 1;
+            return {p_ + start, end - start};
+        }
+        pos_ = end;
+        if (end < limit_ && p_[end] == '\\') {
+            text.assign(p_ + start, end - start);
+            return ScanString(text, start, true);
+        }
+        return ScanString(text, start, false);
     }
 
-    // ReadString's general case. Under storage admission every run goes
-    // through Append, so each growth of `text` is asked for.
-    [[gnu::noinline]] std::string_view ScanString(std::string& text) {
-        ++pos_;  // opening quote
-        const std::size_t start = pos_;
-        bool copying = admitting_;
+    // ReadString's general case, going on at pos_ inside the string that began
+    // at `start`; `copying` tells that `text` holds the bytes before pos_.
+    // Under storage admission every run goes through Append, so each growth
+    // of `text` is asked for.
+    [[gnu::noinline]] std::string_view ScanString(std::string& text, std::size_t start, bool copying) {
         for (;;) {
             // A run up to the next quote, backslash or control character,
             // looking at most up to the next cancellation checkpoint.
@@ -764,7 +770,9 @@ private:
                 pos_ -= 1;  // point at the escape letter
                 return Fail("unknown escape");
         }
-        return Append(text, &single, 1);
+        if (admitting_) return Append(text, &single, 1);
+        text.push_back(single);
+        return true;
     }
 
     Node ParseStringValue() {
