@@ -396,24 +396,35 @@ private:
         return i;
     }
 
-    // The first quote, backslash or control byte at or after `i` (below `limit`).
-    std::size_t FindStringStop(std::size_t i, std::size_t limit) const {
+    // Where a run of plain string text ends: the first quote, backslash or
+    // control byte at or after `at` (below `limit`, else `limit`), and whether
+    // it is the quote, told without reading the byte again.
+    struct Stop {
+        std::size_t at;
+        bool quote;
+    };
+
+    Stop FindStringStop(std::size_t i, std::size_t limit) const {
         const char* const p = p_;
 #if defined(__SSE2__)
         while (i + 16 <= limit) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             // A byte is at most 0x1F when the unsigned minimum with 0x1F is itself.
             const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
-            const __m128i stop = _mm_or_si128(
-                control,
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
-            if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+            const auto quotes =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+            const auto others = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')))));
+            const unsigned stops = quotes | others;
+            if (stops != 0) {
+                const unsigned first = stops & (0u - stops);
+                return {i + static_cast<std::size_t>(__builtin_ctz(stops)), (quotes & first) != 0};
+            }
             i += 16;
         }
 #endif
         while (i < limit && !kStringStop[static_cast<unsigned char>(p[i])]) ++i;
-        return i;
+        return {i, i < limit && p[i] == '"'};
     }
 
     bool SkipWhitespace() {
@@ -679,8 +690,9 @@ private:
             return ScanString(text, start, true);
         }
         // Most strings end before anything needs unescaping or a poll.
-        const std::size_t end = FindStringStop(start, limit_);
-        if (end < limit_ && p_[end] == '"') {
+        const Stop stop = FindStringStop(start, limit_);
+        const std::size_t end = stop.at;
+        if (stop.quote) {
             pos_ = end + 1;
             return {p_ + start, end - start};
         }
@@ -701,7 +713,7 @@ private:
             // A run up to the next quote, backslash or control character,
             // looking at most up to the next cancellation checkpoint.
             const std::size_t limit = Limit();
-            const std::size_t end = FindStringStop(pos_, limit);
+            const std::size_t end = FindStringStop(pos_, limit).at;
             if (copying && end > pos_) {
                 if (!Append(text, p_ + pos_, end - pos_)) return {};
             }
