@@ -284,10 +284,11 @@ private:
     const std::vector<std::uint32_t>& OrderOf(const PendingMember* members, std::size_t count) {
         // Found by its size and three of its keys; the whole shape is compared below.
         const auto key = [members](std::size_t k) { return reinterpret_cast<std::uintptr_t>(members[k].key); };
-        std::uint64_t hash = (key(0) * 0x9E3779B97F4A7C15ull) ^ (key(count / 2) * 0xC2B2AE3D27D4EB4Full) ^
-                             (key(count - 1) * 0x165667B19E3779F9ull) ^ count;
-        hash ^= hash >> 29;
-        Shape& shape = shapes_[hash % shapes_.size()];
+        const std::uint64_t hash = ((key(0) * 0x9E3779B97F4A7C15ull) ^ (key(count / 2) * 0xC2B2AE3D27D4EB4Full) ^
+                                    (key(count - 1) * 0x165667B19E3779F9ull) ^ count) *
+                                   0x9E3779B97F4A7C15ull;
+        // The high bits: those of a product depend on all bits of its factors.
+        Shape& shape = shapes_[hash >> 59];
         if (shape.hash == hash && shape.keys.size() == count) {
             // Keys are stored once per document: the same strings mean the same keys.
             std::size_t k = 0;
@@ -957,7 +958,7 @@ private:
     std::vector<Node> elements_;           // elements of the open arrays, innermost last
     std::vector<PendingMember> members_;   // members of the open objects, innermost last
     std::vector<std::uint32_t> sortBuffer_;  // half of the largest object sorted so far
-    std::array<Shape, 32> shapes_;
+    std::array<Shape, 32> shapes_;  // indexed by five bits of a shape's hash
     std::string scratch_;                  // unescaped bytes of the string being read
     KeyTable keys_;
     std::array<Key*, kMaxDepth + 2> firstKeys_{};  // the first key of the last object at each depth
