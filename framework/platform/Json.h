@@ -12,14 +12,16 @@
 // handed between threads, and read by many at once while nobody changes it.
 // The shared null/empty values are immutable and safe from any thread.
 //
-// A parsed document keeps its whole tree in one block of storage that the
-// document and the values taken from it share, so a parse costs few heap
-// allocations and freeing it fewer still. Sharing never shows: the tree is
-// never changed in place (the first Set or Push on a parsed container gives it
-// storage of its own), a copy of a member or element is deep as for any value,
-// and a whole document copied or moved shares the block, which lives until the
-// last value using it is gone. The tree is read through const references
-// only; writing into it through a cast is not supported.
+// A parsed document keeps its tree in one arena: containers, keys and strings
+// are carved from a few large blocks, each key is stored once, and the whole
+// tree is freed in one step. Copies of the whole document share that storage,
+// which lives until the last value using it is gone. Sharing never shows: the
+// tree is never changed in place (the first Set or Push on a parsed container
+// gives it storage of its own), and a copy of a member or element is deep, as
+// for any value, so a small copy never keeps a large document alive. A long
+// string of a parsed document becomes a std::string the first time AsStringRef
+// asks for it (AsStringView never needs one). The tree is reached through const
+// references only; writing into it through a cast is not supported.
 
 #include <cstddef>
 #include <cstdint>
@@ -151,7 +153,9 @@ public:
     double AsDouble(double fallback = 0.0) const noexcept;
     // String kind: a copy of the bytes; others: the fallback.
     std::string AsString(std::string fallback = {}) const;
-    // String kind: the stored bytes; others: a shared empty string.
+    // String kind: the stored bytes; others: a shared empty string. A long
+    // string of a parsed document is made into a std::string on the first
+    // call, from any thread (running out of memory then ends the program).
     const std::string& AsStringRef() const noexcept;
     // String kind: a view of the stored bytes, valid while the value is;
     // others: empty. Unlike AsStringRef it never makes a std::string.
@@ -249,7 +253,10 @@ public:
     static const Json& Null() noexcept;
 
 private:
-    // Where the content of a string, array or object kind lives.
+    // Where the content of a string, array or object kind lives. The parser
+    // marks its scalars InArena too, so that a value moved out of a document
+    // leaves the document as it was. The two in-document stores come last:
+    // `store_ >= InArena` tells a value inside a parsed tree.
     enum class Store : std::uint8_t {
         Owned,        // its own heap storage, freed with the value
         Shared,       // a parsed document's storage, kept alive by this value too
@@ -286,9 +293,11 @@ private:
     Bits u_;
 };
 
-// The array kind's elements: a std::vector<Json> in all that callers use. An
-// array inside a parsed document is a read-only view of that document's
-// storage; copying it (or moving it, which copies) gives an array of its own.
+// The array kind's elements, with the part of std::vector<Json>'s interface
+// that callers use: iteration, indexing, size, push_back, emplace_back,
+// insert, erase, resize, reserve and clear. An array inside a parsed document
+// is a read-only view of that document's storage; copying it (or moving it,
+// which copies) gives an array of its own.
 class JsonArray {
 public:
     using value_type = Json;
@@ -368,8 +377,9 @@ private:
     detail::JsonArena* arena_ = nullptr;
 };
 
-// The object kind's members: a std::map<std::string, Json> in all that callers
-// use (lookups also take a std::string_view), stored as one sorted sequence.
+// The object kind's members, with the part of std::map<std::string, Json>'s
+// interface that callers use (lookups also take a std::string_view), stored
+// as one sorted sequence.
 // A member is a pair of a key, which the object holds (or, in a parsed
 // document, all members with that key share), and a value; keys cannot be
 // changed. Inserting or erasing moves later members, so it invalidates
