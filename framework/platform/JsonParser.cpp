@@ -3,14 +3,16 @@
 // Values are read onto two scratch stacks (elements of the open arrays, members
 // of the open objects); when a container closes, its items are copied once into
 // the arena, exactly sized, and popped. A string without escapes is copied
-// straight from the text; keys stay views of the text until their object
-// closes. Objects come out sorted by key: text written by this program is
-// already in order, which one comparison per key confirms, and other text is
-// sorted when its object closes (a repeated key keeping its last value).
+// straight from the text. Each distinct key is stored once per document, and
+// found again mostly without a search, as objects repeat their shapes. Objects
+// come out sorted by key: text written by this program is already in order,
+// which one comparison per key confirms; other text is put in order when its
+// object closes (a repeated key keeping its last value), by an order found
+// once per shape of object.
 //
-// Failures travel back up the recursion as a false result; the first failure's
-// message and byte position are kept. The caller's value changes only after the
-// whole text was accepted.
+// Failures travel back up the recursion as a false result or a failed node;
+// the first failure's message and byte position are kept. The caller's value
+// changes only after the whole text was accepted.
 
 #include "framework/platform/Json.h"
 
@@ -244,6 +246,8 @@ private:
     }
 
     // Sorts member positions by key, stably; `buffer` holds count / 2 positions.
+    // (32 bits are plenty: an object of 2^32 members would take tens of
+    // gigabytes of text.)
     static void SortPositions(const PendingMember* members, std::uint32_t* first, std::size_t count,
                               std::uint32_t* buffer) {
         const auto less = [members](std::uint32_t a, std::uint32_t b) { return KeyLess(members[a], members[b]); };
