@@ -84,16 +84,19 @@ public:
         if (cancelled_) {
             checkpoint_ = kPollStride;
             limit_ = checkpoint_ < n_ ? checkpoint_ : n_;
-            if (cancelled_()) return Fail("canceled");
+            if (cancelled_()) return Fail("canceled", 0);
         } else {
             checkpoint_ = static_cast<std::size_t>(-1);
             limit_ = n_;
         }
-        if (!SkipWhitespace()) return false;
+        std::size_t pos = 0;
+        if (!SkipWhitespace(pos)) return false;
+        pos_ = pos;
         const Node root = ParseValue(0);
         if (root.kind == kFailed) return false;
-        if (!SkipWhitespace()) return false;
-        if (pos_ < n_) return Fail("trailing content");
+        pos = pos_;
+        if (!SkipWhitespace(pos)) return false;
+        if (pos < n_) return Fail("trailing content", pos);
         Adopt(root, result);
         return true;
     }
@@ -217,11 +220,6 @@ private:
         node.store = Store::InArena;
         node.bits.u = 0;
         return node;
-    }
-
-    Node FailNode(const char* message) {
-        Fail(message);
-        return MakeNode(kFailed);
     }
 
     // Byte order of keys, shorter first when one is a prefix of the other.
@@ -351,44 +349,52 @@ private:
         return *arena_;
     }
 
-    bool Fail(const char* message) {
+    // Records the first failure: its message and the byte it was found at.
+    bool Fail(const char* message, std::size_t at) {
         if (!failed_) {
             failed_ = true;
             message_ = message;
-            failPos_ = pos_;
+            failPos_ = at;
         }
         return false;
     }
 
+    Node FailNode(const char* message, std::size_t at) {
+        Fail(message, at);
+        return MakeNode(kFailed);
+    }
+
     // One comparison per step; the caller's test runs once per 4096 bytes.
-    bool Poll() {
-        if (pos_ >= checkpoint_) {
-            checkpoint_ = pos_ + kPollStride;
+    bool Poll(std::size_t pos) {
+        if (pos >= checkpoint_) {
+            checkpoint_ = pos + kPollStride;
             limit_ = checkpoint_ < n_ ? checkpoint_ : n_;
-            if (cancelled_ && cancelled_()) return Fail("canceled");
+            if (cancelled_ && cancelled_()) return Fail("canceled", pos);
         }
         return true;
     }
 
-    // How far a scan may look before the next poll.
-    std::size_t Limit() const { return limit_; }
-
-    bool Admit(std::size_t bytes) {
-        if (admitting_ && !admission_(bytes)) return Fail("storage admission refused");
+    bool Admit(std::size_t bytes, std::size_t pos) {
+        if (admitting_ && !admission_(bytes)) return Fail("storage admission refused", pos);
         return true;
     }
 
     // ---- Scanning ----------------------------------------------------------
+    //
+    // The position in the text is a local variable of each reading function,
+    // handed to the helpers by reference and to the recursive readers of values
+    // through pos_: kept out of memory, it is not reloaded after every store.
 
     // The first byte at or after `i` (below `limit`) that is not layout.
     std::size_t SkipSpaces(std::size_t i, std::size_t limit) const {
+        const char* const p = p_;
         while (i < limit) {
-            if (!IsSpace(p_[i])) return i;
+            if (!IsSpace(p[i])) return i;
             ++i;
 #if defined(__SSE2__)
             // Indented text has runs of spaces: look at 16 bytes at a time.
             while (i + 16 <= limit) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + i));
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
                 const __m128i space = _mm_or_si128(
                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
@@ -432,64 +438,72 @@ private:
         return {i, i < limit && p[i] == '"'};
     }
 
-    bool SkipWhitespace() {
-        if (pos_ < n_ && !IsSpace(p_[pos_])) return true;  // most often nothing to skip
-        if (pos_ + 1 < limit_ && !IsSpace(p_[pos_ + 1])) {
-            ++pos_;  // one space, as after a colon in indented text
+    bool SkipWhitespace(std::size_t& pos) {
+        if (pos < n_ && !IsSpace(p_[pos])) return true;  // most often nothing to skip
+        if (pos + 1 < limit_ && !IsSpace(p_[pos + 1])) {
+            ++pos;  // one space, as after a colon in indented text
             return true;
         }
-        return SkipLayout();
+        return SkipLayout(pos);
     }
 
-    bool SkipLayout() {
+    bool SkipLayout(std::size_t& pos) {
         for (;;) {
-            const std::size_t limit = Limit();
-            pos_ = SkipSpaces(pos_, limit);
-            if (pos_ < limit || pos_ >= n_) return true;
-            if (!Poll()) return false;  // at the checkpoint inside layout
+            const std::size_t limit = limit_;
+            pos = SkipSpaces(pos, limit);
+            if (pos < limit || pos >= n_) return true;
+            if (!Poll(pos)) return false;  // at the checkpoint inside layout
         }
     }
 
-    bool SkipDigits() {
+    bool SkipDigits(std::size_t& pos) {
         for (;;) {
-            const std::size_t limit = Limit();
-            while (pos_ < limit && IsDigit(p_[pos_])) ++pos_;
-            if (pos_ < limit || pos_ >= n_) return true;
-            if (!Poll()) return false;
+            const std::size_t limit = limit_;
+            while (pos < limit && IsDigit(p_[pos])) ++pos;
+            if (pos < limit || pos >= n_) return true;
+            if (!Poll(pos)) return false;
         }
     }
 
     // ---- Values -------------------------------------------------------------
 
+    // Reads the value at pos_ and leaves pos_ after it.
     Node ParseValue(int depth) {
-        if (!Poll()) return MakeNode(kFailed);
-        if (depth > kMaxDepth) return FailNode("nesting too deep");
-        if (pos_ >= n_) return FailNode("unexpected end of input");
-        switch (p_[pos_]) {
-            case '"': return ParseStringValue();
-            case '[': return ParseArray(depth);
-            case '{': return ParseObject(depth);
-            case 't': return ParseLiteral("true", "expected true", Kind::Bool, true);
-            case 'f': return ParseLiteral("false", "expected false", Kind::Bool, false);
-            case 'n': return ParseLiteral("null", "expected null", Kind::Null, false);
-            default: return ParseNumber();
+        std::size_t pos = pos_;
+        const Node node = ParseValueAt(pos, depth);
+        pos_ = pos;
+        return node;
+    }
+
+    Node ParseValueAt(std::size_t& pos, int depth) {
+        if (!Poll(pos)) return MakeNode(kFailed);
+        if (depth > kMaxDepth) return FailNode("nesting too deep", pos);
+        if (pos >= n_) return FailNode("unexpected end of input", pos);
+        switch (p_[pos]) {
+            case '"': return ParseStringValue(pos);
+            case '[': return ParseArray(pos, depth);
+            case '{': return ParseObject(pos, depth);
+            case 't': return ParseLiteral(pos, "true", "expected true", Kind::Bool, true);
+            case 'f': return ParseLiteral(pos, "false", "expected false", Kind::Bool, false);
+            case 'n': return ParseLiteral(pos, "null", "expected null", Kind::Null, false);
+            default: return ParseNumber(pos);
         }
     }
 
-    Node ParseLiteral(const char* word, const char* message, Kind kind, bool value) {
+    Node ParseLiteral(std::size_t& pos, const char* word, const char* message, Kind kind, bool value) {
         const std::size_t len = std::strlen(word);
-        if (n_ - pos_ < len || std::memcmp(p_ + pos_, word, len) != 0) return FailNode(message);
-        pos_ += len;
+        if (n_ - pos < len || std::memcmp(p_ + pos, word, len) != 0) return FailNode(message, pos);
+        pos += len;
         Node out = MakeNode(kind);
         if (kind == Kind::Bool) out.bits.b = value;
         return out;
     }
 
-    Node ParseArray(int depth) {
-        ++pos_;  // '['
-        if (!SkipWhitespace()) return MakeNode(kFailed);
-        if (pos_ < n_ && p_[pos_] == ']') {
-            ++pos_;
+    Node ParseArray(std::size_t& pos, int depth) {
+        std::size_t at = pos + 1;  // after '['
+        if (!SkipWhitespace(at)) return MakeNode(kFailed);
+        if (at < n_ && p_[at] == ']') {
+            pos = at + 1;
             Node out = MakeNode(Kind::Array);
             out.bits.a = const_cast<JsonArray*>(&detail::EmptyJsonArray());
             return out;
@@ -497,34 +511,36 @@ private:
         const std::size_t base = elements_.size();
         std::size_t capacity = 0;  // what a growing vector would hold, for admission
         for (;;) {
-            if (!SkipWhitespace()) return MakeNode(kFailed);
+            if (!SkipWhitespace(at)) return MakeNode(kFailed);
             if (admitting_) {
                 const std::size_t size = elements_.size() - base;
                 if (size == capacity) {
                     const std::size_t grown = size + size / 2;
                     const std::size_t wanted = grown > size + 1 ? grown : size + 1;
                     if (wanted > std::vector<Json>().max_size() || wanted > static_cast<std::size_t>(-1) / 64)
-                        return FailNode("storage request too large");
-                    if (!Admit(wanted * 64)) return MakeNode(kFailed);
+                        return FailNode("storage request too large", at);
+                    if (!Admit(wanted * 64, at)) return MakeNode(kFailed);
                     capacity = wanted;
                 }
-                if (!Admit(32)) return MakeNode(kFailed);
+                if (!Admit(32, at)) return MakeNode(kFailed);
             }
+            pos_ = at;
             const Node element = ParseValue(depth + 1);
             if (element.kind == kFailed) return element;
+            at = pos_;
             Node& stored = elements_.emplace_back();
             stored.kind = element.kind;
             stored.store = element.store;
             stored.bits.u = element.bits.u;
-            if (!SkipWhitespace()) return MakeNode(kFailed);
-            if (pos_ >= n_) return FailNode("unterminated array");
-            const char c = p_[pos_];
+            if (!SkipWhitespace(at)) return MakeNode(kFailed);
+            if (at >= n_) return FailNode("unterminated array", at);
+            const char c = p_[at];
             if (c == ']') {
-                ++pos_;
+                pos = at + 1;
                 return CloseArray(base);
             }
-            if (c != ',') return FailNode("expected , or ] in array");
-            ++pos_;
+            if (c != ',') return FailNode("expected , or ] in array", at);
+            ++at;
         }
     }
 
@@ -544,12 +560,12 @@ private:
         return node;
     }
 
-    Node ParseObject(int depth) {
-        ++pos_;  // '{'
-        if (!Admit(64)) return MakeNode(kFailed);
-        if (!SkipWhitespace()) return MakeNode(kFailed);
-        if (pos_ < n_ && p_[pos_] == '}') {
-            ++pos_;
+    Node ParseObject(std::size_t& pos, int depth) {
+        std::size_t at = pos + 1;  // after '{'
+        if (!Admit(64, at)) return MakeNode(kFailed);
+        if (!SkipWhitespace(at)) return MakeNode(kFailed);
+        if (at < n_ && p_[at] == '}') {
+            pos = at + 1;
             Node out = MakeNode(Kind::Object);
             out.bits.o = const_cast<JsonObject*>(&detail::EmptyJsonObject());
             return out;
@@ -560,13 +576,13 @@ private:
         // keys seen so far; built only then.
         std::unique_ptr<std::unordered_set<std::string_view>> seen;
         for (;;) {
-            if (!SkipWhitespace()) return MakeNode(kFailed);
-            if (pos_ >= n_ || p_[pos_] != '"') return FailNode("expected a quoted key");
+            if (!SkipWhitespace(at)) return MakeNode(kFailed);
+            if (at >= n_ || p_[at] != '"') return FailNode("expected a quoted key", at);
             PendingMember member;
             // The key that followed the previous one last time, or that began
             // the last object at this depth.
             Key*& predicted = members_.size() > base ? members_.back().key->next : firstKeys_[depth];
-            if (!ParseKey(member, predicted)) return MakeNode(kFailed);
+            if (!ParseKey(at, member, predicted)) return MakeNode(kFailed);
             predicted = member.key;
             if (members_.size() > base && !KeyLess(members_.back(), member)) sorted = false;
             if (rejectDuplicates_ && !sorted) {
@@ -574,14 +590,16 @@ private:
                     seen = std::make_unique<std::unordered_set<std::string_view>>();
                     for (std::size_t k = base; k < members_.size(); ++k) seen->insert(members_[k].Text());
                 }
-                if (!seen->insert(member.Text()).second) return FailNode("duplicate object key");
+                if (!seen->insert(member.Text()).second) return FailNode("duplicate object key", at);
             }
-            if (!SkipWhitespace()) return MakeNode(kFailed);
-            if (pos_ >= n_ || p_[pos_] != ':') return FailNode("expected : after key");
-            ++pos_;
-            if (!SkipWhitespace()) return MakeNode(kFailed);
+            if (!SkipWhitespace(at)) return MakeNode(kFailed);
+            if (at >= n_ || p_[at] != ':') return FailNode("expected : after key", at);
+            ++at;
+            if (!SkipWhitespace(at)) return MakeNode(kFailed);
+            pos_ = at;
             const Node value = ParseValue(depth + 1);
             if (value.kind == kFailed) return value;
+            at = pos_;
             // Stored field by field: a copy of the whole record would reload
             // the value as one wide word right after it was written in halves.
             PendingMember& stored = members_.emplace_back();
@@ -590,16 +608,16 @@ private:
             stored.value.kind = value.kind;
             stored.value.store = value.store;
             stored.value.bits.u = value.bits.u;
-            if (!Admit(120)) return MakeNode(kFailed);
-            if (!SkipWhitespace()) return MakeNode(kFailed);
-            if (pos_ >= n_) return FailNode("unterminated object");
-            const char c = p_[pos_];
+            if (!Admit(120, at)) return MakeNode(kFailed);
+            if (!SkipWhitespace(at)) return MakeNode(kFailed);
+            if (at >= n_) return FailNode("unterminated object", at);
+            const char c = p_[at];
             if (c == '}') {
-                ++pos_;
+                pos = at + 1;
                 return CloseObject(base, sorted);
             }
-            if (c != ',') return FailNode("expected , or } in object");
-            ++pos_;
+            if (c != ',') return FailNode("expected , or } in object", at);
+            ++at;
         }
     }
 
@@ -637,10 +655,10 @@ private:
 
     // Appends bytes to a string; under storage admission each growth of the
     // string is asked for first.
-    bool Append(std::string& text, const char* data, std::size_t count) {
+    bool Append(std::string& text, const char* data, std::size_t count, std::size_t pos) {
         if (admitting_) {
             const std::size_t size = text.size();
-            if (count > text.max_size() - size) return Fail("string too large");
+            if (count > text.max_size() - size) return Fail("string too large", pos);
             const std::size_t needed = size + count;
             if (needed > text.capacity()) {
                 const std::size_t old = text.capacity();
@@ -648,7 +666,7 @@ private:
                 std::size_t capacity = needed > grown ? needed : grown;
                 if (capacity < 1) capacity = 1;
                 if (capacity > text.max_size()) capacity = needed;
-                if (!Admit(capacity + 1)) return false;
+                if (!Admit(capacity + 1, pos)) return false;
                 text.reserve(capacity);
             }
         }
@@ -656,13 +674,13 @@ private:
         return true;
     }
 
-    bool AppendCodePoint(std::string& text, std::uint32_t cp) {
+    bool AppendCodePoint(std::string& text, std::uint32_t cp, std::size_t pos) {
         char bytes[4];
         std::string scratch;
         scratch.reserve(4);
         zk::detail::AppendUtf8Scalar(scratch, cp);
         std::memcpy(bytes, scratch.data(), scratch.size());
-        return Append(text, bytes, scratch.size());
+        return Append(text, bytes, scratch.size(), pos);
     }
 
     static int HexValue(char c) {
@@ -672,82 +690,88 @@ private:
         return -1;
     }
 
-    // Reads the four hexadecimal digits after a backslash-u (pos_ at the first digit).
-    bool ReadHex4(std::uint32_t& unit) {
-        if (n_ - pos_ < 4) return Fail("bad \\u escape");
+    // Reads the four hexadecimal digits after a backslash-u (pos at the first digit).
+    bool ReadHex4(std::size_t& pos, std::uint32_t& unit) {
+        if (n_ - pos < 4) return Fail("bad \\u escape", pos);
         unit = 0;
         for (int k = 0; k < 4; ++k) {
-            const int v = HexValue(p_[pos_ + static_cast<std::size_t>(k)]);
-            if (v < 0) return Fail("bad \\u escape");
+            const int v = HexValue(p_[pos + static_cast<std::size_t>(k)]);
+            if (v < 0) return Fail("bad \\u escape", pos);
             unit = (unit << 4) | static_cast<std::uint32_t>(v);
         }
-        pos_ += 4;
+        pos += 4;
         return true;
     }
 
-    // Reads the string at pos_ (its opening quote) and answers its bytes: a
+    // Reads the string at pos (its opening quote) and answers its bytes: a
     // view of the text when it holds no escape, else of `text`, which receives
     // the unescaped bytes. A null data pointer tells a failure.
-    std::string_view ReadString(std::string& text) {
-        const std::size_t start = pos_ + 1;
+    std::string_view ReadString(std::size_t& pos, std::string& text) {
+        const std::size_t start = pos + 1;
+        Scanned scanned;
         if (admitting_) {
-            pos_ = start;
-            return ScanString(text, start, true);
+            scanned = ScanString(start, text, start, true);
+        } else {
+            // Most strings end before anything needs unescaping or a poll.
+            const Stop stop = FindStringStop(start, limit_);
+            const std::size_t end = stop.at;
+            if (stop.quote) {
+                pos = end + 1;
+                return {p_ + start, end - start};
+            }
+            const bool escape = end < limit_ && p_[end] == '\\';
+            if (escape) text.assign(p_ + start, end - start);
+            scanned = ScanString(end, text, start, escape);
         }
-        // Most strings end before anything needs unescaping or a poll.
-        const Stop stop = FindStringStop(start, limit_);
-        const std::size_t end = stop.at;
-        if (stop.quote) {
-            pos_ = end + 1;
-            return {p_ + start, end - start};
-        }
-        pos_ = end;
-        if (end < limit_ && p_[end] == '\\') {
-            text.assign(p_ + start, end - start);
-            return ScanString(text, start, true);
-        }
-        return ScanString(text, start, false);
+        pos = scanned.end;
+        return {scanned.data, scanned.size};
     }
 
-    // ReadString's general case, going on at pos_ inside the string that began
-    // at `start`; `copying` tells that `text` holds the bytes before pos_.
-    // Under storage admission every run goes through Append, so each growth
-    // of `text` is asked for.
-    [[gnu::noinline]] std::string_view ScanString(std::string& text, std::size_t start, bool copying) {
+    // The general case of ReadString: its bytes (a null data pointer on
+    // failure) and the position after the string.
+    struct Scanned {
+        const char* data;
+        std::size_t size;
+        std::size_t end;
+    };
+
+    // Goes on at `pos` inside the string that began at `start`; `copying`
+    // tells that `text` holds the bytes before pos. Under storage admission
+    // every run goes through Append, so each growth of `text` is asked for.
+    [[gnu::noinline]] Scanned ScanString(std::size_t pos, std::string& text, std::size_t start, bool copying) {
         for (;;) {
             // A run up to the next quote, backslash or control character,
             // looking at most up to the next cancellation checkpoint.
-            const std::size_t limit = Limit();
-            const std::size_t end = FindStringStop(pos_, limit).at;
-            if (copying && end > pos_) {
-                if (!Append(text, p_ + pos_, end - pos_)) return {};
+            const std::size_t limit = limit_;
+            const std::size_t end = FindStringStop(pos, limit).at;
+            if (copying && end > pos) {
+                if (!Append(text, p_ + pos, end - pos, pos)) return {nullptr, 0, pos};
             }
-            pos_ = end;
-            if (pos_ >= n_) return Fail("unterminated string"), std::string_view();
-            if (pos_ >= limit) {
-                if (!Poll()) return {};
+            pos = end;
+            if (pos >= n_) return Fail("unterminated string", pos), Scanned{nullptr, 0, pos};
+            if (pos >= limit) {
+                if (!Poll(pos)) return {nullptr, 0, pos};
                 continue;
             }
-            if (p_[pos_] == '"') {
-                ++pos_;
-                if (copying) return text;
-                return {p_ + start, pos_ - 1 - start};
+            if (p_[pos] == '"') {
+                if (copying) return {text.data(), text.size(), pos + 1};
+                return {p_ + start, pos - start, pos + 1};
             }
             // JSON text carries U+0000..U+001F inside strings only as escapes.
-            if (IsControl(p_[pos_])) return Fail("control character in string"), std::string_view();
+            if (IsControl(p_[pos])) return Fail("control character in string", pos), Scanned{nullptr, 0, pos};
             if (!copying) {
-                text.assign(p_ + start, pos_ - start);
+                text.assign(p_ + start, pos - start);
                 copying = true;
             }
-            if (!ReadEscape(text)) return {};
+            if (!ReadEscape(pos, text)) return {nullptr, 0, pos};
         }
     }
 
-    // Reads the escape at pos_ (its backslash) onto `text`.
-    bool ReadEscape(std::string& text) {
-        if (pos_ + 1 >= n_) return Fail("unterminated escape");
-        const char e = p_[pos_ + 1];
-        pos_ += 2;
+    // Reads the escape at pos (its backslash) onto `text`.
+    bool ReadEscape(std::size_t& pos, std::string& text) {
+        if (pos + 1 >= n_) return Fail("unterminated escape", pos);
+        const char e = p_[pos + 1];
+        pos += 2;
         char single = 0;
         switch (e) {
             case '"': single = '"'; break;
@@ -760,46 +784,45 @@ private:
             case 't': single = '\t'; break;
             case 'u': {
                 std::uint32_t unit = 0;
-                if (!ReadHex4(unit)) return false;
+                if (!ReadHex4(pos, unit)) return false;
                 std::uint32_t cp = unit;
                 if (unit >= 0xDC00 && unit <= 0xDFFF) {
                     cp = kReplacement;  // a low surrogate on its own
                 } else if (unit >= 0xD800 && unit <= 0xDBFF) {
                     cp = kReplacement;  // unless a low surrogate follows
-                    if (n_ - pos_ >= 2 && p_[pos_] == '\\' && p_[pos_ + 1] == 'u') {
-                        const std::size_t next = pos_;
-                        pos_ += 2;
+                    if (n_ - pos >= 2 && p_[pos] == '\\' && p_[pos + 1] == 'u') {
+                        const std::size_t next = pos;
+                        pos += 2;
                         std::uint32_t low = 0;
-                        if (!ReadHex4(low)) return false;
+                        if (!ReadHex4(pos, low)) return false;
                         if (low >= 0xDC00 && low <= 0xDFFF) {
                             cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
                         } else {
                             // Only the lone high surrogate is lost: the escape
                             // after it is a character of its own (or the start
                             // of a pair) and is read again as such.
-                            pos_ = next;
+                            pos = next;
                         }
                     }
                 }
-                return AppendCodePoint(text, cp);
+                return AppendCodePoint(text, cp, pos);
             }
             default:
-                pos_ -= 1;  // point at the escape letter
-                return Fail("unknown escape");
+                return Fail("unknown escape", pos - 1);  // at the escape letter
         }
-        if (admitting_) return Append(text, &single, 1);
+        if (admitting_) return Append(text, &single, 1, pos);
         text.push_back(single);
         return true;
     }
 
-    Node ParseStringValue() {
+    Node ParseStringValue(std::size_t& pos) {
         if (admitting_) {
             // Each string starts empty, as its growth is counted.
             std::string fresh;
-            return StoreString(ReadString(fresh));
+            return StoreString(ReadString(pos, fresh));
         }
         scratch_.clear();
-        return StoreString(ReadString(scratch_));
+        return StoreString(ReadString(pos, scratch_));
     }
 
     Node StoreString(std::string_view bytes) {
@@ -828,13 +851,13 @@ private:
 
     // The key of `member`, stored once per document; `predicted` (may be
     // null) is the key expected here.
-    bool ParseKey(PendingMember& member, const Key* predicted) {
+    bool ParseKey(std::size_t& pos, PendingMember& member, const Key* predicted) {
         if (admitting_) {
             std::string fresh;
-            return StoreKey(ReadString(fresh), member, predicted);
+            return StoreKey(ReadString(pos, fresh), member, predicted);
         }
         scratch_.clear();
-        return StoreKey(ReadString(scratch_), member, predicted);
+        return StoreKey(ReadString(pos, scratch_), member, predicted);
     }
 
     bool StoreKey(std::string_view bytes, PendingMember& member, const Key* predicted) {
@@ -856,44 +879,44 @@ private:
 
     // ---- Numbers ------------------------------------------------------------
 
-    Node ParseNumber() {
-        const std::size_t start = pos_;
+    Node ParseNumber(std::size_t& pos) {
+        const std::size_t start = pos;
         bool negative = false;
-        if (p_[pos_] == '-') {
+        if (p_[pos] == '-') {
             negative = true;
-            ++pos_;
+            ++pos;
         }
-        if (pos_ >= n_ || !IsDigit(p_[pos_])) return FailNode("invalid number");
-        const std::size_t intStart = pos_;
+        if (pos >= n_ || !IsDigit(p_[pos])) return FailNode("invalid number", pos);
+        const std::size_t intStart = pos;
         // The integer part's value, read as it is scanned; exact up to 19 digits.
         std::uint64_t magnitude = 0;
-        if (p_[pos_] == '0') {
-            ++pos_;
-            if (pos_ < n_ && IsDigit(p_[pos_])) return FailNode("invalid number");
+        if (p_[pos] == '0') {
+            ++pos;
+            if (pos < n_ && IsDigit(p_[pos])) return FailNode("invalid number", pos);
         } else {
             for (;;) {
                 const std::size_t limit = limit_;
-                while (pos_ < limit && IsDigit(p_[pos_])) {
-                    magnitude = magnitude * 10 + static_cast<std::uint64_t>(p_[pos_] - '0');
-                    ++pos_;
+                while (pos < limit && IsDigit(p_[pos])) {
+                    magnitude = magnitude * 10 + static_cast<std::uint64_t>(p_[pos] - '0');
+                    ++pos;
                 }
-                if (pos_ < limit || pos_ >= n_) break;
-                if (!Poll()) return MakeNode(kFailed);
+                if (pos < limit || pos >= n_) break;
+                if (!Poll(pos)) return MakeNode(kFailed);
             }
         }
-        const std::size_t intEnd = pos_;
+        const std::size_t intEnd = pos;
         bool isDouble = false;
-        if (pos_ < n_ && p_[pos_] == '.') {
-            ++pos_;
-            if (pos_ >= n_ || !IsDigit(p_[pos_])) return FailNode("invalid number");
-            if (!SkipDigits()) return MakeNode(kFailed);
+        if (pos < n_ && p_[pos] == '.') {
+            ++pos;
+            if (pos >= n_ || !IsDigit(p_[pos])) return FailNode("invalid number", pos);
+            if (!SkipDigits(pos)) return MakeNode(kFailed);
             isDouble = true;
         }
-        if (pos_ < n_ && (p_[pos_] == 'e' || p_[pos_] == 'E')) {
-            ++pos_;
-            if (pos_ < n_ && (p_[pos_] == '+' || p_[pos_] == '-')) ++pos_;
-            if (pos_ >= n_ || !IsDigit(p_[pos_])) return FailNode("invalid number");
-            if (!SkipDigits()) return MakeNode(kFailed);
+        if (pos < n_ && (p_[pos] == 'e' || p_[pos] == 'E')) {
+            ++pos;
+            if (pos < n_ && (p_[pos] == '+' || p_[pos] == '-')) ++pos;
+            if (pos >= n_ || !IsDigit(p_[pos])) return FailNode("invalid number", pos);
+            if (!SkipDigits(pos)) return MakeNode(kFailed);
             isDouble = true;
         }
         if (!isDouble) {
@@ -925,30 +948,31 @@ private:
             }
             // Beyond 64 bits: read as a double below.
         }
-        const std::size_t len = pos_ - start;
+        const std::size_t len = pos - start;
         if (admitting_) {
-            if (len >= static_cast<std::size_t>(-1) / 2) return FailNode("storage request too large");
-            if (!Admit(2 * (len + 1))) return MakeNode(kFailed);
+            if (len >= static_cast<std::size_t>(-1) / 2) return FailNode("storage request too large", pos);
+            if (!Admit(2 * (len + 1), pos)) return MakeNode(kFailed);
         }
         double value = 0;
         // from_chars reads the classic form whatever the process locale is.
-        const auto res = std::from_chars(p_ + start, p_ + pos_, value, std::chars_format::general);
+        const auto res = std::from_chars(p_ + start, p_ + pos, value, std::chars_format::general);
         if (res.ec == std::errc::result_out_of_range || (res.ec == std::errc() && !std::isfinite(value))) {
-            pos_ = start;
-            return FailNode("number out of range");
+            pos = start;
+            return FailNode("number out of range", pos);
         }
-        if (res.ec != std::errc() || res.ptr != p_ + pos_) {
-            pos_ = start;
-            return FailNode("invalid number");
+        if (res.ec != std::errc() || res.ptr != p_ + pos) {
+            pos = start;
+            return FailNode("invalid number", pos);
         }
         Node out = MakeNode(Kind::Double);
         out.bits.d = value;
         return out;
     }
 
+
     const char* p_;
     std::size_t n_;
-    std::size_t pos_ = 0;
+    std::size_t pos_ = 0;  // hands positions to and from ParseValue
     std::size_t checkpoint_ = 0;
     const Json::CancelTest& cancelled_;
     const Json::Admission& admission_;
