@@ -290,7 +290,8 @@ private:
                                     (key(count - 1) * 0x165667B19E3779F9ull) ^ count) *
                                    0x9E3779B97F4A7C15ull;
         // The high bits: those of a product depend on all bits of its factors.
-        Shape& shape = shapes_[hash >> 59];
+        if (shapes_.empty()) shapes_.resize(kShapes);
+        Shape& shape = shapes_[hash >> (64 - kShapeBits)];
         if (shape.hash == hash && shape.keys.size() == count) {
             // Keys are stored once per document: the same strings mean the same keys.
             std::size_t k = 0;
@@ -986,7 +987,12 @@ private:
     std::vector<Node> elements_;           // elements of the open arrays, innermost last
     std::vector<PendingMember> members_;   // members of the open objects, innermost last
     std::vector<std::uint32_t> sortBuffer_;  // half of the largest object sorted so far
-    std::array<Shape, 32> shapes_;  // indexed by five bits of a shape's hash
+    // Orders of object shapes, indexed by bits of a shape's hash; made when the
+    // first object out of order closes. Room for many more shapes than a
+    // document has keeps two shapes from taking turns in one place.
+    static constexpr int kShapeBits = 8;
+    static constexpr std::size_t kShapes = std::size_t{1} << kShapeBits;
+    std::vector<Shape> shapes_;
     std::string scratch_;                  // unescaped bytes of the string being read
     KeyTable keys_;
     std::array<Key*, kMaxDepth + 2> firstKeys_{};  // the first key of the last object at each depth
