@@ -46,20 +46,21 @@ constexpr std::size_t kLargestBlock = std::size_t{16} << 20;
 }  // namespace
 
 const std::string& JsonText::Text() noexcept {
-    auto* made = std::launder(reinterpret_cast<std::string*>(storage));
-    if (state.load(std::memory_order_acquire) == kMade) return *made;
-    std::uint32_t expected = kNone;
-    if (state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire)) {
-        ::new (storage) std::string(data, size);
-        state.store(kMade, std::memory_order_release);
-        return *made;
+    if (state.load(std::memory_order_acquire) != kMade) {
+        std::uint32_t expected = kNone;
+        if (state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire)) {
+            ::new (storage) std::string(data, size);
+            state.store(kMade, std::memory_order_release);
+        } else {
+            while (state.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
+        }
     }
-    while (state.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
-    return *made;
+    return *std::launder(reinterpret_cast<const std::string*>(storage));
 }
 
 void JsonText::Destroy() noexcept {
-    if (state.load(std::memory_order_acquire) == kMade) std::launder(reinterpret_cast<std::string*>(storage))->~basic_string();
+    if (state.load(std::memory_order_acquire) != kMade) return;
+    std::launder(reinterpret_cast<std::string*>(storage))->~basic_string();
 }
 
 JsonArena::~JsonArena() {
