@@ -379,12 +379,12 @@ private:
 
 // The object kind's members, with the part of std::map<std::string, Json>'s
 // interface that callers use (lookups also take a std::string_view), stored
-// as one sorted sequence.
-// A member is a pair of a key, which the object holds (or, in a parsed
-// document, all members with that key share), and a value; keys cannot be
-// changed. Inserting or erasing moves later members, so it invalidates
-// iterators and references to them. An object inside a parsed document is a
-// read-only view of that document's storage; copying it gives one of its own.
+// as one sequence sorted by key. A member is a pair of a key, which the object
+// holds (in a parsed document, all members with that key share one), and a
+// value; keys cannot be changed. Inserting or erasing moves later members, so
+// it invalidates iterators and references to them. An object inside a parsed
+// document is a read-only view of that document's storage; copying it gives
+// one of its own.
 class JsonObject {
 public:
     using key_type = std::string;
