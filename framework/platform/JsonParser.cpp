@@ -385,6 +385,8 @@ private:
     // The position in the text is a local variable of each reading function,
     // handed to the helpers by reference and to the recursive readers of values
     // through pos_: kept out of memory, it is not reloaded after every store.
+    // The readers of scalars are inlined into the loops of the containers, so
+    // that the position never leaves a register for them.
 
     // The first byte at or after `i` (below `limit`) that is not layout.
     std::size_t SkipSpaces(std::size_t i, std::size_t limit) const {
@@ -468,22 +470,33 @@ private:
 
     // ---- Values -------------------------------------------------------------
 
-    // Reads the value at pos_ and leaves pos_ after it.
+    // Reads the top-level value at pos_ and leaves pos_ after it.
     Node ParseValue(int depth) {
         std::size_t pos = pos_;
-        const Node node = ParseValueAt(pos, depth);
+        const Node node = ReadItem(pos, depth);
         pos_ = pos;
         return node;
     }
 
-    Node ParseValueAt(std::size_t& pos, int depth) {
+    // Reads the value at `pos`, at nesting `depth`. Scalars are read here, in
+    // the loop of the container that holds them; a container is read by
+    // ParseArray or ParseObject, which hand its end back through pos_.
+    [[gnu::always_inline]] Node ReadItem(std::size_t& pos, int depth) {
         if (!Poll(pos)) return MakeNode(kFailed);
         if (depth > kMaxDepth) return FailNode("nesting too deep", pos);
         if (pos >= n_) return FailNode("unexpected end of input", pos);
         switch (p_[pos]) {
             case '"': return ParseStringValue(pos);
-            case '[': return ParseArray(pos, depth);
-            case '{': return ParseObject(pos, depth);
+            case '[': {
+                const Node node = ParseArray(pos, depth);
+                pos = pos_;
+                return node;
+            }
+            case '{': {
+                const Node node = ParseObject(pos, depth);
+                pos = pos_;
+                return node;
+            }
             case 't': return ParseLiteral(pos, "true", "expected true", Kind::Bool, true);
             case 'f': return ParseLiteral(pos, "false", "expected false", Kind::Bool, false);
             case 'n': return ParseLiteral(pos, "null", "expected null", Kind::Null, false);
@@ -491,7 +504,8 @@ private:
         }
     }
 
-    Node ParseLiteral(std::size_t& pos, const char* word, const char* message, Kind kind, bool value) {
+    [[gnu::always_inline]] Node ParseLiteral(std::size_t& pos, const char* word, const char* message, Kind kind,
+                                             bool value) {
         const std::size_t len = std::strlen(word);
         if (n_ - pos < len || std::memcmp(p_ + pos, word, len) != 0) return FailNode(message, pos);
         pos += len;
@@ -500,11 +514,12 @@ private:
         return out;
     }
 
-    Node ParseArray(std::size_t& pos, int depth) {
-        std::size_t at = pos + 1;  // after '['
+    // Reads the array at `start` (its bracket); pos_ receives its end.
+    [[gnu::noinline]] Node ParseArray(std::size_t start, int depth) {
+        std::size_t at = start + 1;
         if (!SkipWhitespace(at)) return MakeNode(kFailed);
         if (at < n_ && p_[at] == ']') {
-            pos = at + 1;
+            pos_ = at + 1;
             Node out = MakeNode(Kind::Array);
             out.bits.a = const_cast<JsonArray*>(&detail::EmptyJsonArray());
             return out;
@@ -525,10 +540,8 @@ private:
                 }
                 if (!Admit(32, at)) return MakeNode(kFailed);
             }
-            pos_ = at;
-            const Node element = ParseValue(depth + 1);
+            const Node element = ReadItem(at, depth + 1);
             if (element.kind == kFailed) return element;
-            at = pos_;
             Node& stored = elements_.emplace_back();
             stored.kind = element.kind;
             stored.store = element.store;
@@ -537,7 +550,7 @@ private:
             if (at >= n_) return FailNode("unterminated array", at);
             const char c = p_[at];
             if (c == ']') {
-                pos = at + 1;
+                pos_ = at + 1;
                 return CloseArray(base);
             }
             if (c != ',') return FailNode("expected , or ] in array", at);
@@ -561,12 +574,13 @@ private:
         return node;
     }
 
-    Node ParseObject(std::size_t& pos, int depth) {
-        std::size_t at = pos + 1;  // after '{'
+    // Reads the object at `start` (its brace); pos_ receives its end.
+    [[gnu::noinline]] Node ParseObject(std::size_t start, int depth) {
+        std::size_t at = start + 1;
         if (!Admit(64, at)) return MakeNode(kFailed);
         if (!SkipWhitespace(at)) return MakeNode(kFailed);
         if (at < n_ && p_[at] == '}') {
-            pos = at + 1;
+            pos_ = at + 1;
             Node out = MakeNode(Kind::Object);
             out.bits.o = const_cast<JsonObject*>(&detail::EmptyJsonObject());
             return out;
@@ -597,10 +611,8 @@ private:
             if (at >= n_ || p_[at] != ':') return FailNode("expected : after key", at);
             ++at;
             if (!SkipWhitespace(at)) return MakeNode(kFailed);
-            pos_ = at;
-            const Node value = ParseValue(depth + 1);
+            const Node value = ReadItem(at, depth + 1);
             if (value.kind == kFailed) return value;
-            at = pos_;
             // Stored field by field: a copy of the whole record would reload
             // the value as one wide word right after it was written in halves.
             PendingMember& stored = members_.emplace_back();
@@ -614,7 +626,7 @@ private:
             if (at >= n_) return FailNode("unterminated object", at);
             const char c = p_[at];
             if (c == '}') {
-                pos = at + 1;
+                pos_ = at + 1;
                 return CloseObject(base, sorted);
             }
             if (c != ',') return FailNode("expected , or } in object", at);
@@ -707,7 +719,7 @@ private:
     // Reads the string at pos (its opening quote) and answers its bytes: a
     // view of the text when it holds no escape, else of `text`, which receives
     // the unescaped bytes. A null data pointer tells a failure.
-    std::string_view ReadString(std::size_t& pos, std::string& text) {
+    [[gnu::always_inline]] std::string_view ReadString(std::size_t& pos, std::string& text) {
         const std::size_t start = pos + 1;
         Scanned scanned;
         if (admitting_) {
@@ -816,7 +828,7 @@ private:
         return true;
     }
 
-    Node ParseStringValue(std::size_t& pos) {
+    [[gnu::always_inline]] Node ParseStringValue(std::size_t& pos) {
         if (admitting_) {
             // Each string starts empty, as its growth is counted.
             std::string fresh;
@@ -852,7 +864,7 @@ private:
 
     // The key of `member`, stored once per document; `predicted` (may be
     // null) is the key expected here.
-    bool ParseKey(std::size_t& pos, PendingMember& member, const Key* predicted) {
+    [[gnu::always_inline]] bool ParseKey(std::size_t& pos, PendingMember& member, const Key* predicted) {
         if (admitting_) {
             std::string fresh;
             return StoreKey(ReadString(pos, fresh), member, predicted);
@@ -880,7 +892,7 @@ private:
 
     // ---- Numbers ------------------------------------------------------------
 
-    Node ParseNumber(std::size_t& pos) {
+    [[gnu::always_inline]] Node ParseNumber(std::size_t& pos) {
         const std::size_t start = pos;
         bool negative = false;
         if (p_[pos] == '-') {
