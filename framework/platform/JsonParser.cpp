@@ -687,15 +687,6 @@ private:
         return true;
     }
 
-    bool AppendCodePoint(std::string& text, std::uint32_t cp, std::size_t pos) {
-        char bytes[4];
-        std::string scratch;
-        scratch.reserve(4);
-        zk::detail::AppendUtf8Scalar(scratch, cp);
-        std::memcpy(bytes, scratch.data(), scratch.size());
-        return Append(text, bytes, scratch.size(), pos);
-    }
-
     static int HexValue(char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -716,9 +707,18 @@ private:
         return true;
     }
 
+    // What the general cases of ReadString answer: its bytes (a null data pointer on
+    // failure) and the position after the string.
+    struct Scanned {
+        const char* data;
+        std::size_t size;
+        std::size_t end;
+    };
+
     // Reads the string at pos (its opening quote) and answers its bytes: a
-    // view of the text when it holds no escape, else of `text`, which receives
-    // the unescaped bytes. A null data pointer tells a failure.
+    // view of the text when it holds no escape, else of unescaped bytes (in
+    // `text` or the parser's buffer), valid until the next string is read. A
+    // null data pointer tells a failure.
     [[gnu::always_inline]] std::string_view ReadString(std::size_t& pos, std::string& text) {
         const std::size_t start = pos + 1;
         Scanned scanned;
@@ -732,21 +732,70 @@ private:
                 pos = end + 1;
                 return {p_ + start, end - start};
             }
-            const bool escape = end < limit_ && p_[end] == '\\';
-            if (escape) text.assign(p_ + start, end - start);
-            scanned = ScanString(end, text, start, escape);
+            if (end < limit_ && p_[end] == '\\') scanned = Unescape(end, start);
+            else scanned = ScanString(end, text, start, false);
         }
         pos = scanned.end;
         return {scanned.data, scanned.size};
     }
 
-    // The general case of ReadString: its bytes (a null data pointer on
-    // failure) and the position after the string.
-    struct Scanned {
-        const char* data;
-        std::size_t size;
-        std::size_t end;
-    };
+    // Makes room for `size` bytes in the unescaping buffer.
+    void Reserve(std::size_t size) {
+        if (buffer_.size() < size) buffer_.resize(size > 2 * buffer_.size() ? size : 2 * buffer_.size());
+    }
+
+    // ReadString for a string with escapes, without storage admission: reads
+    // on from the first backslash, at `pos`, of the string that began at
+    // `start`, copying plain runs 16 bytes at a time into the parser's buffer.
+    [[gnu::noinline]] Scanned Unescape(std::size_t pos, std::size_t start) {
+        std::size_t size = pos - start;
+        Reserve(size + 64);
+        std::memcpy(buffer_.data(), p_ + start, size);
+        for (;;) {
+            // At a backslash.
+            Reserve(size + 4);
+            const int count = DecodeEscape(pos, buffer_.data() + size);
+            if (count == 0) return {nullptr, 0, pos};
+            size += static_cast<std::size_t>(count);
+            // The plain run after it, up to the next quote, backslash or
+            // control character, polled at the checkpoints.
+            for (;;) {
+                const std::size_t limit = limit_;
+#if defined(__SSE2__)
+                bool stopped = false;
+                while (pos + 16 <= limit) {
+                    Reserve(size + 16);
+                    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + pos));
+                    // All 16 go to the buffer; only those before a stop are kept.
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer_.data() + size), bytes);
+                    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+                    const __m128i stop = _mm_or_si128(
+                        control, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+                    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+                    const std::size_t plain = mask != 0 ? static_cast<std::size_t>(__builtin_ctz(mask)) : 16;
+                    pos += plain;
+                    size += plain;
+                    if (mask != 0) {
+                        stopped = true;
+                        break;
+                    }
+                }
+                if (stopped) break;
+#endif
+                while (pos < limit && !kStringStop[static_cast<unsigned char>(p_[pos])]) {
+                    if (size == buffer_.size()) Reserve(size + 1);
+                    buffer_[size++] = p_[pos++];
+                }
+                if (pos < limit) break;
+                if (pos >= n_) return Fail("unterminated string", pos), Scanned{nullptr, 0, pos};
+                if (!Poll(pos)) return {nullptr, 0, pos};
+            }
+            if (p_[pos] == '"') return {buffer_.data(), size, pos + 1};
+            // JSON text carries U+0000..U+001F inside strings only as escapes.
+            if (IsControl(p_[pos])) return Fail("control character in string", pos), Scanned{nullptr, 0, pos};
+        }
+    }
 
     // Goes on at `pos` inside the string that began at `start`; `copying`
     // tells that `text` holds the bytes before pos. Under storage admission
@@ -776,28 +825,31 @@ private:
                 text.assign(p_ + start, pos - start);
                 copying = true;
             }
-            if (!ReadEscape(pos, text)) return {nullptr, 0, pos};
+            char bytes[4];
+            const int count = DecodeEscape(pos, bytes);
+            if (count == 0 || !Append(text, bytes, static_cast<std::size_t>(count), pos)) return {nullptr, 0, pos};
         }
     }
 
-    // Reads the escape at pos (its backslash) onto `text`.
-    bool ReadEscape(std::size_t& pos, std::string& text) {
-        if (pos + 1 >= n_) return Fail("unterminated escape", pos);
+    // Decodes the escape at pos (its backslash) into `out`, which has room for
+    // four bytes, and moves pos past it. Answers the count of bytes, or 0 on
+    // failure.
+    int DecodeEscape(std::size_t& pos, char* out) {
+        if (pos + 1 >= n_) return Fail("unterminated escape", pos), 0;
         const char e = p_[pos + 1];
         pos += 2;
-        char single = 0;
         switch (e) {
-            case '"': single = '"'; break;
-            case '/': single = '/'; break;
-            case '\\': single = '\\'; break;
-            case 'b': single = '\b'; break;
-            case 'f': single = '\f'; break;
-            case 'n': single = '\n'; break;
-            case 'r': single = '\r'; break;
-            case 't': single = '\t'; break;
+            case '"': out[0] = '"'; return 1;
+            case '/': out[0] = '/'; return 1;
+            case '\\': out[0] = '\\'; return 1;
+            case 'b': out[0] = '\b'; return 1;
+            case 'f': out[0] = '\f'; return 1;
+            case 'n': out[0] = '\n'; return 1;
+            case 'r': out[0] = '\r'; return 1;
+            case 't': out[0] = '\t'; return 1;
             case 'u': {
                 std::uint32_t unit = 0;
-                if (!ReadHex4(pos, unit)) return false;
+                if (!ReadHex4(pos, unit)) return 0;
                 std::uint32_t cp = unit;
                 if (unit >= 0xDC00 && unit <= 0xDFFF) {
                     cp = kReplacement;  // a low surrogate on its own
@@ -807,7 +859,7 @@ private:
                         const std::size_t next = pos;
                         pos += 2;
                         std::uint32_t low = 0;
-                        if (!ReadHex4(pos, low)) return false;
+                        if (!ReadHex4(pos, low)) return 0;
                         if (low >= 0xDC00 && low <= 0xDFFF) {
                             cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
                         } else {
@@ -818,14 +870,14 @@ private:
                         }
                     }
                 }
-                return AppendCodePoint(text, cp, pos);
+                std::string utf8;  // at most four bytes: no allocation
+                zk::detail::AppendUtf8Scalar(utf8, cp);
+                std::memcpy(out, utf8.data(), utf8.size());
+                return static_cast<int>(utf8.size());
             }
             default:
-                return Fail("unknown escape", pos - 1);  // at the escape letter
+                return Fail("unknown escape", pos - 1), 0;  // at the escape letter
         }
-        if (admitting_) return Append(text, &single, 1, pos);
-        text.push_back(single);
-        return true;
     }
 
     [[gnu::always_inline]] Node ParseStringValue(std::size_t& pos) {
@@ -1006,6 +1058,7 @@ private:
     static constexpr std::size_t kShapes = std::size_t{1} << kShapeBits;
     std::vector<Shape> shapes_;
     std::string scratch_;                  // unescaped bytes of the string being read
+    std::vector<char> buffer_;             // the same, when read by Unescape
     KeyTable keys_;
     std::array<Key*, kMaxDepth + 2> firstKeys_{};  // the first key of the last object at each depth
 };

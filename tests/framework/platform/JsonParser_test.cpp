@@ -160,6 +160,24 @@ TEST(JsonParse, StringsAndEscapes) {
     }
 }
 
+TEST(JsonParse, EscapesAmidRunsOfEveryLength) {
+    // Text after an escape is copied in blocks of 16 bytes; runs of every
+    // length around that size must come out whole, and a raw control
+    // character anywhere in them must still be found where it is.
+    for (std::size_t run = 0; run <= 40; ++run) {
+        const std::string plain(run, 'p');
+        const std::string text = "\"" + plain + "\\n" + plain + "\\u00e9" + plain + "\\\"" + plain + "\"";
+        Json out;
+        std::string error;
+        ASSERT_TRUE(Json::Parse(text, &out, &error)) << run << ": " << error;
+        EXPECT_EQ(out.AsStringRef(), plain + "\n" + plain + "\xC3\xA9" + plain + "\"" + plain) << run;
+
+        const std::string broken = "\"\\t" + plain + "\x01" + plain + "\"";
+        EXPECT_EQ(ParseError(broken), "control character in string at byte " + std::to_string(3 + run)) << run;
+        EXPECT_EQ(ParseError("\"\\t" + plain), "unterminated string at byte " + std::to_string(3 + run)) << run;
+    }
+}
+
 TEST(JsonParse, UnpairedSurrogatesBecomeReplacementWithoutLosingWhatFollows) {
     // Each unpaired UTF-16 unit gives U+FFFD on its own; the unit after it is
     // read as what it is, never swallowed with it.
