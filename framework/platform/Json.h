@@ -415,6 +415,8 @@ public:
     const_iterator cend() const noexcept { return end(); }
     iterator begin() { return Own(), data_; }
     iterator end() { return Own(), data_ + size_; }
+    std::reverse_iterator<const_iterator> rbegin() const noexcept { return std::reverse_iterator(end()); }
+    std::reverse_iterator<const_iterator> rend() const noexcept { return std::reverse_iterator(begin()); }
 
     // The member with exactly this key, or end().
     const_iterator find(std::string_view key) const noexcept;

@@ -108,6 +108,7 @@ TEST(JsonObjectType, InsertsAndLooksUpAsAMapKeyedByString) {
     ASSERT_NE(next, members.end());
     EXPECT_EQ(next->first, "c");
     EXPECT_EQ(Json(members).Write(), R"({"":null,"c":30})");
+    EXPECT_EQ(members.rbegin()->first, "c");
 
     // As std::map's constructor does, a repeated key keeps its first value.
     const Json::ObjectType listed{{"y", Json(1)}, {"x", Json(2)}, {"y", Json(3)}};
