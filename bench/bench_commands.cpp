@@ -32,7 +32,7 @@ constexpr uint64_t kMedia = 2;
 Sequence MakeSequence(uint64_t& nextId, int tracks, int clips) {
     Sequence sequence;
     sequence.Write().id = nextId++;
-    sequence.Write().name = L"Bench";
+    sequence.Write().settings.name = L"Bench";
     for (int t = 0; t < tracks; ++t) {
         const uint64_t trackId = nextId++;
         Track* track = sequence.AddVideoTrack(trackId, L"V" + std::to_wstring(t + 1));

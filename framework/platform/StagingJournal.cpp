@@ -100,7 +100,13 @@ StagingSweepResult SweepRecords(const fs::path& directory, const fs::path& outpu
     if (!fs::is_directory(directory, ec) || ec)
         return result;
     const fs::path normalOutput = output.empty() ? fs::path() : NormalizePathLexically(output);
-    const std::string nameEnd = output.empty() ? std::string(".json") : "-" + OutputKeyText(normalOutput) + ".json";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "-" + text + ".json".
+    std::string nameEnd;
+    if (!output.empty()) {
+        nameEnd += '-';
+        nameEnd += OutputKeyText(normalOutput);
+    }
+    nameEnd += ".json";
 
     std::vector<fs::path> records;
     fs::directory_iterator it(directory, ec);

@@ -8,6 +8,10 @@
 //   failed / nothing     the document is unchanged apart from drawn ids, and
 //     to do              NothingToDo tells the two apart
 //
+// "The same document" is the records' equality (support/SameDocument.h), so a field added
+// to the model is covered without a change here; a failure shows the first difference in
+// the dump.
+//
 // Usage, one table row per case:
 //
 //   ExpectCommandLaw(start, [&](const Project& p) { return MakeMyCommand(...); },
@@ -23,6 +27,7 @@
 #include <string>
 
 #include "support/ProjectDump.h"
+#include "support/SameDocument.h"
 #include "project/Project.h"
 #include "project/edit/ProjectCommand.h"
 
@@ -36,8 +41,7 @@ using AfterCheck = std::function<void(const Project&)>;
 inline void ExpectCommandLaw(const Project& start, const CommandFactory& make, LawOutcome outcome,
                              const AfterCheck& checkAfter = {}) {
     const DumpOptions noCounter{.idCounter = false};
-    Project project = start;
-    const std::string before = DumpProject(start, noCounter);
+    Project project = start;  // shares the record: every change detaches, `start` stays as it is
     ProjectCommandPtr command = make(project);
     if (command == nullptr) {
         EXPECT_EQ(outcome, LawOutcome::Fails) << "the factory refused";
@@ -47,26 +51,29 @@ inline void ExpectCommandLaw(const Project& start, const CommandFactory& make, L
     if (outcome != LawOutcome::Changes) {
         EXPECT_FALSE(command->Apply(project)) << "the command should not apply";
         EXPECT_EQ(command->NothingToDo(), outcome == LawOutcome::NothingToDo);
-        EXPECT_EQ(DumpProject(project, noCounter), before) << "a refused command changed the document";
+        EXPECT_TRUE(SameDocument(project, start, noCounter))
+            << "a refused command changed the document\n" << DocumentDifference(project, start, noCounter);
         EXPECT_GE(project.IdCounter(), start.IdCounter());
         return;
     }
 
     ASSERT_TRUE(command->Apply(project)) << "the command did not apply";
-    const std::string after = DumpProject(project);
-    const uint64_t counter = project.IdCounter();
-    EXPECT_NE(DumpProject(project, noCounter), before) << "applying changed nothing";
+    const Project after = project;
+    EXPECT_FALSE(SameDocument(project, start, noCounter)) << "applying changed nothing";
     if (checkAfter) checkAfter(project);
 
     ASSERT_TRUE(command->Revert(project)) << "undo failed";
-    EXPECT_EQ(DumpProject(project, noCounter), before) << "undo did not restore the document";
-    EXPECT_EQ(project.IdCounter(), counter) << "undo lowered the id counter";
+    EXPECT_TRUE(SameDocument(project, start, noCounter))
+        << "undo did not restore the document\n" << DocumentDifference(project, start, noCounter);
+    EXPECT_EQ(project.IdCounter(), after.IdCounter()) << "undo lowered the id counter";
 
     ASSERT_TRUE(command->Apply(project)) << "redo failed";
-    EXPECT_EQ(DumpProject(project), after) << "redo did not reproduce the after-state";
+    EXPECT_TRUE(SameDocument(project, after))
+        << "redo did not reproduce the after-state\n" << DocumentDifference(project, after);
 
     ASSERT_TRUE(command->Revert(project)) << "second undo failed";
-    EXPECT_EQ(DumpProject(project, noCounter), before) << "second undo did not restore the document";
+    EXPECT_TRUE(SameDocument(project, start, noCounter))
+        << "second undo did not restore the document\n" << DocumentDifference(project, start, noCounter);
 }
 
 }  // namespace mt::project::testing

@@ -1,23 +1,23 @@
 #pragma once
-// A canonical text dump of a whole project value for tests: two projects with the same
-// dump hold the same document. One line per object, fields in declaration order, so a
-// failing EXPECT_EQ on two dumps shows where they differ.
+// A canonical text dump of a whole project value for tests, to show where two documents
+// differ: one line per object, fields in declaration order. Whether they differ is
+// decided by the records' equality (support/SameDocument.h); the dump is for messages,
+// and for clips until they have an equality of their own.
 //
-//   std::string before = DumpProject(project);
-//   ... apply and undo ...
-//   EXPECT_EQ(DumpProject(project), before);
+//   EXPECT_TRUE(SameDocument(project, before)) << DocumentDifference(project, before);
 //
 // DumpOptions::idCounter = false leaves the id counter out (undo keeps drawn ids, so the
 // counter legitimately differs after an undo).
 //
-// Every field of the document is written: a field left out would make the command law
-// blind to a command that changes it and an undo that forgets it. Numbers are written
-// with full precision. Deep values whose own operator== compares every field (titles,
-// transcripts, effect parameters, mask tracking) are written as their equality class: the
-// index of the first equal value met in this test process, so two dumps agree exactly
-// when the values are equal, also for fields added to those types later. Shared sample
-// lists are written by content. Only the project's font-file cache is left out: it is
-// derived from the media and filled lazily.
+// Every field of the document is written, so that a failure can show it; for a clip this
+// is also what decides, so a clip field left out would make the command law blind to a
+// command that changes it and an undo that forgets it. Numbers are written with full
+// precision. Deep values whose own operator== compares every field (titles, transcripts,
+// effect parameters, mask tracking) are written as their equality class: the index of
+// the first equal value met in this test process, so two dumps agree exactly when the
+// values are equal, also for fields added to those types later. Shared sample lists are
+// written by content. Only the project's font-file cache is left out: it is derived from
+// the media and filled lazily.
 
 #include <cstdint>
 #include <filesystem>
@@ -87,6 +87,11 @@ public:
         return out_.str();
     }
 
+    std::string DumpClip(const Clip& c) {
+        ClipLines(c);
+        return out_.str();
+    }
+
 private:
     void Line(const char* kind) { out_ << "\n" << kind << ":"; }
     void F(const char* name, const std::wstring& v) { out_ << " " << name << "=" << zk::ToUtf8(v); }
@@ -146,7 +151,7 @@ private:
     void Params(const char* name, const std::vector<EffectParam>& params) {
         out_ << " " << name << "={";
         for (const EffectParam& p : params) {
-            out_ << " " << zk::ToUtf8(p.name);
+            out_ << " " << zk::ToUtf8(p.Name());
             F("v", p.value);
             Class("all", p);
         }
@@ -293,15 +298,15 @@ private:
         const Sequence::Data& d = s.Read();
         Line("sequence");
         F("id", d.id);
-        F("name", d.name);
-        F("rate", d.frameRate);
-        F("w", d.width);
-        F("h", d.height);
-        F("aspect", d.pixelAspect);
-        F("sampleRate", d.sampleRate);
-        F("channels", d.channelCount);
-        F("blend", d.blendSpace);
-        F("divisors", std::to_string(d.previewDivisor) + "/" + std::to_string(d.pausedDivisor));
+        F("name", d.settings.name);
+        F("rate", d.settings.frameRate);
+        F("w", d.settings.width);
+        F("h", d.settings.height);
+        F("aspect", d.settings.pixelAspect);
+        F("sampleRate", d.settings.sampleRate);
+        F("channels", d.settings.channelCount);
+        F("blend", d.settings.blendSpace);
+        F("divisors", std::to_string(d.settings.previewDivisor) + "/" + std::to_string(d.settings.pausedDivisor));
         F("kind", d.kind);
         F("activeTracks", std::to_string(d.activeVideoTrack) + "/" + std::to_string(d.activeTranscriptTrack) + "/" +
                               std::to_string(d.activeAudioTrack));
@@ -539,5 +544,8 @@ private:
 inline std::string DumpProject(const Project& project, DumpOptions options = {}) {
     return ProjectDumper(options).Dump(project);
 }
+
+// The lines of one clip (with its motion, effects and masks), as DumpProject writes them.
+inline std::string DumpClip(const Clip& clip) { return ProjectDumper({}).DumpClip(clip); }
 
 }  // namespace mt::project::testing

@@ -29,7 +29,7 @@ inline constexpr int64_t F(int64_t frames) { return frames * kFrame25; }
 class SequenceBuilder {
  public:
   explicit SequenceBuilder(zk::Rational frameRate = {25, 1}, uint64_t firstId = 1000) : nextId_(firstId) {
-    sequence_.Write().frameRate = frameRate;
+    sequence_.Write().settings.frameRate = frameRate;
     sequence_.Write().id = nextId_++;
   }
 

@@ -305,7 +305,18 @@ int64_t Clip::SyncDurationToSource(zk::Rational frameRate) noexcept {
 
 bool Clip::FitSourceToDuration(int64_t duration, Edge edge, zk::Rational frameRate) noexcept {
   if (duration <= 0) return false;
-  int64_t span = SourceSpanForDuration(duration, frameRate);
+  int64_t span = 0;
+  if (edge == Edge::Head && timelineDuration > 0 && sourceOut > sourceIn) {
+    // The head moves by the change of duration, and the new head shows the source the
+    // clip showed (or would show) there. Several spans can last `duration` when frames
+    // are rounded, so the one the time mapping gives is taken when it fits: a span that
+    // does not fill its last frame keeps that short frame at the tail, and the source
+    // under every frame that stays is the same as before.
+    const int64_t moved = SourceOffsetFor(zk::SaturatingSub(timelineDuration, duration));
+    const int64_t mapped = zk::SaturatingSub(zk::SaturatingSub(sourceOut, sourceIn), moved);
+    if (mapped > 0 && DurationForSourceSpan(mapped, frameRate) == duration) span = mapped;
+  }
+  if (span == 0) span = SourceSpanForDuration(duration, frameRate);
   if (span == 0) {
     // No span lasts exactly `duration`: take the longest that does not exceed it.
     const int64_t estimate = SourceOffsetFor(duration);

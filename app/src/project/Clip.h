@@ -27,6 +27,7 @@
 #include "framework/core/Curve.h"
 #include "framework/core/Time.h"
 #include "project/ClipExtras.h"
+#include "project/ClipEdge.h"
 #include "project/Mask.h"
 #include "project/Motion.h"
 #include "project/effects/Effect.h"
@@ -119,7 +120,7 @@ inline constexpr size_t kMaxClipMasks = 32;
 
 struct Clip {
   // The edge of a clip that moves when its source range is refitted.
-  enum class Edge : int32_t { Head = 0, Tail = 1 };
+  using Edge = ClipEdge;
 
   uint64_t id = 0;
   ClipKind kind = ClipKind::Vuzer;

@@ -9,33 +9,32 @@ namespace mt::project {
 
 namespace {
 
+// Calls `f` with every curve of `gradient`, const or not, in a fixed order.
+template <class G, class F>
+void ForEachGradientCurve(G& gradient, F&& f) {
+  for (auto* curve : {&gradient.angle, &gradient.centerX, &gradient.centerY, &gradient.scale, &gradient.aspect}) f(*curve);
+  for (auto& stop : gradient.colorStops) {
+    for (auto* curve : {&stop.offset, &stop.red, &stop.green, &stop.blue, &stop.midpoint}) f(*curve);
+  }
+  for (auto& stop : gradient.opacityStops) {
+    for (auto* curve : {&stop.offset, &stop.alpha, &stop.midpoint}) f(*curve);
+  }
+}
+
 template <class Visit>
 void VisitParamCurves(std::vector<EffectParam>& params, Visit&& visit) {
   for (EffectParam& param : params) {
     // Discrete kinds hold no curves.
-    if (param.kind == EffectParamKind::Reference || param.kind == EffectParamKind::Text ||
-        param.kind == EffectParamKind::Animation) {
+    if (param.Kind() == EffectParamKind::Reference || param.Kind() == EffectParamKind::Text ||
+        param.Kind() == EffectParamKind::Animation) {
       continue;
     }
     visit(param.value);
-    Gradient& gradient = param.gradient;
-    visit(gradient.angle);
-    visit(gradient.centerX);
-    visit(gradient.centerY);
-    visit(gradient.scale);
-    visit(gradient.aspect);
-    for (GradientColorStop& stop : gradient.colorStops) {
-      visit(stop.offset);
-      visit(stop.red);
-      visit(stop.green);
-      visit(stop.blue);
-      visit(stop.midpoint);
-    }
-    for (GradientOpacityStop& stop : gradient.opacityStops) {
-      visit(stop.offset);
-      visit(stop.alpha);
-      visit(stop.midpoint);
-    }
+    // The visits change keys only, so a gradient without keys (often shared with
+    // other parameters) is left as it is.
+    bool keyed = false;
+    ForEachGradientCurve(*param.gradient, [&keyed](const zk::Curve& curve) { keyed = keyed || !curve.keys.empty(); });
+    if (keyed) ForEachGradientCurve(param.gradient.Write(), visit);
   }
 }
 

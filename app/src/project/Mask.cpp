@@ -2,16 +2,6 @@
 
 namespace mt::project {
 
-bool operator==(const MaskTracking& a, const MaskTracking& b) {
-  if (a.start != b.start || a.end != b.end || a.fingerprint != b.fingerprint || a.identityHigh != b.identityHigh ||
-      a.identityLow != b.identityLow) {
-    return false;
-  }
-  if (a.frames == b.frames) return true;
-  if (!a.frames || !b.frames) return false;
-  return *a.frames == *b.frames;
-}
-
 MaskContour::MaskContour() {
   x.constant = 0.5;
   y.constant = 0.5;

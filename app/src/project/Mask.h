@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/Curve.h"
+#include "framework/core/SharedValue.h"
 
 namespace mt::project {
 
@@ -43,13 +44,13 @@ struct MaskTrackFrame {
 struct MaskTracking {
   int64_t start = 0;
   int64_t end = 0;
-  std::shared_ptr<const std::vector<MaskTrackFrame>> frames;  // never modified once shared
+  zk::SharedValue<const std::vector<MaskTrackFrame>> frames;  // never modified once shared
   uint64_t fingerprint = 0;
   uint64_t identityHigh = 0;
   uint64_t identityLow = 0;
 
   // Equal frame lists are the same list, or both present with equal contents.
-  friend bool operator==(const MaskTracking& a, const MaskTracking& b);
+  friend bool operator==(const MaskTracking&, const MaskTracking&) = default;
 };
 
 // A vertex of a path or a point of a brush stroke, in the contour's local unit square

@@ -1,6 +1,7 @@
 #include "project/MediaItem.h"
 
 #include <numeric>
+#include <tuple>
 
 #include "framework/core/Time.h"
 
@@ -12,26 +13,36 @@ constexpr int64_t kLargestRateDenominator = 36310201;  // largest den with den *
 
 }  // namespace
 
+// Each binding below names every field, so a field added to the record fails to compile
+// there until it is compared.
+
 bool operator==(const MediaInterpretation& a, const MediaInterpretation& b) noexcept {
+    auto exactFields = [](const MediaInterpretation& m) {
+        const auto& [frameRate, pixelAspect, fieldOrder, alpha, rotation, audioChannels, audioStreamIndex] = m;
+        return std::tie(fieldOrder, alpha, rotation, audioChannels, audioStreamIndex);
+    };
     return zk::EqualRatio(a.frameRate, b.frameRate) && zk::EqualRatio(a.pixelAspect, b.pixelAspect) &&
-           a.fieldOrder == b.fieldOrder && a.alpha == b.alpha && a.rotation == b.rotation &&
-           a.audioChannels == b.audioChannels && a.audioStreamIndex == b.audioStreamIndex;
+           exactFields(a) == exactFields(b);
 }
 
 bool operator==(const MediaTrackedTarget& a, const MediaTrackedTarget& b) noexcept {
-    return a.version == b.version && a.id == b.id && a.name == b.name && a.streamIndex == b.streamIndex &&
-           zk::EqualRatio(a.frameRate, b.frameRate) && a.rangeStart == b.rangeStart && a.frameCount == b.frameCount &&
-           a.seedTime == b.seedTime && a.seedX == b.seedX && a.seedY == b.seedY && a.seedWidth == b.seedWidth &&
-           a.seedHeight == b.seedHeight && a.analyzedWidth == b.analyzedWidth &&
-           a.analyzedHeight == b.analyzedHeight && a.samples == b.samples && a.identityHigh == b.identityHigh &&
-           a.identityLow == b.identityLow;
+    auto exactFields = [](const MediaTrackedTarget& t) {
+        const auto& [version, id, name, streamIndex, frameRate, rangeStart, frameCount, seedTime, seedX, seedY,
+                     seedWidth, seedHeight, analyzedWidth, analyzedHeight, samples, identityHigh, identityLow] = t;
+        return std::tie(version, id, name, streamIndex, rangeStart, frameCount, seedTime, seedX, seedY, seedWidth,
+                        seedHeight, analyzedWidth, analyzedHeight, samples, identityHigh, identityLow);
+    };
+    return zk::EqualRatio(a.frameRate, b.frameRate) && exactFields(a) == exactFields(b);
 }
 
 bool operator==(const MediaStabilization& a, const MediaStabilization& b) noexcept {
-    return a.version == b.version && a.model == b.model && a.streamIndex == b.streamIndex &&
-           zk::EqualRatio(a.frameRate, b.frameRate) && a.frameCount == b.frameCount &&
-           a.analyzedWidth == b.analyzedWidth && a.analyzedHeight == b.analyzedHeight && a.samples == b.samples &&
-           a.identityHigh == b.identityHigh && a.identityLow == b.identityLow;
+    auto exactFields = [](const MediaStabilization& s) {
+        const auto& [version, model, streamIndex, frameRate, frameCount, analyzedWidth, analyzedHeight, samples,
+                     identityHigh, identityLow] = s;
+        return std::tie(version, model, streamIndex, frameCount, analyzedWidth, analyzedHeight, samples, identityHigh,
+                        identityLow);
+    };
+    return zk::EqualRatio(a.frameRate, b.frameRate) && exactFields(a) == exactFields(b);
 }
 
 int32_t MediaItem::EffectiveRotationDegrees() const noexcept {

@@ -146,6 +146,8 @@ struct MediaStabilize {
     std::vector<float> x, y;  // positions as fractions of the frame size
     int32_t streamIndex = 0;
     bool present = false;
+
+    friend bool operator==(const MediaStabilize&, const MediaStabilize&) = default;
 };
 
 inline constexpr int64_t kMediaPosterFrameUnset = std::numeric_limits<int64_t>::min();
@@ -205,6 +207,8 @@ struct MediaItem {
     // Display rotation: the interpretation's choice when set, else the probed rotation
     // reduced into 0..359.
     int32_t EffectiveRotationDegrees() const noexcept;
+
+    friend bool operator==(const MediaItem&, const MediaItem&) = default;
 };
 
 // Turns stabilization data of the older form into a result; absent when the data is

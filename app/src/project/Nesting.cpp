@@ -146,7 +146,7 @@ std::vector<Project::NestingHost> Project::NestingHosts(uint64_t id) const {
                 if (clip->kind == ClipKind::Nested || (clip->kind == ClipKind::Audio && isSequence)) ++count;
             }
         }
-        if (count > 0) hosts.push_back(NestingHost{sequence.Id(), sequence.Read().name, count});
+        if (count > 0) hosts.push_back(NestingHost{sequence.Id(), sequence.Read().settings.name, count});
     }
     return hosts;
 }

@@ -42,8 +42,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/core/SharedValue.h"
 #include "framework/core/Time.h"
 #include "project/Bin.h"
+#include "project/InvariantRule.h"
 #include "project/MediaItem.h"
 #include "project/ProjectFileState.h"
 #include "project/Sequence.h"
@@ -71,6 +73,10 @@ public:
     // operations so that reader threads sharing the cache may build it concurrently.
     struct FontFilesCache {
         std::shared_ptr<const std::vector<std::filesystem::path>> files;  // null = not built yet
+
+        // Derived from the media and filled lazily, so never part of a project's value:
+        // any two caches compare equal.
+        friend bool operator==(const FontFilesCache&, const FontFilesCache&) noexcept { return true; }
     };
     using FontFiles = std::shared_ptr<const std::vector<std::filesystem::path>>;
     using MediaList = std::vector<std::shared_ptr<MediaItem>>;
@@ -85,18 +91,21 @@ public:
         uint64_t idRefusals = 0;     // AllocateId calls refused because the counter was at kMaxProjectId
         uint64_t activeSequenceId = 0;
         bool modified = false;       // changes the project file does not hold
-        std::shared_ptr<FontFilesCache> fontFiles = std::make_shared<FontFilesCache>();
-        std::shared_ptr<MediaList> media = std::make_shared<MediaList>();
-        std::shared_ptr<MediaIdIndex> mediaIdIndex = NewIdIndex();
-        std::shared_ptr<MediaPathIndex> mediaPathIndex = NewPathIndex();
-        std::shared_ptr<std::vector<Sequence>> sequences = std::make_shared<std::vector<Sequence>>();
-        std::shared_ptr<std::vector<GraphicDefinition>> graphicDefinitions =
+        zk::SharedValue<FontFilesCache> fontFiles = std::make_shared<FontFilesCache>();
+        zk::SharedValue<MediaList> media = std::make_shared<MediaList>();
+        zk::SharedValue<MediaIdIndex> mediaIdIndex = NewIdIndex();
+        zk::SharedValue<MediaPathIndex> mediaPathIndex = NewPathIndex();
+        zk::SharedValue<std::vector<Sequence>> sequences = std::make_shared<std::vector<Sequence>>();
+        zk::SharedValue<std::vector<GraphicDefinition>> graphicDefinitions =
             std::make_shared<std::vector<GraphicDefinition>>();
-        std::shared_ptr<std::vector<CaptionStyle>> captionStyles = std::make_shared<std::vector<CaptionStyle>>();
-        std::shared_ptr<std::vector<Bin>> bins = std::make_shared<std::vector<Bin>>();  // first = root bin
+        zk::SharedValue<std::vector<CaptionStyle>> captionStyles = std::make_shared<std::vector<CaptionStyle>>();
+        zk::SharedValue<std::vector<Bin>> bins = std::make_shared<std::vector<Bin>>();  // first = root bin
 
         static std::shared_ptr<MediaIdIndex> NewIdIndex();
         static std::shared_ptr<MediaPathIndex> NewPathIndex();
+
+        // Field by field; the shared parts by value, media item by media item.
+        friend bool operator==(const Data&, const Data&) = default;
     };
 
     // A sequence that nests another, with the number of its clips that refer to it.
@@ -116,6 +125,11 @@ public:
     Project(const Project&) = default;
     Project& operator=(const Project&) = default;
     ~Project() = default;
+
+    // Equal projects hold equal records: the same name, file, id counter, active sequence
+    // and modified mark, and parts equal by value (shared or not). The font-file cache,
+    // derived from the media, is left out.
+    friend bool operator==(const Project&, const Project&) = default;
 
     // ---- Copy-on-write ---------------------------------------------------------------
     void EnsureUnique();
@@ -312,8 +326,10 @@ public:
 
     // ---- Whole-project checks and removal --------------------------------------------
     // Whether the project is a consistent document (ids, bins, media index, sequences,
-    // clip sources, nesting, active sequence). Read-only; names no failed rule.
+    // clip sources, nesting, active sequence). Read-only. BrokenInvariant names the first
+    // rule found broken (a sequence's own rules included), None when all hold.
     bool CheckInvariants() const;
+    InvariantRule BrokenInvariant() const;
     // What removing these items would take with it, and whether it is refused; changes
     // nothing. Unknown ids and the root bin are ignored.
     ProjectItemRemovalImpact PreviewProjectItemRemoval(const std::vector<uint64_t>& mediaIds,
@@ -329,7 +345,7 @@ private:
     Bin* BinOrRoot(uint64_t binId);
     void SetModifiedMark() { data_->modified = true; }
 
-    std::shared_ptr<Data> data_;
+    zk::SharedValue<Data> data_;
 };
 
 }  // namespace mt::project

@@ -14,12 +14,12 @@ Sequence* Project::CreateSequence(std::wstring name, zk::Rational frameRate, int
     {
         Sequence::Data& data = sequence.Write();
         data.id = id;
-        data.name = std::move(name);
+        data.settings.name = std::move(name);
         data.kind = kind;
-        data.frameRate = (frameRate.num == 0 || frameRate.den == 0) ? zk::Rational{25, 1} : frameRate;
-        data.width = width < 1 ? 1 : width;
-        data.height = height < 1 ? 1 : height;
-        data.sampleRate = sampleRate <= 0 ? 48000 : (sampleRate <= 8000 ? 8000 : sampleRate);
+        data.settings.frameRate = (frameRate.num == 0 || frameRate.den == 0) ? zk::Rational{25, 1} : frameRate;
+        data.settings.width = width < 1 ? 1 : width;
+        data.settings.height = height < 1 ? 1 : height;
+        data.settings.sampleRate = sampleRate <= 0 ? 48000 : (sampleRate <= 8000 ? 8000 : sampleRate);
     }
     sequence.AddVideoTrack(videoId, L"V1");
     sequence.AddAudioTrack(audioId, L"A1");

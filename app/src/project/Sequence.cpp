@@ -1,6 +1,7 @@
 #include "project/Sequence.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -25,9 +26,15 @@ int64_t LastEnd(const Track& track) noexcept {
 }  // namespace
 
 bool operator==(const SequenceSettings& a, const SequenceSettings& b) {
-  return a.name == b.name && zk::EqualRatio(a.frameRate, b.frameRate) && a.width == b.width && a.height == b.height &&
-         zk::EqualRatio(a.pixelAspect, b.pixelAspect) && a.sampleRate == b.sampleRate && a.channelCount == b.channelCount &&
-         a.blendSpace == b.blendSpace && a.previewDivisor == b.previewDivisor && a.pausedDivisor == b.pausedDivisor;
+  // The binding names every field, so a field added to the record fails to compile here
+  // until it is compared.
+  auto exactFields = [](const SequenceSettings& s) {
+    const auto& [name, frameRate, width, height, pixelAspect, sampleRate, channelCount, blendSpace, previewDivisor,
+                 pausedDivisor] = s;
+    return std::tie(name, width, height, sampleRate, channelCount, blendSpace, previewDivisor, pausedDivisor);
+  };
+  return zk::EqualRatio(a.frameRate, b.frameRate) && zk::EqualRatio(a.pixelAspect, b.pixelAspect) &&
+         exactFields(a) == exactFields(b);
 }
 
 Sequence::Sequence() : data_(std::make_shared<Data>()) {}
@@ -65,38 +72,12 @@ Sequence::TranscriptGroupList& Sequence::MutableTranscriptGroups() {
 
 // ---- Format and user state -----------------------------------------------------------
 
-SequenceSettings Sequence::Settings() const {
-  const Data& d = *data_;
-  SequenceSettings settings;
-  settings.name = d.name;
-  settings.frameRate = d.frameRate;
-  settings.width = d.width;
-  settings.height = d.height;
-  settings.pixelAspect = d.pixelAspect;
-  settings.sampleRate = d.sampleRate;
-  settings.channelCount = d.channelCount;
-  settings.blendSpace = d.blendSpace;
-  settings.previewDivisor = d.previewDivisor;
-  settings.pausedDivisor = d.pausedDivisor;
-  return settings;
-}
+SequenceSettings Sequence::Settings() const { return data_->settings; }
 
-void Sequence::ApplySettings(const SequenceSettings& settings) {
-  Data& d = Write();
-  d.name = settings.name;
-  d.frameRate = settings.frameRate;
-  d.width = settings.width;
-  d.height = settings.height;
-  d.pixelAspect = settings.pixelAspect;
-  d.sampleRate = settings.sampleRate;
-  d.channelCount = settings.channelCount;
-  d.blendSpace = settings.blendSpace;
-  d.previewDivisor = settings.previewDivisor;
-  d.pausedDivisor = settings.pausedDivisor;
-}
+void Sequence::ApplySettings(const SequenceSettings& settings) { Write().settings = settings; }
 
 void Sequence::SetPlayhead(int64_t ticks) {
-  const zk::Rational rate = data_->frameRate;
+  const zk::Rational rate = data_->settings.frameRate;
   int64_t playhead = 0;
   if (rate.num != 0 && rate.den != 0) {
     playhead = std::max<int64_t>(zk::FrameToTicks(zk::TicksToFrame(ticks, rate), rate), 0);
@@ -360,64 +341,76 @@ int64_t Sequence::Snap(int64_t time, int64_t tolerance, uint64_t ignoreClipId) c
 
 // ---- Invariants --------------------------------------------------------------------
 
-bool Sequence::CheckInvariants() const {
+bool Sequence::CheckInvariants() const { return BrokenInvariant() == InvariantRule::None; }
+
+InvariantRule Sequence::BrokenInvariant() const {
   const Data& d = *data_;
-  if (d.inPoint != kUnsetMark && d.inPoint < 0) return false;
-  if (d.outPoint != kUnsetMark && d.outPoint < 0) return false;
-  if (d.inPoint != kUnsetMark && d.outPoint != kUnsetMark && d.inPoint >= d.outPoint) return false;
+  if (d.inPoint != kUnsetMark && d.inPoint < 0) return InvariantRule::SequenceMarks;
+  if (d.outPoint != kUnsetMark && d.outPoint < 0) return InvariantRule::SequenceMarks;
+  if (d.inPoint != kUnsetMark && d.outPoint != kUnsetMark && d.inPoint >= d.outPoint) {
+    return InvariantRule::SequenceMarks;
+  }
 
   // One id space for tracks, clips, effects and transitions of the sequence.
   std::unordered_set<uint64_t> seen;
   auto fresh = [&seen](uint64_t id) { return id != 0 && seen.insert(id).second; };
 
   for (const Track* track : AllTracks()) {
-    if (!track->CheckInvariants(d.frameRate)) return false;
-    if (!fresh(track->Id())) return false;
+    if (const InvariantRule broken = track->BrokenInvariant(d.settings.frameRate); broken != InvariantRule::None) return broken;
+    if (!fresh(track->Id())) return InvariantRule::SequenceIdsUnique;
     const TrackKind trackKind = track->Kind();
     for (const Track::ClipPtr& clipPtr : track->Clips()) {
       const Clip& clip = *clipPtr;
-      if (!fresh(clip.id)) return false;
+      if (!fresh(clip.id)) return InvariantRule::SequenceIdsUnique;
       const int32_t kind = static_cast<int32_t>(clip.kind);
-      if (kind < 0 || kind > kLastClipKind) return false;
+      if (kind < 0 || kind > kLastClipKind) return InvariantRule::ClipKindKnown;
       const TrackKind wanted = clip.kind == ClipKind::Audio        ? TrackKind::Audio
                                : clip.kind == ClipKind::Transcript ? TrackKind::Transcript
                                                                    : TrackKind::Vuzer;
-      if (trackKind != wanted) return false;
-      if (clip.kind == ClipKind::Transcript && !clip.effects.empty()) return false;
+      if (trackKind != wanted) return InvariantRule::ClipTrackKind;
+      if (clip.kind == ClipKind::Transcript && !clip.effects.empty()) return InvariantRule::TranscriptClipEffects;
       for (const Effect& effect : clip.effects) {
-        if (!fresh(effect.id)) return false;
+        if (!fresh(effect.id)) return InvariantRule::SequenceIdsUnique;
         const EffectDomain domain = DomainOf(effect.type);
-        if ((clip.kind == ClipKind::Audio) != (domain == EffectDomain::Audio)) return false;
+        if ((clip.kind == ClipKind::Audio) != (domain == EffectDomain::Audio)) return InvariantRule::EffectDomain;
       }
     }
     for (const Transition& transition : track->Transitions()) {
-      if (!fresh(transition.id)) return false;
-      if (trackKind == TrackKind::Transcript) return false;
-      if (IsAudioTransition(transition.type) != (trackKind == TrackKind::Audio)) return false;
-      if (transition.duration < 1) return false;
-      if (transition.outgoingClipId == 0 && transition.incomingClipId == 0) return false;
+      if (!fresh(transition.id)) return InvariantRule::SequenceIdsUnique;
+      if (trackKind == TrackKind::Transcript) return InvariantRule::TransitionTrackKind;
+      if (IsAudioTransition(transition.type) != (trackKind == TrackKind::Audio)) {
+        return InvariantRule::TransitionTrackKind;
+      }
+      if (transition.duration < 1) return InvariantRule::TransitionDuration;
+      if (transition.outgoingClipId == 0 && transition.incomingClipId == 0) return InvariantRule::TransitionClips;
       const Clip* outgoing = nullptr;
       const Clip* incoming = nullptr;
-      if (transition.outgoingClipId != 0 && (outgoing = track->FindClip(transition.outgoingClipId)) == nullptr) return false;
-      if (transition.incomingClipId != 0 && (incoming = track->FindClip(transition.incomingClipId)) == nullptr) return false;
+      if (transition.outgoingClipId != 0 && (outgoing = track->FindClip(transition.outgoingClipId)) == nullptr) {
+        return InvariantRule::TransitionClips;
+      }
+      if (transition.incomingClipId != 0 && (incoming = track->FindClip(transition.incomingClipId)) == nullptr) {
+        return InvariantRule::TransitionClips;
+      }
       // Room is asked only of clips that exist, as the rule for adding a transition does:
       // a start-at-cut transition after the last clip has no incoming clip to measure.
       const int64_t duration = transition.duration;
+      bool roomy = true;
       switch (transition.alignment) {
         case TransitionAlignment::startAtCut:
-          if (incoming && incoming->timelineDuration < duration) return false;
+          roomy = !(incoming && incoming->timelineDuration < duration);
           break;
         case TransitionAlignment::endAtCut:
-          if (outgoing && outgoing->timelineDuration < duration) return false;
+          roomy = !(outgoing && outgoing->timelineDuration < duration);
           break;
         default:
-          if (outgoing && outgoing->timelineDuration < duration / 2) return false;
-          if (incoming && incoming->timelineDuration < duration / 2) return false;
+          roomy = !(outgoing && outgoing->timelineDuration < duration / 2) &&
+                  !(incoming && incoming->timelineDuration < duration / 2);
           break;
       }
+      if (!roomy) return InvariantRule::TransitionRoom;
     }
   }
-  return true;
+  return InvariantRule::None;
 }
 
 void DropBondsWithOneMember(Sequence& sequence) {

@@ -23,8 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/SharedValue.h"
 #include "framework/core/Time.h"
 #include "project/Clip.h"
+#include "project/InvariantRule.h"
 #include "project/Marker.h"
 #include "project/Track.h"
 #include "project/captions/TranscriptRules.h"
@@ -55,7 +57,8 @@ struct TranscriptGroup {
   friend bool operator==(const TranscriptGroup&, const TranscriptGroup&) = default;
 };
 
-// The format of a sequence, as creation, the settings dialog and automation use it.
+// The format of a sequence, as it is stored and as creation, the settings dialog and
+// automation use it.
 struct SequenceSettings {
   std::wstring name;
   zk::Rational frameRate{25, 1};
@@ -65,8 +68,8 @@ struct SequenceSettings {
   int32_t sampleRate = 48000;
   int32_t channelCount = 2;
   BlendSpace blendSpace = BlendSpace::Linear;
-  int32_t previewDivisor = 0;
-  int32_t pausedDivisor = 0;
+  int32_t previewDivisor = 0;  // while playing; 0 = not set
+  int32_t pausedDivisor = 0;   // while paused; 0 = not set
 
   // Frame rates and pixel aspects compare as ratios (a*d == b*c); the rest exactly.
   friend bool operator==(const SequenceSettings& a, const SequenceSettings& b);
@@ -74,41 +77,50 @@ struct SequenceSettings {
 
 inline constexpr int64_t kUnsetMark = std::numeric_limits<int64_t>::min();
 
-class Sequence {
- public:
+// The part of a sequence an edit can change and undo puts back, whole: its tracks, the
+// active track of each kind, the transcript and caption settings, markers, transcript
+// groups, marks and work area. The sequence's id, format, kind, playhead and selection
+// are not part of it. A copy shares the track data, the marker list and the group list
+// with the sequence it was taken from, so keeping one per undo step costs a few hundred
+// bytes. Equal contents hold equal values, wherever they are stored.
+struct SequenceContent {
   using MarkerList = std::vector<Marker>;
   using TranscriptGroupList = std::vector<TranscriptGroup>;
 
-  struct Data {
+  std::vector<Track> videoTracks;
+  std::vector<Track> transcriptTracks;
+  std::vector<Track> audioTracks;
+  uint64_t activeVideoTrack = 0;  // destination track of each kind; 0 = none
+  uint64_t activeTranscriptTrack = 0;
+  uint64_t activeAudioTrack = 0;
+  std::wstring transcriptLocale;
+  SequenceCaptions captions;
+  std::optional<TranscriptRules> readingRules;  // absent: the defaults apply
+  zk::SharedValue<MarkerList> markers = std::make_shared<MarkerList>();  // never null
+  zk::SharedValue<TranscriptGroupList> transcriptGroups = std::make_shared<TranscriptGroupList>();  // never null
+  int64_t inPoint = kUnsetMark;
+  int64_t outPoint = kUnsetMark;
+  int64_t workAreaIn = 0;  // active only while workAreaIn < workAreaOut
+  int64_t workAreaOut = 0;
+
+  friend bool operator==(const SequenceContent&, const SequenceContent&) = default;
+};
+
+class Sequence {
+ public:
+  using MarkerList = SequenceContent::MarkerList;
+  using TranscriptGroupList = SequenceContent::TranscriptGroupList;
+
+  // The record: the content undo restores, and around it the sequence's identity, format
+  // and the user's state.
+  struct Data : SequenceContent {
     uint64_t id = 0;
-    std::wstring name;
-    zk::Rational frameRate{25, 1};
-    int32_t width = 1920;
-    int32_t height = 1080;
-    zk::Rational pixelAspect{1, 1};
-    int32_t sampleRate = 48000;
-    int32_t channelCount = 2;
-    BlendSpace blendSpace = BlendSpace::Linear;
-    int32_t previewDivisor = 0;  // while playing; 0 = not set
-    int32_t pausedDivisor = 0;   // while paused; 0 = not set
+    SequenceSettings settings;
     SequenceKind kind = SequenceKind::Timeline;
-    std::vector<Track> videoTracks;
-    std::vector<Track> transcriptTracks;
-    std::vector<Track> audioTracks;
-    uint64_t activeVideoTrack = 0;  // destination track of each kind; 0 = none
-    uint64_t activeTranscriptTrack = 0;
-    uint64_t activeAudioTrack = 0;
-    std::wstring transcriptLocale;
-    SequenceCaptions captions;
-    std::optional<TranscriptRules> readingRules;  // absent: the defaults apply
-    std::shared_ptr<MarkerList> markers = std::make_shared<MarkerList>();
-    std::shared_ptr<TranscriptGroupList> transcriptGroups = std::make_shared<TranscriptGroupList>();
     int64_t playhead = 0;
-    int64_t inPoint = kUnsetMark;
-    int64_t outPoint = kUnsetMark;
-    int64_t workAreaIn = 0;  // active only while workAreaIn < workAreaOut
-    int64_t workAreaOut = 0;
     std::vector<uint64_t> selection;  // clip ids
+
+    friend bool operator==(const Data&, const Data&) = default;
   };
 
   Sequence();
@@ -118,11 +130,15 @@ class Sequence {
   const Data& Read() const noexcept { return *data_; }
   Data& Write();
   uint64_t Id() const noexcept { return data_->id; }
-  zk::Rational FrameRate() const noexcept { return data_->frameRate; }
+  zk::Rational FrameRate() const noexcept { return data_->settings.frameRate; }
+  // What undo restores; see SequenceContent.
+  const SequenceContent& Content() const noexcept { return *data_; }
   const MarkerList& Markers() const noexcept { return *data_->markers; }
   const TranscriptGroupList& TranscriptGroups() const noexcept { return *data_->transcriptGroups; }
   // Identity of the shared record, for telling whether two values still share it.
   const void* DataIdentity() const noexcept { return data_.get(); }
+  // Equal sequences hold equal records (shared or not).
+  friend bool operator==(const Sequence&, const Sequence&) = default;
 
   // ---- Copy-on-write.
   void EnsureUnique();
@@ -191,10 +207,12 @@ class Sequence {
 
   // True when the marks, every track and clip, every effect and every transition keep
   // the sequence's rules; ids are unique across tracks, clips, effects and transitions.
+  // BrokenInvariant names the first rule found broken, None when all hold.
   bool CheckInvariants() const;
+  InvariantRule BrokenInvariant() const;
 
  private:
-  std::shared_ptr<Data> data_;
+  zk::SharedValue<Data> data_;
 };
 
 // Clears the group and link-group ids that no other clip of the sequence shares.

@@ -17,6 +17,24 @@ constexpr size_t kIndexLimit = size_t{1} << 31;
 
 int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
 
+// Gives `side`, one side of a cut through a clip lasting `duration` ticks, the source
+// [in, out) the cut gave it. That range is exact: kept whenever it lasts `duration` at
+// the rate, so the two sides of a cut meet on the very tick of source where it fell.
+// Only a range that does not last `duration` is refitted (moving the source end the
+// `edge` shows), and when no fit exists the duration is kept as it is.
+void TakeCutSource(Clip& side, int64_t in, int64_t out, int64_t duration, ClipEdge edge,
+                   zk::Rational frameRate) noexcept {
+  side.sourceIn = in;
+  side.sourceOut = out;
+  side.timelineDuration = side.DurationForSource(frameRate);
+  if (side.timelineDuration == duration) {
+    side.ClampFadesToDuration();
+    return;
+  }
+  if (side.timelineDuration < 1) side.timelineDuration = duration;  // nothing to refit from
+  if (!side.FitSourceToDuration(duration, edge, frameRate)) side.timelineDuration = duration;
+}
+
 }  // namespace
 
 const char* TrackKindKey(TrackKind kind) noexcept {
@@ -241,30 +259,38 @@ void Track::CollectEdges(std::vector<int64_t>& edges) const {
 }
 
 bool Track::CheckInvariants(zk::Rational frameRate) const {
+  return BrokenInvariant(frameRate) == InvariantRule::None;
+}
+
+InvariantRule Track::BrokenInvariant(zk::Rational frameRate) const {
   const ClipList& clips = *data_->clips;
-  if (clips.empty()) return true;
+  if (clips.empty()) return InvariantRule::None;
   const ClipIndex& index = *data_->clipIndex;
-  if (index.empty()) return false;
+  if (index.empty()) return InvariantRule::TrackClipIndex;
   int64_t previousEnd = 0;
   for (size_t i = 0; i < clips.size(); ++i) {
     const Clip& clip = *clips[i];
     auto it = index.find(clip.id);
-    if (it == index.end() || it->second != i) return false;
-    if (clip.timelineDuration < 1 || clip.timelineStart < 0) return false;
+    if (it == index.end() || it->second != i) return InvariantRule::TrackClipIndex;
+    if (clip.timelineDuration < 1 || clip.timelineStart < 0) return InvariantRule::ClipTimelineRange;
     int64_t end = 0;
-    if (!zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &end)) return false;
-    if (clip.sourceIn >= clip.sourceOut) return false;
-    if (clip.fadeIn < 0 || clip.fadeOut < 0 || clip.fadeInOffset < 0 || clip.fadeOutBeyond < 0) return false;
+    if (!zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &end)) {
+      return InvariantRule::ClipTimelineRange;
+    }
+    if (clip.sourceIn >= clip.sourceOut) return InvariantRule::ClipSourceRange;
+    if (clip.fadeIn < 0 || clip.fadeOut < 0 || clip.fadeInOffset < 0 || clip.fadeOutBeyond < 0) {
+      return InvariantRule::ClipFades;
+    }
     if (clip.fadeIn != 0 && clip.fadeOut != 0) {
       const int64_t roomForIn = zk::SaturatingSub(zk::SaturatingAdd(clip.timelineDuration, clip.fadeOutBeyond), clip.fadeOut);
-      if (roomForIn < std::max<int64_t>(clip.fadeIn - clip.fadeInOffset, 0)) return false;
+      if (roomForIn < std::max<int64_t>(clip.fadeIn - clip.fadeInOffset, 0)) return InvariantRule::ClipFades;
     }
-    if (clip.speed.rate.num <= 0 || clip.speed.rate.den <= 0) return false;
-    if (clip.timelineDuration != clip.DurationForSource(frameRate)) return false;
-    if (i > 0 && clip.timelineStart < previousEnd) return false;
+    if (clip.speed.rate.num <= 0 || clip.speed.rate.den <= 0) return InvariantRule::ClipSpeed;
+    if (clip.timelineDuration != clip.DurationForSource(frameRate)) return InvariantRule::ClipDurationFromSource;
+    if (i > 0 && clip.timelineStart < previousEnd) return InvariantRule::TrackClipsOverlap;
     previousEnd = end;
   }
-  return true;
+  return InvariantRule::None;
 }
 
 // ---- Clip edits --------------------------------------------------------------------
@@ -348,19 +374,15 @@ void Track::Overwrite(const Clip& clip, uint64_t remainderId, zk::Rational frame
     if (left) {
       Clip piece = x;
       const Clip::SourceSplit split = x.SplitSourceAt(a - c);
-      piece.sourceIn = split.leftIn;
-      piece.sourceOut = split.leftOut;
-      if (!piece.FitSourceToDuration(a - c, Clip::Edge::Tail, frameRate)) piece.timelineDuration = a - c;
+      TakeCutSource(piece, split.leftIn, split.leftOut, a - c, ClipEdge::Tail, frameRate);
       piece.AdoptFadesForRange(x, 0, a - c);
       out.push_back(std::make_shared<Clip>(std::move(piece)));
     }
     if (b < e) {
       Clip piece = x;
       const Clip::SourceSplit split = x.SplitSourceAt(b - c);
-      piece.sourceIn = split.rightIn;
-      piece.sourceOut = split.rightOut;
       piece.timelineStart = b;
-      if (!piece.FitSourceToDuration(e - b, Clip::Edge::Head, frameRate)) piece.timelineDuration = e - b;
+      TakeCutSource(piece, split.rightIn, split.rightOut, e - b, ClipEdge::Head, frameRate);
       piece.AdoptFadesForRange(x, b - c, d);
       // The new clip lies inside x: the left piece keeps x's id, this one is new.
       if (left) piece.id = remainderId;
@@ -413,15 +435,11 @@ uint64_t Track::SplitAt(int64_t t, uint64_t newId, zk::Rational frameRate) {
   Clip right = original;
   right.id = newId;
   right.timelineStart = t;
-  right.sourceIn = split.rightIn;
-  right.sourceOut = split.rightOut;
-  if (!right.FitSourceToDuration(end - t, Clip::Edge::Head, frameRate)) right.timelineDuration = end - t;
+  TakeCutSource(right, split.rightIn, split.rightOut, end - t, ClipEdge::Head, frameRate);
   right.ShiftAnimation(-e, original.timelineDuration);
 
   x->ShiftAnimation(0);  // pins a title window to the duration before the split
-  x->sourceIn = split.leftIn;
-  x->sourceOut = split.leftOut;
-  if (!x->FitSourceToDuration(e, Clip::Edge::Tail, frameRate)) x->timelineDuration = e;
+  TakeCutSource(*x, split.leftIn, split.leftOut, e, ClipEdge::Tail, frameRate);
   x->AdoptFadesForRange(original, 0, e);
   right.AdoptFadesForRange(original, e, original.timelineDuration);
 
@@ -516,7 +534,7 @@ bool Track::TrimHead(uint64_t clipId, int64_t newStart, zk::Rational frameRate) 
   if (idx > 0 && EndOf(*(*data_->clips)[idx - 1]) > newStart) return false;
 
   Clip trimmed = x;
-  if (!trimmed.FitSourceToDuration(end - newStart, Clip::Edge::Head, frameRate)) return false;
+  if (!trimmed.FitSourceToDuration(end - newStart, ClipEdge::Head, frameRate)) return false;
   const int64_t start = end - trimmed.timelineDuration;  // frame snapping may move it
   if (start < 0) return false;
   const int64_t delta = start - x.timelineStart;
@@ -546,7 +564,7 @@ bool Track::TrimTail(uint64_t clipId, int64_t newEnd, zk::Rational frameRate) {
   if (idx + 1 < data_->clips->size() && (*data_->clips)[idx + 1]->timelineStart < newEnd) return false;
 
   Clip trimmed = x;
-  if (!trimmed.FitSourceToDuration(newEnd - x.timelineStart, Clip::Edge::Tail, frameRate)) return false;
+  if (!trimmed.FitSourceToDuration(newEnd - x.timelineStart, ClipEdge::Tail, frameRate)) return false;
   const int64_t delta = x.timelineDuration - trimmed.timelineDuration;
   if (delta >= 1 && trimmed.fadeOutBeyond >= 1) {
     trimmed.fadeOutBeyond += delta;

@@ -25,8 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/SharedValue.h"
 #include "framework/core/Time.h"
 #include "project/Clip.h"
+#include "project/InvariantRule.h"
 #include "project/effects/Transition.h"
 
 namespace mt::project {
@@ -56,13 +58,16 @@ class Track {
     bool showSceneColors = false;  // video tracks only
     float height = 0.0f;           // lane height
     // Sorted by timelineStart, not overlapping.
-    std::shared_ptr<ClipList> clips = std::make_shared<ClipList>();
+    zk::SharedValue<ClipList> clips = std::make_shared<ClipList>();
     // Maps each clip's id to its position; maximum load factor 1.0.
-    std::shared_ptr<ClipIndex> clipIndex = MakeEmptyIndex();
+    zk::SharedValue<ClipIndex> clipIndex = MakeEmptyIndex();
     // Sorted by Transition::Start().
-    std::shared_ptr<TransitionList> transitions = std::make_shared<TransitionList>();
+    zk::SharedValue<TransitionList> transitions = std::make_shared<TransitionList>();
 
     static std::shared_ptr<ClipIndex> MakeEmptyIndex();
+
+    // Field by field; the shared parts by value, clip by clip (see zk::SharedValue).
+    friend bool operator==(const Data&, const Data&) = default;
   };
 
   // A cut found by CutAt: the edge time and the clips ending and starting there.
@@ -87,6 +92,8 @@ class Track {
   const TransitionList& Transitions() const noexcept { return *data_->transitions; }
   // Identity of the shared record, for telling whether two values still share it.
   const void* DataIdentity() const noexcept { return data_.get(); }
+  // Equal tracks hold equal records (shared or not).
+  friend bool operator==(const Track&, const Track&) = default;
 
   // ---- Copy-on-write.
   void EnsureUnique();
@@ -126,7 +133,11 @@ class Track {
   std::vector<uint64_t> ClipsFrom(int64_t t, bool forward) const;
   // Appends every clip's start and end, in order.
   void CollectEdges(std::vector<int64_t>& edges) const;
+  // Whether the clips keep the track's rules (index, ranges, fades, rate, durations in
+  // step with their sources at `frameRate`, no overlap); BrokenInvariant names the first
+  // rule found broken, None when all hold.
   bool CheckInvariants(zk::Rational frameRate) const;
+  InvariantRule BrokenInvariant(zk::Rational frameRate) const;
 
   // ---- Clip edits. The remainder ids are fresh ids drawn by the caller; the track
   // never draws ids. Edits leave transitions to ReanchorTransitions unless noted.
@@ -180,7 +191,7 @@ class Track {
   void ReanchorTransitions();
 
  private:
-  std::shared_ptr<Data> data_;
+  zk::SharedValue<Data> data_;
 };
 
 // Frame length in ticks at a frame rate (MulDivRound(1, den * ticks per second, num)),

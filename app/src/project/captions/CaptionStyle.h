@@ -15,6 +15,8 @@ struct CaptionStyle {
   std::wstring name;
   // True on a style made from a built-in preset; a style stored in a project never is.
   bool isPreset = false;
+
+  friend bool operator==(const CaptionStyle&, const CaptionStyle&) = default;
 };
 
 // A new style made from the built-in preset, with the preset mark set and id 0.

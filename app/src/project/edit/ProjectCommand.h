@@ -12,7 +12,8 @@ namespace mt::project {
 class Project;
 
 using ProjectCommand = zk::Command<Project>;
-// Factories return this; an empty pointer means the factory refused.
+// Factories return this; an empty pointer means the factory refused (a factory that can
+// say why fills its `Refusal* why` argument, Refusal.h).
 using ProjectCommandPtr = std::unique_ptr<ProjectCommand>;
 
 

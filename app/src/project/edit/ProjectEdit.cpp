@@ -8,25 +8,41 @@
 namespace mt::project {
 
 ProjectEdit::ProjectEdit(std::wstring label, EditFunction edit, bool affectsDerivedOutput)
+    : ProjectEdit(std::move(label), ExplainedEditFunction(), affectsDerivedOutput) {
+    if (edit) edit_ = [edit = std::move(edit)](Project& project, Refusal&) { return edit(project); };
+}
+
+ProjectEdit::ProjectEdit(std::wstring label, ExplainedEditFunction edit, bool affectsDerivedOutput)
     : label_(std::move(label)), edit_(std::move(edit)), affectsDerivedOutput_(affectsDerivedOutput) {}
 
 bool ProjectEdit::Apply(Project& project) {
     nothingToDo_ = false;
+    refusal_.reset();
     if (applied_) {
         RestoreThroughHistory(project, after_, before_);
         return true;
     }
     before_ = project;
-    const EditResult result = edit_ ? edit_(project) : EditResult::Failed;
+    Refusal why;
+    const EditResult result = edit_ ? edit_(project, why) : EditResult::Failed;
     // An edit that asked for an id when none was left is refused whatever it answered.
     const bool idsGiven = project.IdRefusals() == before_.IdRefusals();
-    if (result == EditResult::Changed && idsGiven && project.CheckInvariants()) {
+    const InvariantRule broken = result == EditResult::Changed ? project.BrokenInvariant() : InvariantRule::None;
+    if (result == EditResult::Changed && idsGiven && broken == InvariantRule::None) {
         after_ = project;
         applied_ = true;
         return true;
     }
     RestoreProjectKeepingIds(project, before_);
     nothingToDo_ = result == EditResult::Unchanged && idsGiven;
+    if (!idsGiven) {
+        why = MakeRefusal(RefusalCode::IdsExhausted);
+    } else if (broken != InvariantRule::None) {
+        why = BrokenInvariantRefusal(broken, {});
+    } else if (why.code == RefusalCode::None) {
+        why = MakeRefusal(nothingToDo_ ? RefusalCode::NothingToDo : RefusalCode::Refused);
+    }
+    refusal_ = std::move(why);
     return false;
 }
 

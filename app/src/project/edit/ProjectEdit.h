@@ -7,7 +7,8 @@
 // First Apply: run the edit function; Changed, no id refused to it (Project::IdRefusals
 // unchanged) and Project::CheckInvariants holding gives true. Otherwise the project is
 // put back, except that the id counter keeps every id the edit drew (ids are never
-// handed out twice); NothingToDo is true only for Unchanged. Undo and redo put the
+// handed out twice); NothingToDo is true only for Unchanged, and LastRefusal says why,
+// as a SequenceEdit's does. Undo and redo put the
 // stored value back without running the edit again, never lower the id counter, and
 // keep the live track choices and operational media state (availability, optimized
 // media, analyses, identity, geometry) that the edit did not change, as well as the
@@ -16,23 +17,29 @@
 // thread only.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "project/Project.h"
 #include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 
 namespace mt::project {
 
-class ProjectEdit : public ProjectCommand {
+class ProjectEdit : public ProjectCommand, public RefusingCommand {
 public:
     using EditFunction = std::function<EditResult(Project&)>;
+    // An edit function that can say why it refuses (see SequenceEdit).
+    using ExplainedEditFunction = std::function<EditResult(Project&, Refusal&)>;
 
     ProjectEdit(std::wstring label, EditFunction edit, bool affectsDerivedOutput);
+    ProjectEdit(std::wstring label, ExplainedEditFunction edit, bool affectsDerivedOutput);
 
     const std::wstring& Label() const override { return label_; }
     bool Apply(Project& project) override;
     // Always true.
     bool Revert(Project& project) override;
+    const Refusal* LastRefusal() const override { return refusal_ ? &*refusal_ : nullptr; }
     bool NothingToDo() const override { return nothingToDo_; }
     bool AffectsDerivedOutput() const override { return affectsDerivedOutput_; }
 
@@ -46,7 +53,8 @@ private:
     static void RestoreThroughHistory(Project& project, const Project& target, const Project& other);
 
     std::wstring label_;
-    EditFunction edit_;
+    ExplainedEditFunction edit_;
+    std::optional<Refusal> refusal_;  // why the last Apply answered false
     bool applied_ = false;
     bool nothingToDo_ = false;
     bool affectsDerivedOutput_ = true;

@@ -26,52 +26,19 @@ int64_t EndOf(int64_t start, int64_t duration) { return zk::SaturatingAdd(start,
 
 }  // namespace
 
-// ---- Snapshot ----------------------------------------------------------------------------
-
-SequenceEdit::Snapshot SequenceEdit::Snapshot::Capture(const Sequence& sequence) {
-    const Sequence::Data& d = sequence.Read();
-    Snapshot s;
-    s.videoTracks = d.videoTracks;
-    s.transcriptTracks = d.transcriptTracks;
-    s.audioTracks = d.audioTracks;
-    s.markers = d.markers;
-    s.transcriptGroups = d.transcriptGroups;
-    s.activeVideoTrack = d.activeVideoTrack;
-    s.activeTranscriptTrack = d.activeTranscriptTrack;
-    s.activeAudioTrack = d.activeAudioTrack;
-    s.transcriptLocale = d.transcriptLocale;
-    s.captions = d.captions;
-    s.readingRules = d.readingRules;
-    s.inPoint = d.inPoint;
-    s.outPoint = d.outPoint;
-    s.workAreaIn = d.workAreaIn;
-    s.workAreaOut = d.workAreaOut;
-    return s;
-}
-
-void SequenceEdit::Snapshot::RestoreInto(Sequence& sequence) const {
-    Sequence::Data& d = sequence.Write();
-    d.videoTracks = videoTracks;
-    d.transcriptTracks = transcriptTracks;
-    d.audioTracks = audioTracks;
-    // An empty snapshot has no lists; a sequence always has them.
-    d.markers = markers ? markers : std::make_shared<Sequence::MarkerList>();
-    d.transcriptGroups = transcriptGroups ? transcriptGroups : std::make_shared<Sequence::TranscriptGroupList>();
-    d.activeVideoTrack = activeVideoTrack;
-    d.activeTranscriptTrack = activeTranscriptTrack;
-    d.activeAudioTrack = activeAudioTrack;
-    d.transcriptLocale = transcriptLocale;
-    d.captions = captions;
-    d.readingRules = readingRules;
-    d.inPoint = inPoint;
-    d.outPoint = outPoint;
-    d.workAreaIn = std::max<int64_t>(workAreaIn, 0);
-    d.workAreaOut = std::max(workAreaOut, d.workAreaIn);
-}
-
 // ---- SequenceEdit ------------------------------------------------------------------------
 
 SequenceEdit::SequenceEdit(std::wstring label, uint64_t sequenceId, EditFunction edit, bool affectsDerivedOutput)
+    : SequenceEdit(std::move(label), sequenceId, ExplainedEditFunction(), affectsDerivedOutput) {
+    if (edit) {
+        edit_ = [edit = std::move(edit)](Project& project, Sequence& sequence, Refusal&) {
+            return edit(project, sequence);
+        };
+    }
+}
+
+SequenceEdit::SequenceEdit(std::wstring label, uint64_t sequenceId, ExplainedEditFunction edit,
+                           bool affectsDerivedOutput)
     : label_(std::move(label)),
       sequenceId_(sequenceId),
       edit_(std::move(edit)),
@@ -79,9 +46,13 @@ SequenceEdit::SequenceEdit(std::wstring label, uint64_t sequenceId, EditFunction
 
 bool SequenceEdit::Apply(Project& project) {
     nothingToDo_ = false;
+    refusal_.reset();
     if (applied_) {
         Sequence* sequence = project.FindSequence(sequenceId_);
-        if (sequence == nullptr) return false;
+        if (sequence == nullptr) {
+            refusal_ = MakeRefusal(RefusalCode::SequenceMissing, SequenceRef(sequenceId_));
+            return false;
+        }
         RestoreThroughHistory(*sequence, after_, before_);
         return true;
     }
@@ -91,36 +62,53 @@ bool SequenceEdit::Apply(Project& project) {
     // sequence is looked up, so the sequence list the edit writes is the project's own.
     const Project untouched = project;
     Sequence* sequence = project.FindSequence(sequenceId_);
-    if (sequence == nullptr) return false;
-    before_ = Snapshot::Capture(*sequence);
+    if (sequence == nullptr) {
+        refusal_ = MakeRefusal(RefusalCode::SequenceMissing, SequenceRef(sequenceId_));
+        return false;
+    }
+    before_ = sequence->Content();
     changes_ = ClipPlaybackChanges(*sequence);
 
-    const EditResult result = edit_ ? edit_(project, *sequence) : EditResult::Failed;
+    Refusal why;
+    const EditResult result = edit_ ? edit_(project, *sequence, why) : EditResult::Failed;
 
     if (!ChangedOnlySequence(untouched, project, sequenceId_)) {
         assert(false && "a sequence edit changed the project outside its sequence; make it a project edit");
         RestoreProjectKeepingIds(project, untouched);
+        refusal_ = MakeRefusal(RefusalCode::EditFault, SequenceRef(sequenceId_));
+        return false;
+    }
+    if (!ChangedOnlyContent(*std::as_const(untouched).FindSequence(sequenceId_), *sequence)) {
+        assert(false && "a sequence edit changed the sequence's id, format or kind; make it a project edit");
+        RestoreProjectKeepingIds(project, untouched);
+        refusal_ = MakeRefusal(RefusalCode::EditFault, SequenceRef(sequenceId_));
         return false;
     }
     // An edit that asked for an id when none was left did not get what it needed, whatever
     // it answered (a group without id is no group): nothing of it stays.
     if (project.IdRefusals() != untouched.IdRefusals()) {
         RestoreProjectKeepingIds(project, untouched);
+        refusal_ = MakeRefusal(RefusalCode::IdsExhausted, SequenceRef(sequenceId_));
         return false;
     }
     if (result != EditResult::Changed) {
-        before_.RestoreInto(*sequence);
+        Restore(*sequence, before_);
         nothingToDo_ = result == EditResult::Unchanged;
+        if (why.code == RefusalCode::None) {
+            why = MakeRefusal(nothingToDo_ ? RefusalCode::NothingToDo : RefusalCode::Refused, SequenceRef(sequenceId_));
+        }
+        refusal_ = std::move(why);
         return false;
     }
     for (Track* track : sequence->AllTracks()) track->ReanchorTransitions();
     DropBondsWithOneMember(*sequence);
-    if (!sequence->CheckInvariants()) {
-        before_.RestoreInto(*sequence);
+    if (const InvariantRule broken = sequence->BrokenInvariant(); broken != InvariantRule::None) {
+        Restore(*sequence, before_);
+        refusal_ = BrokenInvariantRefusal(broken, SequenceRef(sequenceId_));
         return false;
     }
     changes_.Merge(ClipPlaybackChanges(*sequence));
-    after_ = Snapshot::Capture(*sequence);
+    after_ = sequence->Content();
     applied_ = true;
     return true;
 }
@@ -142,11 +130,19 @@ void SequenceEdit::AbsorbNewer(const SequenceEdit& newer) {
     applied_ = true;
 }
 
-void SequenceEdit::RestoreThroughHistory(Sequence& sequence, const Snapshot& target, const Snapshot& other) {
+void SequenceEdit::Restore(Sequence& sequence, const SequenceContent& content) {
+    SequenceContent& d = sequence.Write();
+    d = content;
+    d.workAreaIn = std::max<int64_t>(d.workAreaIn, 0);
+    d.workAreaOut = std::max(d.workAreaOut, d.workAreaIn);
+}
+
+void SequenceEdit::RestoreThroughHistory(Sequence& sequence, const SequenceContent& target,
+                                         const SequenceContent& other) {
     const Sequence live = sequence;  // shares the record; the restore below detaches
-    target.RestoreInto(sequence);
+    Restore(sequence, target);
     Sequence otherSide = sequence;
-    other.RestoreInto(otherSide);
+    Restore(otherSide, other);
     KeepLiveTrackChoices(sequence, otherSide, live);
 }
 
@@ -186,6 +182,17 @@ bool ParameterEdit::CoalesceWith(const ProjectCommand& newer) {
 }
 
 // ---- Helpers -----------------------------------------------------------------------------
+
+bool ChangedOnlyContent(const Sequence& before, const Sequence& after) {
+    if (before.DataIdentity() == after.DataIdentity()) return true;
+    // Everything but the content, playhead and selection must be as it was, including
+    // fields added to the record later; the content copy shares the track data.
+    Sequence::Data rest = after.Read();
+    static_cast<SequenceContent&>(rest) = before.Content();
+    rest.playhead = before.Read().playhead;
+    rest.selection = before.Read().selection;
+    return rest == before.Read();
+}
 
 bool ChangedOnlySequence(const Project& before, const Project& after, uint64_t sequenceId) {
     // The modified mark is left out: the undo stack owns it.

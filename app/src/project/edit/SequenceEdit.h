@@ -1,15 +1,17 @@
 #pragma once
 // The generic command behind nearly every timeline edit: it changes one sequence through
-// an edit function and keeps snapshots of that sequence from before and after the first
-// run. Undo and redo put a snapshot back and never run the edit function again, so ids
-// drawn on the first run stay the same on every redo.
+// an edit function and keeps the sequence's content (SequenceContent, taken and put back
+// whole) from before and after the first run. Undo and redo put a content back and never
+// run the edit function again, so ids drawn on the first run stay the same on every redo.
 //
 // First Apply, in order: snapshot the sequence; run the edit function; on Changed
 // re-anchor the transitions of every track, drop link and group bonds left with one
 // member and check the sequence invariants. A failed, unchanged or invalid result puts
 // the sequence back and answers false (NothingToDo tells Unchanged apart); so does an
 // edit during which the project had no id left to give (Project::IdRefusals rose),
-// whatever it answered.
+// whatever it answered. LastRefusal says why: the refusal the edit function recorded,
+// NothingToDo for an unchanged result, the broken rule for an invalid one, or a general
+// refusal when the edit function gave no reason.
 //
 // A sequence edit may change only its own sequence and draw ids from the project's
 // counter: the edit function receives the whole project (to draw ids and read other
@@ -19,7 +21,9 @@
 // active sequence) is a programming error: debug builds stop at an assertion, release
 // builds put the whole project back (keeping drawn ids) and refuse the edit. Read the
 // rest of the project through const members only: a mutable finder detaches its list
-// and counts as a change.
+// and counts as a change. Within its sequence the edit may change the content and the
+// user's playhead and selection (which undo leaves as they are); a change of the
+// sequence's id, format or kind would escape undo too and is treated the same way.
 //
 // Undo and redo keep the user's live track choices (targeted flags, active tracks) that
 // the edit did not change. Everything runs on the UI thread.
@@ -34,6 +38,7 @@
 #include "project/edit/PlaybackChangeSet.h"
 #include "project/Project.h"
 #include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 #include "project/Sequence.h"
 #include "project/Track.h"
 
@@ -44,37 +49,17 @@ namespace mt::project {
 enum class ParamId : int32_t;
 
 
-class SequenceEdit : public ProjectCommand, public PlaybackScopedCommand {
+class SequenceEdit : public ProjectCommand, public PlaybackScopedCommand, public RefusingCommand {
 public:
     using EditFunction = std::function<EditResult(Project&, Sequence&)>;
-
-    // The part of a sequence an edit can change and undo puts back. The sequence's id,
-    // name, format, kind, playhead and selection are not part of it.
-    struct Snapshot {
-        std::vector<Track> videoTracks;  // copies share their data with the sequence's
-        std::vector<Track> transcriptTracks;
-        std::vector<Track> audioTracks;
-        std::shared_ptr<Sequence::MarkerList> markers;
-        std::shared_ptr<Sequence::TranscriptGroupList> transcriptGroups;
-        uint64_t activeVideoTrack = 0;
-        uint64_t activeTranscriptTrack = 0;
-        uint64_t activeAudioTrack = 0;
-        std::wstring transcriptLocale;
-        SequenceCaptions captions;
-        std::optional<TranscriptRules> readingRules;
-        int64_t inPoint = kUnsetMark;
-        int64_t outPoint = kUnsetMark;
-        int64_t workAreaIn = 0;
-        int64_t workAreaOut = 0;
-
-        static Snapshot Capture(const Sequence& sequence);
-        // Writes every field back (detaching the sequence); the work area is kept sane:
-        // in = max(in, 0), out = max(out, in).
-        void RestoreInto(Sequence& sequence) const;
-    };
+    // An edit function that can say why it refuses: on Failed (or Unchanged) it may fill
+    // the refusal, which starts empty (code None).
+    using ExplainedEditFunction = std::function<EditResult(Project&, Sequence&, Refusal&)>;
 
     // `affectsDerivedOutput` is false only for edits of presentation (a track height).
     SequenceEdit(std::wstring label, uint64_t sequenceId, EditFunction edit, bool affectsDerivedOutput = true);
+    SequenceEdit(std::wstring label, uint64_t sequenceId, ExplainedEditFunction edit,
+                 bool affectsDerivedOutput = true);
 
     const std::wstring& Label() const override { return label_; }
     // False when the sequence no longer exists, the edit fails or finds nothing to do,
@@ -82,6 +67,7 @@ public:
     bool Apply(Project& project) override;
     // False (nothing changed) when the sequence no longer exists.
     bool Revert(Project& project) override;
+    const Refusal* LastRefusal() const override { return refusal_ ? &*refusal_ : nullptr; }
     bool NothingToDo() const override { return nothingToDo_; }
     bool AffectsDerivedOutput() const override { return affectsDerivedOutput_; }
     // 640 bytes plus 24 per reserved change range: snapshots share the track data.
@@ -100,18 +86,22 @@ protected:
 
 private:
     PlaybackChangeSet ClipPlaybackChanges(const Sequence& sequence) const;
+    // Writes the whole content back (detaching the sequence); the work area is kept sane:
+    // in = max(in, 0), out = max(out, in).
+    static void Restore(Sequence& sequence, const SequenceContent& content);
     // Puts `target` back, keeping the live track choices `other` agrees with.
-    static void RestoreThroughHistory(Sequence& sequence, const Snapshot& target, const Snapshot& other);
+    static void RestoreThroughHistory(Sequence& sequence, const SequenceContent& target, const SequenceContent& other);
 
     PlaybackChangeSet changes_ = PlaybackChangeSet::Everything();
     std::wstring label_;
     uint64_t sequenceId_ = 0;
-    EditFunction edit_;
+    ExplainedEditFunction edit_;
+    std::optional<Refusal> refusal_;  // why the last Apply answered false
     bool applied_ = false;
     bool nothingToDo_ = false;
     bool affectsDerivedOutput_ = true;
-    Snapshot before_;
-    Snapshot after_;
+    SequenceContent before_;  // shares track data and lists with the sequence
+    SequenceContent after_;
 };
 
 // A sequence edit of one of a clip's own parameters at one time; successive edits of the
@@ -128,6 +118,10 @@ private:
     ParamId paramId_;
     int64_t time_ = 0;
 };
+
+// Whether `after` differs from `before` only in its content (SequenceContent), playhead
+// and selection: what a sequence edit may change.
+bool ChangedOnlyContent(const Sequence& before, const Sequence& after);
 
 // Whether the project `after` differs from `before` only in the sequence `sequenceId`
 // and the id counter. Parts are compared by shared identity, so `before` must be a copy

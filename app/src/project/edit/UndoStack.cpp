@@ -7,7 +7,14 @@
 namespace mt::project {
 
 bool UndoStack::TrackedCommand::Apply(Project& project) {
-    if (!inner_->Apply(project)) return false;
+    if (!inner_->Apply(project)) {
+        if (owner_) {
+            const Refusal* refusal = LastRefusalOf(*inner_);
+            owner_->lastRefusal_ = refusal ? std::optional<Refusal>(*refusal) : std::nullopt;
+        }
+        return false;
+    }
+    if (owner_) owner_->lastRefusal_.reset();
     Note();
     return true;
 }
@@ -47,6 +54,7 @@ UndoStack::UndoStack(unsigned long entryLimit) : stack_(entryLimit, 0) {
 
 int UndoStack::Push(Project& project, ProjectCommandPtr command) {
     lastChanges_ = PlaybackChangeSet();
+    lastRefusal_.reset();
     if (!command) return zk::kPushRefused;
     return stack_.Push(project, std::make_unique<TrackedCommand>(std::move(command), this));
 }

@@ -4,17 +4,20 @@
 // caches. Every command pushed is wrapped in a TrackedCommand that forwards to it and,
 // after each successful apply or revert of a command that affects derived output, merges
 // the command's PlaybackChanges (everything for a command that reports none) into its
-// own set and into LastChanges.
+// own set and into LastChanges. A command whose apply fails leaves its refusal in
+// LastRefusal, so that whoever pushed it can say why.
 //
 // The stack's modified access is the project's `modified` flag. UI thread only.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "framework/core/CommandStack.h"
 #include "project/edit/PlaybackChangeSet.h"
 #include "project/Project.h"
 #include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 
 namespace mt::project {
 
@@ -23,13 +26,14 @@ public:
     using Stack = zk::CommandStack<Project>;
 
     // The wrapper of every entry pushed through Push.
-    class TrackedCommand final : public ProjectCommand {
+    class TrackedCommand final : public ProjectCommand, public RefusingCommand {
     public:
         TrackedCommand(ProjectCommandPtr inner, UndoStack* owner) : inner_(std::move(inner)), owner_(owner) {}
         const std::wstring& Label() const override { return inner_->Label(); }
         bool Apply(Project& project) override;
         bool Revert(Project& project) override;
         bool NothingToDo() const override { return inner_->NothingToDo(); }
+        const Refusal* LastRefusal() const override { return LastRefusalOf(*inner_); }
         bool AffectsDerivedOutput() const override { return inner_->AffectsDerivedOutput(); }
         // Only another tracked command whose inner command the inner one absorbs.
         bool CoalesceWith(const ProjectCommand& newer) override;
@@ -62,10 +66,14 @@ public:
 
     const PlaybackChangeSet& LastChanges() const noexcept { return lastChanges_; }
     void ClearLastChanges() { lastChanges_ = PlaybackChangeSet(); }
+    // Why the latest push (or redo) failed or found nothing to do; null after one that
+    // applied, for a null command, and for a command that gives no reason.
+    const Refusal* LastRefusal() const noexcept { return lastRefusal_ ? &*lastRefusal_ : nullptr; }
 
 private:
     Stack stack_;
     PlaybackChangeSet lastChanges_;
+    std::optional<Refusal> lastRefusal_;
 };
 
 }  // namespace mt::project

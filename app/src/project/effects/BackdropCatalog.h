@@ -1,8 +1,9 @@
 #pragma once
 // Backdrops: generated moving pictures that fill a clip or, for six
-// transparent "overlay" ones, decorate the frame. They are effect types (83 in
-// four ranges); this header gives the facts the gallery, the placement tools
-// and the automation catalog show about each. Every text is constant.
+// transparent "overlay" ones, decorate the frame. They are the 83 effect types
+// of the backdrop family; this header gives the facts the gallery, the
+// placement tools and the automation catalog show about each, read from their
+// rows of the effect type table. Every text is constant.
 
 #include <cstdint>
 #include <string_view>
@@ -19,9 +20,9 @@ const std::vector<EffectType>& AllBackdrops();
 // The placeable backdrops in index order (72 types): what the gallery offers.
 const std::vector<EffectType>& BackdropCatalog();
 
-// 0..82 in list order, or -1 for a type that is not a backdrop.
+// 0..82 in list (type) order, or -1 for a type that is not a backdrop.
 std::int32_t BackdropEffectIndex(EffectType type);
-// Types 72..77, which draw over the clip's picture.
+// The six overlay backdrops, which draw over the clip's picture.
 bool IsBackdropOverlay(EffectType type);
 // Legacy tier, or -1.
 std::int32_t BackdropTier(EffectType type);

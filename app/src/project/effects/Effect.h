@@ -5,7 +5,10 @@
 // Effects are made only by MakeEffect (project/effects/MakeEffect.h), which
 // fills the type's complete, ordered parameter list; everything else finds a
 // parameter by its display name (Effect::Find) and reads its curve. Plain
-// values: they change only through commands that replace a clip's copy.
+// values: they change only through commands that replace a clip's copy. What
+// a type and its parameters are (names, ranges, labels, flags) lives once in
+// the effect type table (EffectTypeTable.h); a parameter holds its values and
+// a pointer to its shared descriptor.
 //
 // Units: times are ticks (clip-local for an effect's curves); percent values
 // 0..100; colour channels 0..1; angles in degrees. Nothing here fails loudly:
@@ -263,17 +266,48 @@ class EffectAnimationValue {
   bool (*equal_)(const TitleAnimation&, const TitleAnimation&) = nullptr;
 };
 
-// One named setting of an effect or a transition. The field defaults below are
-// the record defaults; a type's table changes only the fields it lists.
-struct EffectParam {
-  EffectParam();
+// A parameter's gradient, shared until it changes: copies of a parameter share
+// the stops and curves, and a parameter that is not a Gradient shares one empty
+// record-default gradient. Reading is free; Write() gives a gradient of this
+// value's own to change (copied on first use when shared). Two values are
+// equal when their gradients are. Like any value, one object is not written by
+// two threads at once; copies may be used on different threads.
+class EffectGradientValue {
+ public:
+  EffectGradientValue();  // the record default gradient
+  // Implicit, as a gradient is a gradient value: `param.gradient = MakeFlatGradient(1, 1, 1)`.
+  EffectGradientValue(Gradient gradient);
+  // Shares `gradient`, which must stay valid while `owner` lives.
+  EffectGradientValue(std::shared_ptr<const void> owner, const Gradient& gradient);
 
+  const Gradient& get() const noexcept { return *gradient_; }
+  const Gradient& operator*() const noexcept { return *gradient_; }
+  const Gradient* operator->() const noexcept { return gradient_.get(); }
+  // Implicit, so that the value reads as the gradient it holds.
+  operator const Gradient&() const noexcept { return *gradient_; }
+  Gradient& Write();
+
+  friend bool operator==(const EffectGradientValue& a, const EffectGradientValue& b) {
+    return a.gradient_ == b.gradient_ || *a.gradient_ == *b.gradient_;
+  }
+  friend bool operator==(const EffectGradientValue& a, const Gradient& b) { return *a.gradient_ == b; }
+
+ private:
+  std::shared_ptr<const Gradient> gradient_;  // never null
+  bool own_ = false;  // made by Write(): may change in place while not shared
+};
+
+// What a parameter is: its name, kind, range, presentation and starting values.
+// Descriptors are immutable once a parameter points at them and are shared by
+// every parameter made from the same table row, so copying a parameter copies
+// its values and one pointer. The field defaults below are the record defaults;
+// a table row changes only the fields it lists.
+struct EffectParamDescriptor {
   std::wstring name;  // display name, also the key within the effect (exact, case-sensitive)
   EffectParamKind kind = EffectParamKind::Number;
-  zk::Curve value;    // number, 0/1 toggle, or choice index; starts as defaultValue
   double minimum = 0.0;
   double maximum = 1.0;
-  double defaultValue = 0.0;  // what a reset restores
+  double defaultValue = 0.0;  // what a reset restores; a new parameter's value constant
   // 0: always applies. Otherwise bit i: applies (and is shown) only while the
   // effect's controlling choice has entry i.
   std::uint64_t appliesToChoiceMask = 0;
@@ -286,14 +320,51 @@ struct EffectParam {
   bool logarithmic = false;  // the control maps the range logarithmically
   bool hue = false;          // an absolute hue angle
   std::vector<std::wstring> choices;  // entry labels of a Choice
-  Gradient gradient;                  // of a Gradient parameter
+  Gradient defaultGradient;           // a new Gradient parameter's gradient
+  std::wstring defaultText;           // a new Text parameter's text
+
+  friend bool operator==(const EffectParamDescriptor&, const EffectParamDescriptor&) = default;
+};
+
+// A shared descriptor. Tables that live for the whole run hand out pointers that
+// own nothing (PermanentDescriptor), so copies do not even count references.
+using EffectParamDescriptorPtr = std::shared_ptr<const EffectParamDescriptor>;
+// A pointer to a descriptor that outlives every parameter (a table built once).
+EffectParamDescriptorPtr PermanentDescriptor(const EffectParamDescriptor& descriptor);
+
+// One named setting of an effect or a transition: the values a user changes,
+// and the shared descriptor that says what they mean.
+struct EffectParam {
+  // A Number with the record defaults and no name.
+  EffectParam();
+  // A parameter of that description at its starting values: the value constant
+  // equals defaultValue (no keys), the gradient and text are the descriptor's
+  // defaults. A null pointer reads as the record defaults.
+  explicit EffectParam(EffectParamDescriptorPtr descriptor);
+  explicit EffectParam(EffectParamDescriptor descriptor);
+
+  const EffectParamDescriptor& Descriptor() const noexcept { return *descriptor_; }
+  const EffectParamDescriptorPtr& SharedDescriptor() const noexcept { return descriptor_; }
+  const std::wstring& Name() const noexcept { return descriptor_->name; }
+  EffectParamKind Kind() const noexcept { return descriptor_->kind; }
+  // A fresh copy of the descriptor for this parameter alone to change (a
+  // descriptor, once pointed at, is never changed); the values stay. For
+  // parameters put together by hand, not for the tables' parameters.
+  EffectParamDescriptor& WriteDescriptor();
+
+  zk::Curve value;  // number, 0/1 toggle, or choice index
+  EffectGradientValue gradient;       // of a Gradient parameter
   std::uint64_t reference = 0;        // id of the referenced object; 0 = none
   std::uint64_t referenceScope = 0;   // id of the object the reference lives in; 0 = none
   std::wstring text;                  // Text value (<= 4096 UTF-8 bytes) or a reference's name
   EffectAnimationValue animation;     // of an Animation parameter
+
+ private:
+  EffectParamDescriptorPtr descriptor_;  // never null
 };
 
-// Every field in declaration order; doubles by value, curves by curve equality.
+// Equal descriptors (the same one, or equal field by field) and equal values;
+// doubles by value, curves by curve equality.
 bool operator==(const EffectParam& a, const EffectParam& b);
 
 // One effect of a clip's stack, held by value. Copies share the denoise profile.
@@ -325,28 +396,34 @@ std::string_view EffectTypeKey(EffectType type);
 // ("filmEmulation", the forty creative names). False leaves `out` untouched.
 bool EffectTypeFromKey(std::string_view key, EffectType& out);
 
-EffectDomain DomainOf(EffectType type);
-ProgramUnit ProgramUnitOf(EffectType type);
+// Every fact below is read from the type's row of the effect type table
+// (EffectTypeTable.h); a value outside 0..176 has no row and gets the answer
+// given in brackets.
+EffectDomain DomainOf(EffectType type);     // [Vuzer]
+ProgramUnit ProgramUnitOf(EffectType type);  // [VideoEffects]
 // "frame_selection", "temporal_blend", "video_effects", "placement",
 // "audio_effects"; any other value reads "video_effects".
 std::string_view ProgramUnitSlug(ProgramUnit unit);
 
-bool IsTapeEffect(EffectType type);      // 13..17
-bool IsCreativeEffect(EffectType type);  // 19..30, the 12 creative video effects
-bool IsOverlayEffect(EffectType type);   // 31..38, 84, 85
-bool IsBackdropEffect(EffectType type);  // 46..69, 72..77, 86..92, 126..171
-bool IsLensEffect(EffectType type);      // 79..83
-bool IsPostFxEffect(EffectType type);    // 93..122
-// Index within the family, or -1.
+// The families whose members share a parameter shape and a renderer [false].
+bool IsTapeEffect(EffectType type);      // VHS, Old Film, Film Burn, Night Scope, Toy Camera
+bool IsCreativeEffect(EffectType type);  // the 12 creative video effects (Stylize)
+bool IsOverlayEffect(EffectType type);   // the 10 overlays (Film Grain .. Shadow Pattern)
+bool IsBackdropEffect(EffectType type);  // the 83 backdrops
+bool IsLensEffect(EffectType type);      // the 5 lens-family types
+bool IsPostFxEffect(EffectType type);    // the 30 post-processing types
+// Index within the family, in type order [-1].
 std::int32_t TapeEffectIndex(EffectType type);
 std::int32_t CreativeEffectIndex(EffectType type);
 std::int32_t OverlayEffectIndex(EffectType type);
 std::int32_t LensEffectIndex(EffectType type);
 
-// The type's "Mix" parameter blends treated and untreated pictures.
+// The type's "Mix" parameter blends treated and untreated pictures [false].
 bool EffectHasMix(EffectType type);
-// Luma Key, Chroma Key and Cutout, whose "View" can show the matte.
+// Luma Key, Chroma Key and Cutout, whose "View" can show the matte [false].
 bool EffectHonorsPreviewView(EffectType type);
+// Heat Distortion, Screen Shake and Digital Glitch move by themselves over time [false].
+bool EffectAnimatesOverTime(EffectType type);
 
 // The current name of a renamed parameter; every other name is its own.
 std::wstring_view CanonicalEffectParamName(std::wstring_view name);
@@ -363,7 +440,7 @@ enum class ChoiceMaskRule : std::int32_t {
   // all select bit 63; other values select no bit.
   VisualizationStyles = 1,
 };
-// VisualizationStyles for the Music Visualization effect, Generic otherwise.
+// VisualizationStyles for the Music Visualization effect, Generic otherwise [Generic].
 ChoiceMaskRule ChoiceMaskRuleOf(EffectType type);
 // The mask bit that a controlling choice value selects under `rule`; 0 for none.
 std::uint64_t ChoiceMaskBit(double choiceValue, ChoiceMaskRule rule);

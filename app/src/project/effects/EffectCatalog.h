@@ -1,8 +1,9 @@
 #pragma once
 // The words under which the user meets an effect type: display name, browser
 // category, usage hint, and the order in which the effects browser and the
-// automation catalog list the types. Every text is constant and lives for the
-// whole run. The project file stores keys (Effect.h), never these names.
+// automation catalog list the types, all read from the effect type table
+// (EffectTypeTable.h). Every text is constant and lives for the whole run. The
+// project file stores keys (Effect.h), never these names.
 
 #include <string_view>
 #include <vector>
@@ -25,21 +26,5 @@ std::wstring_view EffectUsageHint(EffectType type);
 // The 93 types offered by the effects browser, in browser order (no Particle
 // System, no backdrops). Built once; the same object on every call.
 const std::vector<EffectType>& EffectCatalog();
-
-// One row of the post-processing table, indexed by type - 93.
-struct PostFxParamDefinition {
-  const wchar_t* name;  // null when the row has fewer parameters
-  double defaultValue;
-  double minimum;
-  double maximum;
-};
-struct PostFxDescription {
-  const wchar_t* name;
-  const wchar_t* hint;
-  PostFxParamDefinition params[4];
-  bool animatesOverTime;  // Heat Distortion, Screen Shake, Digital Glitch
-};
-inline constexpr int kPostFxCount = 30;
-extern const PostFxDescription kPostFxDescriptions[kPostFxCount];
 
 }  // namespace mt::project

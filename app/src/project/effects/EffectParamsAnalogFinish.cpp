@@ -1,8 +1,8 @@
 // Analog Finish: every parameter comes from one row of kFilmParams. Five rows
 // are choices whose labels and default entries are fixed here; the rows'
 // ranges for those are informative only.
-#include "project/effects/EffectParamBuilders.h"
 #include "project/effects/FilmParams.h"
+#include "project/effects/ParamRows.h"
 
 namespace mt::project {
 
@@ -69,17 +69,21 @@ bool FilmChoice(std::int32_t id, ParamRow& out, const wchar_t* name) {
 
 }  // namespace
 
-void AppendAnalogFinishParams(EffectType type, std::vector<EffectParam>& out) {
-  if (type != EffectType::AnalogFinish) return;
-  out.reserve(out.size() + kFilmParamCount);
+namespace effect_params {
+
+ParamList AnalogFinish() {
+  ParamList list;
+  list.reserve(kFilmParamCount);
   for (const FilmParamSpec& spec : kFilmParams) {
     ParamRow row;
     if (!FilmChoice(spec.id, row, spec.name)) {
       row = Number(spec.name, spec.defaultValue, spec.minimum, spec.maximum, spec.step);
       row.percent = spec.id == kMixId;
     }
-    out.push_back(std::move(row));
+    list.push_back(std::move(row));
   }
+  return list;
 }
 
+}  // namespace effect_params
 }  // namespace mt::project

@@ -1,22 +1,17 @@
 // Chromatic Zoom: nine percentages. "Amount" and "Fringe" start at 0 so that a
 // newly added effect leaves the picture unchanged until the user dials it in.
-#include "project/effects/EffectParamBuilders.h"
+#include "project/effects/ParamRows.h"
 
-namespace mt::project {
+namespace mt::project::effect_params {
 
 using namespace param_rows;
 
-void AppendChromaticZoomParams(EffectType type, std::vector<EffectParam>& out) {
-  if (type != EffectType::ChromaticZoom) return;
-  struct Row {
-    const wchar_t* name;
-    double defaultValue;
+ParamList ChromaticZoom() {
+  return {
+      Percent(L"Amount", 0),   Percent(L"Fringe", 0), Percent(L"Center X", 50),
+      Percent(L"Center Y", 50), Percent(L"Power", 50), Percent(L"Softness", 0),
+      Percent(L"Grain", 0),    Percent(L"Vibrance", 0), Mix(),
   };
-  static constexpr Row kRows[] = {
-      {L"Amount", 0},  {L"Fringe", 0},    {L"Center X", 50}, {L"Center Y", 50}, {L"Power", 50},
-      {L"Softness", 0}, {L"Grain", 0},    {L"Vibrance", 0},  {L"Mix", 100},
-  };
-  for (const Row& row : kRows) out.push_back(Number(row.name, row.defaultValue, 0, 100, 0.4).Percent());
 }
 
-}  // namespace mt::project
+}  // namespace mt::project::effect_params

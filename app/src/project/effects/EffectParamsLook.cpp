@@ -4,9 +4,9 @@
 // value except the section switches, which start on.
 #include <iterator>
 
-#include "project/effects/EffectParamBuilders.h"
+#include "project/effects/ParamRows.h"
 
-namespace mt::project {
+namespace mt::project::effect_params {
 namespace {
 
 using namespace param_rows;
@@ -153,17 +153,18 @@ constexpr LookRow kLookRows[] = {
 
 }  // namespace
 
-void AppendLookParams(EffectType type, std::vector<EffectParam>& out) {
-  if (type != EffectType::Look) return;
-  out.reserve(out.size() + std::size(kLookRows));
+ParamList Look() {
+  ParamList list;
+  list.reserve(std::size(kLookRows));
   for (const LookRow& row : kLookRows) {
     ParamRow param = Number(row.name, row.defaultValue, row.minimum, row.maximum, row.step);
     param.percent = (row.flags & kPercent) != 0;
     param.angle = (row.flags & kAngle) != 0;
     param.boolean = (row.flags & kBoolean) != 0;
     param.hue = (row.flags & kHue) != 0;
-    out.push_back(std::move(param));
+    list.push_back(std::move(param));
   }
+  return list;
 }
 
-}  // namespace mt::project
+}  // namespace mt::project::effect_params

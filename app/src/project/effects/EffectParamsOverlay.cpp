@@ -4,12 +4,9 @@
 // "Gradient") that colours the layer. Where a type's own selector drives the
 // masks it carries controlsChoiceMask, since "Blend Mode" comes first and would
 // otherwise be the controlling choice.
-#include <string>
+#include "project/effects/ParamRows.h"
 
-#include "project/effects/EffectParamBuilders.h"
-
-namespace mt::project {
-
+namespace mt::project::effect_params {
 namespace {
 
 using namespace param_rows;
@@ -25,165 +22,141 @@ constexpr int kSoftLight = 9;
 constexpr int kRampPosition = 0;
 constexpr int kRampPattern = 2;
 
-void AddBlendParams(std::vector<EffectParam>& out, int mode, double opacity) {
-  out.push_back(Choice(L"Blend Mode", mode, BlendModeOptions()));
-  out.push_back(Number(L"Opacity", opacity, 0, 100, 0.4).Percent());
-}
+// The overlays' percentages move in finer steps than the shared default.
+constexpr double kStep = 0.3;
 
-void AddRampParams(std::vector<EffectParam>& out, int source, Gradient gradient) {
-  out.push_back(Choice(L"Ramp Source", source, {L"Position", L"Luminance", L"Pattern"}));
-  out.push_back(GradientParam(L"Gradient", std::move(gradient)));
-}
-
-ParamRow Percent(const wchar_t* name, double defaultValue) {
-  return Number(name, defaultValue, 0, 100, 0.3).Percent();
-}
-
-ParamRow Seed() { return Number(L"Seed", 0, 0, 999, 1); }
-
-void AppendFilmGrain(std::vector<EffectParam>& out) {
-  AddBlendParams(out, kOverlay, 40);
-  out.push_back(Percent(L"Amount", 35));
-  out.push_back(Percent(L"Size", 50));
-  out.push_back(Percent(L"Chroma", 20));
-  out.push_back(Percent(L"Shadows", 60));
-  out.push_back(Percent(L"Midtones", 100));
-  out.push_back(Percent(L"Highlights", 40));
-  out.push_back(Number(L"Animate", 1, 0, 1, 0.01).Boolean());
-  out.push_back(Seed());
-  AddRampParams(out, kRampPattern, MakeValueGradient());
-}
-
-void AppendDither(std::vector<EffectParam>& out) {
-  AddBlendParams(out, kOverlay, 30);
-  out.push_back(Choice(L"Pattern", 2, {L"Ordered 2x2", L"Ordered 4x4", L"Ordered 8x8", L"Noise"}));
-  out.push_back(Number(L"Levels", 8, 2, 64, 0.2));
-  out.push_back(Percent(L"Amount", 50));
-  out.push_back(Number(L"Animate", 0, 0, 1, 0.01).Boolean());
-  AddRampParams(out, kRampPattern, MakeValueGradient());
-}
-
-void AppendHalftone(std::vector<EffectParam>& out) {
-  AddBlendParams(out, kMultiply, 60);
-  out.push_back(Choice(L"Shape", 0, {L"Circle", L"Oval", L"Square", L"Line"}));
-  out.push_back(Number(L"Cell Size", 8, 2, 200, 0.2).Unit(L"px"));
-  out.push_back(Number(L"Angle", 45, 0, 360, 0.5).Angle());
-  out.push_back(Number(L"Aspect", 100, 10, 400, 0.4).Percent());
-  out.push_back(Choice(L"Size Source", 0, {L"Luminance", L"Constant"}));
-  out.push_back(Percent(L"Sharpness", 60));
-  AddRampParams(out, kRampPosition, MakeFlatGradient(0, 0, 0));
-}
-
-void AppendBokeh(std::vector<EffectParam>& out) {
-  AddBlendParams(out, kScreen, 45);
-  out.push_back(Percent(L"Density", 30));
-  out.push_back(Number(L"Size", 40, 1, 100, 0.3).Percent());
-  out.push_back(Percent(L"Size Variation", 50));
-  out.push_back(Percent(L"Softness", 45));
-  out.push_back(Number(L"Aspect", 100, 10, 400, 0.4).Percent());
-  out.push_back(Number(L"Rotation", 0, 0, 360, 0.5).Angle());
-  out.push_back(Number(L"Drift Speed", 20, -200, 200, 0.4).Percent());
-  out.push_back(Number(L"Drift Direction", 90, 0, 360, 0.5).Angle());
-  out.push_back(Seed());
-  out.push_back(Choice(L"Shape", 0, {L"Circle", L"Polygon", L"Heart"}).ControlsChoiceMask());
-  out.push_back(Number(L"Sides", 6, 3, 12, 0.05).ShownFor({1}));
-  AddRampParams(out, kRampPosition, MakeFlatGradient(1, 1, 1));
-}
-
-void AppendDustAndScratches(std::vector<EffectParam>& out) {
-  AddBlendParams(out, kScreen, 55);
-  out.push_back(Percent(L"Specks", 40));
-  out.push_back(Percent(L"Scratches", 20));
-  out.push_back(Percent(L"Length", 50));
-  out.push_back(Percent(L"Thickness", 30));
-  out.push_back(Percent(L"Flicker", 60));
-  out.push_back(Seed());
-  AddRampParams(out, kRampPosition, MakeFlatGradient(1, 1, 1));
-}
-
-void AppendLightLeak(std::vector<EffectParam>& out) {
-  AddBlendParams(out, kScreen, 60);
-  out.push_back(Choice(L"Shape", 0, {L"Band", L"Edge", L"Glow", L"Rays"}).ControlsChoiceMask());
-  out.push_back(Number(L"Angle", 20, 0, 360, 0.5).Angle());
-  out.push_back(Percent(L"Position", 15).ShownFor({0}));
-  out.push_back(Percent(L"Width", 35).ShownFor({0, 1}));
-  out.push_back(Percent(L"Softness", 70));
-  out.push_back(Percent(L"Bloom", 40));
-  out.push_back(Number(L"Drift Speed", 10, -200, 200, 0.4).Percent());
-  out.push_back(Number(L"Origin X", 85, -50, 150, 0.3).Percent().ShownFor({2, 3}));
-  out.push_back(Number(L"Origin Y", 15, -50, 150, 0.3).Percent().ShownFor({2, 3}));
-  out.push_back(Percent(L"Spread", 50).ShownFor({2, 3}));
-  out.push_back(Percent(L"Length", 60).ShownFor({2, 3}));
-  out.push_back(Percent(L"Ray Density", 40).ShownFor({3}));
-  out.push_back(Seed().ShownFor({1, 2, 3}));
-  out.push_back(Percent(L"Motion Amount", 0));
-  out.push_back(Number(L"Motion Period", 16, 2, 120, 0.1));
-  // Stepped like an angle but shown as a plain number.
-  out.push_back(Number(L"Motion Phase", 0, 0, 360, 0.5));
-  out.push_back(Percent(L"Light Breathing", 0));
-  AddRampParams(out, kRampPosition, MakeFadeGradient(1, 0.45, 0.15));
-}
-
-void AppendGradientWash(std::vector<EffectParam>& out) {
-  AddBlendParams(out, kNormal, 100);
-  AddRampParams(out, kRampPosition, MakeDefaultGradient());
-}
-
-void AppendSoftNoise(std::vector<EffectParam>& out) {
-  AddBlendParams(out, kSoftLight, 40);
-  out.push_back(Number(L"Octaves", 3, 1, 6, 0.05));
-  out.push_back(Number(L"Scale", 40, 1, 200, 0.4).Percent());
-  out.push_back(Percent(L"Contrast", 50));
-  out.push_back(Number(L"Drift Speed", 15, -200, 200, 0.4).Percent());
-  out.push_back(Seed());
-  AddRampParams(out, kRampPattern, MakeValueGradient());
-}
-
-void AppendPaperTexture(std::vector<EffectParam>& out) {
-  AddBlendParams(out, kOverlay, 25);
-  out.push_back(
-      Choice(L"Style", 0, {L"Fine Paper", L"Rough Paper", L"Creased Paper"}).ControlsChoiceMask());
-  out.push_back(Number(L"Scale", 100, 25, 400, 0.4).Percent());
-  out.push_back(Percent(L"Relief", 30));
-  out.push_back(Percent(L"Fiber Amount", 50));
-  out.push_back(Percent(L"Crease Amount", 40).ShownFor({2}));
-  out.push_back(Number(L"Light Angle", 135, 0, 360, 0.5).Angle());
-  out.push_back(Seed());
-  AddRampParams(out, kRampPattern, MakeValueGradient());
-}
-
-void AppendShadowPattern(std::vector<EffectParam>& out) {
-  AddBlendParams(out, kMultiply, 25);
-  out.push_back(Choice(L"Pattern", 0, {L"Window", L"Slats", L"Foliage"}).ControlsChoiceMask());
-  out.push_back(Percent(L"Softness", 40));
-  out.push_back(Number(L"Scale", 100, 25, 400, 0.4).Percent());
-  out.push_back(Number(L"Angle", 25, 0, 360, 0.5).Angle());
-  out.push_back(Number(L"Position X", 60, -50, 150, 0.3).Percent());
-  out.push_back(Number(L"Position Y", 40, -50, 150, 0.3).Percent());
-  out.push_back(Percent(L"Spacing", 50).ShownFor({0, 1}));
-  out.push_back(Seed().ShownFor({2}));
-  out.push_back(Percent(L"Sway", 0));
-  AddRampParams(out, kRampPattern, MakeValueGradient());
+// The blend pair, the type's own rows and the ramp pair.
+ParamList Overlay(int mode, double opacity, int rampSource, Gradient gradient, ParamList own) {
+  ParamList list = {BlendModeChoice(mode), Number(L"Opacity", opacity, 0, 100, 0.4).Percent()};
+  list.insert(list.end(), own.begin(), own.end());
+  list.push_back(Choice(L"Ramp Source", rampSource, {L"Position", L"Luminance", L"Pattern"}));
+  list.push_back(GradientParam(L"Gradient", std::move(gradient)));
+  return list;
 }
 
 }  // namespace
 
-std::vector<EffectParam> MakeOverlayParams(EffectType type) {
-  std::vector<EffectParam> out;
-  switch (type) {
-    case EffectType::FilmGrain: AppendFilmGrain(out); break;
-    case EffectType::Dither: AppendDither(out); break;
-    case EffectType::Halftone: AppendHalftone(out); break;
-    case EffectType::Bokeh: AppendBokeh(out); break;
-    case EffectType::DustAndScratches: AppendDustAndScratches(out); break;
-    case EffectType::LightLeak: AppendLightLeak(out); break;
-    case EffectType::GradientWash: AppendGradientWash(out); break;
-    case EffectType::SoftNoise: AppendSoftNoise(out); break;
-    case EffectType::PaperTexture: AppendPaperTexture(out); break;
-    case EffectType::ShadowPattern: AppendShadowPattern(out); break;
-    default: break;
-  }
-  return out;
+ParamList FilmGrain() {
+  return Overlay(kOverlay, 40, kRampPattern, MakeValueGradient(), {
+                     Percent(L"Amount", 35, kStep),
+                     Percent(L"Size", 50, kStep),
+                     Percent(L"Chroma", 20, kStep),
+                     Percent(L"Shadows", 60, kStep),
+                     Percent(L"Midtones", 100, kStep),
+                     Percent(L"Highlights", 40, kStep),
+                     Number(L"Animate", 1, 0, 1, 0.01).Boolean(),
+                     Seed(),
+                 });
 }
 
-}  // namespace mt::project
+ParamList Dither() {
+  return Overlay(kOverlay, 30, kRampPattern, MakeValueGradient(), {
+                     Choice(L"Pattern", 2, {L"Ordered 2x2", L"Ordered 4x4", L"Ordered 8x8", L"Noise"}),
+                     Number(L"Levels", 8, 2, 64, 0.2),
+                     Percent(L"Amount", 50, kStep),
+                     Number(L"Animate", 0, 0, 1, 0.01).Boolean(),
+                 });
+}
+
+ParamList Halftone() {
+  return Overlay(kMultiply, 60, kRampPosition, MakeFlatGradient(0, 0, 0), {
+                     Choice(L"Shape", 0, {L"Circle", L"Oval", L"Square", L"Line"}),
+                     Number(L"Cell Size", 8, 2, 200, 0.2).Unit(L"px"),
+                     Number(L"Angle", 45, 0, 360, 0.5).Angle(),
+                     Number(L"Aspect", 100, 10, 400, 0.4).Percent(),
+                     Choice(L"Size Source", 0, {L"Luminance", L"Constant"}),
+                     Percent(L"Sharpness", 60, kStep),
+                 });
+}
+
+ParamList Bokeh() {
+  return Overlay(kScreen, 45, kRampPosition, MakeFlatGradient(1, 1, 1), {
+                     Percent(L"Density", 30, kStep),
+                     Number(L"Size", 40, 1, 100, 0.3).Percent(),
+                     Percent(L"Size Variation", 50, kStep),
+                     Percent(L"Softness", 45, kStep),
+                     Number(L"Aspect", 100, 10, 400, 0.4).Percent(),
+                     Number(L"Rotation", 0, 0, 360, 0.5).Angle(),
+                     Number(L"Drift Speed", 20, -200, 200, 0.4).Percent(),
+                     Number(L"Drift Direction", 90, 0, 360, 0.5).Angle(),
+                     Seed(),
+                     Choice(L"Shape", 0, {L"Circle", L"Polygon", L"Heart"}).ControlsChoiceMask(),
+                     Number(L"Sides", 6, 3, 12, 0.05).ShownFor({1}),
+                 });
+}
+
+ParamList DustAndScratches() {
+  return Overlay(kScreen, 55, kRampPosition, MakeFlatGradient(1, 1, 1), {
+                     Percent(L"Specks", 40, kStep),
+                     Percent(L"Scratches", 20, kStep),
+                     Percent(L"Length", 50, kStep),
+                     Percent(L"Thickness", 30, kStep),
+                     Percent(L"Flicker", 60, kStep),
+                     Seed(),
+                 });
+}
+
+ParamList LightLeak() {
+  return Overlay(kScreen, 60, kRampPosition, MakeFadeGradient(1, 0.45, 0.15), {
+                     Choice(L"Shape", 0, {L"Band", L"Edge", L"Glow", L"Rays"}).ControlsChoiceMask(),
+                     Number(L"Angle", 20, 0, 360, 0.5).Angle(),
+                     Percent(L"Position", 15, kStep).ShownFor({0}),
+                     Percent(L"Width", 35, kStep).ShownFor({0, 1}),
+                     Percent(L"Softness", 70, kStep),
+                     Percent(L"Bloom", 40, kStep),
+                     Number(L"Drift Speed", 10, -200, 200, 0.4).Percent(),
+                     Number(L"Origin X", 85, -50, 150, 0.3).Percent().ShownFor({2, 3}),
+                     Number(L"Origin Y", 15, -50, 150, 0.3).Percent().ShownFor({2, 3}),
+                     Percent(L"Spread", 50, kStep).ShownFor({2, 3}),
+                     Percent(L"Length", 60, kStep).ShownFor({2, 3}),
+                     Percent(L"Ray Density", 40, kStep).ShownFor({3}),
+                     Seed().ShownFor({1, 2, 3}),
+                     Percent(L"Motion Amount", 0, kStep),
+                     Number(L"Motion Period", 16, 2, 120, 0.1),
+                     // Stepped like an angle but shown as a plain number.
+                     Number(L"Motion Phase", 0, 0, 360, 0.5),
+                     Percent(L"Light Breathing", 0, kStep),
+                 });
+}
+
+ParamList GradientWash() {
+  return Overlay(kNormal, 100, kRampPosition, MakeDefaultGradient(), {});
+}
+
+ParamList SoftNoise() {
+  return Overlay(kSoftLight, 40, kRampPattern, MakeValueGradient(), {
+                     Number(L"Octaves", 3, 1, 6, 0.05),
+                     Number(L"Scale", 40, 1, 200, 0.4).Percent(),
+                     Percent(L"Contrast", 50, kStep),
+                     Number(L"Drift Speed", 15, -200, 200, 0.4).Percent(),
+                     Seed(),
+                 });
+}
+
+ParamList PaperTexture() {
+  return Overlay(kOverlay, 25, kRampPattern, MakeValueGradient(), {
+                     Choice(L"Style", 0, {L"Fine Paper", L"Rough Paper", L"Creased Paper"}).ControlsChoiceMask(),
+                     Number(L"Scale", 100, 25, 400, 0.4).Percent(),
+                     Percent(L"Relief", 30, kStep),
+                     Percent(L"Fiber Amount", 50, kStep),
+                     Percent(L"Crease Amount", 40, kStep).ShownFor({2}),
+                     Number(L"Light Angle", 135, 0, 360, 0.5).Angle(),
+                     Seed(),
+                 });
+}
+
+ParamList ShadowPattern() {
+  return Overlay(kMultiply, 25, kRampPattern, MakeValueGradient(), {
+                     Choice(L"Pattern", 0, {L"Window", L"Slats", L"Foliage"}).ControlsChoiceMask(),
+                     Percent(L"Softness", 40, kStep),
+                     Number(L"Scale", 100, 25, 400, 0.4).Percent(),
+                     Number(L"Angle", 25, 0, 360, 0.5).Angle(),
+                     Number(L"Position X", 60, -50, 150, 0.3).Percent(),
+                     Number(L"Position Y", 40, -50, 150, 0.3).Percent(),
+                     Percent(L"Spacing", 50, kStep).ShownFor({0, 1}),
+                     Seed().ShownFor({2}),
+                     Percent(L"Sway", 0, kStep),
+                 });
+}
+
+}  // namespace mt::project::effect_params

@@ -3,21 +3,21 @@
 // rows by name; presets override their values.
 #include <string>
 
-#include "project/effects/EffectParamBuilders.h"
+#include "project/effects/ParamRows.h"
 
-namespace mt::project {
+namespace mt::project::effect_params {
 
 using namespace param_rows;
 
-std::vector<EffectParam> ParticleSystemParams() {
-  std::vector<EffectParam> out;
+ParamList ParticleSystem() {
+  ParamList out;
   out.reserve(42);
   // Birth.
   out.push_back(Number(L"Particles", 220, 1, 4000, 1));
   out.push_back(Choice(L"Emit", 0, {L"Continuous", L"Burst", L"Burst Loop"}));
   out.push_back(Number(L"Life", 2.5, 0.05, 60, 0.02).Unit(L"s"));
   out.push_back(Number(L"Life Variation", 30, 0, 100, 0.3).Percent());
-  out.push_back(Number(L"Seed", 0, 0, 999, 1));
+  out.push_back(Seed());
   // Emitter.
   out.push_back(Choice(L"Emitter", 2, {L"Point", L"Line", L"Rectangle", L"Ellipse", L"Ring"}));
   out.push_back(Number(L"Emitter X", 50, -100, 200, 0.3).Percent());
@@ -53,7 +53,7 @@ std::vector<EffectParam> ParticleSystemParams() {
   out.push_back(Number(L"Align to Motion", 0, 0, 1, 0.01).Boolean());
   out.push_back(Number(L"Stretch", 0, 0, 400, 0.3).Percent());
   // Compositing and colour.
-  out.push_back(Choice(L"Blend Mode", 0, BlendModeOptions()));
+  out.push_back(BlendModeChoice(0));
   out.push_back(Number(L"Opacity", 100, 0, 100, 0.4).Percent());
   out.push_back(Number(L"Fade In", 10, 0, 100, 0.3).Percent());
   out.push_back(Number(L"Fade Out", 25, 0, 100, 0.3).Percent());
@@ -63,4 +63,4 @@ std::vector<EffectParam> ParticleSystemParams() {
   return out;
 }
 
-}  // namespace mt::project
+}  // namespace mt::project::effect_params

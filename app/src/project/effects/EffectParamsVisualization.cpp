@@ -6,10 +6,10 @@
 #include <iterator>
 #include <string>
 
-#include "project/effects/EffectParamBuilders.h"
+#include "project/effects/ParamRows.h"
 #include "project/effects/Gradient.h"
 
-namespace mt::project {
+namespace mt::project::effect_params {
 namespace {
 
 using namespace param_rows;
@@ -61,9 +61,9 @@ Gradient DefaultVisualizationGradient() {
 
 }  // namespace
 
-std::vector<EffectParam> VisualizationParams() {
+ParamList MusicVisualization() {
   std::vector<std::wstring> styles(std::begin(kStyleNames), std::end(kStyleNames));
-  std::vector<EffectParam> out;
+  ParamList out;
   out.reserve(47);
   out.push_back(Choice(L"Style", 0, styles).ControlsChoiceMask());
   // Response to the music, for every style.
@@ -126,4 +126,4 @@ std::vector<EffectParam> VisualizationParams() {
   return out;
 }
 
-}  // namespace mt::project
+}  // namespace mt::project::effect_params

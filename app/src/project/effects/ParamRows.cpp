@@ -1,4 +1,6 @@
-#include "project/effects/EffectParamBuilders.h"
+#include "project/effects/ParamRows.h"
+
+#include <iterator>
 
 namespace mt::project::param_rows {
 namespace {
@@ -10,17 +12,11 @@ ParamRow Named(std::wstring_view name, EffectParamKind kind) {
   return row;
 }
 
-void SetDefault(ParamRow& row, double value) {
-  row.value.constant = value;
-  row.value.keys.clear();
-  row.defaultValue = value;
-}
-
 void SetChoiceRange(ParamRow& row, int defaultIndex) {
   row.minimum = 0.0;
   row.maximum = row.choices.empty() ? 0.0 : static_cast<double>(row.choices.size() - 1);
   row.step = 1.0;
-  SetDefault(row, static_cast<double>(defaultIndex));
+  row.defaultValue = static_cast<double>(defaultIndex);
 }
 
 }  // namespace
@@ -38,12 +34,8 @@ ParamRow Number(std::wstring_view name, double defaultValue, double minimum, dou
   row.minimum = minimum;
   row.maximum = maximum;
   row.step = step;
-  SetDefault(row, defaultValue);
+  row.defaultValue = defaultValue;
   return row;
-}
-
-ParamRow Toggle(std::wstring_view name, bool on) {
-  return Number(name, on ? 1.0 : 0.0, 0.0, 1.0, 1.0).Boolean();
 }
 
 ParamRow Choice(std::wstring_view name, int defaultIndex,
@@ -64,13 +56,13 @@ ParamRow Choice(std::wstring_view name, int defaultIndex, const std::vector<std:
 
 ParamRow GradientParam(std::wstring_view name, Gradient gradient) {
   ParamRow row = Named(name, EffectParamKind::Gradient);
-  row.gradient = std::move(gradient);
+  row.defaultGradient = std::move(gradient);
   return row;
 }
 
 ParamRow Text(std::wstring_view name, std::wstring_view text) {
   ParamRow row = Named(name, EffectParamKind::Text);
-  row.text.assign(text);
+  row.defaultText.assign(text);
   return row;
 }
 
@@ -78,9 +70,23 @@ ParamRow Reference(std::wstring_view name) { return Named(name, EffectParamKind:
 
 ParamRow AnimationParam(std::wstring_view name) { return Named(name, EffectParamKind::Animation); }
 
-EffectParam WithChoiceMask(EffectParam param, std::uint64_t mask) {
-  param.appliesToChoiceMask = mask;
-  return param;
+ParamRow Percent(std::wstring_view name, double defaultValue, double step) {
+  return Number(name, defaultValue, 0, 100, step).Percent();
+}
+
+ParamRow SignedPercent(std::wstring_view name, double defaultValue, double step) {
+  return Number(name, defaultValue, -100, 100, step).Percent();
+}
+
+ParamRow Mix() { return Percent(L"Mix", 100); }
+
+ParamRow Seed() { return Number(L"Seed", 0, 0, 999, 1); }
+
+ParamRow BlendModeChoice(int defaultMode) {
+  return Choice(L"Blend Mode", defaultMode,
+                {L"Normal", L"Multiply", L"Screen", L"Overlay", L"Darken", L"Lighten", L"Color Dodge",
+                 L"Color Burn", L"Hard Light", L"Soft Light", L"Difference", L"Exclusion", L"Add",
+                 L"Subtract"});
 }
 
 }  // namespace mt::project::param_rows

@@ -41,7 +41,7 @@ std::string FirstBrokenRule(const TransitionPackage& package, std::set<std::stri
     return named + " is missing a name, category, or description.";
   }
   if (package.version == 0) return named + " has version 0.";
-  if (package.params.empty() || package.params.front().name != L"Intensity") {
+  if (package.params.empty() || package.params.front().Name() != L"Intensity") {
     return named + " does not carry Intensity as its first parameter.";
   }
   // Written so that a handover that is not a number fails too.
@@ -67,10 +67,11 @@ std::string FirstBrokenRule(const TransitionPackage& package, std::set<std::stri
   }
   std::set<std::wstring> seenNames;
   for (const EffectParam& param : package.params) {
-    if (param.name.empty()) return named + " has a parameter with no name.";
-    if (!seenNames.insert(param.name).second) return named + " repeats a parameter name.";
+    const EffectParamDescriptor& d = param.Descriptor();
+    if (d.name.empty()) return named + " has a parameter with no name.";
+    if (!seenNames.insert(d.name).second) return named + " repeats a parameter name.";
     // A default that is not a number passes: neither comparison holds.
-    if (param.defaultValue < param.minimum || param.defaultValue > param.maximum) {
+    if (d.defaultValue < d.minimum || d.defaultValue > d.maximum) {
       return named + " has a parameter default outside its range.";
     }
   }

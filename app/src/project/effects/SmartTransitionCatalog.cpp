@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/core/Time.h"
-#include "project/effects/EffectParamBuilders.h"
+#include "project/effects/ParamRows.h"
 #include "project/effects/SmartTransition.h"
 
 namespace mt::project {
@@ -68,7 +68,7 @@ struct Timing {
 // parameters are "Intensity" followed by `own`.
 TransitionPackage Package(const char* id, const wchar_t* name, const wchar_t* category,
                           Timing timing, const wchar_t* description,
-                          const std::vector<EffectParam>& own) {
+                          const ParamList& own) {
   TransitionPackage package;
   package.id = id;
   package.name = name;
@@ -78,14 +78,15 @@ TransitionPackage Package(const char* id, const wchar_t* name, const wchar_t* ca
   package.preferredDuration = timing.preferredDuration;
   package.handover = timing.handover;
   package.audioTransition = timing.audio;
+  // Each package owns its descriptors; placed transitions share them.
   package.params.reserve(own.size() + 1);
-  package.params.push_back(Intensity());
-  package.params.insert(package.params.end(), own.begin(), own.end());
+  package.params.emplace_back(EffectParamDescriptor(Intensity()));
+  for (const EffectParamDescriptor& descriptor : own) package.params.emplace_back(descriptor);
   return package;
 }
 
 // The motion pattern of the "Kinetic" and "Modern" packages.
-std::vector<EffectParam> Motion(double direction, double elasticity, double softness) {
+ParamList Motion(double direction, double elasticity, double softness) {
   return {Deg(L"Direction", 0, 360, direction), Pct(L"Amount", 0, 200, 100),
           Pct(L"Elasticity", 0, 100, elasticity), Pct(L"Softness", 0, 100, softness)};
 }
@@ -101,8 +102,8 @@ constexpr Surface kArchive{60, 30, 25};
 constexpr Surface kProjector{65, 25, 20};
 constexpr Surface kBurn{70, 45, 28};
 
-std::vector<EffectParam> Material(Surface surface, std::initializer_list<ParamRow> own) {
-  std::vector<EffectParam> params = {Pct(L"Softness", 0, 100, surface.softness),
+ParamList Material(Surface surface, std::initializer_list<ParamRow> own) {
+  ParamList params = {Pct(L"Softness", 0, 100, surface.softness),
                                      Pct(L"Texture", 0, 100, surface.texture),
                                      Pct(L"Glow", 0, 100, surface.glow)};
   params.insert(params.end(), own.begin(), own.end());
@@ -110,7 +111,7 @@ std::vector<EffectParam> Material(Surface surface, std::initializer_list<ParamRo
 }
 
 // A burning edge, then the one row that says what burns.
-std::vector<EffectParam> Burn(ParamRow material) {
+ParamList Burn(ParamRow material) {
   return Material(kBurn, {Pct(L"Embers", 0, 100, 18), Deg(L"Direction", 0, 360, 0),
                           Pct(L"Edge Detail", 10, 250, 100), material});
 }
@@ -119,13 +120,13 @@ ParamRow Desaturation() { return Pct(L"Desaturation", 0, 100, 100); }
 ParamRow GateWeave() { return Pct(L"Gate Weave", 0, 200, 100); }
 
 // Shared by the two glass plate packages.
-std::vector<EffectParam> GlassPlates() {
+ParamList GlassPlates() {
   return Material(kPhotographic, {Pct(L"Travel", 0, 200, 100), Pct(L"Roundness", 0, 200, 100),
                                   Pct(L"Refraction", 0, 200, 100)});
 }
 
 // "Shape" of "shapeBand" drives which of "Angle", "Count" and "Stagger" show.
-std::vector<EffectParam> ShapeBandParams() {
+ParamList ShapeBandParams() {
   return {
       Options(L"Shape", {L"Slide", L"Steps", L"Blinds", L"Iris", L"Pop", L"Corner", L"Dots",
                          L"Sweep", L"Diamond", L"Arrow", L"Shutter", L"Doors", L"Pinwheel",
@@ -364,7 +365,7 @@ void AppendMotionAndMaterialFamilies(std::vector<TransitionPackage>& out) {
     const wchar_t* category;
     std::int64_t milliseconds;
     const wchar_t* description;
-    std::vector<EffectParam> params;
+    ParamList params;
   };
   const Row rows[] = {
       {"springPush", L"Spring Push", L"Kinetic", 700,

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "framework/core/Easing.h"
-#include "project/effects/EffectParamBuilders.h"
 #include "project/effects/SmartTransition.h"
 
 namespace mt::project {
@@ -232,7 +231,7 @@ double Transition::VisualProgress(std::int64_t time) const {
 
 const EffectParam* Transition::Find(std::wstring_view name) const {
   for (const EffectParam& param : params) {
-    if (param.name == name) return &param;
+    if (param.Name() == name) return &param;
   }
   return nullptr;
 }
@@ -244,7 +243,7 @@ EffectParam* Transition::Find(std::wstring_view name) {
 double Transition::Evaluate(std::wstring_view name, std::int64_t time) const {
   if (const EffectParam* param = Find(name)) return param->value.Evaluate(time);
   for (const EffectParam& fallback : DefaultListOf(*this)) {
-    if (fallback.name == name) return fallback.defaultValue;
+    if (fallback.Name() == name) return fallback.Descriptor().defaultValue;
   }
   return 0.0;
 }
@@ -267,13 +266,13 @@ bool ConformTransitionParams(Transition* transition) {
   std::vector<EffectParam> fresh = DefaultListOf(*transition);
   bool changed = fresh.size() != transition->params.size();
   for (EffectParam& param : fresh) {
-    const EffectParam* old = transition->Find(param.name);
-    if (old == nullptr || old->kind != param.kind) {
+    const EffectParam* old = transition->Find(param.Name());
+    if (old == nullptr || old->Kind() != param.Kind()) {
       changed = true;
       continue;
     }
     param.value = old->value;
-    if (param.kind == EffectParamKind::Gradient) param.gradient = old->gradient;
+    if (param.Kind() == EffectParamKind::Gradient) param.gradient = old->gradient;
     if (!changed && !(*old == param)) changed = true;
   }
   if (changed) transition->params = std::move(fresh);

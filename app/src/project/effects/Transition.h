@@ -121,6 +121,8 @@ struct Transition {
   // Copies params, package, version, seed, sound and freeze settings; leaves
   // id, type, timing, alignment and clip ids alone.
   void CopyAuthoredLookFrom(const Transition& other);
+
+  friend bool operator==(const Transition&, const Transition&) = default;
 };
 
 // Brings `params` in line with the current default list, keeping stored values

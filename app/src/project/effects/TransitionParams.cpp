@@ -1,7 +1,8 @@
 // Default parameter lists of the transition types. Names, order and defaults
 // are part of the document format: stored transitions are conformed to them.
+// The descriptors are built once; every transition of a type shares them.
 #include "framework/core/Easing.h"
-#include "project/effects/EffectParamBuilders.h"
+#include "project/effects/ParamRows.h"
 #include "project/effects/Transition.h"
 
 namespace mt::project {
@@ -9,7 +10,7 @@ namespace {
 
 using namespace param_rows;
 
-std::vector<EffectParam> WipeParams(double angle) {
+ParamList WipeParams(double angle) {
   return {
       Number(L"Angle", angle, 0, 360, 0.5).Angle(),
       Number(L"Softness", 2, 0, 100, 0.4).Percent(),
@@ -24,7 +25,7 @@ ParamRow EasingParam(zk::KineticEase ease) {
   return Choice(L"Easing", static_cast<int>(ease), labels);
 }
 
-std::vector<EffectParam> MakeKineticParams(TransitionType type) {
+ParamList MakeKineticParams(TransitionType type) {
   struct Row {
     double amount, amountMax, direction;
     zk::KineticEase ease;
@@ -47,9 +48,7 @@ std::vector<EffectParam> MakeKineticParams(TransitionType type) {
   };
 }
 
-}  // namespace
-
-std::vector<EffectParam> TransitionParams(TransitionType type) {
+ParamList DescriptorsOf(TransitionType type) {
   switch (type) {
     case TransitionType::wipeLeft:
       return WipeParams(180);
@@ -72,6 +71,21 @@ std::vector<EffectParam> TransitionParams(TransitionType type) {
   }
   if (IsKineticTransition(type)) return MakeKineticParams(type);
   return {};
+}
+
+}  // namespace
+
+std::vector<EffectParam> TransitionParams(TransitionType type) {
+  static const std::vector<ParamList> kLists = [] {
+    std::vector<ParamList> lists;
+    for (std::uint32_t t = 0; t < kTransitionTypeCount; ++t) lists.push_back(DescriptorsOf(static_cast<TransitionType>(t)));
+    return lists;
+  }();
+  const auto t = static_cast<std::uint32_t>(type);
+  std::vector<EffectParam> params;
+  if (t >= kTransitionTypeCount) return params;
+  for (const EffectParamDescriptor& descriptor : kLists[t]) params.emplace_back(PermanentDescriptor(descriptor));
+  return params;
 }
 
 }  // namespace mt::project

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "project/effects/EffectTypeTable.h"
 #include "project/effects/MakeEffect.h"
 
 namespace mt::project {
@@ -14,6 +15,18 @@ void SetConstant(zk::Curve& curve, double value) {
 
 void SetIfPresent(Effect& effect, const wchar_t* name, double value) {
   if (EffectParam* param = effect.Find(name)) SetConstant(param->value, value);
+}
+
+// The backdrop that shares its name with the style's label, or null.
+const EffectTypeDescriptor* BackdropTwin(std::int32_t style) {
+  const EffectTypeDescriptor* visualization = FindEffectType(EffectType::MusicVisualization);
+  if (visualization == nullptr || visualization->params.empty()) return nullptr;
+  const std::vector<std::wstring>& labels = visualization->params.front().choices;
+  if (style < 0 || static_cast<std::size_t>(style) >= labels.size()) return nullptr;
+  for (const EffectTypeDescriptor& row : EffectTypeTable()) {
+    if (row.family == EffectFamily::Backdrop && row.name == labels[static_cast<std::size_t>(style)]) return &row;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -39,12 +52,13 @@ bool ApplyVisualizationStyleTuning(Effect& effect, VisualizationStyle style) {
   if (effect.type != EffectType::MusicVisualization) return false;
   const int32_t value = static_cast<int32_t>(style);
   if (value >= 53 && value <= kLastVisualizationStyle) {
-    const Effect backdrop = MakeEffect(static_cast<EffectType>(value + 73), 0);
+    const EffectTypeDescriptor* twin = BackdropTwin(value);
+    const Effect backdrop = MakeEffect(twin != nullptr ? twin->type : EffectType::MusicVisualization, 0);
     EffectParam* color = effect.Find(L"Color");
     const EffectParam* source = backdrop.Find(L"Gradient");
     if (color != nullptr && source != nullptr) {
       color->gradient = source->gradient;
-      std::vector<GradientColorStop>& stops = color->gradient.colorStops;
+      std::vector<GradientColorStop>& stops = color->gradient.Write().colorStops;
       if (stops.size() >= 2) {
         GradientColorStop extra = stops[1];
         extra.id = 6;

@@ -27,7 +27,7 @@ enum class VisualizationStyle : int32_t {
 inline constexpr int32_t kLastVisualizationStyle = 70;
 
 // Tunes a music visualization for `style`: styles 53 to 70 take the colour gradient of
-// their backdrop twin (effect type style + 73) with an extra second colour stop (id 6
+// their backdrop twin (the backdrop named like the style) with an extra second colour stop (id 6
 // at 35), "Speed" 65 and "Glow" 0; style 32 (Edge) takes its fixed response values and
 // the Edge gradient. Values become curve constants (keys removed), not clamped; missing
 // parameters are skipped. True when the style has a tuning and the effect is a music

@@ -30,6 +30,8 @@ struct GraphicParameter {
   std::string id;  // UTF-8, unique within the definition
   GraphicParameterType type = GraphicParameterType::Number;
   zk::Curve defaultValue;
+
+  friend bool operator==(const GraphicParameter&, const GraphicParameter&) = default;
 };
 
 struct GraphicDefinition {
@@ -39,6 +41,8 @@ struct GraphicDefinition {
   std::string sourceHash;
   int64_t duration = 0;   // ticks
   std::vector<GraphicParameter> parameters;
+
+  friend bool operator==(const GraphicDefinition&, const GraphicDefinition&) = default;
 };
 
 // True when `definition.presetId` names a Lottie scene (at least 7 bytes, starting with

@@ -219,15 +219,15 @@ TEST(ClipTiming, FitSourceMovesTheEndTheTimelineEdgeShows) {
     const char* name;
     bool reverse;
     bool cycle;
-    Clip::Edge edge;
+    ClipEdge edge;
     int64_t in, out;
   };
   const Case cases[] = {
-      {"forward tail", false, false, Clip::Edge::Tail, 10 * kFrame, 14 * kFrame},
-      {"forward head", false, false, Clip::Edge::Head, 16 * kFrame, 20 * kFrame},
-      {"reversed head moves sourceOut", true, false, Clip::Edge::Head, 10 * kFrame, 14 * kFrame},
-      {"reversed tail moves sourceIn", true, false, Clip::Edge::Tail, 16 * kFrame, 20 * kFrame},
-      {"cycle tail", true, true, Clip::Edge::Tail, 10 * kFrame, 14 * kFrame},
+      {"forward tail", false, false, ClipEdge::Tail, 10 * kFrame, 14 * kFrame},
+      {"forward head", false, false, ClipEdge::Head, 16 * kFrame, 20 * kFrame},
+      {"reversed head moves sourceOut", true, false, ClipEdge::Head, 10 * kFrame, 14 * kFrame},
+      {"reversed tail moves sourceIn", true, false, ClipEdge::Tail, 16 * kFrame, 20 * kFrame},
+      {"cycle tail", true, true, ClipEdge::Tail, 10 * kFrame, 14 * kFrame},
   };
   for (const Case& c : cases) {
     Clip clip = MakeClip(0, 10 * kFrame, 10 * kFrame, 20 * kFrame);
@@ -240,12 +240,12 @@ TEST(ClipTiming, FitSourceMovesTheEndTheTimelineEdgeShows) {
   }
   Clip clip = MakeClip(0, 10 * kFrame, kFrame, 11 * kFrame);
   const Clip before = clip;
-  EXPECT_FALSE(clip.FitSourceToDuration(20 * kFrame, Clip::Edge::Head, k25));  // sourceIn would be negative
+  EXPECT_FALSE(clip.FitSourceToDuration(20 * kFrame, ClipEdge::Head, k25));  // sourceIn would be negative
   EXPECT_EQ(clip.sourceIn, before.sourceIn);
   EXPECT_EQ(clip.timelineDuration, before.timelineDuration);
-  EXPECT_FALSE(clip.FitSourceToDuration(0, Clip::Edge::Tail, k25));
+  EXPECT_FALSE(clip.FitSourceToDuration(0, ClipEdge::Tail, k25));
   // Not whole frames: the longest span that fits is taken.
-  ASSERT_TRUE(clip.FitSourceToDuration(3 * kFrame + 5, Clip::Edge::Tail, k25));
+  ASSERT_TRUE(clip.FitSourceToDuration(3 * kFrame + 5, ClipEdge::Tail, k25));
   EXPECT_EQ(clip.timelineDuration, 3 * kFrame);
 }
 
@@ -281,8 +281,8 @@ TEST(ClipTiming, ShiftAnimationMovesEveryKeyAndPinsTheTitleWindow) {
   Effect effect;
   effect.params.resize(2);
   effect.params[0].value.SetKey(50, 1.0, zk::Interpolation::Linear);
-  effect.params[0].gradient.angle.SetKey(70, 1.0, zk::Interpolation::Linear);
-  effect.params[1].kind = EffectParamKind::Text;  // discrete kinds hold no curves
+  effect.params[0].gradient.Write().angle.SetKey(70, 1.0, zk::Interpolation::Linear);
+  effect.params[1].WriteDescriptor().kind = EffectParamKind::Text;  // discrete kinds hold no curves
   effect.params[1].value.SetKey(50, 1.0, zk::Interpolation::Linear);
   clip.effects.push_back(effect);
   clip.MutableExtras().title.animation.enabled = true;
@@ -296,7 +296,7 @@ TEST(ClipTiming, ShiftAnimationMovesEveryKeyAndPinsTheTitleWindow) {
   EXPECT_EQ(clip.audio.pan.keys[0].time, 10);
   EXPECT_EQ(clip.masks[0].contours[0].x.keys[0].time, 20);
   EXPECT_EQ(clip.effects[0].params[0].value.keys[0].time, 40);
-  EXPECT_EQ(clip.effects[0].params[0].gradient.angle.keys[0].time, 60);
+  EXPECT_EQ(clip.effects[0].params[0].gradient->angle.keys[0].time, 60);
   EXPECT_EQ(clip.effects[0].params[1].value.keys[0].time, 50);
   // The implicit window [0, 100) became explicit and moved.
   EXPECT_EQ(clip.Extras().title.animation.begin, -10);
@@ -431,7 +431,7 @@ TEST(ClipTiming, GraphicSceneTimeLoopsLottieAndClampsOthers) {
 
 EffectParam NamedParam(const wchar_t* name, double value) {
   EffectParam param;
-  param.name = name;
+  param.WriteDescriptor().name = name;
   param.value.constant = value;
   return param;
 }

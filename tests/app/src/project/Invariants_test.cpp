@@ -60,24 +60,24 @@ TEST(ProjectInvariantsTest, TableOfDocuments) {
     struct Case {
         const char* name;
         std::function<void(Base&)> change;
-        bool holds;
+        InvariantRule broken;  // None: the document holds
     };
     const Case cases[] = {
-        {"the base document", [](Base&) {}, true},
-        {"no bins at all", [](Base& b) { b.project.MutableBins().clear(); }, false},
+        {"the base document", [](Base&) {}, InvariantRule::None},
+        {"no bins at all", [](Base& b) { b.project.MutableBins().clear(); }, InvariantRule::RootBin},
         {"a media item in no bin",
          [](Base& b) {
              b.project.AppendMediaForProjectIO(testing::TestMedia(50, "/media/c.mov"));
              b.project.NoteId(50);
          },
-         false},
+         InvariantRule::MediaInOneBin},
         {"a media item in two bins",
          [](Base& b) {
              BinAt(b.project, 1).mediaIds.push_back(10);
              BinAt(b.project, 1).iconOrder.clear();
              BinAt(b.project, 1).freeformItems.clear();
          },
-         false},
+         InvariantRule::MediaInOneBin},
         {"a bin listing one media item twice",
          [](Base& b) {
              Bin& child = BinAt(b.project, 1);
@@ -85,36 +85,40 @@ TEST(ProjectInvariantsTest, TableOfDocuments) {
              child.iconOrder.clear();
              child.freeformItems.clear();
          },
-         false},
+         InvariantRule::BinMediaList},
         {"an icon order leaving out an item", [](Base& b) { BinAt(b.project, 1).iconOrder.clear(), BinAt(b.project, 1).manualIconOrder = true; },
-         false},
-        {"an empty automatic icon order", [](Base& b) { BinAt(b.project, 1).iconOrder.clear(); }, true},
+         InvariantRule::BinLayout},
+        {"an empty automatic icon order", [](Base& b) { BinAt(b.project, 1).iconOrder.clear(); },
+         InvariantRule::None},
         {"a manual empty icon order of an empty bin",
          [](Base& b) {
              Bin* bin = b.project.AddBin(L"Empty", 0);
              bin->iconOrder.clear();
              bin->manualIconOrder = true;
          },
-         true},
+         InvariantRule::None},
         {"a placement at the canvas edge",
          [](Base& b) {
              Bin& child = BinAt(b.project, 1);
              child.freeformItems = {{101, 100000, -100000, FreeformItemSize::Large}};
          },
-         true},
+         InvariantRule::None},
         {"a placement past the canvas edge",
-         [](Base& b) { BinAt(b.project, 1).freeformItems = {{101, 100001, 0, FreeformItemSize::Small}}; }, false},
+         [](Base& b) { BinAt(b.project, 1).freeformItems = {{101, 100001, 0, FreeformItemSize::Small}}; },
+         InvariantRule::BinLayout},
         {"a placement of an unknown size",
-         [](Base& b) { BinAt(b.project, 1).freeformItems = {{101, 0, 0, static_cast<FreeformItemSize>(3)}}; }, false},
+         [](Base& b) { BinAt(b.project, 1).freeformItems = {{101, 0, 0, static_cast<FreeformItemSize>(3)}}; },
+         InvariantRule::BinLayout},
         {"a saved layout item of any size",
          [](Base& b) {
              BinAt(b.project, 1).freeformLayouts = {{L"Saved", {{101, 0, 0, static_cast<FreeformItemSize>(9)}}}};
          },
-         true},
+         InvariantRule::None},
         {"two layouts with one name",
-         [](Base& b) { BinAt(b.project, 1).freeformLayouts = {{L"Saved", {}}, {L"Saved", {}}}; }, false},
+         [](Base& b) { BinAt(b.project, 1).freeformLayouts = {{L"Saved", {}}, {L"Saved", {}}}; },
+         InvariantRule::BinLayout},
         {"an active layout that does not exist", [](Base& b) { BinAt(b.project, 1).activeFreeformLayout = L"Gone"; },
-         false},
+         InvariantRule::BinLayout},
         {"two bins naming each other as parent",
          [](Base& b) {
              const uint64_t second = b.project.AddBin(L"Second", b.childBin)->id;
@@ -130,38 +134,39 @@ TEST(ProjectInvariantsTest, TableOfDocuments) {
              secondBin.iconOrder.clear();
              secondBin.freeformItems.clear();
          },
-         false},
+         InvariantRule::BinTree},
         {"a poster frame without a video stream",
          [](Base& b) {
              MediaItem* m = b.project.FindMedia(101);
              m->videoStreams = 0;
              m->posterFrame = 0;
          },
-         false},
+         InvariantRule::MediaPosterFrame},
         {"a poster frame at the duration",
          [](Base& b) {
              MediaItem* m = b.project.FindMedia(101);
              m->posterFrame = m->duration;
          },
-         false},
-        {"a poster frame inside the media", [](Base& b) { b.project.FindMedia(101)->posterFrame = 5; }, true},
+         InvariantRule::MediaPosterFrame},
+        {"a poster frame inside the media", [](Base& b) { b.project.FindMedia(101)->posterFrame = 5; },
+         InvariantRule::None},
         {"an audio clip playing another sequence",
          [](Base& b) { Place(b, b.sequence, TrackKind::Audio, ClipOf(ClipKind::Audio, b.project.AllocateId(), b.other, 0)); },
-         true},
+         InvariantRule::None},
         {"an audio clip playing its own sequence",
          [](Base& b) { Place(b, b.sequence, TrackKind::Audio, ClipOf(ClipKind::Audio, b.project.AllocateId(), b.sequence, 0)); },
-         false},
+         InvariantRule::ClipSource},
         {"a nested clip of its own sequence",
          [](Base& b) {
              Place(b, b.sequence, TrackKind::Vuzer, ClipOf(ClipKind::Nested, b.project.AllocateId(), b.sequence, F(20)));
          },
-         false},
+         InvariantRule::ClipSource},
         {"a picture clip of a missing media item",
          [](Base& b) { Place(b, b.sequence, TrackKind::Vuzer, ClipOf(ClipKind::Vuzer, b.project.AllocateId(), 77, F(20))); },
-         false},
+         InvariantRule::ClipSource},
         {"a graphic clip without definitions",
          [](Base& b) { Place(b, b.sequence, TrackKind::Vuzer, ClipOf(ClipKind::Graphic, b.project.AllocateId(), 0, F(20))); },
-         false},
+         InvariantRule::GraphicClipDefinition},
         {"two definitions of one preset, version and source",
          [](Base& b) {
              GraphicDefinition d;
@@ -172,7 +177,7 @@ TEST(ProjectInvariantsTest, TableOfDocuments) {
              d.id = b.project.AllocateId();
              b.project.MutableGraphicDefinitions().push_back(d);
          },
-         false},
+         InvariantRule::GraphicDefinitionUnique},
         {"two definitions of one preset in two versions",
          [](Base& b) {
              GraphicDefinition d;
@@ -183,16 +188,17 @@ TEST(ProjectInvariantsTest, TableOfDocuments) {
              d.presetVersion = 2;
              b.project.MutableGraphicDefinitions().push_back(d);
          },
-         true},
+         InvariantRule::None},
         {"a graphic definition with a media item's id",
          [](Base& b) {
              GraphicDefinition d;
              d.id = 101;
              b.project.MutableGraphicDefinitions().push_back(d);
          },
-         false},
-        {"an active sequence that does not exist", [](Base& b) { b.project.SetActiveSequenceId(99999); }, false},
-        {"no active sequence", [](Base& b) { b.project.SetActiveSequenceId(0); }, true},
+         InvariantRule::GraphicDefinitionIds},
+        {"an active sequence that does not exist", [](Base& b) { b.project.SetActiveSequenceId(99999); },
+         InvariantRule::ActiveSequence},
+        {"no active sequence", [](Base& b) { b.project.SetActiveSequenceId(0); }, InvariantRule::None},
         {"a sequence id above the counter",
          [](Base& b) {
              b.project.FindSequence(b.other)->Write().id = b.project.IdCounter() + 5;
@@ -201,20 +207,21 @@ TEST(ProjectInvariantsTest, TableOfDocuments) {
              root.iconOrder.clear();
              root.freeformItems.clear();
          },
-         false},
+         InvariantRule::IdCounter},
         {"a broken sequence (two clips with one id)",
          [](Base& b) {
              const uint64_t existing = std::as_const(b.project).FindSequence(b.sequence)->AllTracks()[0]->Clips()[0]->id;
              Place(b, b.sequence, TrackKind::Vuzer, ClipOf(ClipKind::Vuzer, existing, 10, F(20)));
          },
-         false},
+         InvariantRule::TrackClipIndex},  // the index holds one position per id
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Base b = MakeBase();
         ASSERT_TRUE(b.project.CheckInvariants());
         c.change(b);
-        EXPECT_EQ(b.project.CheckInvariants(), c.holds);
+        EXPECT_EQ(b.project.CheckInvariants(), c.broken == InvariantRule::None);
+        EXPECT_STREQ(InvariantRuleName(b.project.BrokenInvariant()), InvariantRuleName(c.broken));
     }
 }
 

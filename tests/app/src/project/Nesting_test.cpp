@@ -41,11 +41,11 @@ TEST(SequenceCreationTest, NormalizesFormatAndMakesFirstTracks) {
     ASSERT_NE(sequence, nullptr);
     const auto& data = sequence->Read();
     EXPECT_EQ(sequence->Id(), 2u);
-    EXPECT_EQ(data.name, L"Main");
-    EXPECT_EQ(data.frameRate, (zk::Rational{25, 1}));
-    EXPECT_EQ(data.width, 1);
-    EXPECT_EQ(data.height, 1);
-    EXPECT_EQ(data.sampleRate, 8000);
+    EXPECT_EQ(data.settings.name, L"Main");
+    EXPECT_EQ(data.settings.frameRate, (zk::Rational{25, 1}));
+    EXPECT_EQ(data.settings.width, 1);
+    EXPECT_EQ(data.settings.height, 1);
+    EXPECT_EQ(data.settings.sampleRate, 8000);
     ASSERT_EQ(data.videoTracks.size(), 1u);
     ASSERT_EQ(data.audioTracks.size(), 1u);
     EXPECT_EQ(data.videoTracks[0].Id(), 3u);
@@ -69,8 +69,8 @@ TEST(SequenceCreationTest, SampleRates) {
     for (const auto& c : cases) {
         Project project;
         Sequence* sequence = project.CreateSequence(L"S", {30000, 1001}, 640, 480, c.in, SequenceKind::ImageSequence, 0);
-        EXPECT_EQ(sequence->Read().sampleRate, c.out) << c.in;
-        EXPECT_EQ(sequence->Read().frameRate, (zk::Rational{30000, 1001}));
+        EXPECT_EQ(sequence->Read().settings.sampleRate, c.out) << c.in;
+        EXPECT_EQ(sequence->Read().settings.frameRate, (zk::Rational{30000, 1001}));
         EXPECT_EQ(sequence->Read().kind, SequenceKind::ImageSequence);
     }
 }
@@ -126,11 +126,11 @@ TEST(SequenceCreationTest, CreateSequenceFromMediaAppliesItsFormat) {
     item.channelCount = 1;
     Sequence* sequence = project.CreateSequenceFrom(item, L"From clip");
     ASSERT_NE(sequence, nullptr);
-    EXPECT_EQ(sequence->Read().name, L"From clip");
-    EXPECT_EQ(sequence->Read().width, 1280);
-    EXPECT_EQ(sequence->Read().frameRate, (zk::Rational{50, 1}));
-    EXPECT_EQ(sequence->Read().pixelAspect, (zk::Rational{2, 1}));
-    EXPECT_EQ(sequence->Read().channelCount, 1);
+    EXPECT_EQ(sequence->Read().settings.name, L"From clip");
+    EXPECT_EQ(sequence->Read().settings.width, 1280);
+    EXPECT_EQ(sequence->Read().settings.frameRate, (zk::Rational{50, 1}));
+    EXPECT_EQ(sequence->Read().settings.pixelAspect, (zk::Rational{2, 1}));
+    EXPECT_EQ(sequence->Read().settings.channelCount, 1);
     EXPECT_EQ(sequence->Read().videoTracks.size(), 1u);
 }
 

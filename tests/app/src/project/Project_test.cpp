@@ -24,7 +24,7 @@ Clip MakeClip(uint64_t id, ClipKind kind, uint64_t sourceId, int64_t start, int6
 Sequence SequenceWithId(uint64_t id, std::wstring name = L"S") {
     Sequence sequence;
     sequence.Write().id = id;
-    sequence.Write().name = std::move(name);
+    sequence.Write().settings.name = std::move(name);
     return sequence;
 }
 
@@ -126,9 +126,9 @@ TEST(ProjectTest, ConstLookupsNeverCopyMutableFindersDetach) {
     EXPECT_NE(&snapshot.CaptionStyles(), &live.CaptionStyles());
     // The sequence values themselves are still shared until one is changed.
     EXPECT_EQ(snapshot.Sequences()[0].DataIdentity(), live.Sequences()[0].DataIdentity());
-    live.FindSequence(sequenceId)->Write().name = L"Renamed";
-    EXPECT_EQ(snapshot.Sequences()[0].Read().name, L"Seq");
-    EXPECT_EQ(live.Sequences()[0].Read().name, L"Renamed");
+    live.FindSequence(sequenceId)->Write().settings.name = L"Renamed";
+    EXPECT_EQ(snapshot.Sequences()[0].Read().settings.name, L"Seq");
+    EXPECT_EQ(live.Sequences()[0].Read().settings.name, L"Renamed");
 }
 
 TEST(ProjectTest, ConstFindSequenceOnSnapshotKeepsOldVersion) {
@@ -137,9 +137,9 @@ TEST(ProjectTest, ConstFindSequenceOnSnapshotKeepsOldVersion) {
     const uint64_t id = created->Id();
     const Project snapshot = live;
     const Sequence* old = snapshot.FindSequence(id);
-    live.FindSequence(id)->Write().name = L"New";
+    live.FindSequence(id)->Write().settings.name = L"New";
     EXPECT_EQ(snapshot.FindSequence(id), old);
-    EXPECT_EQ(old->Read().name, L"Old");
+    EXPECT_EQ(old->Read().settings.name, L"Old");
 }
 
 TEST(ProjectTest, IdCounterAndNoteId) {

@@ -18,12 +18,12 @@ using testing::SequenceBuilder;
 TEST(SequenceRecord, Defaults) {
   const Sequence sequence;
   const Sequence::Data& d = sequence.Read();
-  EXPECT_EQ(d.frameRate, (zk::Rational{25, 1}));
-  EXPECT_EQ(d.width, 1920);
-  EXPECT_EQ(d.height, 1080);
-  EXPECT_EQ(d.pixelAspect, (zk::Rational{1, 1}));
-  EXPECT_EQ(d.sampleRate, 48000);
-  EXPECT_EQ(d.channelCount, 2);
+  EXPECT_EQ(d.settings.frameRate, (zk::Rational{25, 1}));
+  EXPECT_EQ(d.settings.width, 1920);
+  EXPECT_EQ(d.settings.height, 1080);
+  EXPECT_EQ(d.settings.pixelAspect, (zk::Rational{1, 1}));
+  EXPECT_EQ(d.settings.sampleRate, 48000);
+  EXPECT_EQ(d.settings.channelCount, 2);
   EXPECT_EQ(d.kind, SequenceKind::Timeline);
   EXPECT_TRUE(d.videoTracks.empty() && d.transcriptTracks.empty() && d.audioTracks.empty());
   EXPECT_EQ(d.activeVideoTrack | d.activeTranscriptTrack | d.activeAudioTrack, 0u);
@@ -102,7 +102,7 @@ TEST(SequenceCopyOnWrite, MutableFindClipDetachesSequenceTrackAndClipOnly) {
 TEST(SequenceCopyOnWrite, MarkersAndGroupsDetachOnTheirOwn) {
   Built built = Build();
   Sequence copy = built.sequence;
-  copy.Write().name = L"renamed";  // the record only
+  copy.Write().settings.name = L"renamed";  // the record only
   EXPECT_EQ(&copy.Markers(), &built.sequence.Markers());
   copy.MutableMarkers().front().name = L"moved";
   EXPECT_NE(&copy.Markers(), &built.sequence.Markers());
@@ -112,6 +112,77 @@ TEST(SequenceCopyOnWrite, MarkersAndGroupsDetachOnTheirOwn) {
   EXPECT_TRUE(built.sequence.TranscriptGroups().empty());
   // Tracks in the detached record are still shared.
   EXPECT_EQ(copy.Read().videoTracks[0].DataIdentity(), built.sequence.Read().videoTracks[0].DataIdentity());
+}
+
+// Equality compares what the record holds, not where: a copy whose every shared part was
+// detached (clip objects aside, which are shared by pointer) is still equal.
+TEST(SequenceEquality, EqualValuesInOtherStorageAreEqual) {
+  const Built built = Build();
+  Sequence detached = built.sequence;
+  detached.EnsureUniqueMarkers();
+  detached.EnsureUniqueTranscriptGroups();
+  for (Track* track : detached.AllTracks()) {
+    track->EnsureUniqueClips();
+    track->EnsureUniqueClipIndex();
+    track->EnsureUniqueTransitions();
+  }
+  ASSERT_NE(&detached.Markers(), &built.sequence.Markers());
+  ASSERT_NE(detached.Read().videoTracks[0].DataIdentity(), built.sequence.Read().videoTracks[0].DataIdentity());
+  EXPECT_EQ(detached, built.sequence);
+  EXPECT_TRUE(detached.Content() == built.sequence.Content());
+}
+
+// Every field of the record takes part in equality, and the content (what undo puts
+// back) holds exactly the fields an edit may change: a field put on the wrong side of
+// SequenceContent shows up here.
+TEST(SequenceEquality, EveryFieldCountsAndTheContentHoldsTheEditableOnes) {
+  struct Case {
+    const char* name;
+    std::function<void(Sequence&)> change;
+    bool inContent;
+  };
+  const Case cases[] = {
+      {"a clip moved",
+       [](Sequence& s) { s.Write().videoTracks[0].MoveTo(s.Read().videoTracks[0].Clips()[1]->id, F(12)); },
+       true},
+      {"a track renamed", [](Sequence& s) { s.Write().audioTracks[0].Write().name = L"Music"; }, true},
+      {"a video track added", [](Sequence& s) { s.AddVideoTrack(900, L"V3"); }, true},
+      {"a transcript track added", [](Sequence& s) { s.AddTranscriptTrack(900, L"T2"); }, true},
+      {"a transition added",
+       [](Sequence& s) {
+         Track& v1 = s.Write().videoTracks[0];
+         ASSERT_TRUE(v1.AddTransition(F(10), TransitionType::crossDissolve, F(2), TransitionAlignment::centered, 901));
+       },
+       true},
+      {"active video track", [](Sequence& s) { s.Write().activeVideoTrack = s.Read().videoTracks[1].Id(); }, true},
+      {"active transcript track", [](Sequence& s) { s.Write().activeTranscriptTrack = 12345; }, true},
+      {"active audio track", [](Sequence& s) { s.Write().activeAudioTrack = 12345; }, true},
+      {"transcript locale", [](Sequence& s) { s.SetTranscriptLocale(L"fr"); }, true},
+      {"captions", [](Sequence& s) { s.Write().captions.enabled = true; }, true},
+      {"reading rules", [](Sequence& s) { s.Write().readingRules = TranscriptRules{}; }, true},
+      {"a marker's comment", [](Sequence& s) { s.MutableMarkers().front().comment = L"Note"; }, true},
+      {"a marker added", [](Sequence& s) { s.MutableMarkers().push_back(Marker{}); }, true},
+      {"a transcript group", [](Sequence& s) { s.MutableTranscriptGroups().push_back(TranscriptGroup{}); }, true},
+      {"in point", [](Sequence& s) { s.Write().inPoint = F(1); }, true},
+      {"out point", [](Sequence& s) { s.Write().outPoint = F(9); }, true},
+      {"work area in", [](Sequence& s) { s.Write().workAreaIn = F(1); }, true},
+      {"work area out", [](Sequence& s) { s.Write().workAreaOut = F(9); }, true},
+      {"id", [](Sequence& s) { s.Write().id = 4242; }, false},
+      {"name", [](Sequence& s) { s.Write().settings.name = L"Cut"; }, false},
+      {"frame rate", [](Sequence& s) { s.Write().settings.frameRate = {30, 1}; }, false},
+      {"paused divisor", [](Sequence& s) { s.Write().settings.pausedDivisor = 4; }, false},
+      {"kind", [](Sequence& s) { s.Write().kind = SequenceKind::TranscriptCut; }, false},
+      {"playhead", [](Sequence& s) { s.SetPlayhead(F(3)); }, false},
+      {"selection", [](Sequence& s) { s.SetSelection(std::vector<uint64_t>{7}); }, false},
+  };
+  const Built built = Build();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sequence changed = built.sequence;
+    c.change(changed);
+    EXPECT_NE(changed, built.sequence);
+    EXPECT_EQ(changed.Content() == built.sequence.Content(), !c.inContent);
+  }
 }
 
 TEST(SequenceTracks, AllTracksAreVideoThenTranscriptThenAudio) {
@@ -263,7 +334,7 @@ TEST(SequenceState, PlayheadSelectionAndSettings) {
   EXPECT_EQ(s.Read().playhead, F(3));
   s.SetPlayhead(-100);
   EXPECT_EQ(s.Read().playhead, 0);
-  s.Write().frameRate = {0, 1};
+  s.Write().settings.frameRate = {0, 1};
   s.SetPlayhead(F(3));
   EXPECT_EQ(s.Read().playhead, 0);
 
@@ -296,35 +367,48 @@ TEST(SequenceInvariants, Rules) {
   struct Case {
     const char* name;
     void (*edit)(Sequence&, const Built&);
+    InvariantRule broken;
   };
   const Case cases[] = {
-      {"unset in point with a negative out point", [](Sequence& s, const Built&) { s.Write().outPoint = -5; }},
-      {"in point after out point", [](Sequence& s, const Built&) { s.Write().inPoint = 10; s.Write().outPoint = 10; }},
+      {"unset in point with a negative out point", [](Sequence& s, const Built&) { s.Write().outPoint = -5; },
+       InvariantRule::SequenceMarks},
+      {"in point after out point", [](Sequence& s, const Built&) { s.Write().inPoint = 10; s.Write().outPoint = 10; },
+       InvariantRule::SequenceMarks},
       {"two clips with one id on different tracks",
        [](Sequence& s, const Built& b) {
          Clip copy = *s.FindClip(b.v1a);
          copy.timelineStart = F(30);
          ASSERT_TRUE(s.TracksOfKind(TrackKind::Vuzer)[1].Insert(copy));
-       }},
-      {"a clip sharing a track's id", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->id = s.Read().videoTracks[0].Id(); }},
-      {"an audio clip on a video track", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = ClipKind::Audio; }},
-      {"a video clip on an audio track", [](Sequence& s, const Built& b) { s.FindClip(b.audio)->kind = ClipKind::Vuzer; }},
-      {"a title on the transcript track", [](Sequence& s, const Built& b) { s.FindClip(b.transcript)->kind = ClipKind::Title; }},
-      {"a clip kind past the last", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = static_cast<ClipKind>(12); }},
-      {"an effect without id", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->effects.emplace_back(); }},
+       }, InvariantRule::SequenceIdsUnique},
+      {"a clip sharing a track's id",
+       [](Sequence& s, const Built& b) { s.FindClip(b.v2)->id = s.Read().videoTracks[0].Id(); },
+       InvariantRule::TrackClipIndex},  // the track's index still holds the old id
+      {"an audio clip on a video track", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = ClipKind::Audio; },
+       InvariantRule::ClipTrackKind},
+      {"a video clip on an audio track",
+       [](Sequence& s, const Built& b) { s.FindClip(b.audio)->kind = ClipKind::Vuzer; },
+       InvariantRule::ClipTrackKind},
+      {"a title on the transcript track",
+       [](Sequence& s, const Built& b) { s.FindClip(b.transcript)->kind = ClipKind::Title; },
+       InvariantRule::ClipTrackKind},
+      {"a clip kind past the last",
+       [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = static_cast<ClipKind>(12); },
+       InvariantRule::ClipKindKnown},
+      {"an effect without id", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->effects.emplace_back(); },
+       InvariantRule::SequenceIdsUnique},
       {"an audio effect on a video clip",
        [](Sequence& s, const Built& b) {
          Effect effect;
          effect.id = 5000;
          effect.type = EffectType::Gain;
          s.FindClip(b.v2)->effects.push_back(effect);
-       }},
+       }, InvariantRule::EffectDomain},
       {"an effect on a transcript clip",
        [](Sequence& s, const Built& b) {
          Effect effect;
          effect.id = 5000;
          s.FindClip(b.transcript)->effects.push_back(effect);
-       }},
+       }, InvariantRule::TranscriptClipEffects},
       {"a constant-power transition on a video track",
        [](Sequence& s, const Built&) {
          Transition t = MakeTransition(TransitionType::constantPower, 5000);
@@ -334,7 +418,7 @@ TEST(SequenceInvariants, Rules) {
          Track& track = s.TracksOfKind(TrackKind::Vuzer)[0];
          track.EnsureUniqueTransitions();
          track.Write().transitions->push_back(t);
-       }},
+       }, InvariantRule::TransitionTrackKind},
       {"a transition naming a clip of another track",
        [](Sequence& s, const Built& b) {
          Transition t = MakeTransition(TransitionType::crossDissolve, 5000);
@@ -344,7 +428,7 @@ TEST(SequenceInvariants, Rules) {
          Track& track = s.TracksOfKind(TrackKind::Vuzer)[0];
          track.EnsureUniqueTransitions();
          track.Write().transitions->push_back(t);
-       }},
+       }, InvariantRule::TransitionClips},
       {"a transition longer than its incoming clip allows",
        [](Sequence& s, const Built& b) {
          Transition t = MakeTransition(TransitionType::crossDissolve, 5000);
@@ -355,14 +439,16 @@ TEST(SequenceInvariants, Rules) {
          Track& track = s.TracksOfKind(TrackKind::Vuzer)[0];
          track.EnsureUniqueTransitions();
          track.Write().transitions->push_back(t);
-       }},
-      {"a track id of 0", [](Sequence& s, const Built&) { s.TracksOfKind(TrackKind::Audio)[0].Write().id = 0; }},
+       }, InvariantRule::TransitionRoom},
+      {"a track id of 0", [](Sequence& s, const Built&) { s.TracksOfKind(TrackKind::Audio)[0].Write().id = 0; },
+       InvariantRule::SequenceIdsUnique},
   };
   for (const Case& c : cases) {
     Built built = Build();
     ASSERT_TRUE(built.sequence.CheckInvariants()) << c.name;
     c.edit(built.sequence, built);
     EXPECT_FALSE(built.sequence.CheckInvariants()) << c.name;
+    EXPECT_STREQ(InvariantRuleName(built.sequence.BrokenInvariant()), InvariantRuleName(c.broken)) << c.name;
   }
 }
 
@@ -440,7 +526,7 @@ TEST(SequenceCopyOnWrite, EachEditDetachesOnlyWhatItChanges) {
          (void)c.CheckInvariants();
        },
        {}},
-      {"settings", [](Sequence& s) { s.Write().name = L"Renamed"; }, {.record = true}},
+      {"settings", [](Sequence& s) { s.Write().settings.name = L"Renamed"; }, {.record = true}},
       {"playhead", [](Sequence& s) { s.SetPlayhead(F(3)); }, {.record = true}},
       {"mutable AllTracks", [](Sequence& s) { s.AllTracks(); }, {.record = true}},
       {"mutable FindTrack", [&](Sequence& s) { s.FindTrackOfClip(audio); }, {.record = true}},
@@ -457,7 +543,7 @@ TEST(SequenceCopyOnWrite, EachEditDetachesOnlyWhatItChanges) {
     const Sequence snapshot = live;
     c.edit(live);
     EXPECT_EQ(DetachedFrom(live, snapshot), c.expected) << c.name;
-    EXPECT_EQ(snapshot.Read().name, built.sequence.Read().name) << c.name;
+    EXPECT_EQ(snapshot.Read().settings.name, built.sequence.Read().settings.name) << c.name;
     EXPECT_EQ(snapshot.AllTracks().size(), 4u) << c.name;
   }
 }

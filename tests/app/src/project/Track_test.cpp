@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -233,6 +234,49 @@ TEST(TrackEdits, OverwriteOverATailOrAWholeClip) {
   EXPECT_TRUE(track.CheckInvariants(k25));
 }
 
+// A half-speed clip from an odd in-point whose source does not fill its last frame (100
+// frames less a tick of source last 200 frames). Cutting it, by a split or by an
+// overwrite inside it, leaves two clips that keep the clip's own ends and meet on the
+// very tick of source where the cut fell, neither sharing nor skipping one.
+TEST(TrackEdits, CutsOfAClipShortOfItsLastFrameMeetExactly) {
+  const int64_t in = F(1400) + 1;
+  const int64_t out = F(1500);
+  struct Case {
+    const char* name;
+    std::function<void(Track&)> cut;
+    int64_t rightStart;  // where the clip after the cut begins on the timeline
+  } cases[] = {
+      {"split at frame 51", [](Track& t) { EXPECT_EQ(t.SplitAt(F(51), 50, k25), 50u); }, F(51)},
+      {"overwrite of frames 51 to 60", [](Track& t) { t.Overwrite(NewClip(9, F(51), F(9)), 50, k25); }, F(60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Track track(77, TrackKind::Vuzer, L"T");
+    Clip clip;
+    clip.id = 1;
+    clip.sourceId = 1;
+    clip.speed.rate = {1, 2};
+    clip.sourceIn = in;
+    clip.sourceOut = out;
+    clip.timelineDuration = F(200);
+    ASSERT_EQ(clip.DurationForSource(k25), F(200));
+    ASSERT_TRUE(track.Insert(clip));
+    c.cut(track);
+    const Clip* left = track.FindClip(1);
+    const Clip* right = track.FindClip(50);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->sourceIn, in);
+    EXPECT_EQ(left->sourceOut, in + F(51) / 2);
+    EXPECT_EQ(left->timelineDuration, F(51));
+    EXPECT_EQ(right->sourceIn, in + c.rightStart / 2) << "the source the clip showed there";
+    EXPECT_EQ(right->sourceOut, out);
+    EXPECT_EQ(right->timelineStart, c.rightStart);
+    EXPECT_EQ(right->timelineDuration, F(200) - c.rightStart);
+    EXPECT_TRUE(track.CheckInvariants(k25));
+  }
+}
+
 TEST(TrackEdits, SplitMovesTransitionsAfterTheCutToTheNewPiece) {
   Track track = MakeTrack({{0, 20}, {20, 10}});
   ASSERT_TRUE(track.AddTransition(F(20), TransitionType::crossDissolve, F(4), TransitionAlignment::centered, 40));
@@ -377,31 +421,39 @@ TEST(TrackInvariants, RejectsBrokenClips) {
   struct Case {
     const char* name;
     void (*edit)(Clip&);
+    InvariantRule broken;
   };
   const Case cases[] = {
-      {"duration not whole frames", [](Clip& c) { c.timelineDuration += 1; c.sourceOut += 1; }},
-      {"empty source range", [](Clip& c) { c.sourceOut = c.sourceIn; }},
-      {"negative fade", [](Clip& c) { c.fadeOut = -1; }},
-      {"overlapping fades", [](Clip& c) { c.fadeIn = F(6); c.fadeOut = F(6); }},
-      {"zero rate", [](Clip& c) { c.speed.rate = {0, 1}; }},
-      {"duration out of step with the rate", [](Clip& c) { c.speed.rate = {2, 1}; }},
+      {"duration not whole frames", [](Clip& c) { c.timelineDuration += 1; c.sourceOut += 1; },
+       InvariantRule::ClipDurationFromSource},
+      {"empty source range", [](Clip& c) { c.sourceOut = c.sourceIn; }, InvariantRule::ClipSourceRange},
+      {"negative fade", [](Clip& c) { c.fadeOut = -1; }, InvariantRule::ClipFades},
+      {"overlapping fades", [](Clip& c) { c.fadeIn = F(6); c.fadeOut = F(6); }, InvariantRule::ClipFades},
+      {"zero rate", [](Clip& c) { c.speed.rate = {0, 1}; }, InvariantRule::ClipSpeed},
+      {"duration out of step with the rate", [](Clip& c) { c.speed.rate = {2, 1}; },
+       InvariantRule::ClipDurationFromSource},
+      {"a negative start", [](Clip& c) { c.timelineStart = -1; }, InvariantRule::ClipTimelineRange},
   };
   for (const Case& c : cases) {
     Track track = MakeTrack({{0, 10}});
     ASSERT_TRUE(track.CheckInvariants(k25));
     c.edit(*track.FindClip(1));
     EXPECT_FALSE(track.CheckInvariants(k25)) << c.name;
+    EXPECT_STREQ(InvariantRuleName(track.BrokenInvariant(k25)), InvariantRuleName(c.broken)) << c.name;
   }
   Track unindexed = MakeTrack({{0, 10}});
   unindexed.EnsureUniqueClipIndex();
   unindexed.Write().clipIndex->clear();
   EXPECT_FALSE(unindexed.CheckInvariants(k25));
+  EXPECT_EQ(unindexed.BrokenInvariant(k25), InvariantRule::TrackClipIndex);
   Track overlapping;
   overlapping.AppendClipForProjectIO(NewClip(1, 0, F(10)));
   overlapping.AppendClipForProjectIO(NewClip(2, F(5), F(10)));
   EXPECT_FALSE(overlapping.CheckInvariants(k25));
+  EXPECT_EQ(overlapping.BrokenInvariant(k25), InvariantRule::TrackClipsOverlap);
   overlapping.FindClip(2)->timelineStart = F(10);
   EXPECT_TRUE(overlapping.CheckInvariants(k25));
+  EXPECT_EQ(overlapping.BrokenInvariant(k25), InvariantRule::None);
   EXPECT_TRUE(Track().CheckInvariants(k25));
 }
 
@@ -432,9 +484,9 @@ std::ostream& operator<<(std::ostream& out, const TrackParts& p) {
 TrackParts DetachedFrom(const Track& live, const Track& snapshot) {
   TrackParts p;
   p.record = live.DataIdentity() != snapshot.DataIdentity();
-  p.clips = live.Read().clips != snapshot.Read().clips;
-  p.index = live.Read().clipIndex != snapshot.Read().clipIndex;
-  p.transitions = live.Read().transitions != snapshot.Read().transitions;
+  p.clips = live.Read().clips.get() != snapshot.Read().clips.get();
+  p.index = live.Read().clipIndex.get() != snapshot.Read().clipIndex.get();
+  p.transitions = live.Read().transitions.get() != snapshot.Read().transitions.get();
   for (const auto& before : snapshot.Clips()) {
     bool shared = false;
     for (const auto& now : live.Clips()) shared = shared || now == before;

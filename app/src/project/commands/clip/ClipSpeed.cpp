@@ -15,31 +15,22 @@ namespace mt::project::commands {
 namespace {
 
 
-// One ripple made after every clip is retimed: material from `time` on moves by
-// `delta` on the listed tracks (and the unlocked sync-locked ones), except the clip of
-// each track that made it.
-struct RippleSpeedEvent {
-  int64_t time = 0;
-  int64_t delta = 0;
-  std::vector<uint64_t> trackIds;
-  std::unordered_map<uint64_t, uint64_t> clipOfTrack;
-};
-
 bool UsableRate(zk::Rational rate) { return rate.den != 0 && rate.num > 0; }
 
 ProjectCommandPtr SpeedEdit(std::wstring label, uint64_t sequenceId, std::vector<uint64_t> clipIds, bool ripple,
                             SpeedFunction speedOf) {
   return std::make_unique<SequenceEdit>(
       std::move(label), sequenceId,
-      [ids = std::move(clipIds), ripple, speedOf = std::move(speedOf)](Project& project, Sequence& sequence) {
-        return ApplyClipSpeeds(project, sequence, ids, ripple, speedOf);
+      [ids = std::move(clipIds), ripple, speedOf = std::move(speedOf)](Project& project, Sequence& sequence,
+                                                                         Refusal& why) {
+        return ApplyClipSpeeds(project, sequence, ids, ripple, speedOf, &why);
       });
 }
 
 }  // namespace
 
 EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vector<uint64_t>& clipIds, bool ripple,
-                           const SpeedFunction& speedOf) {
+                           const SpeedFunction& speedOf, Refusal* why) {
   const Sequence& view = sequence;
   const zk::Rational rate = sequence.FrameRate();
 
@@ -58,7 +49,7 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
     const Clip* graphic = view.FindClip(host);
     if (graphic == nullptr) continue;
     GraphicCueLayout layout = CaptureGraphicCueLayout(project, view, *graphic);
-    if (layout.locked) return EditResult::Failed;
+    if (layout.locked) return Refuse(why, RefusalCode::LinkedClipLocked, ClipRef(host));
     cues.emplace_back(host, layout);
   }
 
@@ -67,13 +58,14 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
 
   // Retime each clip.
   bool changed = false;
-  std::vector<RippleSpeedEvent> events;
+  // Made after every clip is retimed; the retimed clip of each track keeps its place.
+  std::vector<RippleEvent> events;
   std::unordered_set<uint64_t> done;
   for (uint64_t id : clipIds) {
     if (!done.insert(id).second) continue;
     const Track* track = view.FindTrackOfClip(id);
     if (track == nullptr) continue;
-    if (track->Read().locked) return EditResult::Failed;
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
     const int32_t index = track->IndexOf(id);
     if (index < 0) continue;
     const Clip& clip = *track->Clips()[static_cast<size_t>(index)];
@@ -85,7 +77,9 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
     retimed.SyncDurationToSource(rate);
     retimed.RetimeAnimation(clip.timelineDuration);
     // An extreme rate can ask for a length no project can hold.
-    if (!SpanInProjectRange(retimed.timelineStart, retimed.timelineDuration)) return EditResult::Failed;
+    if (!SpanInProjectRange(retimed.timelineStart, retimed.timelineDuration)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(id));
+    }
 
     const uint64_t trackId = track->Id();
     const size_t following = static_cast<size_t>(index) + 1;
@@ -98,25 +92,25 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
       if (!zk::CheckedSub(retimed.timelineDuration, clip.timelineDuration, &delta) ||
           !zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
           !zk::CheckedAdd(retimed.timelineStart, retimed.timelineDuration, &newEnd)) {
-        return EditResult::Failed;
+        return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(id));
       }
       if (ripple) {
-        auto near = std::find_if(events.begin(), events.end(), [&](const RippleSpeedEvent& e) {
-          const __int128 gap = static_cast<__int128>(e.time) - oldEnd;
+        auto near = std::find_if(events.begin(), events.end(), [&](const RippleEvent& e) {
+          const __int128 gap = static_cast<__int128>(e.position) - oldEnd;
           return (gap < 0 ? -gap : gap) < tolerance;
         });
         if (near != events.end()) {
           // Two clips of one track would move the same boundary.
-          if (near->clipOfTrack.count(trackId) != 0) return EditResult::Failed;
-          near->trackIds.push_back(trackId);
-          near->clipOfTrack.emplace(trackId, id);
-          near->time = std::min(near->time, oldEnd);
-          near->delta = std::max(near->delta, delta);
+          if (!near->AddTrack(trackId, id)) return Refuse(why, RefusalCode::RippleConflict, TrackRef(trackId));
+          near->position = std::min(near->position, oldEnd);
+          near->amount = std::max(near->amount, delta);
         } else {
-          events.push_back(RippleSpeedEvent{oldEnd, delta, {trackId}, {{trackId, id}}});
+          events.push_back(RippleEvent{oldEnd, delta, {trackId}, {{trackId, id}}});
         }
       } else if (delta > 0 && nextStart >= 0 && newEnd > nextStart) {
-        return EditResult::Failed;
+        return Refuse(why, RefusalCode::ClipsWouldOverlap, ClipRef(id),
+                      L"The slower clip would run into the clip after it. Make room, or change the speed with ripple "
+                      L"to move what follows.");
       }
     }
     if (!zk::EqualRatio(retimed.speed.rate, clip.speed.rate) || retimed.speed.reverse != clip.speed.reverse ||
@@ -129,15 +123,9 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
   }
 
   // Ripple the retimed ends, latest first, so that an earlier ripple never moves a later
-  // one's boundary before it runs; equal times keep their order of creation.
-  if (ripple) {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const RippleSpeedEvent& a, const RippleSpeedEvent& b) { return a.time > b.time; });
-    for (const RippleSpeedEvent& event : events) {
-      if (!ShiftRippleTracks(sequence, event.trackIds, event.time, event.delta, event.clipOfTrack)) {
-        return EditResult::Failed;
-      }
-    }
+  RippleEvent failed;
+  if (ripple && !ShiftRippleTracksLatestFirst(sequence, std::move(events), &failed)) {
+    return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(failed.trackIds.front()));
   }
   if (!changed) return EditResult::Unchanged;
   for (const auto& [graphicId, layout] : cues) {
@@ -146,13 +134,16 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
   return EditResult::Changed;
 }
 
-ProjectCommandPtr SetClipSpeed(uint64_t sequenceId, std::vector<uint64_t> clipIds, Speed speed, bool ripple) {
-  if (clipIds.empty() || !UsableRate(speed.rate)) return nullptr;
+ProjectCommandPtr SetClipSpeed(uint64_t sequenceId, std::vector<uint64_t> clipIds, Speed speed, bool ripple,
+                               Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
+  if (!UsableRate(speed.rate)) return RefuseCommand(why, RefusalCode::InvalidSpeed, SequenceRef(sequenceId));
   return SpeedEdit(L"Set Clip Speed", sequenceId, std::move(clipIds), ripple, [speed](const Clip&) { return speed; });
 }
 
-ProjectCommandPtr SetClipReverse(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool reverse, bool ripple) {
-  if (clipIds.empty()) return nullptr;
+ProjectCommandPtr SetClipReverse(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool reverse, bool ripple,
+                                 Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
   return SpeedEdit(L"Reverse", sequenceId, std::move(clipIds), ripple, [reverse](const Clip& clip) {
     Speed speed = clip.speed;
     speed.reverse = reverse;
@@ -160,8 +151,10 @@ ProjectCommandPtr SetClipReverse(uint64_t sequenceId, std::vector<uint64_t> clip
   });
 }
 
-ProjectCommandPtr SetClipRate(uint64_t sequenceId, std::vector<uint64_t> clipIds, zk::Rational rate, bool ripple) {
-  if (clipIds.empty() || !UsableRate(rate)) return nullptr;
+ProjectCommandPtr SetClipRate(uint64_t sequenceId, std::vector<uint64_t> clipIds, zk::Rational rate, bool ripple,
+                              Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
+  if (!UsableRate(rate)) return RefuseCommand(why, RefusalCode::InvalidSpeed, SequenceRef(sequenceId));
   return SpeedEdit(L"Set Clip Speed", sequenceId, std::move(clipIds), ripple, [rate](const Clip& clip) {
     Speed speed = clip.speed;
     speed.rate = rate;

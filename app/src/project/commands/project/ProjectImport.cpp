@@ -88,12 +88,13 @@ public:
         for (const Sequence& sequence : source_.Sequences()) {
             const Sequence::Data& s = sequence.Read();
             Sequence* created =
-                target_.CreateSequence(s.name, s.frameRate, s.width, s.height, s.sampleRate, s.kind, binId_);
+                target_.CreateSequence(s.settings.name, s.settings.frameRate, s.settings.width, s.settings.height,
+                                       s.settings.sampleRate, s.kind, binId_);
             if (created == nullptr) return false;
             Sequence::Data& d = created->Write();
-            d.channelCount = std::clamp(s.channelCount, 1, 8);
-            d.pixelAspect = s.pixelAspect;
-            d.blendSpace = s.blendSpace;
+            d.settings.channelCount = std::clamp(s.settings.channelCount, 1, 8);
+            d.settings.pixelAspect = s.settings.pixelAspect;
+            d.settings.blendSpace = s.settings.blendSpace;
             sequences_[sequence.Id()] = created->Id();
         }
         for (const Sequence& sequence : source_.Sequences()) CopySequence(sequence, sequences_.at(sequence.Id()));

@@ -100,11 +100,19 @@ AddEditTargeting ResolveAddEditOnClips(const Sequence& sequence, int64_t time, c
   return std::move(resolver.targeting);
 }
 
-EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditTargeting& targeting) {
-  if (targeting.linkedPartnerLocked || targeting.namedClipLocked || targeting.targets.empty()) {
-    return EditResult::Failed;
-  }
+EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditTargeting& targeting, Refusal* why) {
   const Sequence& view = sequence;
+  if (targeting.linkedPartnerLocked || targeting.namedClipLocked) {
+    // Name the first target on a locked track.
+    for (const AddEditTarget& target : targeting.targets) {
+      const Track* track = view.FindTrack(target.trackId);
+      if (track == nullptr || !track->Read().locked) continue;
+      return Refuse(why, targeting.namedClipLocked ? RefusalCode::TrackLocked : RefusalCode::LinkedClipLocked,
+                    TrackRef(target.trackId));
+    }
+    return Refuse(why, RefusalCode::TrackLocked);
+  }
+  if (targeting.targets.empty()) return Refuse(why, RefusalCode::NoClipAtTime, SequenceRef(view.Id()));
   const int64_t at = targeting.time;
 
   // Graphics whose linked cues are laid out again instead of being cut.
@@ -114,7 +122,7 @@ EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditT
     if (clip == nullptr || clip->kind != ClipKind::Graphic) continue;
     const GraphicCueLayout layout = CaptureGraphicCueLayout(project, view, *clip);
     if (!layout.hasCues || !layout.linked) continue;
-    if (layout.locked) return EditResult::Failed;
+    if (layout.locked) return Refuse(why, RefusalCode::LinkedClipLocked, ClipRef(clip->id));
     records.push_back({clip->id, layout, 0});
   }
   auto hostedByRecord = [&](uint64_t clipId) {
@@ -180,18 +188,21 @@ EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditT
 
 ProjectCommandPtr AddEdit(uint64_t sequenceId, int64_t time, uint64_t trackId, bool allTracks, bool followLinks) {
   return std::make_unique<SequenceEdit>(
-      L"Split", sequenceId, [time, trackId, allTracks, followLinks](Project& project, Sequence& sequence) {
+      L"Split", sequenceId,
+      [time, trackId, allTracks, followLinks](Project& project, Sequence& sequence, Refusal& why) {
         const AddEditTargeting targeting = ResolveAddEditTargets(sequence, time, trackId, allTracks, followLinks);
-        return ApplyAddEditCuts(project, sequence, targeting);
+        return ApplyAddEditCuts(project, sequence, targeting, &why);
       });
 }
 
-ProjectCommandPtr AddEditOnClips(uint64_t sequenceId, int64_t time, std::vector<uint64_t> clipIds, bool followLinks) {
-  if (clipIds.empty()) return nullptr;
+ProjectCommandPtr AddEditOnClips(uint64_t sequenceId, int64_t time, std::vector<uint64_t> clipIds, bool followLinks,
+                                 Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
   return std::make_unique<SequenceEdit>(
-      L"Split", sequenceId, [time, ids = std::move(clipIds), followLinks](Project& project, Sequence& sequence) {
+      L"Split", sequenceId,
+      [time, ids = std::move(clipIds), followLinks](Project& project, Sequence& sequence, Refusal& why) {
         const AddEditTargeting targeting = ResolveAddEditOnClips(sequence, time, ids, followLinks);
-        return ApplyAddEditCuts(project, sequence, targeting);
+        return ApplyAddEditCuts(project, sequence, targeting, &why);
       });
 }
 

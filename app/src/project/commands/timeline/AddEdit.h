@@ -7,14 +7,17 @@
 // strictly before that time and ends strictly after it. Right pieces get fresh clip and
 // effect ids; right pieces cut from one link group share one new group and a lone right
 // piece is unlinked, while left pieces keep the old group. A split is all or nothing:
-// a linked partner or named clip on a locked track, or no clip to cut, fails the edit.
-// UI thread only.
+// a linked partner or named clip on a locked track, or no clip to cut, fails the edit,
+// and the edit says why. UI thread only.
+//
+//   split at t:   |   A   |    ->   | A | A'|      (A' new, A's link group follows)
 
 #include <cstdint>
 #include <vector>
 
 #include "project/Project.h"
 #include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 
 namespace mt::project::commands {
 
@@ -41,12 +44,14 @@ AddEditTargeting ResolveAddEditTargets(const Sequence& sequence, int64_t time, u
 // with `followLinks` their link partners as above.
 AddEditTargeting ResolveAddEditOnClips(const Sequence& sequence, int64_t time, const std::vector<uint64_t>& clipIds,
                                        bool followLinks);
-// Changed or Failed, never Unchanged.
-EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditTargeting& targeting);
+// Changed or Failed, never Unchanged; `why` (when given) says why it failed.
+EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditTargeting& targeting,
+                            Refusal* why = nullptr);
 
 // "Split", resolving when applied. Never refuses.
 ProjectCommandPtr AddEdit(uint64_t sequenceId, int64_t time, uint64_t trackId, bool allTracks, bool followLinks);
 // "Split"; null for an empty list.
-ProjectCommandPtr AddEditOnClips(uint64_t sequenceId, int64_t time, std::vector<uint64_t> clipIds, bool followLinks);
+ProjectCommandPtr AddEditOnClips(uint64_t sequenceId, int64_t time, std::vector<uint64_t> clipIds, bool followLinks,
+                                 Refusal* why = nullptr);
 
 }  // namespace mt::project::commands

@@ -58,10 +58,10 @@ void FrameByDefault(const Project& project, const Sequence& sequence, Clip& clip
   const MediaItem* media = clip.kind == ClipKind::Vuzer ? project.FindMedia(clip.sourceId) : nullptr;
   const bool still = media != nullptr && media->stillImage;
   if (still && motion.scaleMode == ScaleMode::None) {
-    FitMotionIn(motion, s.width, s.height, media->width, media->height);
+    FitMotionIn(motion, s.settings.width, s.settings.height, media->width, media->height);
     return;
   }
-  CenterMotionIn(motion, s.width, s.height);
+  CenterMotionIn(motion, s.settings.width, s.settings.height);
   if (still && media->width >= 1 && media->height >= 1) {
     SetConstant(motion.anchorX, media->width / 2.0);
     SetConstant(motion.anchorY, media->height / 2.0);
@@ -112,41 +112,43 @@ struct Span {
 }  // namespace
 
 EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlacement>& placements, EditMode mode,
-                           bool linkSameSource, bool linkAll) {
+                           bool linkSameSource, bool linkAll, Refusal* why) {
   if (placements.empty()) return EditResult::Unchanged;
   const Project& read = project;
   const Sequence& seq = sequence;
   const zk::Rational rate = seq.FrameRate();
 
-  // Check and normalize the placements.
-  std::vector<uint64_t> targets;
+  // Check and normalize the placements; the gap an insert opens covers every placement.
+  RippleEvent gap;
   std::vector<std::pair<uint64_t, std::vector<Span>>> spans;  // per target track
-  int64_t minStart = kMaxProjectTicks;
-  int64_t maxEnd = 0;
   for (ClipPlacement& placement : placements) {
     const Track* track = seq.FindTrack(placement.trackId);
-    if (track == nullptr || track->Read().locked) return EditResult::Failed;
-    if (std::find(targets.begin(), targets.end(), placement.trackId) == targets.end()) {
-      targets.push_back(placement.trackId);
-      spans.push_back({placement.trackId, {}});
-    }
+    if (track == nullptr) return Refuse(why, RefusalCode::TrackMissing, TrackRef(placement.trackId));
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(placement.trackId));
+    const auto onTrack = [&](const auto& entry) { return entry.first == placement.trackId; };
+    if (std::none_of(spans.begin(), spans.end(), onTrack)) spans.push_back({placement.trackId, {}});
     Clip& clip = placement.clip;
-    if (!TrackAcceptsClip(track->Kind(), clip.kind)) return EditResult::Failed;
+    if (!TrackAcceptsClip(track->Kind(), clip.kind)) {
+      return Refuse(why, RefusalCode::TrackRefusesClip, TrackRef(placement.trackId));
+    }
     if (read.FindSequence(clip.sourceId) != nullptr && !read.CanNestSequence(seq.Id(), clip.sourceId)) {
-      return EditResult::Failed;
+      return Refuse(why, RefusalCode::NestingRefused, SequenceRef(clip.sourceId));
     }
     clip.timelineStart = (rate.num == 0 || rate.den == 0) ? 0 : zk::SnapToFrame(clip.timelineStart, rate);
     int64_t sourceSpan = 0;
-    if (!zk::CheckedSub(clip.sourceOut, clip.sourceIn, &sourceSpan)) return EditResult::Failed;
+    if (!zk::CheckedSub(clip.sourceOut, clip.sourceIn, &sourceSpan)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, MediaRef(clip.sourceId));
+    }
     clip.SyncDurationToSource(rate);
-    if (clip.timelineDuration < 1) return EditResult::Failed;
-    if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) return EditResult::Failed;
+    if (clip.timelineDuration < 1) return Refuse(why, RefusalCode::ClipTooShort, MediaRef(clip.sourceId));
+    if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(placement.trackId));
+    }
     const int64_t end = clip.timelineStart + clip.timelineDuration;  // checked just above
     for (auto& [id, list] : spans) {
       if (id == placement.trackId) list.push_back({clip.timelineStart, end});
     }
-    minStart = std::min(minStart, clip.timelineStart);
-    maxEnd = std::max(maxEnd, end);
+    gap.Cover(placement.trackId, clip.timelineStart, end);
   }
 
   // Placements on one track may touch but not overlap.
@@ -154,14 +156,16 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
     std::sort(list.begin(), list.end(),
               [](const Span& a, const Span& b) { return std::tie(a.start, a.end) < std::tie(b.start, b.end); });
     for (size_t i = 1; i < list.size(); ++i) {
-      if (list[i].start < list[i - 1].end) return EditResult::Failed;
+      if (list[i].start < list[i - 1].end) {
+        return Refuse(why, RefusalCode::ClipsWouldOverlap, TrackRef(id),
+                      L"Two of the clips would lie on one another. Place them side by side.");
+      }
     }
   }
 
   // One gap over the union of all placements.
-  if (mode == EditMode::Insert &&
-      !InsertGapOnRippleTracks(project, sequence, targets, minStart, maxEnd - minStart)) {
-    return EditResult::Failed;
+  if (mode == EditMode::Insert && !InsertGapOnRippleTracks(project, sequence, gap)) {
+    return Refuse(why, RefusalCode::OutsideProjectRange, SequenceRef(seq.Id()));
   }
 
   // Link groups; link sets draw their ids in order of first appearance.
@@ -194,7 +198,9 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
     if (clip.id == 0) clip.id = project.AllocateId();
     ConvertLottie(project, clip);
     if (clip.animatedImage.cycleDuration > 0) clip.SyncDurationToSource(rate);
-    if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) return EditResult::Failed;
+    if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(placement.trackId));
+    }
     FrameByDefault(read, seq, clip);
     for (Effect& effect : clip.effects) {
       if (effect.id == 0) effect.id = project.AllocateId();
@@ -202,7 +208,7 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
     Track* track = sequence.FindTrack(placement.trackId);
     if (track == nullptr) return EditResult::Failed;
     if (mode == EditMode::Insert) {
-      if (!track->Insert(clip)) return EditResult::Failed;
+      if (!track->Insert(clip)) return Refuse(why, RefusalCode::ClipsWouldOverlap, TrackRef(placement.trackId));
     } else {
       track->Overwrite(clip, project.AllocateId(), rate);
     }
@@ -212,48 +218,56 @@ EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<Cli
 
 ProjectCommandPtr AddClips(uint64_t sequenceId, std::vector<ClipPlacement> placements, EditMode mode,
                            bool linkSameSource, std::optional<NewTrackRequest> request, std::wstring label,
-                           bool linkAll) {
-  if (placements.empty()) return nullptr;
+                           bool linkAll, Refusal* why) {
+  if (placements.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
   for (const ClipPlacement& placement : placements) {
-    if (placement.trackId == 0 && !placement.onNewTrack) return nullptr;
-    if (placement.clip.timelineDuration < 1) return nullptr;
-    if (placement.onNewTrack && !request) return nullptr;
+    if (placement.trackId == 0 && !placement.onNewTrack) {
+      return RefuseCommand(why, RefusalCode::NoDestinationTrack, SequenceRef(sequenceId));
+    }
+    if (placement.clip.timelineDuration < 1) {
+      return RefuseCommand(why, RefusalCode::ClipTooShort, MediaRef(placement.clip.sourceId));
+    }
+    if (placement.onNewTrack && !request) {
+      return RefuseCommand(why, RefusalCode::NewTrackRequestInvalid, SequenceRef(sequenceId));
+    }
   }
-  if (request && request->tracks.empty() && request->withSecond && request->kind == request->secondKind) return nullptr;
+  if (request && request->tracks.empty() && request->withSecond && request->kind == request->secondKind) {
+    return RefuseCommand(why, RefusalCode::NewTrackRequestInvalid, SequenceRef(sequenceId));
+  }
   if (mode != EditMode::Insert) mode = EditMode::Overwrite;
   if (label.empty()) label = request ? L"Add Track and Clip" : mode == EditMode::Insert ? L"Insert" : L"Overwrite";
 
   auto edit = [placements = std::move(placements), mode, linkSameSource, linkAll, request = std::move(request)](
-                  Project& project, Sequence& sequence) mutable -> EditResult {
+                  Project& project, Sequence& sequence, Refusal& why) mutable -> EditResult {
     std::vector<ClipPlacement> work = placements;
     if (request) {
       if (!request->tracks.empty()) {
         std::vector<uint64_t> ids;
         for (const NewTrackRequest::Entry& entry : request->tracks) {
           Track* track = InsertTrack(project, sequence, entry.kind, entry.index);
-          if (track == nullptr) return EditResult::Failed;
+          if (track == nullptr) return Refuse(why, RefusalCode::NewTrackRequestInvalid, SequenceRef(sequence.Id()));
           ids.push_back(track->Id());
         }
         for (ClipPlacement& placement : work) {
           if (!placement.onNewTrack) continue;
           if (placement.newTrackIndex < 0 || static_cast<size_t>(placement.newTrackIndex) >= ids.size()) {
-            return EditResult::Failed;
+            return Refuse(why, RefusalCode::NewTrackRequestInvalid, SequenceRef(sequence.Id()));
           }
           const uint64_t id = ids[static_cast<size_t>(placement.newTrackIndex)];
           const Track* track = std::as_const(sequence).FindTrack(id);
           if (track == nullptr || !TrackAcceptsClip(track->Kind(), placement.clip.kind)) {
-            return EditResult::Failed;
+            return Refuse(why, RefusalCode::TrackRefusesClip, TrackRef(id));
           }
           placement.trackId = id;
         }
       } else {
         std::vector<uint64_t> ids;
         Track* first = InsertTrack(project, sequence, request->kind, request->index);
-        if (first == nullptr) return EditResult::Failed;
+        if (first == nullptr) return Refuse(why, RefusalCode::NewTrackRequestInvalid, SequenceRef(sequence.Id()));
         ids.push_back(first->Id());
         if (request->withSecond) {
           Track* second = InsertTrack(project, sequence, request->secondKind, request->secondIndex);
-          if (second == nullptr) return EditResult::Failed;
+          if (second == nullptr) return Refuse(why, RefusalCode::NewTrackRequestInvalid, SequenceRef(sequence.Id()));
           ids.push_back(second->Id());
         }
         for (ClipPlacement& placement : work) {
@@ -266,20 +280,20 @@ ProjectCommandPtr AddClips(uint64_t sequenceId, std::vector<ClipPlacement> place
               break;
             }
           }
-          if (chosen == 0) return EditResult::Failed;
+          if (chosen == 0) return Refuse(why, RefusalCode::TrackRefusesClip, MediaRef(placement.clip.sourceId));
           placement.trackId = chosen;
         }
       }
     }
-    return ApplyPlacements(project, sequence, work, mode, linkSameSource, linkAll);
+    return ApplyPlacements(project, sequence, work, mode, linkSameSource, linkAll, &why);
   };
   return std::make_unique<SequenceEdit>(std::move(label), sequenceId, std::move(edit), true);
 }
 
-ProjectCommandPtr AddClip(uint64_t sequenceId, uint64_t trackId, Clip clip, EditMode mode) {
+ProjectCommandPtr AddClip(uint64_t sequenceId, uint64_t trackId, Clip clip, EditMode mode, Refusal* why) {
   std::vector<ClipPlacement> placements;
   placements.push_back(ClipPlacement{trackId, std::move(clip), false, -1});
-  return AddClips(sequenceId, std::move(placements), mode, false, std::nullopt, {}, false);
+  return AddClips(sequenceId, std::move(placements), mode, false, std::nullopt, {}, false, why);
 }
 
 }  // namespace mt::project::commands

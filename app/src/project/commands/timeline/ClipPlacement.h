@@ -5,8 +5,8 @@
 //
 // ApplyPlacements runs inside the edit function of a SequenceEdit on the live sequence;
 // it draws ids from the project's counter and changes nothing else of the project. When
-// it fails it may have changed part of the sequence: the enclosing edit puts it back.
-// UI thread only; nothing here throws or produces text.
+// it fails it may have changed part of the sequence (the enclosing edit puts it back)
+// and says why in `why` when given. UI thread only; nothing here throws.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,7 @@
 #include "project/Clip.h"
 #include "project/Project.h"
 #include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 #include "project/Sequence.h"
 #include "project/Track.h"
 
@@ -67,18 +68,19 @@ struct NewTrackRequest {
 // The placements are rewritten in place (starts, durations, ids, link groups) for the
 // caller to read. Answers Failed or Changed; an empty list is Unchanged (nothing to do).
 EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlacement>& placements,
-                                           EditMode mode, bool linkSameSource, bool linkAll);
+                           EditMode mode, bool linkSameSource, bool linkAll, Refusal* why = nullptr);
 
 // A sequence edit placing the clips, creating the requested tracks first. Null when the
 // list is empty, a placement has track id 0 without being on a new track or a duration
 // below 1, a placement is on a new track without a request, or a request without a track
-// list asks for two tracks of one kind. The label is `label`, or when empty "Add Track
-// and Clip" with a request, "Insert" in insert mode and "Overwrite" otherwise.
+// list asks for two tracks of one kind (saying why in `why` when given). The label is
+// `label`, or when empty "Add Track and Clip" with a request, "Insert" in insert mode
+// and "Overwrite" otherwise.
 ProjectCommandPtr AddClips(uint64_t sequenceId, std::vector<ClipPlacement> placements, EditMode mode,
                            bool linkSameSource, std::optional<NewTrackRequest> request = std::nullopt,
-                           std::wstring label = {}, bool linkAll = false);
+                           std::wstring label = {}, bool linkAll = false, Refusal* why = nullptr);
 
 // AddClips with one placement on an existing track, no linking and no request.
-ProjectCommandPtr AddClip(uint64_t sequenceId, uint64_t trackId, Clip clip, EditMode mode);
+ProjectCommandPtr AddClip(uint64_t sequenceId, uint64_t trackId, Clip clip, EditMode mode, Refusal* why = nullptr);
 
 }  // namespace mt::project::commands

@@ -106,7 +106,7 @@ ClipboardContents CarryClipboardToAnotherProject(const Project& source, Clipboar
     if (clip.Extras().title.fontMediaId != 0) carry(clip.MutableExtras().title.fontMediaId, false);
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
-        if (param.kind == EffectParamKind::Reference) carry(param.reference, false);
+        if (param.Kind() == EffectParamKind::Reference) carry(param.reference, false);
       }
     }
     if (!clip.Extras().graphic.overrides.empty()) {
@@ -115,7 +115,7 @@ ClipboardContents CarryClipboardToAnotherProject(const Project& source, Clipboar
 
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
-        if (param.kind != EffectParamKind::Reference) continue;
+        if (param.Kind() != EffectParamKind::Reference) continue;
         if (param.reference == 0 || (param.referenceScope != 0 && param.referenceScope != contents.sourceSequenceId)) {
           param.reference = 0;
           param.referenceScope = 0;

@@ -36,11 +36,11 @@ bool IsExactlyOneLinkGroup(const Sequence& sequence, const std::vector<uint64_t>
 // locked track; `changed` tells whether some value differed.
 template <typename Field>
 EditResult SetOnListed(Sequence& sequence, const std::vector<uint64_t>& clipIds, Field field, uint64_t value,
-                       bool* changed) {
+                       bool* changed, Refusal& why) {
   for (uint64_t id : clipIds) {
     const Track* track = std::as_const(sequence).FindTrackOfClip(id);
     if (track == nullptr) continue;
-    if (track->Read().locked) return EditResult::Failed;
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
     if (track->FindClip(id)->*field == value) continue;
     sequence.FindClip(id)->*field = value;
     *changed = true;
@@ -48,21 +48,21 @@ EditResult SetOnListed(Sequence& sequence, const std::vector<uint64_t>& clipIds,
   return EditResult::Changed;
 }
 
-EditResult Link(Project& project, Sequence& sequence, const std::vector<uint64_t>& clipIds) {
+EditResult Link(Project& project, Sequence& sequence, const std::vector<uint64_t>& clipIds, Refusal& why) {
   if (IsExactlyOneLinkGroup(sequence, clipIds)) return EditResult::Unchanged;
   for (uint64_t id : clipIds) {
     const Track* track = std::as_const(sequence).FindTrackOfClip(id);
-    if (track != nullptr && track->Read().locked) return EditResult::Failed;
+    if (track != nullptr && track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
   }
   const uint64_t group = project.AllocateId();
   bool changed = false;
-  if (SetOnListed(sequence, clipIds, &Clip::linkGroupId, group, &changed) == EditResult::Failed) {
+  if (SetOnListed(sequence, clipIds, &Clip::linkGroupId, group, &changed, why) == EditResult::Failed) {
     return EditResult::Failed;
   }
-  return changed ? EditResult::Changed : EditResult::Failed;
+  return changed ? EditResult::Changed : Refuse(why, RefusalCode::ClipMissing, ClipRef(clipIds.front()));
 }
 
-EditResult Unlink(Sequence& sequence, const std::vector<uint64_t>& clipIds) {
+EditResult Unlink(Sequence& sequence, const std::vector<uint64_t>& clipIds, Refusal& why) {
   const Sequence& seq = sequence;
   std::vector<uint64_t> groups;
   for (uint64_t id : clipIds) {
@@ -76,40 +76,47 @@ EditResult Unlink(Sequence& sequence, const std::vector<uint64_t>& clipIds) {
   for (const Track* track : seq.AllTracks()) {
     for (const Track::ClipPtr& clip : track->Clips()) {
       if (!Contains(groups, clip->linkGroupId)) continue;
-      if (track->Read().locked) return EditResult::Failed;
+      if (track->Read().locked) return Refuse(why, RefusalCode::LinkedClipLocked, TrackRef(track->Id()));
       members.push_back(clip->id);
     }
   }
   bool changed = false;
-  SetOnListed(sequence, members, &Clip::linkGroupId, 0, &changed);
+  SetOnListed(sequence, members, &Clip::linkGroupId, 0, &changed, why);
   return changed ? EditResult::Changed : EditResult::Failed;
 }
 
-EditResult Group(Project& project, Sequence& sequence, const std::vector<uint64_t>& clipIds, bool group) {
+EditResult Group(Project& project, Sequence& sequence, const std::vector<uint64_t>& clipIds, bool group,
+                 Refusal& why) {
   const uint64_t value = group ? project.AllocateId() : 0;
   bool changed = false;
-  if (SetOnListed(sequence, clipIds, &Clip::groupId, value, &changed) == EditResult::Failed) return EditResult::Failed;
+  if (SetOnListed(sequence, clipIds, &Clip::groupId, value, &changed, why) == EditResult::Failed) {
+    return EditResult::Failed;
+  }
   return changed ? EditResult::Changed : EditResult::Unchanged;
 }
 
 }  // namespace
 
-ProjectCommandPtr LinkClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool link) {
-  if (link ? clipIds.size() < 2 : clipIds.empty()) return nullptr;
+ProjectCommandPtr LinkClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool link, Refusal* why) {
+  if (link ? clipIds.size() < 2 : clipIds.empty()) {
+    return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
+  }
   return std::make_unique<SequenceEdit>(
       link ? L"Link" : L"Unlink", sequenceId,
-      [clipIds = std::move(clipIds), link](Project& project, Sequence& sequence) {
-        return link ? Link(project, sequence, clipIds) : Unlink(sequence, clipIds);
+      [clipIds = std::move(clipIds), link](Project& project, Sequence& sequence, Refusal& why) {
+        return link ? Link(project, sequence, clipIds, why) : Unlink(sequence, clipIds, why);
       },
       true);
 }
 
-ProjectCommandPtr GroupClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool group) {
-  if (group ? clipIds.size() < 2 : clipIds.empty()) return nullptr;
+ProjectCommandPtr GroupClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool group, Refusal* why) {
+  if (group ? clipIds.size() < 2 : clipIds.empty()) {
+    return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
+  }
   return std::make_unique<SequenceEdit>(
       group ? L"Group" : L"Ungroup", sequenceId,
-      [clipIds = std::move(clipIds), group](Project& project, Sequence& sequence) {
-        return Group(project, sequence, clipIds, group);
+      [clipIds = std::move(clipIds), group](Project& project, Sequence& sequence, Refusal& why) {
+        return Group(project, sequence, clipIds, group, why);
       },
       true);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 
 namespace mt::project::commands {
 
@@ -15,13 +16,14 @@ namespace mt::project::commands {
 // link group; fails when a listed clip lies on a locked track. Unlink: every clip of the
 // sequence sharing a link group with a listed clip (locked ones and unlinked ones
 // skipped) is unlinked; fails when one of them lies on a locked track. Label "Link" or
-// "Unlink". Null for fewer than two ids when linking, none when unlinking.
-ProjectCommandPtr LinkClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool link);
+// "Unlink". Null for fewer than two ids when linking, none when unlinking (saying why in
+// `why` when given).
+ProjectCommandPtr LinkClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool link, Refusal* why = nullptr);
 
 // Group: the listed clips that exist get one fresh group. Ungroup: only the listed clips
 // leave their groups. Fails when a listed clip lies on a locked track; nothing to do
 // when no group changes. Label "Group" or "Ungroup". Null for fewer than two ids when
 // grouping, none when ungrouping.
-ProjectCommandPtr GroupClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool group);
+ProjectCommandPtr GroupClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, bool group, Refusal* why = nullptr);
 
 }  // namespace mt::project::commands

@@ -48,15 +48,27 @@ uint64_t DestinationOf(const Sequence& sequence, const ClipMove& move, uint64_t 
   return 0;
 }
 
-// A usable destination: present, unlocked and taking the clip.
-const Track* UsableDestination(const Sequence& sequence, uint64_t trackId, const Clip& clip) {
+// A usable destination: present, unlocked and taking the clip. Otherwise null, with
+// the reason in `why`.
+const Track* UsableDestination(const Sequence& sequence, uint64_t trackId, const Clip& clip, Refusal& why) {
   const Track* track = trackId != 0 ? sequence.FindTrack(trackId) : nullptr;
-  if (track == nullptr || track->Read().locked || !Accepts(*track, clip)) return nullptr;
-  return track;
+  if (trackId == 0) {
+    Refuse(why, RefusalCode::TrackRefusesClip, ClipRef(clip.id));  // no new track takes it
+  } else if (track == nullptr) {
+    Refuse(why, RefusalCode::TrackMissing, TrackRef(trackId));
+  } else if (track->Read().locked) {
+    Refuse(why, RefusalCode::TrackLocked, TrackRef(trackId));
+  } else if (!Accepts(*track, clip)) {
+    Refuse(why, RefusalCode::TrackRefusesClip, TrackRef(trackId));
+  } else {
+    return track;
+  }
+  return nullptr;
 }
 
-void AddUnique(std::vector<uint64_t>& ids, uint64_t id) {
-  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+// The refusal of a clip that could not land on `trackId` (refuse or insert mode).
+EditResult RefuseLanding(Refusal& why, uint64_t trackId) {
+  return Refuse(why, RefusalCode::ClipsWouldOverlap, TrackRef(trackId));
 }
 
 // Overwrite draws one id for the piece split off a covered clip; the other modes refuse
@@ -86,27 +98,28 @@ struct PlannedCrossfade {
 };
 
 EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<ClipMove>& moves, int64_t delta,
-                     MoveMode mode, const std::optional<NewTrackRequest>& newTrack, bool autoCrossfade) {
+                     MoveMode mode, const std::optional<NewTrackRequest>& newTrack, bool autoCrossfade, Refusal& why) {
   const Sequence& view = sequence;
   const zk::Rational rate = sequence.FrameRate();
   NewTracks created;
-  if (!CreateTracks(project, sequence, newTrack, &created)) return EditResult::Failed;
+  if (!CreateTracks(project, sequence, newTrack, &created)) return Refuse(why, RefusalCode::NewTrackRequestInvalid);
 
   // Resolve each move: its clip, track and destination.
   std::vector<Moving> moving;
   bool changed = delta != 0;
   for (const ClipMove& move : moves) {
     const Track* track = view.FindTrackOfClip(move.clipId);
-    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    if (track == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(move.clipId));
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
     const Clip* clip = track->FindClip(move.clipId);
-    if (clip == nullptr) return EditResult::Failed;
+    if (clip == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(move.clipId));
     int64_t start = 0;
     if (!zk::CheckedAdd(clip->timelineStart, delta, &start) || !SpanInProjectRange(start, clip->timelineDuration)) {
-      return EditResult::Failed;
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
     }
-    if (move.toNewTrack && !newTrack) return EditResult::Failed;
+    if (move.toNewTrack && !newTrack) return Refuse(why, RefusalCode::NewTrackRequestInvalid, ClipRef(clip->id));
     const uint64_t destination = DestinationOf(view, move, track->Id(), *clip, created);
-    if (UsableDestination(view, destination, *clip) == nullptr) return EditResult::Failed;
+    if (UsableDestination(view, destination, *clip, why) == nullptr) return EditResult::Failed;
     if (destination != track->Id()) changed = true;
     moving.push_back({track->Id(), destination, *clip});
   }
@@ -156,19 +169,14 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
   }
 
   // Insert mode opens one gap covering every moved clip.
-  if (mode == MoveMode::Insert && !moving.empty()) {
-    int64_t earliest = kMaxProjectTicks;
-    int64_t latest = 0;
-    std::vector<uint64_t> destinations;
+  if (mode == MoveMode::Insert) {
+    RippleEvent gap;
     for (const Moving& m : moving) {
       const int64_t start = m.clip.timelineStart + delta;  // checked when resolved
-      earliest = std::min(earliest, start);
-      latest = std::max(latest, start + m.clip.timelineDuration);
-      AddUnique(destinations, m.destinationTrackId);
+      gap.Cover(m.destinationTrackId, start, start + m.clip.timelineDuration);
     }
-    if (earliest < latest &&
-        !InsertGapOnRippleTracks(project, sequence, destinations, earliest, latest - earliest)) {
-      return EditResult::Failed;
+    if (!InsertGapOnRippleTracks(project, sequence, gap)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, SequenceRef(view.Id()));
     }
   }
 
@@ -178,7 +186,7 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
     if (destination == nullptr) return EditResult::Failed;
     Clip clip = m.clip;
     clip.timelineStart += delta;
-    if (!Land(project, *destination, std::move(clip), mode, rate)) return EditResult::Failed;
+    if (!Land(project, *destination, std::move(clip), mode, rate)) return RefuseLanding(why, m.destinationTrackId);
   }
 
   // Travelling transitions go back at the cut their clips now make.
@@ -256,7 +264,7 @@ bool Overlaps(int64_t aStart, int64_t aDuration, int64_t bStart, int64_t bDurati
 }
 
 EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vector<ClipMove>& moves, int64_t delta,
-                          MoveMode mode, const std::optional<NewTrackRequest>& newTrack) {
+                          MoveMode mode, const std::optional<NewTrackRequest>& newTrack, Refusal& why) {
   const Sequence& view = sequence;
   const zk::Rational rate = sequence.FrameRate();
 
@@ -265,13 +273,13 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
   for (const ClipMove& move : moves) {
     const Track* track = view.FindTrackOfClip(move.clipId);
     const Clip* clip = track != nullptr ? track->FindClip(move.clipId) : nullptr;
-    if (clip == nullptr) return EditResult::Failed;
+    if (clip == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(move.clipId));
     sources.push_back({track->Id(), move, *clip});
   }
 
   // New tracks.
   NewTracks created;
-  if (!CreateTracks(project, sequence, newTrack, &created)) return EditResult::Failed;
+  if (!CreateTracks(project, sequence, newTrack, &created)) return Refuse(why, RefusalCode::NewTrackRequestInvalid);
 
   // Room for the copies at their destinations.
   std::vector<uint64_t> destinations;  // per source, 0 = none (the copy then fails)
@@ -279,23 +287,18 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
   for (const Duplicate& d : sources) {
     int64_t start = 0;
     if (!zk::CheckedAdd(d.clip.timelineStart, delta, &start) || !SpanInProjectRange(start, d.clip.timelineDuration)) {
-      return EditResult::Failed;
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(d.clip.id));
     }
     starts.push_back(start);
     destinations.push_back(DestinationOf(view, d.move, d.sourceTrackId, d.clip, created));
   }
-  if (mode == MoveMode::Insert && !sources.empty()) {
-    int64_t earliest = kMaxProjectTicks;
-    int64_t latest = 0;
-    std::vector<uint64_t> tracks;
+  if (mode == MoveMode::Insert) {
+    RippleEvent gap;  // a destination of 0 (no track takes the copy) fails in step 5
     for (size_t i = 0; i < sources.size(); ++i) {
-      earliest = std::min(earliest, starts[i]);
-      latest = std::max(latest, starts[i] + sources[i].clip.timelineDuration);
-      if (destinations[i] != 0) AddUnique(tracks, destinations[i]);
+      gap.Cover(destinations[i], starts[i], starts[i] + sources[i].clip.timelineDuration);
     }
-    if (earliest < latest &&
-        !InsertGapOnRippleTracks(project, sequence, tracks, earliest, latest - earliest)) {
-      return EditResult::Failed;
+    if (!InsertGapOnRippleTracks(project, sequence, gap)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, SequenceRef(view.Id()));
     }
   } else if (mode == MoveMode::Overwrite) {
     // A copy may not overwrite a clip it is made from.
@@ -304,7 +307,9 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
         if (other.sourceTrackId != destinations[i]) continue;
         if (Overlaps(starts[i], sources[i].clip.timelineDuration, other.clip.timelineStart,
                      other.clip.timelineDuration)) {
-          return EditResult::Failed;
+          return Refuse(&why, RefusalCode::ClipsWouldOverlap, ClipRef(other.clip.id),
+                        L"A copy would cover the clip it is made from. Place the copies where their originals are "
+                        L"not.");
         }
       }
     }
@@ -323,8 +328,8 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
   std::unordered_map<uint64_t, uint64_t> copyOf;
   for (size_t i = 0; i < sources.size(); ++i) {
     const Duplicate& d = sources[i];
-    if (d.move.toNewTrack && !newTrack) return EditResult::Failed;
-    if (UsableDestination(view, destinations[i], d.clip) == nullptr) return EditResult::Failed;
+    if (d.move.toNewTrack && !newTrack) return Refuse(why, RefusalCode::NewTrackRequestInvalid, ClipRef(d.clip.id));
+    if (UsableDestination(view, destinations[i], d.clip, why) == nullptr) return EditResult::Failed;
     Clip copy = d.clip;
     copy.id = project.AllocateId();
     copy.timelineStart = starts[i];
@@ -344,17 +349,21 @@ EditResult ApplyDuplicate(Project& project, Sequence& sequence, const std::vecto
     }
     Track* destination = sequence.FindTrack(destinations[i]);
     if (destination == nullptr) return EditResult::Failed;
-    if (!Land(project, *destination, std::move(copy), mode, rate)) return EditResult::Failed;
+    if (!Land(project, *destination, std::move(copy), mode, rate)) return RefuseLanding(why, destinations[i]);
   }
   return EditResult::Changed;
 }
 
-bool RefusedRequest(const std::vector<ClipMove>& moves, const std::optional<NewTrackRequest>& newTrack) {
-  if (moves.empty()) return true;
+// Why a move or duplicate request cannot make an edit; None when it can.
+RefusalCode RefusedRequest(const std::vector<ClipMove>& moves, const std::optional<NewTrackRequest>& newTrack) {
+  if (moves.empty()) return RefusalCode::NoClipsGiven;
   if (!newTrack && std::any_of(moves.begin(), moves.end(), [](const ClipMove& m) { return m.toNewTrack; })) {
-    return true;
+    return RefusalCode::NewTrackRequestInvalid;
   }
-  return newTrack && newTrack->withSecond && newTrack->secondKind == newTrack->kind;
+  if (newTrack && newTrack->withSecond && newTrack->secondKind == newTrack->kind) {
+    return RefusalCode::NewTrackRequestInvalid;
+  }
+  return RefusalCode::None;
 }
 
 std::vector<ClipMove> MovesFor(const std::vector<uint64_t>& clipIds, uint64_t targetTrackId, bool toNewTrack) {
@@ -369,43 +378,51 @@ std::vector<ClipMove> MovesFor(const std::vector<uint64_t>& clipIds, uint64_t ta
 }  // namespace
 
 ProjectCommandPtr MoveClipsTo(uint64_t sequenceId, std::vector<ClipMove> moves, int64_t delta, MoveMode mode,
-                              std::optional<NewTrackRequest> newTrack, bool autoCrossfade, std::wstring label) {
-  if (RefusedRequest(moves, newTrack)) return nullptr;
+                              std::optional<NewTrackRequest> newTrack, bool autoCrossfade, std::wstring label,
+                              Refusal* why) {
+  if (const RefusalCode refused = RefusedRequest(moves, newTrack); refused != RefusalCode::None) {
+    return RefuseCommand(why, refused, SequenceRef(sequenceId));
+  }
   if (delta == 0 &&
       std::none_of(moves.begin(), moves.end(), [](const ClipMove& m) { return m.targetTrackId != 0 || m.toNewTrack; })) {
-    return nullptr;
+    return RefuseCommand(why, RefusalCode::NothingToDo, SequenceRef(sequenceId));
   }
   if (label.empty()) label = mode == MoveMode::Insert ? L"Move (Insert)" : L"Move";
   return std::make_unique<SequenceEdit>(
       std::move(label), sequenceId,
-      [moves = std::move(moves), delta, mode, newTrack = std::move(newTrack), autoCrossfade](Project& project,
-                                                                                            Sequence& sequence) {
-        return ApplyMove(project, sequence, moves, delta, mode, newTrack, autoCrossfade);
+      [moves = std::move(moves), delta, mode, newTrack = std::move(newTrack), autoCrossfade](
+          Project& project, Sequence& sequence, Refusal& why) {
+        return ApplyMove(project, sequence, moves, delta, mode, newTrack, autoCrossfade, why);
       });
 }
 
 ProjectCommandPtr MoveClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
-                            uint64_t targetTrackId) {
-  if (clipIds.empty()) return nullptr;
+                            uint64_t targetTrackId, Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
   return MoveClipsTo(sequenceId, MovesFor(clipIds, targetTrackId, false), delta, MoveMode::Refuse, std::nullopt,
-                     false, std::wstring());
+                     false, std::wstring(), why);
 }
 
 ProjectCommandPtr DuplicateClipsTo(uint64_t sequenceId, std::vector<ClipMove> moves, int64_t delta, MoveMode mode,
-                                   std::optional<NewTrackRequest> newTrack) {
-  if (RefusedRequest(moves, newTrack)) return nullptr;
+                                   std::optional<NewTrackRequest> newTrack, Refusal* why) {
+  if (const RefusalCode refused = RefusedRequest(moves, newTrack); refused != RefusalCode::None) {
+    return RefuseCommand(why, refused, SequenceRef(sequenceId));
+  }
   return std::make_unique<SequenceEdit>(
       mode == MoveMode::Insert ? L"Duplicate (Insert)" : L"Duplicate", sequenceId,
-      [moves = std::move(moves), delta, mode, newTrack = std::move(newTrack)](Project& project, Sequence& sequence) {
-        return ApplyDuplicate(project, sequence, moves, delta, mode, newTrack);
+      [moves = std::move(moves), delta, mode, newTrack = std::move(newTrack)](Project& project, Sequence& sequence,
+                                                                              Refusal& why) {
+        return ApplyDuplicate(project, sequence, moves, delta, mode, newTrack, why);
       });
 }
 
 ProjectCommandPtr DuplicateClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
-                                 uint64_t targetTrackId, MoveMode mode, std::optional<NewTrackRequest> newTrack) {
-  if (clipIds.empty()) return nullptr;
+                                 uint64_t targetTrackId, MoveMode mode, std::optional<NewTrackRequest> newTrack,
+                                 Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
   const bool toNewTrack = newTrack.has_value();
-  return DuplicateClipsTo(sequenceId, MovesFor(clipIds, targetTrackId, toNewTrack), delta, mode, std::move(newTrack));
+  return DuplicateClipsTo(sequenceId, MovesFor(clipIds, targetTrackId, toNewTrack), delta, mode, std::move(newTrack),
+                          why);
 }
 
 }  // namespace mt::project::commands

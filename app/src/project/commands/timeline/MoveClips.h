@@ -8,9 +8,12 @@
 //
 // A clip goes only on a track of the kind that takes it (audio on audio, transcript on
 // transcript, every other kind on video). Factories return a sequence edit, or null for
-// arguments that cannot make an edit; the edit fails as a whole (the sequence, including
-// tracks it created, is put back). Tick sums are checked: a delta that would carry a clip
+// arguments that cannot make an edit (saying why in `why` when given); the edit fails as
+// a whole (the sequence, including tracks it created, is put back) with a refusal naming
+// the clip or track at fault. Tick sums are checked: a delta that would carry a clip
 // before 0 or past the range a project can hold fails the edit. UI thread only.
+//
+//   move by +2, refuse mode:   |A|B|      ->   |  |A|B|   (fails if A or B lands on a clip)
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 #include "project/commands/timeline/ClipPlacement.h"
 
 namespace mt::project::commands {
@@ -42,17 +46,19 @@ enum class MoveMode : int32_t {
 // track without a request, and when both new tracks are of one kind. The label is
 // `label`, or "Move (Insert)" / "Move".
 ProjectCommandPtr MoveClipsTo(uint64_t sequenceId, std::vector<ClipMove> moves, int64_t delta, MoveMode mode,
-                              std::optional<NewTrackRequest> newTrack, bool autoCrossfade, std::wstring label);
+                              std::optional<NewTrackRequest> newTrack, bool autoCrossfade, std::wstring label,
+                              Refusal* why = nullptr);
 // Refuse mode; the target track applies only when exactly one clip is given.
 ProjectCommandPtr MoveClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
-                            uint64_t targetTrackId);
+                            uint64_t targetTrackId, Refusal* why = nullptr);
 // As MoveClipsTo, but a delta of 0 is accepted. "Duplicate (Insert)" / "Duplicate".
 // Copies of clips sharing a link group (or group) share a new one; a copy whose partners
 // were not duplicated is unlinked; a copied cue follows its copied graphic host.
 ProjectCommandPtr DuplicateClipsTo(uint64_t sequenceId, std::vector<ClipMove> moves, int64_t delta, MoveMode mode,
-                                   std::optional<NewTrackRequest> newTrack);
+                                   std::optional<NewTrackRequest> newTrack, Refusal* why = nullptr);
 // Every move goes to a new track exactly when `newTrack` is given.
 ProjectCommandPtr DuplicateClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
-                                 uint64_t targetTrackId, MoveMode mode, std::optional<NewTrackRequest> newTrack);
+                                 uint64_t targetTrackId, MoveMode mode, std::optional<NewTrackRequest> newTrack,
+                                 Refusal* why = nullptr);
 
 }  // namespace mt::project::commands

@@ -50,8 +50,14 @@ uint64_t Mapped(const std::unordered_map<uint64_t, uint64_t>& map, uint64_t id) 
   return it == map.end() ? id : it->second;
 }
 
+// A pasted clip that could not be placed: the failure ends the paste.
+bool RefusePaste(Refusal* why, RefusalCode code, ObjectRef object) {
+  Refuse(why, code, object);
+  return false;
+}
+
 EditResult PasteCarried(Project& project, uint64_t sequenceId, ClipboardContents contents, int64_t at, EditMode mode,
-                        PasteClipsResult* result) {
+                        PasteClipsResult* result, Refusal& why) {
   if (result != nullptr) result->addedMediaCount = 0;
   const Project& read = project;
   uint64_t added = 0;
@@ -96,7 +102,7 @@ EditResult PasteCarried(Project& project, uint64_t sequenceId, ClipboardContents
     if (fontMedia != clip.Extras().title.fontMediaId) clip.MutableExtras().title.fontMediaId = fontMedia;
     for (Effect& effect : clip.effects) {
       for (EffectParam& param : effect.params) {
-        if (param.kind == EffectParamKind::Reference) param.reference = Mapped(mediaMap, param.reference);
+        if (param.Kind() == EffectParamKind::Reference) param.reference = Mapped(mediaMap, param.reference);
       }
     }
     if (!clip.Extras().graphic.overrides.empty()) {
@@ -111,8 +117,8 @@ EditResult PasteCarried(Project& project, uint64_t sequenceId, ClipboardContents
     }
   }
   Sequence* sequence = project.FindSequence(sequenceId);
-  if (sequence == nullptr) return EditResult::Failed;
-  if (!detail::PasteIntoSequence(project, *sequence, contents, at, mode, result)) return EditResult::Failed;
+  if (sequence == nullptr) return Refuse(why, RefusalCode::SequenceMissing, SequenceRef(sequenceId));
+  if (!detail::PasteIntoSequence(project, *sequence, contents, at, mode, result, &why)) return EditResult::Failed;
   for (Track* track : sequence->AllTracks()) track->ReanchorTransitions();
   DropBondsWithOneMember(*sequence);
   if (result != nullptr) result->addedMediaCount = added;
@@ -124,17 +130,14 @@ EditResult PasteCarried(Project& project, uint64_t sequenceId, ClipboardContents
 namespace detail {
 
 bool PasteIntoSequence(Project& project, Sequence& sequence, const ClipboardContents& contents, int64_t at,
-                       EditMode mode, PasteClipsResult* result) {
-  if (result != nullptr) {
-    result->clipIds.clear();
-    result->message.clear();
-  }
+                       EditMode mode, PasteClipsResult* result, Refusal* why) {
+  if (result != nullptr) result->clipIds.clear();
   const Project& read = project;
   const Sequence& seq = sequence;
   const zk::Rational rate = seq.FrameRate();
   for (const ClipboardContents::Entry& entry : contents.entries) {
     if (read.FindSequence(entry.clip.sourceId) != nullptr && !read.CanNestSequence(seq.Id(), entry.clip.sourceId)) {
-      return false;
+      return RefusePaste(why, RefusalCode::NestingRefused, SequenceRef(entry.clip.sourceId));
     }
   }
   const int64_t time = zk::SnapToFrame(std::max<int64_t>(at, 0), rate);
@@ -150,10 +153,9 @@ bool PasteIntoSequence(Project& project, Sequence& sequence, const ClipboardCont
     }
     const Track* active = seq.FindTrack(ActiveTrackOf(seq, entry.trackKind));
     if (active == nullptr || active->Kind() != entry.trackKind || active->Read().locked) {
-      if (result != nullptr) {
-        result->message = std::wstring(L"Select an unlocked ") + KindWord(entry.trackKind) +
-                          L" destination track, then paste again. Add one if none exists.";
-      }
+      Refuse(why, RefusalCode::NoDestinationTrack, active != nullptr ? TrackRef(active->Id()) : SequenceRef(seq.Id()),
+             std::wstring(L"Select an unlocked ") + KindWord(entry.trackKind) +
+                 L" destination track, then paste again. Add one if none exists.");
       return false;
     }
     destinations.push_back({entry.trackKind, seq.IndexInKind(active->Id()), entry.trackIndex});
@@ -166,7 +168,7 @@ bool PasteIntoSequence(Project& project, Sequence& sequence, const ClipboardCont
     const auto it = std::find_if(destinations.begin(), destinations.end(),
                                  [&](const Destination& d) { return d.kind == entry.trackKind; });
     const int64_t offset = static_cast<int64_t>(entry.trackIndex) - it->minEntry;
-    if (offset > kMaxPasteTrackSpan) return false;
+    if (offset > kMaxPasteTrackSpan) return RefusePaste(why, RefusalCode::TooManyTracks, SequenceRef(seq.Id()));
     const size_t index = static_cast<size_t>(it->index + offset);
     while (seq.TracksOfKind(entry.trackKind).size() <= index) {
       if (AppendTrack(project, sequence, entry.trackKind) == nullptr) return false;
@@ -188,14 +190,14 @@ bool PasteIntoSequence(Project& project, Sequence& sequence, const ClipboardCont
     return it->second;
   };
   std::vector<Placed> placed;
-  std::vector<uint64_t> destinationTracks;
-  int64_t minStart = kMaxProjectTicks;
-  int64_t maxEnd = 0;
+  RippleEvent gap;  // an insert paste opens room for every pasted clip at once
   for (size_t i = 0; i < contents.entries.size(); ++i) {
     const ClipboardContents::Entry& entry = contents.entries[i];
     const Track* track = seq.FindTrack(entryTracks[i]);
-    if (track == nullptr || track->Read().locked || !TrackAcceptsClip(track->Kind(), entry.clip.kind)) {
-      return false;
+    if (track == nullptr) return RefusePaste(why, RefusalCode::TrackMissing, TrackRef(entryTracks[i]));
+    if (track->Read().locked) return RefusePaste(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
+    if (!TrackAcceptsClip(track->Kind(), entry.clip.kind)) {
+      return RefusePaste(why, RefusalCode::TrackRefusesClip, TrackRef(track->Id()));
     }
     Clip clip = entry.clip;
     clip.id = project.AllocateId();
@@ -222,22 +224,19 @@ bool PasteIntoSequence(Project& project, Sequence& sequence, const ClipboardCont
     }
     zk::CheckedTicks ticks;
     const int64_t start = ticks.Add(ticks.Sub(clip.timelineStart, contents.rangeStart), time);
-    if (!ticks.Ok()) return false;
+    if (!ticks.Ok()) return RefusePaste(why, RefusalCode::OutsideProjectRange, TrackRef(track->Id()));
     clip.timelineStart = zk::SnapToFrame(start, rate);
     clip.SyncDurationToSource(rate);
-    if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) return false;
-    minStart = std::min(minStart, clip.timelineStart);
-    maxEnd = std::max(maxEnd, clip.timelineStart + clip.timelineDuration);
-    if (std::find(destinationTracks.begin(), destinationTracks.end(), track->Id()) == destinationTracks.end()) {
-      destinationTracks.push_back(track->Id());
+    if (!SpanInProjectRange(clip.timelineStart, clip.timelineDuration)) {
+      return RefusePaste(why, RefusalCode::OutsideProjectRange, TrackRef(track->Id()));
     }
+    gap.Cover(track->Id(), clip.timelineStart, clip.timelineStart + clip.timelineDuration);
     placed.push_back({std::move(clip), track->Id()});
   }
   if (placed.empty()) return false;
 
-  if (mode == EditMode::Insert && minStart < maxEnd &&
-      !InsertGapOnRippleTracks(project, sequence, destinationTracks, minStart, maxEnd - minStart)) {
-    return false;
+  if (mode == EditMode::Insert && !InsertGapOnRippleTracks(project, sequence, gap)) {
+    return RefusePaste(why, RefusalCode::OutsideProjectRange, SequenceRef(seq.Id()));
   }
   std::vector<uint64_t> ids;
   bool replaced = false;
@@ -246,7 +245,7 @@ bool PasteIntoSequence(Project& project, Sequence& sequence, const ClipboardCont
     Track* track = sequence.FindTrack(p.trackId);
     if (track == nullptr) return false;
     if (mode == EditMode::Insert) {
-      if (!track->Insert(p.clip)) return false;
+      if (!track->Insert(p.clip)) return RefusePaste(why, RefusalCode::ClipsWouldOverlap, TrackRef(p.trackId));
     } else {
       if (!track->IsRangeFree(p.clip.timelineStart, p.clip.timelineDuration, 0)) replaced = true;
       track->Overwrite(p.clip, project.AllocateId(), rate);
@@ -262,23 +261,24 @@ bool PasteIntoSequence(Project& project, Sequence& sequence, const ClipboardCont
 }  // namespace detail
 
 ProjectCommandPtr PasteClips(uint64_t sequenceId, ClipboardContents contents, int64_t at, EditMode mode,
-                             std::shared_ptr<PasteClipsResult> result) {
-  if (contents.entries.empty()) return nullptr;
+                             std::shared_ptr<PasteClipsResult> result, Refusal* why) {
+  if (contents.entries.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
   if (mode != EditMode::Insert) mode = EditMode::Overwrite;
   std::wstring label = mode == EditMode::Insert ? L"Paste Insert" : L"Paste";
   if (contents.carried) {
     return std::make_unique<ProjectEdit>(
         std::move(label),
-        [sequenceId, contents = std::move(contents), at, mode, result](Project& project) {
-          return PasteCarried(project, sequenceId, contents, at, mode, result.get());
+        [sequenceId, contents = std::move(contents), at, mode, result](Project& project, Refusal& why) {
+          return PasteCarried(project, sequenceId, contents, at, mode, result.get(), why);
         },
         true);
   }
   return std::make_unique<SequenceEdit>(
       std::move(label), sequenceId,
-      [contents = std::move(contents), at, mode, result](Project& project, Sequence& sequence) {
-        return detail::PasteIntoSequence(project, sequence, contents, at, mode, result.get()) ? EditResult::Changed
-                                                                                                : EditResult::Failed;
+      [contents = std::move(contents), at, mode, result](Project& project, Sequence& sequence, Refusal& why) {
+        return detail::PasteIntoSequence(project, sequence, contents, at, mode, result.get(), &why)
+                   ? EditResult::Changed
+                   : EditResult::Failed;
       },
       true);
 }

@@ -28,14 +28,15 @@ const Track* FirstFree(const Sequence& sequence, TrackKind kind, int64_t time, i
 }
 
 EditResult Place(Project& project, Sequence& sequence, const MediaItem& media, int64_t in, int64_t out, int64_t start,
-                 uint64_t videoTrackId, uint64_t audioTrackId, EditMode mode) {
+                 uint64_t videoTrackId, uint64_t audioTrackId, EditMode mode, Refusal& why) {
   std::vector<ClipPlacement> placements = MakePlacements(media, in, out, start, videoTrackId, audioTrackId, false,
                                                          false, std::nullopt, -1, ClipKind::Vuzer, false);
-  if (placements.empty()) return EditResult::Failed;
-  return ApplyPlacements(project, sequence, placements, mode, true, false);
+  if (placements.empty()) return Refuse(why, RefusalCode::NoDestinationTrack, MediaRef(media.id));
+  return ApplyPlacements(project, sequence, placements, mode, true, false, &why);
 }
 
-EditResult Drop(Project& project, Sequence& sequence, const ProgramDropRequest& request, ProgramDropMode mode) {
+EditResult Drop(Project& project, Sequence& sequence, const ProgramDropRequest& request, ProgramDropMode mode,
+                Refusal& why) {
   const Project& read = project;
   const Sequence& seq = sequence;
   const MediaItem* found = nullptr;
@@ -79,10 +80,10 @@ EditResult Drop(Project& project, Sequence& sequence, const ProgramDropRequest& 
           return EditResult::Failed;
         }
       }
-      return Place(project, sequence, media, in, out, time, videoId, audioId, EditMode::Insert);
+      return Place(project, sequence, media, in, out, time, videoId, audioId, EditMode::Insert, why);
     }
     case ProgramDropMode::Insert:
-      return Place(project, sequence, media, in, out, time, videoId, audioId, EditMode::Insert);
+      return Place(project, sequence, media, in, out, time, videoId, audioId, EditMode::Insert, why);
     case ProgramDropMode::Overlay: {
       const int64_t length = MediaPlacementDuration(media, in, out);
       uint64_t videoTrack = 0;
@@ -105,7 +106,7 @@ EditResult Drop(Project& project, Sequence& sequence, const ProgramDropRequest& 
         if (added == nullptr) return EditResult::Failed;
         audioTrack = added->Id();
       }
-      return Place(project, sequence, media, in, out, time, videoTrack, audioTrack, EditMode::Overwrite);
+      return Place(project, sequence, media, in, out, time, videoTrack, audioTrack, EditMode::Overwrite, why);
     }
     case ProgramDropMode::Replace: {
       struct Gathered {
@@ -154,10 +155,10 @@ EditResult Drop(Project& project, Sequence& sequence, const ProgramDropRequest& 
       }
       int64_t replaceOut = 0;
       if (!zk::CheckedAdd(in, length, &replaceOut)) return EditResult::Failed;
-      return Place(project, sequence, media, in, replaceOut, start, pictureTrack, soundTrack, EditMode::Overwrite);
+      return Place(project, sequence, media, in, replaceOut, start, pictureTrack, soundTrack, EditMode::Overwrite, why);
     }
     default:
-      return Place(project, sequence, media, in, out, time, videoId, audioId, EditMode::Overwrite);
+      return Place(project, sequence, media, in, out, time, videoId, audioId, EditMode::Overwrite, why);
   }
 }
 
@@ -174,12 +175,16 @@ const wchar_t* LabelOf(ProgramDropMode mode) {
 
 }  // namespace
 
-ProjectCommandPtr ProgramMonitorDrop(uint64_t sequenceId, ProgramDropRequest request, ProgramDropMode mode) {
-  if (request.mediaIds.empty() || (request.videoOnly && request.audioOnly)) return nullptr;
+ProjectCommandPtr ProgramMonitorDrop(uint64_t sequenceId, ProgramDropRequest request, ProgramDropMode mode,
+                                     Refusal* why) {
+  if (request.mediaIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
+  if (request.videoOnly && request.audioOnly) {
+    return RefuseCommand(why, RefusalCode::NothingToDo, SequenceRef(sequenceId));
+  }
   return std::make_unique<SequenceEdit>(
       LabelOf(mode), sequenceId,
-      [request = std::move(request), mode](Project& project, Sequence& sequence) {
-        return Drop(project, sequence, request, mode);
+      [request = std::move(request), mode](Project& project, Sequence& sequence, Refusal& why) {
+        return Drop(project, sequence, request, mode, why);
       },
       true);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 #include "project/Sequence.h"
 
 namespace mt::project::commands {
@@ -33,7 +34,9 @@ enum class ProgramDropMode : int32_t {
 };
 
 // A SequenceEdit of the drop; null when `mediaIds` is empty or both videoOnly and
-// audioOnly are set. Picture and sound are placed with same-source linking.
-ProjectCommandPtr ProgramMonitorDrop(uint64_t sequenceId, ProgramDropRequest request, ProgramDropMode mode);
+// audioOnly are set (saying why in `why` when given). Picture and sound are placed with
+// same-source linking; a refused placement says why.
+ProjectCommandPtr ProgramMonitorDrop(uint64_t sequenceId, ProgramDropRequest request, ProgramDropMode mode,
+                                     Refusal* why = nullptr);
 
 }  // namespace mt::project::commands

@@ -15,11 +15,10 @@ bool Contains(const std::vector<uint64_t>& ids, uint64_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// One gap a ripple delete closes.
-struct RippleEvent {
-  int64_t end = 0;    // latest end of the clips that made it
-  int64_t shift = 0;  // minus the longest of their durations
-  std::vector<uint64_t> trackIds;
+// One gap a ripple delete closes: a ripple from the latest end of the clips that made it,
+// by minus the longest of their durations, and the bonds that gather more clips into it.
+struct ClosingGap {
+  RippleEvent ripple;
   uint64_t linkGroupId = 0;  // first non-zero seen
   uint64_t groupId = 0;
 };
@@ -30,39 +29,47 @@ bool WithinTolerance(int64_t a, int64_t b, int64_t tolerance) {
   return d < tolerance && d > -tolerance;
 }
 
-bool Matches(const RippleEvent& event, const Clip& clip, int64_t end, int64_t tolerance) {
-  if (clip.linkGroupId != 0 && event.linkGroupId == clip.linkGroupId) return true;
-  if (clip.groupId != 0 && event.groupId == clip.groupId) return true;
-  return WithinTolerance(event.end, end, tolerance);
+bool Matches(const ClosingGap& gap, const Clip& clip, int64_t end, int64_t tolerance) {
+  if (clip.linkGroupId != 0 && gap.linkGroupId == clip.linkGroupId) return true;
+  if (clip.groupId != 0 && gap.groupId == clip.groupId) return true;
+  return WithinTolerance(gap.ripple.position, end, tolerance);
 }
 
-EditResult RemoveClipsEdit(Sequence& sequence, const std::vector<uint64_t>& clipIds, DeleteMode mode) {
+EditResult RemoveClipsEdit(Sequence& sequence, const std::vector<uint64_t>& clipIds, DeleteMode mode, Refusal& why) {
   const Sequence& seq = sequence;
   const int64_t tolerance = std::max<int64_t>(FrameLengthTicks(seq.FrameRate()), 1);
 
   std::vector<std::pair<uint64_t, uint64_t>> removals;  // (track, clip)
-  std::vector<RippleEvent> events;
+  std::vector<ClosingGap> gaps;
   std::vector<uint64_t> seen;
   for (uint64_t clipId : clipIds) {
     if (Contains(seen, clipId)) continue;
     seen.push_back(clipId);
     const Track* track = seq.FindTrackOfClip(clipId);
-    if (track == nullptr || track->Read().locked) continue;
-    const Clip* clip = track->FindClip(clipId);
-    if (clip == nullptr) continue;
+    const Clip* clip = track != nullptr ? track->FindClip(clipId) : nullptr;
+    if (clip == nullptr || track->Read().locked) {
+      // Skipped; the first reason stands for the edit when nothing is removed.
+      if (why.code == RefusalCode::None) {
+        Refuse(why, clip == nullptr ? RefusalCode::ClipMissing : RefusalCode::TrackLocked,
+               clip == nullptr ? ClipRef(clipId) : TrackRef(track->Id()));
+      }
+      continue;
+    }
     removals.emplace_back(track->Id(), clipId);
     if (mode != DeleteMode::Ripple) continue;
     int64_t end = 0;
-    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &end)) return EditResult::Failed;
-    auto it = std::find_if(events.begin(), events.end(),
-                           [&](const RippleEvent& e) { return Matches(e, *clip, end, tolerance); });
-    if (it == events.end()) {
-      events.push_back({end, -clip->timelineDuration, {track->Id()}, clip->linkGroupId, clip->groupId});
+    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &end)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clipId));
+    }
+    auto it = std::find_if(gaps.begin(), gaps.end(),
+                           [&](const ClosingGap& gap) { return Matches(gap, *clip, end, tolerance); });
+    if (it == gaps.end()) {
+      gaps.push_back({RippleEvent{end, -clip->timelineDuration, {track->Id()}, {}}, clip->linkGroupId, clip->groupId});
       continue;
     }
-    if (!Contains(it->trackIds, track->Id())) it->trackIds.push_back(track->Id());
-    it->end = std::max(it->end, end);
-    it->shift = std::min(it->shift, -clip->timelineDuration);
+    it->ripple.AddTrack(track->Id());
+    it->ripple.position = std::max(it->ripple.position, end);
+    it->ripple.amount = std::min(it->ripple.amount, -clip->timelineDuration);
     if (it->linkGroupId == 0) it->linkGroupId = clip->linkGroupId;
     if (it->groupId == 0) it->groupId = clip->groupId;
   }
@@ -73,25 +80,29 @@ EditResult RemoveClipsEdit(Sequence& sequence, const std::vector<uint64_t>& clip
     if (track != nullptr && track->Remove(clipId)) removed = true;
   }
   if (!removed) return EditResult::Failed;
+  why = Refusal{};  // a skipped clip does not refuse an edit that removed others
 
-  // Latest gap first; gaps ending together keep the order they were first seen in.
-  std::stable_sort(events.begin(), events.end(), [](const RippleEvent& a, const RippleEvent& b) { return a.end > b.end; });
-  for (const RippleEvent& event : events) {
-    if (!ShiftRippleTracks(sequence, event.trackIds, event.end, event.shift)) return EditResult::Failed;
+  // Gaps ending together close in the order they were first seen in.
+  std::vector<RippleEvent> ripples;
+  ripples.reserve(gaps.size());
+  for (ClosingGap& gap : gaps) ripples.push_back(std::move(gap.ripple));
+  RippleEvent failed;
+  if (!ShiftRippleTracksLatestFirst(sequence, std::move(ripples), &failed)) {
+    return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(failed.trackIds.front()));
   }
   return EditResult::Changed;
 }
 
 EditResult RemoveRangeEdit(Project& project, Sequence& sequence, int64_t in, int64_t out, DeleteMode mode,
-                           const std::vector<uint64_t>& trackIds) {
+                           const std::vector<uint64_t>& trackIds, Refusal& why) {
   const Sequence& seq = sequence;
   const zk::Rational rate = seq.FrameRate();
-  if (rate.num == 0 || rate.den == 0) return EditResult::Failed;
+  if (rate.num == 0 || rate.den == 0) return Refuse(why, RefusalCode::NoFrameRate, SequenceRef(seq.Id()));
   in = std::max<int64_t>(zk::SnapToFrame(in, rate), 0);
   out = zk::SnapToFrame(out, rate);
-  if (in >= out) return EditResult::Failed;
+  if (in >= out) return Refuse(why, RefusalCode::EmptyRange, SequenceRef(seq.Id()));
   int64_t length = 0;
-  if (!zk::CheckedSub(out, in, &length)) return EditResult::Failed;
+  if (!zk::CheckedSub(out, in, &length)) return Refuse(why, RefusalCode::OutsideProjectRange, SequenceRef(seq.Id()));
 
   std::vector<uint64_t> targets;
   for (const Track* track : seq.AllTracks()) {
@@ -110,7 +121,9 @@ EditResult RemoveRangeEdit(Project& project, Sequence& sequence, int64_t in, int
     bool clipAfter = false;
     for (const Track::ClipPtr& clip : track->Clips()) {
       int64_t end = 0;
-      if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &end)) return EditResult::Failed;
+      if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &end)) {
+        return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
+      }
       if (clip->timelineStart >= in && end <= out) inside.push_back(clip->id);
       if (clip->timelineStart >= out) clipAfter = true;
     }
@@ -121,8 +134,8 @@ EditResult RemoveRangeEdit(Project& project, Sequence& sequence, int64_t in, int
     if (mode == DeleteMode::Ripple && clipAfter) changed = true;
   }
   if (!changed) return EditResult::Unchanged;
-  if (mode == DeleteMode::Ripple && !ShiftRippleTracks(sequence, targets, out, -length)) {
-    return EditResult::Failed;
+  if (mode == DeleteMode::Ripple && !ShiftRippleTracks(sequence, RippleEvent{out, -length, targets, {}})) {
+    return Refuse(why, RefusalCode::OutsideProjectRange, SequenceRef(seq.Id()));
   }
   return EditResult::Changed;
 }
@@ -138,13 +151,16 @@ void ShiftTrack(Track& track, int64_t at, int64_t delta) {
   track.SortClips();
 }
 
-EditResult DeleteGapEdit(Sequence& sequence, uint64_t trackId, int64_t gapStart, int64_t gapEnd) {
+EditResult DeleteGapEdit(Sequence& sequence, uint64_t trackId, int64_t gapStart, int64_t gapEnd, Refusal& why) {
   const Sequence& seq = sequence;
   const Track* track = seq.FindTrack(trackId);
-  if (track == nullptr || track->Read().locked) return EditResult::Failed;
-  if (gapStart < 0 || gapStart >= gapEnd) return EditResult::Failed;
+  if (track == nullptr) return Refuse(why, RefusalCode::TrackMissing, TrackRef(trackId));
+  if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(trackId));
+  if (gapStart < 0 || gapStart >= gapEnd) return Refuse(why, RefusalCode::NoGapThere, TrackRef(trackId));
   const auto gap = track->BoundedGapAt(gapStart);
-  if (!gap || gap->first != gapStart || gap->second != gapEnd) return EditResult::Failed;
+  if (!gap || gap->first != gapStart || gap->second != gapEnd) {
+    return Refuse(why, RefusalCode::NoGapThere, TrackRef(trackId));
+  }
   const int64_t length = gapEnd - gapStart;  // both within [0, max], start below end
 
   std::vector<uint64_t> moving{trackId};
@@ -160,14 +176,15 @@ EditResult DeleteGapEdit(Sequence& sequence, uint64_t trackId, int64_t gapStart,
 
 }  // namespace
 
-ProjectCommandPtr RemoveClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, DeleteMode mode, std::wstring label) {
-  if (clipIds.empty()) return nullptr;
+ProjectCommandPtr RemoveClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, DeleteMode mode, std::wstring label,
+                              Refusal* why) {
+  if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
   if (mode != DeleteMode::Ripple) mode = DeleteMode::Leave;
   if (label.empty()) label = mode == DeleteMode::Ripple ? L"Ripple Delete" : L"Clear";
   return std::make_unique<SequenceEdit>(
       std::move(label), sequenceId,
-      [clipIds = std::move(clipIds), mode](Project&, Sequence& sequence) {
-        return RemoveClipsEdit(sequence, clipIds, mode);
+      [clipIds = std::move(clipIds), mode](Project&, Sequence& sequence, Refusal& why) {
+        return RemoveClipsEdit(sequence, clipIds, mode, why);
       },
       true);
 }
@@ -178,8 +195,8 @@ ProjectCommandPtr RemoveRange(uint64_t sequenceId, int64_t in, int64_t out, Dele
   if (label.empty()) label = mode == DeleteMode::Ripple ? L"Extract" : L"Lift";
   return std::make_unique<SequenceEdit>(
       std::move(label), sequenceId,
-      [in, out, mode, trackIds = std::move(trackIds)](Project& project, Sequence& sequence) {
-        return RemoveRangeEdit(project, sequence, in, out, mode, trackIds);
+      [in, out, mode, trackIds = std::move(trackIds)](Project& project, Sequence& sequence, Refusal& why) {
+        return RemoveRangeEdit(project, sequence, in, out, mode, trackIds, why);
       },
       true);
 }
@@ -187,8 +204,8 @@ ProjectCommandPtr RemoveRange(uint64_t sequenceId, int64_t in, int64_t out, Dele
 ProjectCommandPtr DeleteGap(uint64_t sequenceId, uint64_t trackId, int64_t gapStart, int64_t gapEnd) {
   return std::make_unique<SequenceEdit>(
       L"Delete Gap", sequenceId,
-      [trackId, gapStart, gapEnd](Project&, Sequence& sequence) {
-        return DeleteGapEdit(sequence, trackId, gapStart, gapEnd);
+      [trackId, gapStart, gapEnd](Project&, Sequence& sequence, Refusal& why) {
+        return DeleteGapEdit(sequence, trackId, gapStart, gapEnd, why);
       },
       true);
 }

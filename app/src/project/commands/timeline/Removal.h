@@ -2,13 +2,18 @@
 // Taking material off the timeline: chosen clips, a time range across tracks, or one
 // empty stretch of a track. Each factory returns a SequenceEdit marked as affecting
 // derived output; the removals either leave the emptied time or close it by rippling
-// later material left on the affected tracks and every unlocked sync-locked track.
+// later material left on the affected tracks and every unlocked sync-locked track. A
+// failed edit says why (LastRefusal); factories that refuse fill `why` when given.
+//
+//   ripple delete of B:   |A|B|C|   ->   |A|C|
+//   clear of B:           |A|B|C|   ->   |A| |C|
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 
 namespace mt::project {
 
@@ -23,13 +28,14 @@ enum class DeleteMode : int32_t {
 namespace mt::project::commands {
 
 // Removes the listed clips (each once; missing clips and clips on locked tracks are
-// skipped; the edit fails when none was removed). In ripple mode the removed clips form
-// gaps to close: clips of one link group or group, or ending within one frame of each
-// other, close one gap by the longest of them at their latest end; gaps close latest
-// first (ties in order of first appearance) so closing one does not move another. Null
-// for an empty list. Label: `label`, else "Ripple Delete" or "Clear".
+// skipped; the edit fails when none was removed, with the first skipped clip's reason).
+// In ripple mode the removed clips form gaps to close: clips of one link group or group,
+// or ending within one frame of each other, close one gap by the longest of them at
+// their latest end; gaps close latest first (ties in order of first appearance) so
+// closing one does not move another. Null for an empty list. Label: `label`, else
+// "Ripple Delete" or "Clear".
 ProjectCommandPtr RemoveClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, DeleteMode mode,
-                              std::wstring label = {});
+                              std::wstring label = {}, Refusal* why = nullptr);
 
 // Removes [in, out), both snapped down to their frames (in raised to 0), from the listed
 // tracks or, with an empty list, the targeted ones; locked tracks never take part. Clips

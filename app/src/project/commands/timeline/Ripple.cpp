@@ -70,12 +70,33 @@ bool ShiftFits(const Track& track, int64_t at, int64_t delta, uint64_t keepId) {
   return true;
 }
 
-uint64_t ExemptOn(const std::unordered_map<uint64_t, uint64_t>& exempt, uint64_t trackId) {
-  const auto it = exempt.find(trackId);
-  return it == exempt.end() ? 0 : it->second;
+uint64_t StayingOn(const RippleEvent& event, uint64_t trackId) {
+  const auto it = event.staying.find(trackId);
+  return it == event.staying.end() ? 0 : it->second;
 }
 
 }  // namespace
+
+bool RippleEvent::AddTrack(uint64_t trackId, uint64_t stayingClipId) {
+  if (stayingClipId != 0) {
+    if (staying.count(trackId) != 0) return false;
+    staying.emplace(trackId, stayingClipId);
+  }
+  if (!Contains(trackIds, trackId)) trackIds.push_back(trackId);
+  return true;
+}
+
+void RippleEvent::Cover(uint64_t trackId, int64_t start, int64_t end) {
+  if (amount == 0) {
+    position = start;
+    amount = end - start;
+  } else {
+    const int64_t gapEnd = position + amount;  // both ends lie in the project range
+    position = std::min(position, start);
+    amount = std::max(gapEnd, end) - position;
+  }
+  if (trackId != 0) AddTrack(trackId);
+}
 
 Track* InsertTrack(Project& project, Sequence& sequence, TrackKind kind, int32_t index) {
   if (kind != TrackKind::Vuzer && kind != TrackKind::Audio && kind != TrackKind::Transcript) return nullptr;
@@ -146,9 +167,11 @@ bool SplitDirectAt(Project& project, Sequence& sequence, const std::vector<uint6
   return true;
 }
 
-bool InsertGapOnRippleTracks(Project& project, Sequence& sequence, const std::vector<uint64_t>& trackIds, int64_t at,
-                             int64_t length) {
+bool InsertGapOnRippleTracks(Project& project, Sequence& sequence, const RippleEvent& gap) {
+  const int64_t at = gap.position;
+  const int64_t length = gap.amount;
   if (length < 1) return true;
+  const std::vector<uint64_t>& trackIds = gap.trackIds;
   const std::vector<uint64_t> ripple = RippleTrackIds(sequence, trackIds);
   for (uint64_t id : ripple) {
     if (!GapFits(*std::as_const(sequence).FindTrack(id), at, length)) return false;
@@ -161,20 +184,32 @@ bool InsertGapOnRippleTracks(Project& project, Sequence& sequence, const std::ve
   return true;
 }
 
-bool ShiftRippleTracks(Sequence& sequence, const std::vector<uint64_t>& trackIds, int64_t at, int64_t delta,
-                       const std::unordered_map<uint64_t, uint64_t>& exempt) {
+bool ShiftRippleTracks(Sequence& sequence, const RippleEvent& event) {
+  const int64_t at = event.position;
+  const int64_t delta = event.amount;
   if (delta == 0) return true;
-  const std::vector<uint64_t> ripple = RippleTrackIds(sequence, trackIds);
+  const std::vector<uint64_t> ripple = RippleTrackIds(sequence, event.trackIds);
   for (uint64_t id : ripple) {
-    if (!ShiftFits(*std::as_const(sequence).FindTrack(id), at, delta, ExemptOn(exempt, id))) return false;
+    if (!ShiftFits(*std::as_const(sequence).FindTrack(id), at, delta, StayingOn(event, id))) return false;
   }
-  for (Track* track : RippleTracks(sequence, trackIds)) {
-    track->ShiftClips(at, delta, ExemptOn(exempt, track->Id()), true);
+  for (Track* track : RippleTracks(sequence, event.trackIds)) {
+    track->ShiftClips(at, delta, StayingOn(event, track->Id()), true);
     track->EnsureUniqueTransitions();
     for (Transition& transition : *track->Write().transitions) {
       if (transition.cutPoint >= at) transition.cutPoint += delta;
     }
     track->SortClips();
+  }
+  return true;
+}
+
+bool ShiftRippleTracksLatestFirst(Sequence& sequence, std::vector<RippleEvent> events, RippleEvent* failed) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const RippleEvent& a, const RippleEvent& b) { return a.position > b.position; });
+  for (RippleEvent& event : events) {
+    if (ShiftRippleTracks(sequence, event)) continue;
+    if (failed != nullptr) *failed = std::move(event);
+    return false;
   }
   return true;
 }

@@ -21,10 +21,9 @@ struct Planner {
     return std::find(plannedTracks.begin(), plannedTracks.end(), trackId) != plannedTracks.end();
   }
 
-  bool Refuse(RollEditLimit limit, uint64_t trackId) {
+  bool Refuse(RefusalCode code, uint64_t trackId) {
     plan.allowed = false;
-    plan.limit = limit;
-    plan.trackId = trackId;
+    plan.refusal = MakeRefusal(code, trackId != 0 ? TrackRef(trackId) : SequenceRef(sequence.Id()));
     plan.rolls.clear();
     return false;
   }
@@ -35,14 +34,14 @@ struct Planner {
     const Clip* outgoing = track.FindClip(outgoingId);
     const Clip* incoming = track.FindClip(incomingId);
     if (outgoing == nullptr || incoming == nullptr) {
-      return Refuse(linked ? RollEditLimit::LinkedCutMisaligned : RollEditLimit::NoCut, track.Id());
+      return Refuse(linked ? RefusalCode::RollLinkedCutMisaligned : RefusalCode::RollNoCut, track.Id());
     }
     const zk::Rational rate = sequence.FrameRate();
-    if (!ClipAfterTrim(project, *outgoing, TrimEdge::Tail, plan.target, rate)) {
-      return Refuse(linked ? RollEditLimit::LinkedOutgoingHandle : RollEditLimit::OutgoingHandle, track.Id());
+    if (!ClipAfterTrim(project, *outgoing, ClipEdge::Tail, plan.target, rate)) {
+      return Refuse(linked ? RefusalCode::RollLinkedOutgoingHandle : RefusalCode::RollOutgoingHandle, track.Id());
     }
-    if (!ClipAfterTrim(project, *incoming, TrimEdge::Head, plan.target, rate)) {
-      return Refuse(linked ? RollEditLimit::LinkedIncomingHandle : RollEditLimit::IncomingHandle, track.Id());
+    if (!ClipAfterTrim(project, *incoming, ClipEdge::Head, plan.target, rate)) {
+      return Refuse(linked ? RefusalCode::RollLinkedIncomingHandle : RefusalCode::RollIncomingHandle, track.Id());
     }
     plan.rolls.push_back({track.Id(), cut, outgoingId, incomingId});
     plannedTracks.push_back(track.Id());
@@ -59,46 +58,13 @@ bool HoldsGroupClip(const Track& track, uint64_t groupA, uint64_t groupB) {
 
 }  // namespace
 
-std::wstring RollEditMessage(RollEditLimit limit) {
-  switch (limit) {
-    case RollEditLimit::None: return std::wstring();
-    case RollEditLimit::InvalidTarget: return L"The rolling edit must move to another valid frame";
-    case RollEditLimit::NoCut: return L"There is no rolling cut at that exact time";
-    case RollEditLimit::TrackLocked: return L"The roll track is locked";
-    case RollEditLimit::OutgoingHandle: return L"The outgoing clip has no source handle for that roll";
-    case RollEditLimit::IncomingHandle: return L"The incoming clip has no source handle for that roll";
-    case RollEditLimit::LinkedTrackLocked: return L"Linked audio is on a locked track. Unlock it to roll this cut";
-    case RollEditLimit::LinkedCutMisaligned:
-      return L"Linked audio does not share this cut. Restore sync before rolling";
-    case RollEditLimit::LinkedOutgoingHandle: return L"The linked audio outgoing clip has no source handle for that roll";
-    case RollEditLimit::LinkedIncomingHandle: return L"The linked audio incoming clip has no source handle for that roll";
-  }
-  return L"The rolling edit was refused";
-}
-
-const char* RollEditCode(RollEditLimit limit) {
-  switch (limit) {
-    case RollEditLimit::None: return "roll_edit_rejected";
-    case RollEditLimit::InvalidTarget: return "invalid_roll_target";
-    case RollEditLimit::NoCut: return "no_rolling_cut";
-    case RollEditLimit::TrackLocked: return "roll_track_locked";
-    case RollEditLimit::OutgoingHandle: return "outgoing_handle_exhausted";
-    case RollEditLimit::IncomingHandle: return "incoming_handle_exhausted";
-    case RollEditLimit::LinkedTrackLocked: return "linked_track_locked";
-    case RollEditLimit::LinkedCutMisaligned: return "linked_cut_misaligned";
-    case RollEditLimit::LinkedOutgoingHandle: return "linked_outgoing_handle_exhausted";
-    case RollEditLimit::LinkedIncomingHandle: return "linked_incoming_handle_exhausted";
-  }
-  return "roll_edit_rejected";
-}
-
 RollPlan BuildRollPlan(const Project& project, const Sequence& sequence, uint64_t trackId, int64_t cut,
                        int64_t newCut) {
   Planner planner{project, sequence, cut, RollPlan{}, {}};
   RollPlan& plan = planner.plan;
   plan.target = zk::SnapToNearestFrame(newCut, sequence.FrameRate());
   if (plan.target < 0 || plan.target == cut) {
-    planner.Refuse(RollEditLimit::InvalidTarget, trackId);
+    planner.Refuse(RefusalCode::RollTargetInvalid, trackId);
     return plan;
   }
 
@@ -108,7 +74,7 @@ RollPlan BuildRollPlan(const Project& project, const Sequence& sequence, uint64_
     if (trackId != 0) {
       if (track->Id() != trackId) continue;
       if (track->Read().locked) {
-        planner.Refuse(RollEditLimit::TrackLocked, track->Id());
+        planner.Refuse(RefusalCode::RollTrackLocked, track->Id());
         return plan;
       }
     } else if (!track->Read().targeted || track->Read().locked) {
@@ -119,7 +85,7 @@ RollPlan BuildRollPlan(const Project& project, const Sequence& sequence, uint64_
     if (!planner.TestCut(*track, point->outgoingClipId, point->incomingClipId, false)) return plan;
   }
   if (plan.rolls.empty()) {
-    planner.Refuse(RollEditLimit::NoCut, trackId);
+    planner.Refuse(RefusalCode::RollNoCut, trackId);
     return plan;
   }
 
@@ -135,7 +101,7 @@ RollPlan BuildRollPlan(const Project& project, const Sequence& sequence, uint64_
       if (!track->Read().syncLocked || planner.Planned(track->Id())) continue;
       if (!HoldsGroupClip(*track, outgoing->linkGroupId, incoming->linkGroupId)) continue;
       if (track->Read().locked) {
-        planner.Refuse(RollEditLimit::LinkedTrackLocked, track->Id());
+        planner.Refuse(RefusalCode::RollLinkedTrackLocked, track->Id());
         return plan;
       }
       const std::optional<Track::CutPoint> point = track->CutAt(cut, 0);
@@ -143,29 +109,31 @@ RollPlan BuildRollPlan(const Project& project, const Sequence& sequence, uint64_
       const Clip* in = point ? track->FindClip(point->incomingClipId) : nullptr;
       if (!point || point->time != cut || out == nullptr || in == nullptr ||
           out->linkGroupId != outgoing->linkGroupId || in->linkGroupId != incoming->linkGroupId) {
-        planner.Refuse(RollEditLimit::LinkedCutMisaligned, track->Id());
+        planner.Refuse(RefusalCode::RollLinkedCutMisaligned, track->Id());
         return plan;
       }
       if (!planner.TestCut(*track, out->id, in->id, true)) return plan;
     }
   }
   plan.allowed = true;
-  plan.limit = RollEditLimit::None;
-  plan.trackId = 0;
+  plan.refusal = Refusal{};
   return plan;
 }
 
 RollEvaluation EvaluateRollEdit(const Project& project, const Sequence& sequence, uint64_t trackId, int64_t cut,
                                 int64_t newCut) {
   const RollPlan plan = BuildRollPlan(project, sequence, trackId, cut, newCut);
-  return RollEvaluation{plan.allowed, plan.limit, plan.trackId};
+  return RollEvaluation{plan.allowed, plan.refusal};
 }
 
 ProjectCommandPtr RollEdit(uint64_t sequenceId, uint64_t trackId, int64_t cut, int64_t newCut) {
   return std::make_unique<SequenceEdit>(
-      L"Roll", sequenceId, [trackId, cut, newCut](Project& project, Sequence& sequence) {
+      L"Roll", sequenceId, [trackId, cut, newCut](Project& project, Sequence& sequence, Refusal& why) {
         const RollPlan plan = BuildRollPlan(project, sequence, trackId, cut, newCut);
-        if (!plan.allowed) return EditResult::Failed;
+        if (!plan.allowed) {
+          why = plan.refusal;
+          return EditResult::Failed;
+        }
         const zk::Rational rate = sequence.FrameRate();
         for (const PlannedRoll& roll : plan.rolls) {
           Track* track = sequence.FindTrack(roll.trackId);

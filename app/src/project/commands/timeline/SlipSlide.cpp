@@ -30,15 +30,18 @@ int64_t RoomAfterSource(const Clip& clip, int64_t known) {
 int64_t LowestShift(const Clip& clip) { return clip.sourceIn > 0 ? -clip.sourceIn : 0; }
 
 EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vector<uint64_t>& ids, int64_t delta,
-                     bool inTimeline) {
+                     bool inTimeline, Refusal& why) {
   const Sequence& view = sequence;
   // The amount every clip can follow.
   int64_t amount = delta;
+  uint64_t limiting = 0;  // the clip that last narrowed the amount
   for (uint64_t id : ids) {
     const Track* track = view.FindTrackOfClip(id);
-    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    if (track == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(id));
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
     const Clip* clip = track->FindClip(id);
-    if (clip == nullptr) return EditResult::Failed;
+    if (clip == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(id));
+    const int64_t before = amount;
     const int64_t known = project.KnownSourceDurationFor(*clip);
     if (!inTimeline) {
       if (amount < 0) amount = std::max(amount, LowestShift(*clip));
@@ -52,8 +55,9 @@ EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vect
         if (tail != kUnknownHandle) amount = std::max(amount, -std::max<int64_t>(tail, 0));
       }
     }
+    if (amount != before) limiting = id;
   }
-  if (amount == 0) return EditResult::Failed;
+  if (amount == 0) return Refuse(why, RefusalCode::SourceExhausted, ClipRef(limiting));
 
   // Slip every clip by that amount.
   bool changed = false;
@@ -74,7 +78,7 @@ EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vect
     int64_t newIn = 0;
     int64_t newOut = 0;
     if (!zk::CheckedAdd(current->sourceIn, shift, &newIn) || !zk::CheckedAdd(current->sourceOut, shift, &newOut)) {
-      return EditResult::Failed;
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(id));
     }
     Clip* clip = track->FindClip(id);
     if (clip == nullptr) return EditResult::Failed;
@@ -82,7 +86,7 @@ EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vect
     clip->sourceOut = newOut;
     changed = true;
   }
-  return changed ? EditResult::Changed : EditResult::Failed;
+  return changed ? EditResult::Changed : Refuse(why, RefusalCode::SourceExhausted, ClipRef(ids.front()));
 }
 
 struct Placement {
@@ -96,7 +100,8 @@ struct NeighbourAdjustment {
   int64_t newEnd = 0;
 };
 
-EditResult ApplySlide(const Project& project, Sequence& sequence, const std::set<uint64_t>& ids, int64_t delta) {
+EditResult ApplySlide(const Project& project, Sequence& sequence, const std::set<uint64_t>& ids, int64_t delta,
+                      Refusal& why) {
   const Sequence& view = sequence;
   const zk::Rational rate = sequence.FrameRate();
   std::vector<Placement> placements;
@@ -115,21 +120,22 @@ EditResult ApplySlide(const Project& project, Sequence& sequence, const std::set
 
   for (uint64_t id : ids) {
     const Track* track = view.FindTrackOfClip(id);
-    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    if (track == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(id));
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
     const int32_t index = track->IndexOf(id);
-    if (index < 0) return EditResult::Failed;
+    if (index < 0) return Refuse(why, RefusalCode::ClipMissing, ClipRef(id));
     const Clip& clip = *track->Clips()[static_cast<size_t>(index)];
     int64_t oldEnd = 0;
     int64_t unsnapped = 0;
     if (!zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &oldEnd) ||
         !zk::CheckedAdd(clip.timelineStart, delta, &unsnapped)) {
-      return EditResult::Failed;
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(id));
     }
     const int64_t newStart = zk::SnapToNearestFrame(unsnapped, rate);
     int64_t newEnd = 0;
     if (newStart < 0 || !zk::CheckedAdd(newStart, clip.timelineDuration, &newEnd) ||
         !SpanInProjectRange(newStart, clip.timelineDuration)) {
-      return EditResult::Failed;
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(id));
     }
     if (newStart != clip.timelineStart) moved = true;
 
@@ -168,11 +174,17 @@ EditResult ApplySlide(const Project& project, Sequence& sequence, const std::set
     };
     // Shrink first, so that the other edge can grow into the freed time.
     const bool trimmed = adjustment.newEnd <= end ? trimHead() && trimTail() : trimTail() && trimHead();
-    if (!trimmed) return EditResult::Failed;
+    const int64_t frame = clip->kind == ClipKind::Audio ? 1 : std::max<int64_t>(FrameLengthTicks(rate), 1);
+    if (!trimmed) {
+      const bool tooShort = adjustment.newEnd - adjustment.newStart < frame;
+      return Refuse(why, tooShort ? RefusalCode::ClipTooShort : RefusalCode::SourceExhausted, ClipRef(clipId));
+    }
     const Clip* result = static_cast<const Track&>(scratch).FindClip(clipId);
-    if (result == nullptr || result->sourceIn < 0 || result->sourceIn >= result->sourceOut) return EditResult::Failed;
+    if (result == nullptr || result->sourceIn < 0 || result->sourceIn >= result->sourceOut) {
+      return Refuse(why, RefusalCode::SourceExhausted, ClipRef(clipId));
+    }
     const int64_t known = project.KnownSourceDurationFor(*result);
-    if (known > 0 && result->sourceOut > known) return EditResult::Failed;
+    if (known > 0 && result->sourceOut > known) return Refuse(why, RefusalCode::SourceExhausted, ClipRef(clipId));
     placements.push_back({adjustment.trackId, *result});
   }
 
@@ -182,37 +194,54 @@ EditResult ApplySlide(const Project& project, Sequence& sequence, const std::set
   }
   for (Placement& placement : placements) {
     Track* track = sequence.FindTrack(placement.trackId);
-    if (track == nullptr || !track->Insert(std::move(placement.clip))) return EditResult::Failed;
+    if (track == nullptr) return EditResult::Failed;
+    const uint64_t clipId = placement.clip.id;
+    if (!track->Insert(std::move(placement.clip))) {
+      return Refuse(why, RefusalCode::ClipsWouldOverlap, ClipRef(clipId));
+    }
   }
   return EditResult::Changed;
 }
 
+// Why a slip or slide request cannot make an edit; None when it can.
+RefusalCode RefusedRequest(const std::vector<uint64_t>& clipIds, int64_t delta) {
+  if (clipIds.empty()) return RefusalCode::NoClipsGiven;
+  return delta == 0 ? RefusalCode::NothingToDo : RefusalCode::None;
+}
+
 }  // namespace
 
-ProjectCommandPtr SlipClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta) {
-  return SlipClipsImpl(sequenceId, std::move(clipIds), delta, false);
+ProjectCommandPtr SlipClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta, Refusal* why) {
+  return SlipClipsImpl(sequenceId, std::move(clipIds), delta, false, why);
 }
 
-ProjectCommandPtr SlipClipsInTimeline(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta) {
-  return SlipClipsImpl(sequenceId, std::move(clipIds), delta, true);
+ProjectCommandPtr SlipClipsInTimeline(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
+                                      Refusal* why) {
+  return SlipClipsImpl(sequenceId, std::move(clipIds), delta, true, why);
 }
 
-ProjectCommandPtr SlipClipsImpl(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta, bool inTimeline) {
-  if (delta == 0 || clipIds.empty()) return nullptr;
+ProjectCommandPtr SlipClipsImpl(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta, bool inTimeline,
+                                Refusal* why) {
+  if (const RefusalCode refused = RefusedRequest(clipIds, delta); refused != RefusalCode::None) {
+    return RefuseCommand(why, refused, SequenceRef(sequenceId));
+  }
   std::sort(clipIds.begin(), clipIds.end());
   clipIds.erase(std::unique(clipIds.begin(), clipIds.end()), clipIds.end());
   return std::make_unique<SequenceEdit>(
-      L"Slip", sequenceId, [ids = std::move(clipIds), delta, inTimeline](Project& project, Sequence& sequence) {
-        return ApplySlip(project, sequence, ids, delta, inTimeline);
+      L"Slip", sequenceId,
+      [ids = std::move(clipIds), delta, inTimeline](Project& project, Sequence& sequence, Refusal& why) {
+        return ApplySlip(project, sequence, ids, delta, inTimeline, why);
       });
 }
 
-ProjectCommandPtr SlideClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta) {
-  if (delta == 0 || clipIds.empty()) return nullptr;
+ProjectCommandPtr SlideClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta, Refusal* why) {
+  if (const RefusalCode refused = RefusedRequest(clipIds, delta); refused != RefusalCode::None) {
+    return RefuseCommand(why, refused, SequenceRef(sequenceId));
+  }
   std::set<uint64_t> ids(clipIds.begin(), clipIds.end());
   return std::make_unique<SequenceEdit>(
-      L"Slide", sequenceId, [ids = std::move(ids), delta](Project& project, Sequence& sequence) {
-        return ApplySlide(project, sequence, ids, delta);
+      L"Slide", sequenceId, [ids = std::move(ids), delta](Project& project, Sequence& sequence, Refusal& why) {
+        return ApplySlide(project, sequence, ids, delta, why);
       });
 }
 

@@ -19,25 +19,15 @@ namespace {
 struct PreparedTrim {
   uint64_t trackId = 0;
   uint64_t clipId = 0;
-  TrimEdge edge = TrimEdge::Head;
+  ClipEdge edge = ClipEdge::Head;
   int64_t position = 0;
   int64_t oldStart = 0;
   int64_t oldEnd = 0;
   int64_t target = 0;
   uint64_t linkGroupId = 0;
 
-  int64_t EdgeBefore() const { return edge == TrimEdge::Head ? oldStart : oldEnd; }
+  int64_t EdgeBefore() const { return edge == ClipEdge::Head ? oldStart : oldEnd; }
 };
-
-// Tracks that follow one shift from one position, each with the clip that made it.
-struct RippleEvent {
-  int64_t position = 0;
-  int64_t shift = 0;
-  std::vector<uint64_t> trackIds;
-  std::unordered_map<uint64_t, uint64_t> clipOfTrack;
-};
-
-Clip::Edge ToClipEdge(TrimEdge edge) { return edge == TrimEdge::Head ? Clip::Edge::Head : Clip::Edge::Tail; }
 
 // Replaces the clip with the same id on `track` (its position in start order is kept,
 // so the caller must not move its start past a neighbour's).
@@ -51,11 +41,11 @@ bool ReplaceClip(Track& track, const Clip& clip) {
 }
 
 // Trims a copy of `clip` on an empty track like `track`, so no neighbour limits it.
-std::optional<Clip> TrimOnScratchTrack(const Track& track, const Clip& clip, TrimEdge edge, int64_t target,
+std::optional<Clip> TrimOnScratchTrack(const Track& track, const Clip& clip, ClipEdge edge, int64_t target,
                                        zk::Rational frameRate) {
   Track scratch(track.Id(), track.Kind(), std::wstring());
   if (!scratch.Insert(clip)) return std::nullopt;
-  const bool trimmed = edge == TrimEdge::Head ? scratch.TrimHead(clip.id, target, frameRate)
+  const bool trimmed = edge == ClipEdge::Head ? scratch.TrimHead(clip.id, target, frameRate)
                                               : scratch.TrimTail(clip.id, target, frameRate);
   if (!trimmed) return std::nullopt;
   const Clip* result = scratch.FindClip(clip.id);
@@ -78,7 +68,11 @@ int64_t RipplePosition(const PreparedTrim& trim, const std::vector<PreparedTrim>
   return position;
 }
 
-EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& trims) {
+// The sentence of a trim whose clip would run into its neighbour on the track.
+constexpr const wchar_t* kTrimIntoNeighbour =
+    L"The clip would run into the clip next to it. Trim less, or use a ripple trim to move what follows.";
+
+EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& trims, Refusal& why) {
   const zk::Rational rate = sequence.FrameRate();
   const int64_t frame = FrameLengthTicks(rate);
   struct Stretched {
@@ -90,17 +84,23 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
   for (const ClipTrim& trim : trims) {
     const Sequence& view = sequence;
     const Track* track = view.FindTrackOfClip(trim.clipId);
-    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    if (track == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(trim.clipId));
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
     const Clip* clip = track->FindClip(trim.clipId);
-    if (clip == nullptr) return EditResult::Failed;
+    if (clip == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(trim.clipId));
 
     int64_t oldEnd = 0;
-    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &oldEnd)) return EditResult::Failed;
+    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &oldEnd)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
+    }
     const int64_t target = zk::SnapToNearestFrame(trim.position, rate);
     int64_t duration = 0;
-    const bool measured = trim.edge == TrimEdge::Head ? zk::CheckedSub(oldEnd, target, &duration)
+    const bool measured = trim.edge == ClipEdge::Head ? zk::CheckedSub(oldEnd, target, &duration)
                                                       : zk::CheckedSub(target, clip->timelineStart, &duration);
-    if (!measured || duration < 1 || (frame > 0 && duration < frame)) return EditResult::Failed;
+    if (!measured) return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
+    if (duration < 1 || (frame > 0 && duration < frame)) {
+      return Refuse(why, RefusalCode::ClipTooShort, ClipRef(clip->id));
+    }
 
     Clip copy = *clip;
     int64_t span = 0;
@@ -112,10 +112,12 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
     if (copy.speed.rate.num == 0 || copy.speed.rate.den == 0) return EditResult::Failed;
     copy.SyncDurationToSource(rate);
     copy.RetimeAnimation(clip->timelineDuration);
-    if (trim.edge == TrimEdge::Head && !zk::CheckedSub(oldEnd, copy.timelineDuration, &copy.timelineStart)) {
-      return EditResult::Failed;
+    if (trim.edge == ClipEdge::Head && !zk::CheckedSub(oldEnd, copy.timelineDuration, &copy.timelineStart)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
     }
-    if (!SpanInProjectRange(copy.timelineStart, copy.timelineDuration)) return EditResult::Failed;
+    if (!SpanInProjectRange(copy.timelineStart, copy.timelineDuration)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
+    }
 
     const bool sameRate = zk::EqualRatio(copy.speed.rate, clip->speed.rate);
     if (!sameRate || copy.speed.reverse != clip->speed.reverse ||
@@ -132,7 +134,11 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
   }
   for (Stretched& entry : copies) {
     Track* track = sequence.FindTrack(entry.trackId);
-    if (track == nullptr || !track->Insert(std::move(entry.clip))) return EditResult::Failed;
+    if (track == nullptr) return EditResult::Failed;
+    const uint64_t clipId = entry.clip.id;
+    if (!track->Insert(std::move(entry.clip))) {
+      return Refuse(&why, RefusalCode::ClipsWouldOverlap, ClipRef(clipId), kTrimIntoNeighbour);
+    }
   }
   return EditResult::Changed;
 }
@@ -150,17 +156,17 @@ Speed SpeedForDuration(const Clip& clip, int64_t duration) {
   return speed;
 }
 
-std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, TrimEdge edge, int64_t target,
+std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, ClipEdge edge, int64_t target,
                                   zk::Rational frameRate) {
   int64_t end = 0;
   if (!zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &end)) return std::nullopt;
   int64_t duration = 0;
   const bool measured =
-      edge == TrimEdge::Tail ? zk::CheckedSub(target, clip.timelineStart, &duration) : zk::CheckedSub(end, target, &duration);
+      edge == ClipEdge::Tail ? zk::CheckedSub(target, clip.timelineStart, &duration) : zk::CheckedSub(end, target, &duration);
   if (!measured) return std::nullopt;
   Clip copy = clip;
-  if (!copy.FitSourceToDuration(duration, ToClipEdge(edge), frameRate)) return std::nullopt;
-  if (edge == TrimEdge::Head) copy.timelineStart = end - copy.timelineDuration;
+  if (!copy.FitSourceToDuration(duration, edge, frameRate)) return std::nullopt;
+  if (edge == ClipEdge::Head) copy.timelineStart = end - copy.timelineDuration;
   if (copy.sourceIn < 0 || copy.sourceIn >= copy.sourceOut) return std::nullopt;
   const int64_t known = project.KnownSourceDurationFor(clip);
   if (known > 0 && copy.sourceOut > known) return std::nullopt;
@@ -168,7 +174,21 @@ std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, Trim
   return copy;
 }
 
-EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vector<ClipTrim>& trims, bool ripple) {
+RefusalCode WhyTrimFails(const Clip& clip, ClipEdge edge, int64_t target, zk::Rational frameRate) {
+  int64_t end = 0;
+  int64_t duration = 0;
+  if (target < 0 || !zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &end) ||
+      !(edge == ClipEdge::Tail ? zk::CheckedSub(target, clip.timelineStart, &duration) : zk::CheckedSub(end, target, &duration))) {
+    return RefusalCode::OutsideProjectRange;
+  }
+  const int64_t shortest = clip.kind == ClipKind::Audio ? 1 : std::max<int64_t>(FrameLengthTicks(frameRate), 1);
+  if (duration < shortest) return RefusalCode::ClipTooShort;
+  if (edge == ClipEdge::Tail && !TimeInProjectRange(target)) return RefusalCode::OutsideProjectRange;
+  return RefusalCode::SourceExhausted;
+}
+
+EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vector<ClipTrim>& trims, bool ripple,
+                          Refusal* why) {
   const Project& readOnly = project;
   const Sequence& view = sequence;
   const zk::Rational rate = sequence.FrameRate();
@@ -187,7 +207,7 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     if (host == nullptr || host->kind != ClipKind::Graphic) continue;
     capturedHosts.insert(host->id);
     GraphicCueLayout layout = CaptureGraphicCueLayout(readOnly, view, *host);
-    if (layout.locked) return EditResult::Failed;
+    if (layout.locked) return Refuse(why, RefusalCode::LinkedClipLocked, ClipRef(host->id));
     hosts.emplace_back(host->id, layout);
   }
 
@@ -195,11 +215,12 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
   std::vector<PreparedTrim> prepared;
   std::unordered_set<uint64_t> seen;
   for (const ClipTrim& trim : trims) {
-    if (!seen.insert(trim.clipId).second) return EditResult::Failed;
+    if (!seen.insert(trim.clipId).second) return Refuse(why, RefusalCode::ClipNamedTwice, ClipRef(trim.clipId));
     const Track* track = view.FindTrackOfClip(trim.clipId);
-    if (track == nullptr || track->Read().locked) return EditResult::Failed;
+    if (track == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(trim.clipId));
+    if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(track->Id()));
     const Clip* clip = track->FindClip(trim.clipId);
-    if (clip == nullptr) return EditResult::Failed;
+    if (clip == nullptr) return Refuse(why, RefusalCode::ClipMissing, ClipRef(trim.clipId));
     if (clip->Extras().graphicHostId != 0 && capturedHosts.count(clip->Extras().graphicHostId) != 0) continue;
     PreparedTrim p;
     p.trackId = track->Id();
@@ -207,11 +228,13 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     p.edge = trim.edge;
     p.position = trim.position;
     p.oldStart = clip->timelineStart;
-    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &p.oldEnd)) return EditResult::Failed;
+    if (!zk::CheckedAdd(clip->timelineStart, clip->timelineDuration, &p.oldEnd)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(clip->id));
+    }
     p.target = zk::SnapToNearestFrame(trim.position, rate);
     p.linkGroupId = clip->linkGroupId;
     if (p.target != p.EdgeBefore() && !ClipAfterTrim(readOnly, *clip, p.edge, p.target, rate)) {
-      return EditResult::Failed;
+      return Refuse(why, WhyTrimFails(*clip, p.edge, p.target, rate), ClipRef(clip->id));
     }
     prepared.push_back(p);
   }
@@ -227,9 +250,9 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     if (track == nullptr) return EditResult::Failed;
     changed = true;
     if (!ripple) {
-      const bool trimmed = p.edge == TrimEdge::Head ? track->TrimHead(p.clipId, p.target, rate)
+      const bool trimmed = p.edge == ClipEdge::Head ? track->TrimHead(p.clipId, p.target, rate)
                                                     : track->TrimTail(p.clipId, p.target, rate);
-      if (!trimmed) return EditResult::Failed;
+      if (!trimmed) return Refuse(why, RefusalCode::ClipsWouldOverlap, ClipRef(p.clipId), kTrimIntoNeighbour);
       if (std::find(trimmedTracks.begin(), trimmedTracks.end(), p.trackId) == trimmedTracks.end()) {
         trimmedTracks.push_back(p.trackId);
       }
@@ -241,30 +264,31 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     if (!trimmed) return EditResult::Failed;
     const int64_t position = RipplePosition(p, prepared);
     int64_t shift = 0;
-    if (p.edge == TrimEdge::Head) {
+    if (p.edge == ClipEdge::Head) {
       // The clip stays anchored at its start; its end (and what follows) moves instead.
-      if (!zk::CheckedSub(p.oldStart, trimmed->timelineStart, &shift)) return EditResult::Failed;
+      if (!zk::CheckedSub(p.oldStart, trimmed->timelineStart, &shift)) {
+        return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(p.clipId));
+      }
       trimmed->timelineStart = p.oldStart;
     } else {
       int64_t newEnd = 0;
       if (!zk::CheckedAdd(trimmed->timelineStart, trimmed->timelineDuration, &newEnd) ||
           !zk::CheckedSub(newEnd, position, &shift)) {
-        return EditResult::Failed;
+        return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(p.clipId));
       }
     }
-    if (!SpanInProjectRange(trimmed->timelineStart, trimmed->timelineDuration)) return EditResult::Failed;
+    if (!SpanInProjectRange(trimmed->timelineStart, trimmed->timelineDuration)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, ClipRef(p.clipId));
+    }
     if (!ReplaceClip(*track, *trimmed)) return EditResult::Failed;
     if (shift == 0) continue;
+    // Trims that push from one position by one amount make one ripple, in which each
+    // trimmed clip keeps its place on its track.
     auto same = std::find_if(events.begin(), events.end(), [&](const RippleEvent& e) {
-      return e.position == position && e.shift == shift;
+      return e.position == position && e.amount == shift;
     });
-    if (same == events.end()) {
-      events.push_back(RippleEvent{position, shift, {p.trackId}, {{p.trackId, p.clipId}}});
-    } else {
-      if (same->clipOfTrack.count(p.trackId) != 0) return EditResult::Failed;
-      same->trackIds.push_back(p.trackId);
-      same->clipOfTrack.emplace(p.trackId, p.clipId);
-    }
+    if (same == events.end()) same = events.insert(events.end(), RippleEvent{position, shift, {}, {}});
+    if (!same->AddTrack(p.trackId, p.clipId)) return Refuse(why, RefusalCode::RippleConflict, TrackRef(p.trackId));
   }
 
   // Settle the tracks: sort and check them, or ripple what follows the trimmed edges.
@@ -273,18 +297,16 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
       Track* track = sequence.FindTrack(trackId);
       if (track == nullptr) return EditResult::Failed;
       track->SortClips();
-      if (!track->CheckInvariants(rate)) return EditResult::Failed;
-    }
-  } else {
-    // Latest position first, so an earlier event never moves a later event's boundary
-    // before that event runs; ties keep their order of first appearance.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const RippleEvent& a, const RippleEvent& b) { return a.position > b.position; });
-    for (const RippleEvent& event : events) {
-      if (!ShiftRippleTracks(sequence, event.trackIds, event.position, event.shift,
-                                             event.clipOfTrack)) {
+      if (const InvariantRule broken = track->BrokenInvariant(rate); broken != InvariantRule::None) {
+        if (why != nullptr) *why = BrokenInvariantRefusal(broken, TrackRef(trackId));
         return EditResult::Failed;
       }
+    }
+  } else {
+    // Ties keep their order of first appearance.
+    RippleEvent failed;
+    if (!ShiftRippleTracksLatestFirst(sequence, std::move(events), &failed)) {
+      return Refuse(why, RefusalCode::OutsideProjectRange, TrackRef(failed.trackIds.front()));
     }
   }
 
@@ -298,34 +320,38 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
   // A ripple can push clips of other tracks onto each other.
   if (ripple) {
     for (const Track* track : view.AllTracks()) {
-      if (!track->CheckInvariants(rate)) return EditResult::Failed;
+      if (!track->CheckInvariants(rate)) {
+        return Refuse(why, RefusalCode::ClipsWouldOverlap, TrackRef(track->Id()),
+                      L"The ripple would move clips of another track onto each other. Make room on that track, or "
+                      L"turn off its sync lock.");
+      }
     }
   }
   return changed ? EditResult::Changed : EditResult::Unchanged;
 }
 
-ProjectCommandPtr TrimClip(uint64_t sequenceId, uint64_t clipId, TrimEdge edge, int64_t position, bool ripple) {
+ProjectCommandPtr TrimClip(uint64_t sequenceId, uint64_t clipId, ClipEdge edge, int64_t position, bool ripple) {
   return TrimClips(sequenceId, {ClipTrim{clipId, edge, position}}, ripple);
 }
 
-ProjectCommandPtr TrimClips(uint64_t sequenceId, std::vector<ClipTrim> trims, bool ripple) {
-  if (trims.empty()) return nullptr;
+ProjectCommandPtr TrimClips(uint64_t sequenceId, std::vector<ClipTrim> trims, bool ripple, Refusal* why) {
+  if (trims.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven);
   return std::make_unique<SequenceEdit>(
       TrimLabel(ripple), sequenceId,
-      [trims = std::move(trims), ripple](Project& project, Sequence& sequence) {
-        return ApplyClipTrims(project, sequence, trims, ripple);
+      [trims = std::move(trims), ripple](Project& project, Sequence& sequence, Refusal& why) {
+        return ApplyClipTrims(project, sequence, trims, ripple, &why);
       });
 }
 
-ProjectCommandPtr RateStretchClip(uint64_t sequenceId, uint64_t clipId, TrimEdge edge, int64_t position) {
+ProjectCommandPtr RateStretchClip(uint64_t sequenceId, uint64_t clipId, ClipEdge edge, int64_t position) {
   return RateStretchClips(sequenceId, {ClipTrim{clipId, edge, position}});
 }
 
-ProjectCommandPtr RateStretchClips(uint64_t sequenceId, std::vector<ClipTrim> trims) {
-  if (trims.empty()) return nullptr;
+ProjectCommandPtr RateStretchClips(uint64_t sequenceId, std::vector<ClipTrim> trims, Refusal* why) {
+  if (trims.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven);
   return std::make_unique<SequenceEdit>(
-      L"Time Stretch", sequenceId, [trims = std::move(trims)](Project&, Sequence& sequence) {
-        return ApplyRateStretches(sequence, trims);
+      L"Time Stretch", sequenceId, [trims = std::move(trims)](Project&, Sequence& sequence, Refusal& why) {
+        return ApplyRateStretches(sequence, trims, why);
       });
 }
 

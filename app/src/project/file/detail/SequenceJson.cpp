@@ -174,17 +174,17 @@ Json SequenceJson(const Sequence& sequence) {
     const Sequence::Data& d = sequence.Read();
     Json o = Json::MakeObject();
     o.Set("id", d.id);
-    o.Set("name", zk::ToUtf8(d.name));
+    o.Set("name", zk::ToUtf8(d.settings.name));
     o.Set("kind", SequenceKindKey(d.kind));
-    o.Set("frameRate", RationalJson(d.frameRate));
-    o.Set("width", static_cast<int64_t>(d.width));
-    o.Set("height", static_cast<int64_t>(d.height));
-    o.Set("pixelAspect", RationalJson(d.pixelAspect));
-    o.Set("sampleRate", static_cast<int64_t>(d.sampleRate));
-    o.Set("blendSpace", d.blendSpace == BlendSpace::Gamma ? "gamma" : "linear");
-    o.Set("channelCount", static_cast<int64_t>(d.channelCount));
-    if (d.previewDivisor > 0) o.Set("previewDivisor", static_cast<int64_t>(d.previewDivisor));
-    if (d.pausedDivisor > 0) o.Set("pausedDivisor", static_cast<int64_t>(d.pausedDivisor));
+    o.Set("frameRate", RationalJson(d.settings.frameRate));
+    o.Set("width", static_cast<int64_t>(d.settings.width));
+    o.Set("height", static_cast<int64_t>(d.settings.height));
+    o.Set("pixelAspect", RationalJson(d.settings.pixelAspect));
+    o.Set("sampleRate", static_cast<int64_t>(d.settings.sampleRate));
+    o.Set("blendSpace", d.settings.blendSpace == BlendSpace::Gamma ? "gamma" : "linear");
+    o.Set("channelCount", static_cast<int64_t>(d.settings.channelCount));
+    if (d.settings.previewDivisor > 0) o.Set("previewDivisor", static_cast<int64_t>(d.settings.previewDivisor));
+    if (d.settings.pausedDivisor > 0) o.Set("pausedDivisor", static_cast<int64_t>(d.settings.pausedDivisor));
     o.Set("playhead", d.playhead);
     o.Set("inPoint", d.inPoint);
     o.Set("outPoint", d.outPoint);
@@ -249,23 +249,24 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
     {
         Sequence::Data& d = sequence.Write();
         d.id = id;
-        d.name = value["name"].AsWide(L"Sequence");
+        d.settings.name = value["name"].AsWide(L"Sequence");
         if (!zk::FromKey(kSequenceKindKeys, value["kind"].AsStringRef(), &d.kind)) {
             Fail(error, "A sequence has an unsupported kind.");
             return false;
         }
-        if (!ReadRational(value["frameRate"], &d.frameRate, nullptr) || d.frameRate.num == 0 ||
-            !ReadRational(value["pixelAspect"], &d.pixelAspect, nullptr) || d.pixelAspect.num == 0) {
+        if (!ReadRational(value["frameRate"], &d.settings.frameRate, nullptr) || d.settings.frameRate.num == 0 ||
+            !ReadRational(value["pixelAspect"], &d.settings.pixelAspect, nullptr) || d.settings.pixelAspect.num == 0) {
             Fail(error, "A sequence has invalid rate data.");
             return false;
         }
-        d.width = std::max(ClampInt32(value["width"].AsInt(1920)), 1);
-        d.height = std::max(ClampInt32(value["height"].AsInt(1080)), 1);
-        d.sampleRate = std::max(ClampInt32(value["sampleRate"].AsInt(48000)), 8000);
-        d.blendSpace = value["blendSpace"].AsString("linear") == "gamma" ? BlendSpace::Gamma : BlendSpace::Linear;
-        d.channelCount = std::clamp(ClampInt32(value["channelCount"].AsInt(2)), 1, 8);
-        d.previewDivisor = ReadPreviewDivisor(value, "previewDivisor");
-        d.pausedDivisor = ReadPreviewDivisor(value, "pausedDivisor");
+        d.settings.width = std::max(ClampInt32(value["width"].AsInt(1920)), 1);
+        d.settings.height = std::max(ClampInt32(value["height"].AsInt(1080)), 1);
+        d.settings.sampleRate = std::max(ClampInt32(value["sampleRate"].AsInt(48000)), 8000);
+        d.settings.blendSpace =
+            value["blendSpace"].AsString("linear") == "gamma" ? BlendSpace::Gamma : BlendSpace::Linear;
+        d.settings.channelCount = std::clamp(ClampInt32(value["channelCount"].AsInt(2)), 1, 8);
+        d.settings.previewDivisor = ReadPreviewDivisor(value, "previewDivisor");
+        d.settings.pausedDivisor = ReadPreviewDivisor(value, "pausedDivisor");
     }
     sequence.SetPlayhead(value["playhead"].AsInt(0));
     {

@@ -155,7 +155,7 @@ Json TransitionJson(const Transition& t) {
         Json params = Json::MakeArray();
         for (const EffectParam& param : t.params) {
             Json p = Json::MakeObject();
-            p.Set("name", zk::ToUtf8(param.name));
+            p.Set("name", zk::ToUtf8(param.Name()));
             p.Set("value", CurveJson(param.value));
             params.Push(std::move(p));
         }
@@ -214,13 +214,16 @@ bool ReadTransition(const Json& value, Transition* out, Project& project, std::s
         for (const Json& element : params.AsArray()) {
             std::wstring name = element["name"].AsWide();
             if (name.empty()) continue;
-            EffectParam param;
-            param.name = std::move(name);
-            if (!ReadCurve(element["value"], &param.value, error)) return false;
-            const double atZero = param.value.Evaluate(0);
-            param.defaultValue = atZero;
-            param.minimum = std::min(0.0, atZero);
-            param.maximum = std::max(1.0, atZero);
+            zk::Curve value;
+            if (!ReadCurve(element["value"], &value, error)) return false;
+            const double atZero = value.Evaluate(0);
+            EffectParamDescriptor descriptor;
+            descriptor.name = std::move(name);
+            descriptor.defaultValue = atZero;
+            descriptor.minimum = std::min(0.0, atZero);
+            descriptor.maximum = std::max(1.0, atZero);
+            EffectParam param(std::move(descriptor));
+            param.value = std::move(value);
             t.params.push_back(std::move(param));
         }
     } else if (!params.IsNull()) {

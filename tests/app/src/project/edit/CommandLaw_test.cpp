@@ -1,7 +1,8 @@
-// The shared command law is only as strong as the dump it compares: these tests show that
-// the dump sees a change of every part of the document, and that the law fails commands
-// that break it (an undo that forgets a field, a redo with other ids, a refused command
-// that leaves a change behind, a wrong NothingToDo, an undo that lowers the id counter).
+// The shared command law is only as strong as the comparison it decides with: these tests
+// show that the records' equality (and the dump that explains a failure) sees a change of
+// every part of the document, and that the law fails commands that break it (an undo that
+// forgets a field, a redo with other ids, a refused command that leaves a change behind, a
+// wrong NothingToDo, an undo that lowers the id counter).
 
 #include "support/CommandLaw.h"
 
@@ -32,7 +33,7 @@ struct Rich {
 
 EffectParam Param(const wchar_t* name, double value) {
     EffectParam p;
-    p.name = name;
+    p.WriteDescriptor().name = name;
     p.value.constant = value;
     return p;
 }
@@ -119,7 +120,7 @@ TEST(ProjectDumpTest, SeesAChangeOfEveryPartOfTheDocument) {
         {"transcript locale", [](Rich& r) { ClipOf(r).MutableExtras().transcript.locale = L"de"; }},
         {"graphic override", [](Rich& r) { ClipOf(r).MutableExtras().graphic.overrides[0].value.text = L"Name"; }},
         {"backdrop parameter", [](Rich& r) { ClipOf(r).MutableExtras().backdrop.params[0].value.constant = 2; }},
-        {"particle parameter range", [](Rich& r) { ClipOf(r).MutableExtras().particle.params[0].maximum = 50; }},
+        {"particle parameter range", [](Rich& r) { ClipOf(r).MutableExtras().particle.params[0].WriteDescriptor().maximum = 50; }},
         {"pitch kept when retimed", [](Rich& r) { ClipOf(r).speed.preservePitch = false; }},
         {"animated image play count", [](Rich& r) { ClipOf(r).animatedImage.playCount = 3; }},
         {"animated image ping-pong", [](Rich& r) { ClipOf(r).animatedImage.pingPong = true; }},
@@ -134,7 +135,7 @@ TEST(ProjectDumpTest, SeesAChangeOfEveryPartOfTheDocument) {
         {"fit mode", [](Rich& r) { ClipOf(r).motion.scaleMode = ScaleMode::AspectFill; }},
         {"crop bottom", [](Rich& r) { ClipOf(r).crop.bottom.constant = 4; }},
         {"channel levels", [](Rich& r) { ClipOf(r).audio.channelLevels = {0.5, 1.0}; }},
-        {"effect parameter step", [](Rich& r) { ClipOf(r).effects[0].params[0].step = 1; }},
+        {"effect parameter step", [](Rich& r) { ClipOf(r).effects[0].params[0].WriteDescriptor().step = 1; }},
         {"effect mask inverted", [](Rich& r) { ClipOf(r).effects[0].maskInverted = true; }},
         {"mask feather", [](Rich& r) { ClipOf(r).masks[0].feather.constant = 3; }},
         {"mask inverted", [](Rich& r) { ClipOf(r).masks[0].invert = true; }},
@@ -159,7 +160,18 @@ TEST(ProjectDumpTest, SeesAChangeOfEveryPartOfTheDocument) {
              rules.charsPerLine = 30;
              r.project.FindSequence(r.sequenceId)->Write().readingRules = rules;
          }},
-        {"preview divisor", [](Rich& r) { r.project.FindSequence(r.sequenceId)->Write().previewDivisor = 2; }},
+        {"preview divisor", [](Rich& r) { r.project.FindSequence(r.sequenceId)->Write().settings.previewDivisor = 2; }},
+        {"sequence name", [](Rich& r) { r.project.FindSequence(r.sequenceId)->Write().settings.name = L"Cut"; }},
+        {"sequence kind",
+         [](Rich& r) { r.project.FindSequence(r.sequenceId)->Write().kind = SequenceKind::TranscriptCut; }},
+        {"transcript locale", [](Rich& r) { r.project.FindSequence(r.sequenceId)->SetTranscriptLocale(L"de"); }},
+        {"caption style", [](Rich& r) { r.project.FindSequence(r.sequenceId)->Write().captions.style = 3; }},
+        {"work area", [](Rich& r) { r.project.FindSequence(r.sequenceId)->Write().workAreaOut = F(2); }},
+        {"out point", [](Rich& r) { r.project.FindSequence(r.sequenceId)->Write().outPoint = F(2); }},
+        {"active audio track", [](Rich& r) { r.project.FindSequence(r.sequenceId)->Write().activeAudioTrack = 0; }},
+        {"playhead", [](Rich& r) { r.project.FindSequence(r.sequenceId)->SetPlayhead(F(2)); }},
+        {"selection",
+         [](Rich& r) { r.project.FindSequence(r.sequenceId)->SetSelection(std::vector<uint64_t>{r.clipId}); }},
         // Media.
         {"pixel format", [](Rich& r) { MediaOf(r).pixelFormat = L"yuv420p"; }},
         {"bit depth", [](Rich& r) { MediaOf(r).videoBitDepth = 10; }},
@@ -183,18 +195,37 @@ TEST(ProjectDumpTest, SeesAChangeOfEveryPartOfTheDocument) {
          [](Rich& r) { r.project.FindBin(r.binId)->freeformLayouts[0].items[0].size = FreeformItemSize::Large; }},
         {"graphic parameter default",
          [](Rich& r) { r.project.MutableGraphicDefinitions()[0].parameters[0].defaultValue.constant = 1; }},
+        {"caption style name", [](Rich& r) { r.project.AddCaptionStyle(CaptionStyle{0, L"Big", false}); }},
+        // The record.
+        {"project name", [](Rich& r) { r.project.SetName(L"Other"); }},
+        {"active sequence", [](Rich& r) { r.project.SetActiveSequenceId(0); }},
+        {"modified mark", [](Rich& r) { r.project.SetModified(!r.project.Modified()); }},
     };
     const Rich start = MakeRich();
     ASSERT_TRUE(start.project.CheckInvariants());
     const std::string before = DumpProject(start.project);
     EXPECT_EQ(DumpProject(MakeRich().project), before) << "the dump of an equal document must be the same";
+    EXPECT_TRUE(SameDocument(MakeRich().project, start.project)) << "an equal document built again must be the same";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rich changed = start;
         c.change(changed);
-        EXPECT_NE(DumpProject(changed.project), before);
+        EXPECT_FALSE(SameDocument(changed.project, start.project)) << "equality missed the change";
+        EXPECT_NE(DumpProject(changed.project), before) << "the dump missed the change";
         EXPECT_EQ(DumpProject(start.project), before) << "the change reached the shared start";
     }
+}
+
+// Undo keeps drawn ids, so the law compares without the counter where asked; everything
+// else still counts.
+TEST(ProjectDumpTest, SameDocumentLeavesOutOnlyTheIdCounterWhenAsked) {
+    const Rich start = MakeRich();
+    Project drawn = start.project;
+    drawn.AllocateId();
+    EXPECT_FALSE(SameDocument(drawn, start.project));
+    EXPECT_TRUE(SameDocument(drawn, start.project, {.idCounter = false}));
+    drawn.SetName(L"Other");
+    EXPECT_FALSE(SameDocument(drawn, start.project, {.idCounter = false}));
 }
 
 // A command whose every step is given by the test, to break the law on purpose.
@@ -276,30 +307,56 @@ TEST(CommandLawTest, AcceptsACommandThatKeepsIt) {
 
 TEST(CommandLawTest, FailsCommandsThatBreakIt) {
     const Rich r = MakeRich();
+    auto sequence = [&](Project& p) { return p.FindSequence(r.sequenceId); };
     struct Case {
         const char* name;
         Spoilers spoil;
         const char* message;
+        const char* shows;  // what the message must point at
     };
     int applies = 0;
     const Case cases[] = {
         {"undo forgets the ping-pong flag",
-         {{}, [&](Project& p) { p.FindSequence(r.sequenceId)->FindClip(r.clipId)->animatedImage.pingPong = true; }},
-         "undo did not restore the document"},
+         {{}, [&](Project& p) { sequence(p)->FindClip(r.clipId)->animatedImage.pingPong = true; }},
+         "undo did not restore the document",
+         "cycle=0+0x0p"},
         {"undo forgets a mask point",
-         {{}, [&](Project& p) { p.FindSequence(r.sequenceId)->FindClip(r.clipId)->masks[0].contours[0].points.clear(); }},
-         "undo did not restore the document"},
+         {{}, [&](Project& p) { sequence(p)->FindClip(r.clipId)->masks[0].contours[0].points.clear(); }},
+         "undo did not restore the document",
+         "contour:"},
         {"undo forgets the media's optimized codec",
          {{}, [&](Project& p) { p.FindMedia(kMedia)->optimizedCodec = L"prores"; }},
-         "undo did not restore the document"},
+         "undo did not restore the document",
+         "optimizedCodec=prores"},
+        {"undo forgets a marker's comment",
+         {{}, [&](Project& p) { sequence(p)->MutableMarkers()[0].comment = L"Left"; }},
+         "undo did not restore the document",
+         "comment=Left"},
+        {"undo forgets a removed marker",
+         {{}, [&](Project& p) { sequence(p)->MutableMarkers().clear(); }},
+         "undo did not restore the document",
+         "marker:"},
+        {"undo forgets the work area",
+         {{}, [&](Project& p) { sequence(p)->Write().workAreaOut = F(4); }},
+         "undo did not restore the document",
+         "workArea="},
+        {"undo forgets the transcript locale",
+         {{}, [&](Project& p) { sequence(p)->SetTranscriptLocale(L"fr"); }},
+         "undo did not restore the document",
+         "locale=fr"},
+        {"undo forgets a transcript group",
+         {{}, [&](Project& p) { sequence(p)->MutableTranscriptGroups()[0].name = L"Outro"; }},
+         "undo did not restore the document",
+         "name=Outro"},
         // The start value holds the document from before, with the counter from before too.
-        {"undo lowers the id counter", {{}, [&](Project& p) { p = r.project; }}, "undo lowered the id counter"},
+        {"undo lowers the id counter", {{}, [&](Project& p) { p = r.project; }}, "undo lowered the id counter", ""},
         {"redo draws another id",
          {[&](Project& p) {
               if (++applies == 2) p.AllocateId();
           },
           {}},
-         "redo did not reproduce the after-state"},
+         "redo did not reproduce the after-state",
+         "idCounter="},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,6 +365,7 @@ TEST(CommandLawTest, FailsCommandsThatBreakIt) {
             ExpectCommandLaw(r.project, [&](const Project&) { return RenameCommand(r, c.spoil); }, LawOutcome::Changes);
         });
         EXPECT_TRUE(AnyContains(failures, c.message)) << failures.size() << " failures, none saying: " << c.message;
+        EXPECT_TRUE(AnyContains(failures, c.shows)) << "no failure shows: " << c.shows;
     }
 }
 

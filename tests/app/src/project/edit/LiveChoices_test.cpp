@@ -99,7 +99,7 @@ TEST_F(LiveChoicesTest, ActiveTrackTakenFromLiveOnlyWhenItFits) {
     Project withSecond = before;
     withSecond.FindSequence(sequenceId)->AddAudioTrack(a2, L"A2");
     const Project beforeRename = withSecond;
-    withSecond.FindSequence(sequenceId)->Write().name = L"renamed by the edit";
+    withSecond.FindSequence(sequenceId)->Write().settings.name = L"renamed by the edit";
     const Project afterRename = withSecond;
     withSecond.FindSequence(sequenceId)->Write().activeAudioTrack = a2;
     EXPECT_EQ(Undo(beforeRename, afterRename, withSecond).FindSequence(sequenceId)->Read().activeAudioTrack, a2);
@@ -120,7 +120,7 @@ TEST_F(LiveChoicesTest, DiffersAnswersWithoutChanging) {
 TEST_F(LiveChoicesTest, ProjectMergeDetachesOnlySequencesThatChange) {
     const uint64_t second = project.CreateSequence(L"T", {25, 1}, 1, 1, 48000, SequenceKind::Timeline, 0)->Id();
     const Project before = project;
-    project.FindSequence(second)->Write().name = L"edited";
+    project.FindSequence(second)->Write().settings.name = L"edited";
     const Project after = project;
     // Nothing live differs: the restored sequence list stays the snapshot's.
     Project restored = before;

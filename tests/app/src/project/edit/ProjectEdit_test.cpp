@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/TestProject.h"
 
 namespace mt::project {
@@ -14,7 +15,9 @@ namespace {
 using testing::AddTestMedia;
 using testing::AddTestSequence;
 using testing::ExpectCommandLaw;
+using testing::ExpectRefusal;
 using testing::LawOutcome;
+using testing::RefusalOfApply;
 using testing::SequenceBuilder;
 using testing::TestMedia;
 
@@ -27,46 +30,61 @@ Project StartProject() {
     return project;
 }
 
-TEST(ProjectEditTest, KeepsTheCommandLaw) {
+TEST(ProjectEditTest, KeepsTheCommandLawAndSaysWhyItRefused) {
     struct Case {
         const char* name;
-        ProjectEdit::EditFunction edit;
+        ProjectEdit::ExplainedEditFunction edit;
         LawOutcome outcome;
+        RefusalCode refusal;  // after the first apply; None when it applies
+        InvariantRule rule;
     };
     const Case cases[] = {
         {"adds a media item",
-         [](Project& p) { return p.AddMedia(TestMedia(0, "/media/b.mov"), 0) ? EditResult::Changed : EditResult::Failed; },
-         LawOutcome::Changes},
+         [](Project& p, Refusal&) {
+             return p.AddMedia(TestMedia(0, "/media/b.mov"), 0) ? EditResult::Changed : EditResult::Failed;
+         },
+         LawOutcome::Changes, RefusalCode::None, InvariantRule::None},
         {"renames and moves into a new bin",
-         [](Project& p) {
+         [](Project& p, Refusal&) {
              p.RenameMedia(10, L"Renamed");
              const uint64_t bin = p.AddBin(L"Bin", 0)->id;
              p.MoveMediaToBin(10, bin);
              return EditResult::Changed;
          },
-         LawOutcome::Changes},
-        {"finds nothing to change", [](Project&) { return EditResult::Unchanged; }, LawOutcome::NothingToDo},
+         LawOutcome::Changes, RefusalCode::None, InvariantRule::None},
+        {"finds nothing to change", [](Project&, Refusal&) { return EditResult::Unchanged; }, LawOutcome::NothingToDo,
+         RefusalCode::NothingToDo, InvariantRule::None},
         {"fails after drawing ids",
-         [](Project& p) {
+         [](Project& p, Refusal&) {
              p.AddBin(L"Bin", 0);
              return EditResult::Failed;
          },
-         LawOutcome::Fails},
+         LawOutcome::Fails, RefusalCode::Refused, InvariantRule::None},
+        {"fails and says why",
+         [](Project&, Refusal& why) { return Refuse(why, RefusalCode::SequenceMissing); }, LawOutcome::Fails,
+         RefusalCode::SequenceMissing, InvariantRule::None},
         {"breaks the invariants (media in no bin)",
-         [](Project& p) {
+         [](Project& p, Refusal&) {
              MediaItem item = TestMedia(p.AllocateId(), "/media/c.mov");
              p.AppendMediaForProjectIO(item);
              return EditResult::Changed;
          },
-         LawOutcome::Fails},
-        {"has no edit function", nullptr, LawOutcome::Fails},
+         LawOutcome::Fails, RefusalCode::BreaksInvariant, InvariantRule::MediaInOneBin},
+        {"has no edit function", nullptr, LawOutcome::Fails, RefusalCode::Refused, InvariantRule::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectCommandLaw(
             StartProject(),
             [&](const Project&) { return std::make_unique<ProjectEdit>(L"Edit", c.edit, true); }, c.outcome);
+        const Refusal refusal = RefusalOfApply(StartProject(), std::make_unique<ProjectEdit>(L"Edit", c.edit, true));
+        ExpectRefusal(refusal, c.refusal);
+        EXPECT_STREQ(InvariantRuleName(refusal.rule), InvariantRuleName(c.rule));
     }
+    // The plain edit function keeps working and gives the general reasons.
+    const ProjectEdit::EditFunction unchanged = [](Project&) { return EditResult::Unchanged; };
+    ExpectRefusal(RefusalOfApply(StartProject(), std::make_unique<ProjectEdit>(L"Edit", unchanged, true)),
+                  RefusalCode::NothingToDo);
 }
 
 TEST(ProjectEditTest, AnEditThatFindsNoIdLeftIsRefusedWhole) {

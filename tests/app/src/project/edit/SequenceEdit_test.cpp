@@ -7,6 +7,7 @@
 
 #include "support/CommandLaw.h"
 #include "support/ProjectDump.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 
@@ -18,7 +19,9 @@ using testing::AddTestSequence;
 using testing::DumpProject;
 using testing::ExpectCommandLaw;
 using testing::F;
+using testing::ExpectRefusal;
 using testing::LawOutcome;
+using testing::RefusalOfApply;
 using testing::SequenceBuilder;
 
 constexpr uint64_t kMedia = 10;
@@ -63,66 +66,192 @@ Clip NewClip(uint64_t id, int64_t start, int64_t duration) {
     return clip;
 }
 
+Marker MarkerAt(uint64_t id, int64_t time) {
+    Marker marker;
+    marker.id = id;
+    marker.time = time;
+    return marker;
+}
+
 ProjectCommandPtr Edit(uint64_t sequenceId, SequenceEdit::EditFunction fn) {
     return std::make_unique<SequenceEdit>(L"Edit", sequenceId, std::move(fn));
 }
 
-TEST(SequenceEditTest, KeepsTheCommandLaw) {
+TEST(SequenceEditTest, KeepsTheCommandLawAndSaysWhyItRefused) {
     struct Case {
         const char* name;
-        std::function<EditResult(Project&, Sequence&, const Fixture&)> edit;
+        std::function<EditResult(Project&, Sequence&, Refusal&, const Fixture&)> edit;
         LawOutcome outcome;
+        RefusalCode refusal;  // after the first apply; None when it applies
+        InvariantRule rule;
     };
     const Case cases[] = {
         {"adds a clip with a drawn id",
-         [](Project& p, Sequence& s, const Fixture& f) {
+         [](Project& p, Sequence& s, Refusal&, const Fixture& f) {
              return s.FindTrack(f.v2)->Insert(NewClip(p.AllocateId(), F(5), F(5))) ? EditResult::Changed
                                                                                      : EditResult::Failed;
          },
-         LawOutcome::Changes},
+         LawOutcome::Changes, RefusalCode::None, InvariantRule::None},
         {"removes a clip under a transition",
-         [](Project&, Sequence& s, const Fixture& f) {
+         [](Project&, Sequence& s, Refusal&, const Fixture& f) {
              return s.FindTrack(f.v1)->Remove(f.secondClip) ? EditResult::Changed : EditResult::Failed;
          },
-         LawOutcome::Changes},
+         LawOutcome::Changes, RefusalCode::None, InvariantRule::None},
         {"moves the marks and work area",
-         [](Project&, Sequence& s, const Fixture&) {
+         [](Project&, Sequence& s, Refusal&, const Fixture&) {
              s.Write().inPoint = F(1);
              s.Write().workAreaOut = F(8);
              return EditResult::Changed;
          },
-         LawOutcome::Changes},
+         LawOutcome::Changes, RefusalCode::None, InvariantRule::None},
         {"answers unchanged after changing things",
-         [](Project& p, Sequence& s, const Fixture& f) {
+         [](Project& p, Sequence& s, Refusal&, const Fixture& f) {
              s.FindTrack(f.v2)->Insert(NewClip(p.AllocateId(), F(5), F(5)));
              return EditResult::Unchanged;
          },
-         LawOutcome::NothingToDo},
-        {"fails after changing things",
-         [](Project&, Sequence& s, const Fixture& f) {
+         LawOutcome::NothingToDo, RefusalCode::NothingToDo, InvariantRule::None},
+        {"fails after changing things without saying why",
+         [](Project&, Sequence& s, Refusal&, const Fixture& f) {
              s.FindTrack(f.v1)->Remove(f.firstClip);
              return EditResult::Failed;
          },
-         LawOutcome::Fails},
+         LawOutcome::Fails, RefusalCode::Refused, InvariantRule::None},
+        {"fails and says why",
+         [](Project&, Sequence& s, Refusal& why, const Fixture& f) {
+             s.FindTrack(f.v1)->Remove(f.firstClip);
+             return Refuse(why, RefusalCode::TrackLocked, TrackRef(f.v1));
+         },
+         LawOutcome::Fails, RefusalCode::TrackLocked, InvariantRule::None},
         {"leaves two clips with one id",
-         [](Project&, Sequence& s, const Fixture& f) {
+         [](Project&, Sequence& s, Refusal&, const Fixture& f) {
              s.FindTrack(f.v2)->Insert(NewClip(f.firstClip, F(30), F(5)));
              return EditResult::Changed;
          },
-         LawOutcome::Fails},
-        {"has no edit function", nullptr, LawOutcome::Fails},
+         LawOutcome::Fails, RefusalCode::BreaksInvariant, InvariantRule::SequenceIdsUnique},
+        {"leaves a clip longer than its source",
+         [](Project&, Sequence& s, Refusal&, const Fixture& f) {
+             s.FindTrack(f.v2)->Insert(NewClip(f.firstClip + 1000, F(30), F(5)));
+             s.FindClip(f.firstClip + 1000)->timelineDuration = F(6);
+             return EditResult::Changed;
+         },
+         LawOutcome::Fails, RefusalCode::BreaksInvariant, InvariantRule::ClipDurationFromSource},
+        {"has no edit function", nullptr, LawOutcome::Fails, RefusalCode::Refused, InvariantRule::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Fixture f = MakeFixture();
+        const auto make = [&]() -> ProjectCommandPtr {
+            SequenceEdit::ExplainedEditFunction fn;
+            if (c.edit) fn = [&c, &f](Project& p, Sequence& s, Refusal& why) { return c.edit(p, s, why, f); };
+            return std::make_unique<SequenceEdit>(L"Edit", f.sequenceId, fn);
+        };
+        ExpectCommandLaw(f.project, [&](const Project&) { return make(); }, c.outcome);
+        const Refusal refusal = RefusalOfApply(f.project, make());
+        ExpectRefusal(refusal, c.refusal, c.refusal == RefusalCode::None ? ObjectRef{}
+                                          : c.refusal == RefusalCode::TrackLocked ? TrackRef(f.v1)
+                                                                                  : SequenceRef(f.sequenceId));
+        EXPECT_STREQ(InvariantRuleName(refusal.rule), InvariantRuleName(c.rule));
+    }
+}
+
+// Each row changes one part of the sequence's content (and only that); the law checks
+// that undo puts it back, redo brings it again and a second undo puts it back once more.
+TEST(SequenceEditTest, UndoPutsBackEveryPartOfTheContent) {
+    struct Case {
+        const char* name;
+        std::function<void(Project&, Sequence&, const Fixture&)> edit;
+    };
+    const Case cases[] = {
+        {"adds a marker",
+         [](Project& p, Sequence& s, const Fixture&) { s.MutableMarkers().push_back(MarkerAt(p.AllocateId(), F(4))); }},
+        {"comments a marker",
+         [](Project&, Sequence& s, const Fixture&) { s.MutableMarkers().front().comment = L"Cut here"; }},
+        {"removes the markers", [](Project&, Sequence& s, const Fixture&) { s.MutableMarkers().clear(); }},
+        {"adds a transcript group",
+         [](Project& p, Sequence& s, const Fixture&) {
+             s.MutableTranscriptGroups().push_back(TranscriptGroup{p.AllocateId(), L"Intro", 2, false, 0, F(5)});
+         }},
+        {"sets the transcript locale", [](Project&, Sequence& s, const Fixture&) { s.SetTranscriptLocale(L"de-CH"); }},
+        {"turns captions on", [](Project&, Sequence& s, const Fixture&) { s.Write().captions.enabled = true; }},
+        {"sets reading rules",
+         [](Project&, Sequence& s, const Fixture&) {
+             TranscriptRules rules;
+             rules.charsPerLine = 30;
+             s.Write().readingRules = rules;
+         }},
+        {"sets the marks",
+         [](Project&, Sequence& s, const Fixture&) {
+             s.Write().inPoint = F(2);
+             s.Write().outPoint = F(6);
+         }},
+        {"sets the work area",
+         [](Project&, Sequence& s, const Fixture&) {
+             s.Write().workAreaIn = F(3);
+             s.Write().workAreaOut = F(9);
+         }},
+        {"makes V2 the active track",
+         [](Project&, Sequence& s, const Fixture& f) { s.Write().activeVideoTrack = f.v2; }},
+        {"locks a track", [](Project&, Sequence& s, const Fixture& f) { s.FindTrack(f.a1)->Write().locked = true; }},
+        {"adds a track", [](Project& p, Sequence& s, const Fixture&) { AppendTrack(p, s, TrackKind::Transcript); }},
+        {"renames a clip", [](Project&, Sequence& s, const Fixture& f) { s.FindClip(f.secondClip)->name = L"B"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f = MakeFixture();
+        f.project.FindSequence(f.sequenceId)->MutableMarkers().push_back(MarkerAt(f.project.AllocateId(), F(1)));
         ExpectCommandLaw(
             f.project,
-            [&](const Project&) -> ProjectCommandPtr {
-                SequenceEdit::EditFunction fn;
-                if (c.edit) fn = [&c, &f](Project& p, Sequence& s) { return c.edit(p, s, f); };
-                return Edit(f.sequenceId, fn);
+            [&](const Project&) {
+                return Edit(f.sequenceId, [&](Project& p, Sequence& s) {
+                    c.edit(p, s, f);
+                    return EditResult::Changed;
+                });
             },
-            c.outcome);
+            LawOutcome::Changes);
+    }
+}
+
+// The sequence's id, format and kind lie outside the content, so undo would not put them
+// back: an edit that changes one is refused like one that reaches outside its sequence.
+TEST(SequenceEditTest, AnEditMayNotChangeTheFormatOrKind) {
+    struct Case {
+        const char* name;
+        std::function<void(Sequence&)> change;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"the frame rate", [](Sequence& s) { s.Write().settings.frameRate = {30, 1}; }, false},
+        {"the name", [](Sequence& s) { s.Write().settings.name = L"Other"; }, false},
+        {"the kind", [](Sequence& s) { s.Write().kind = SequenceKind::TranscriptCut; }, false},
+        {"the id", [](Sequence& s) { s.Write().id = 4242; }, false},
+        // The user's state: an edit may set it and undo leaves it.
+        {"the playhead", [](Sequence& s) { s.SetPlayhead(F(4)); }, true},
+        {"the selection", [](Sequence& s) { s.SetSelection(std::vector<uint64_t>{1}); }, true},
+        {"the content", [](Sequence& s) { s.Write().workAreaOut = F(4); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fixture f = MakeFixture();
+        const Sequence& before = *f.project.FindSequence(f.sequenceId);
+        Sequence after = before;
+        c.change(after);
+        EXPECT_EQ(ChangedOnlyContent(before, after), c.allowed);
+        if (c.allowed) continue;
+        Project project = f.project;
+        auto apply = [&] {
+            SequenceEdit edit(L"Reformat", f.sequenceId, [&](Project&, Sequence& s) {
+                s.FindTrack(f.v1)->Remove(f.firstClip);
+                c.change(s);
+                return EditResult::Changed;
+            });
+            return edit.Apply(project);
+        };
+#ifdef NDEBUG
+        EXPECT_FALSE(apply());
+        EXPECT_TRUE(testing::SameDocument(project, f.project));
+#else
+        EXPECT_DEATH(apply(), "make it a project edit");
+#endif
     }
 }
 
@@ -233,6 +362,8 @@ TEST(SequenceEditTest, AMissingSequenceFailsWithoutChange) {
     const std::string before = DumpProject(f.project);
     EXPECT_FALSE(edit.Apply(f.project));
     EXPECT_FALSE(edit.NothingToDo());
+    ASSERT_NE(edit.LastRefusal(), nullptr);
+    ExpectRefusal(*edit.LastRefusal(), RefusalCode::SequenceMissing, SequenceRef(999999));
     EXPECT_FALSE(edit.Revert(f.project));
     EXPECT_EQ(DumpProject(f.project), before);
 }
@@ -248,12 +379,12 @@ TEST(SequenceEditTest, UndoKeepsThePlayheadSelectionAndName) {
     s.SetPlayhead(F(7));
     const uint64_t selected[] = {f.firstClip};
     s.SetSelection(selected);
-    s.Write().name = L"Renamed";
+    s.Write().settings.name = L"Renamed";
     ASSERT_TRUE(edit.Revert(f.project));
     const Sequence& back = *std::as_const(f.project).FindSequence(f.sequenceId);
     EXPECT_EQ(back.Read().playhead, F(7));
     EXPECT_EQ(back.Read().selection, std::vector<uint64_t>{f.firstClip});
-    EXPECT_EQ(back.Read().name, L"Renamed");
+    EXPECT_EQ(back.Read().settings.name, L"Renamed");
     EXPECT_TRUE(back.FindTrack(f.v2)->Clips().empty());
 }
 
@@ -384,7 +515,7 @@ TEST(SequenceEditTest, ChangesOutsideTheSequenceAreNotAllowed) {
         EXPECT_FALSE(ChangedOnlySequence(f.project, changed, f.sequenceId));
         Project drawn = f.project;
         drawn.AllocateId();
-        drawn.FindSequence(f.sequenceId)->Write().name = L"Allowed";
+        drawn.FindSequence(f.sequenceId)->Write().settings.name = L"Allowed";
         EXPECT_TRUE(ChangedOnlySequence(f.project, drawn, f.sequenceId));
 
         const uint64_t counter = f.project.IdCounter();

@@ -115,5 +115,31 @@ TEST(UndoStackTest, SuccessiveEditsOfOneParameterBecomeOneStep) {
     EXPECT_EQ(undo.Commands().Count(), 1u);
 }
 
+// The reason a refused push gives stays with the stack after the command is dropped,
+// until the next push.
+TEST(UndoStackTest, ARefusedPushLeavesItsReason) {
+    Fixture f = MakeFixture();
+    UndoStack undo(200);
+    const uint64_t clipId = f.clipId;
+    auto refused = std::make_unique<SequenceEdit>(L"Locked", f.sequenceId,
+                                                  [clipId](Project&, Sequence&, Refusal& why) {
+                                                      return Refuse(why, RefusalCode::TrackLocked, ClipRef(clipId));
+                                                  });
+    EXPECT_EQ(undo.Push(f.project, std::move(refused)), zk::kPushRefused);
+    ASSERT_NE(undo.LastRefusal(), nullptr);
+    EXPECT_EQ(*undo.LastRefusal(), MakeRefusal(RefusalCode::TrackLocked, ClipRef(clipId)));
+
+    auto unchanged = std::make_unique<SequenceEdit>(L"Nothing", f.sequenceId,
+                                                    [](Project&, Sequence&) { return EditResult::Unchanged; });
+    EXPECT_EQ(undo.Push(f.project, std::move(unchanged)), zk::kPushNothingToDo);
+    ASSERT_NE(undo.LastRefusal(), nullptr);
+    EXPECT_EQ(undo.LastRefusal()->code, RefusalCode::NothingToDo);
+
+    ASSERT_EQ(undo.Push(f.project, OpacityEdit(f, 50)), zk::kPushApplied);
+    EXPECT_EQ(undo.LastRefusal(), nullptr);
+    EXPECT_EQ(undo.Push(f.project, nullptr), zk::kPushRefused);
+    EXPECT_EQ(undo.LastRefusal(), nullptr) << "a null command has no reason of its own";
+}
+
 }  // namespace
 }  // namespace mt::project

@@ -62,9 +62,10 @@ TEST(EffectUsageHint, PostFxRowsAndSingleTypes) {
   EXPECT_TRUE(EffectUsageHint(T(125)).starts_with(L"Draws a Transcript track"));
   EXPECT_TRUE(EffectUsageHint(T(176)).ends_with(L"until it is turned up."));
   EXPECT_EQ(EffectUsageHint(T(500)), L"");
-  EXPECT_TRUE(kPostFxDescriptions[114 - 93].animatesOverTime);
-  EXPECT_TRUE(kPostFxDescriptions[116 - 93].animatesOverTime);
-  EXPECT_FALSE(kPostFxDescriptions[117 - 93].animatesOverTime);
+  EXPECT_TRUE(EffectAnimatesOverTime(EffectType::HeatDistortion));
+  EXPECT_TRUE(EffectAnimatesOverTime(EffectType::DigitalGlitch));
+  EXPECT_FALSE(EffectAnimatesOverTime(EffectType::Kaleidoscope));
+  EXPECT_FALSE(EffectAnimatesOverTime(static_cast<EffectType>(500)));
 }
 
 TEST(EffectCatalog, ListsEveryOfferedTypeOnceInBrowserOrder) {

@@ -18,6 +18,7 @@
 
 #include "framework/core/Unicode.h"
 #include "project/effects/Effect.h"
+#include "project/effects/Gradient.h"
 #include "project/effects/MakeEffect.h"
 
 namespace mt::project {
@@ -40,6 +41,9 @@ struct ExpectedRow {
   bool controlsChoiceMask = false;
   std::string unit;
   std::uint64_t mask = 0;
+  Gradient gradient;         // from @gradient; the record default otherwise
+  std::string gradientText;  // the @gradient stops as written, for messages
+  bool hasGradient = false;
 };
 
 struct Fixture {
@@ -133,6 +137,44 @@ bool ParseExtras(std::string_view text, ExpectedRow& row, std::string& error) {
   return true;
 }
 
+// "c1@0=0.1,0.2,0.3 o3@0=100 space=sRGB": colour stops (id, offset, red, green,
+// blue), opacity stops (id, offset, alpha) and a colour space other than the
+// record's; every stop has midpoint 50 and linear interpolation.
+bool ParseGradient(std::string_view text, Gradient& out) {
+  out = Gradient();
+  std::istringstream words{std::string(text)};
+  std::string word;
+  while (words >> word) {
+    if (word.rfind("space=", 0) == 0) {
+      if (!GradientSpaceFromName(zk::ToWide(word.substr(6)), out.space)) return false;
+      continue;
+    }
+    const std::size_t at = word.find('@');
+    const std::size_t equals = word.find('=');
+    if (word.size() < 2 || at == std::string::npos || equals == std::string::npos || equals < at) return false;
+    int id = 0;
+    double offset = 0.0;
+    if (!ParseInt(std::string_view(word).substr(1, at - 1), id) || id < 1 ||
+        !ParseDouble(std::string_view(word).substr(at + 1, equals - at - 1), offset)) {
+      return false;
+    }
+    std::vector<double> values;
+    for (const std::string& part : Split(std::string_view(word).substr(equals + 1), ',')) {
+      double value = 0.0;
+      if (!ParseDouble(part, value)) return false;
+      values.push_back(value);
+    }
+    if (word[0] == 'c' && values.size() == 3) {
+      out.colorStops.push_back(MakeGradientColorStop(static_cast<std::uint64_t>(id), offset, values[0], values[1], values[2]));
+    } else if (word[0] == 'o' && values.size() == 1) {
+      out.opacityStops.push_back(MakeGradientOpacityStop(static_cast<std::uint64_t>(id), offset, values[0]));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Reads a row's fields after the key and index (name .. extras).
 bool ParseRow(const std::vector<std::string>& f, const std::map<std::string, std::vector<std::string>>& labelLists,
               ExpectedRow& row, std::string& error) {
@@ -162,6 +204,13 @@ Fixture ReadFixture(const std::string& path) {
   }
   std::map<std::string, std::vector<std::string>> labelLists;
   std::map<std::string, std::vector<ExpectedRow>> blocks;
+  struct PendingGradient {
+    int line;
+    std::string key;
+    int index;
+    std::string stops;
+  };
+  std::vector<PendingGradient> gradients;  // applied once every row is read
   std::string openBlock;  // name of the block being read, empty outside one
   std::string text;
   int line = 0;
@@ -201,6 +250,10 @@ Fixture ReadFixture(const std::string& path) {
       if (block == blocks.end()) { fail("unknown block " + f[1]); continue; }
       for (std::size_t i = 0; i < block->second.size(); ++i)
         append(f[2], start + static_cast<int>(i), block->second[i]);
+    } else if (f[0] == "@gradient") {
+      int index = 0;
+      if (f.size() != 4 || !ParseInt(f[2], index)) { fail("@gradient needs key, index, stops"); continue; }
+      gradients.push_back({line, f[1], index, f[3]});
     } else if (f[0] == "@external") {
       if (f.size() != 2) { fail("@external needs a key"); continue; }
       fixture.external.insert(f[1]);
@@ -225,6 +278,33 @@ Fixture ReadFixture(const std::string& path) {
     }
   }
   if (!openBlock.empty()) fixture.errors.push_back("block " + openBlock + " has no @end");
+  for (const PendingGradient& g : gradients) {
+    line = g.line;
+    const auto list = fixture.lists.find(g.key);
+    if (list == fixture.lists.end() || g.index < 0 || g.index >= static_cast<int>(list->second.size())) {
+      fail("@gradient names no row");
+      continue;
+    }
+    ExpectedRow& row = list->second[static_cast<std::size_t>(g.index)];
+    if (row.kind != EffectParamKind::Gradient || row.hasGradient) {
+      fail("@gradient for a row that is no Gradient or has one already");
+      continue;
+    }
+    if (!ParseGradient(g.stops, row.gradient)) {
+      fail("bad gradient '" + g.stops + "'");
+      continue;
+    }
+    row.gradientText = g.stops;
+    row.hasGradient = true;
+  }
+  for (const auto& [key, rows] : fixture.lists) {
+    for (const ExpectedRow& row : rows) {
+      if (row.kind == EffectParamKind::Gradient && !row.hasGradient) {
+        fixture.errors.push_back(key + " row \"" + row.name + "\" (line " + std::to_string(row.line) +
+                                 ") is a Gradient without @gradient");
+      }
+    }
+  }
   return fixture;
 }
 
@@ -255,30 +335,38 @@ void CompareRow(const std::string& where, const ExpectedRow& expected, const Eff
     if (want != got) report(field, want ? "true" : "false", got ? "true" : "false");
   };
 
-  const std::string name = zk::ToUtf8(actual.name);
+  const EffectParamDescriptor& d = actual.Descriptor();
+  const std::string name = zk::ToUtf8(d.name);
   if (name != expected.name) report("name", '"' + expected.name + '"', '"' + name + '"');
-  if (actual.kind != expected.kind)
+  if (d.kind != expected.kind)
     report("kind", std::to_string(static_cast<int>(expected.kind)),
-           std::to_string(static_cast<int>(actual.kind)));
-  compareNumber("default", expected.defaultValue, actual.defaultValue);
+           std::to_string(static_cast<int>(d.kind)));
+  compareNumber("default", expected.defaultValue, d.defaultValue);
   if (!actual.value.keys.empty()) report("value keys", "none", std::to_string(actual.value.keys.size()));
   compareNumber("value", expected.defaultValue, actual.value.constant);
-  compareNumber("minimum", expected.minimum, actual.minimum);
-  compareNumber("maximum", expected.maximum, actual.maximum);
-  compareNumber("step", expected.step, actual.step);
+  compareNumber("minimum", expected.minimum, d.minimum);
+  compareNumber("maximum", expected.maximum, d.maximum);
+  compareNumber("step", expected.step, d.step);
   std::vector<std::string> labels;
-  for (const std::wstring& label : actual.choices) labels.push_back(zk::ToUtf8(label));
+  for (const std::wstring& label : d.choices) labels.push_back(zk::ToUtf8(label));
   if (labels != expected.labels) report("labels", '"' + Join(expected.labels) + '"', '"' + Join(labels) + '"');
-  compareFlag("percent", expected.percent, actual.percent);
-  compareFlag("angle", expected.angle, actual.angle);
-  compareFlag("boolean", expected.boolean, actual.boolean);
-  compareFlag("hue", expected.hue, actual.hue);
-  compareFlag("logarithmic", expected.logarithmic, actual.logarithmic);
-  compareFlag("controlsChoiceMask", expected.controlsChoiceMask, actual.controlsChoiceMask);
-  const std::string unit = zk::ToUtf8(actual.unit);
+  compareFlag("percent", expected.percent, d.percent);
+  compareFlag("angle", expected.angle, d.angle);
+  compareFlag("boolean", expected.boolean, d.boolean);
+  compareFlag("hue", expected.hue, d.hue);
+  compareFlag("logarithmic", expected.logarithmic, d.logarithmic);
+  compareFlag("controlsChoiceMask", expected.controlsChoiceMask, d.controlsChoiceMask);
+  const std::string unit = zk::ToUtf8(d.unit);
   if (unit != expected.unit) report("unit", '"' + expected.unit + '"', '"' + unit + '"');
-  if (actual.appliesToChoiceMask != expected.mask)
-    report("appliesToChoiceMask", std::to_string(expected.mask), std::to_string(actual.appliesToChoiceMask));
+  if (d.appliesToChoiceMask != expected.mask)
+    report("appliesToChoiceMask", std::to_string(expected.mask), std::to_string(d.appliesToChoiceMask));
+  // A Gradient row starts with the fixture's gradient, every other row with the
+  // record default; no effect type starts with a reference, a text or an animation.
+  if (!(actual.gradient == expected.gradient)) report("gradient", '"' + expected.gradientText + '"', "another gradient");
+  if (d.defaultGradient != expected.gradient) report("default gradient", '"' + expected.gradientText + '"', "another gradient");
+  if (actual.reference != 0 || actual.referenceScope != 0) report("reference", "none", "a reference");
+  if (!actual.text.empty() || !d.defaultText.empty()) report("text", "empty", '"' + zk::ToUtf8(actual.text) + '"');
+  if (!actual.animation.empty()) report("animation", "none", "an animation");
 }
 
 std::string ListMessages(const std::vector<std::string>& messages) {
@@ -342,7 +430,7 @@ TEST(EffectParamsFixture, EveryTypeListMatchesTheFixtureFieldByField) {
                            "\" (line " + std::to_string(expected[i].line) + ") missing in code");
     for (std::size_t i = common; i < effect.params.size(); ++i)
       mismatches.push_back(key + " #" + std::to_string(i) + ": code row \"" +
-                           zk::ToUtf8(effect.params[i].name) + "\" not in fixture");
+                           zk::ToUtf8(effect.params[i].Name()) + "\" not in fixture");
   }
   EXPECT_EQ(compared, kEffectTypeCount - static_cast<int>(fixture.external.size()));
   EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " mismatches:\n" << ListMessages(mismatches);

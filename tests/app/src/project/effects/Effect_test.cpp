@@ -11,11 +11,10 @@ namespace mt::project {
 namespace {
 
 EffectParam NumberNamed(const wchar_t* name, double value) {
-  EffectParam p;
-  p.name = name;
-  p.value.constant = value;
-  p.defaultValue = value;
-  return p;
+  EffectParamDescriptor d;
+  d.name = name;
+  d.defaultValue = value;
+  return EffectParam(std::move(d));
 }
 
 Effect EffectWith(std::vector<EffectParam> params) {
@@ -127,7 +126,7 @@ TEST(EffectFamilies, RulesHoldAtTheRangeEdges) {
 TEST(EffectFind, AliasesReadAsCurrentNamesButNotTheReverse) {
   Effect radius = EffectWith({NumberNamed(L"Radius", 5)});
   ASSERT_NE(radius.Find(L"Blurriness"), nullptr);
-  EXPECT_EQ(radius.Find(L"Blurriness")->name, L"Radius");
+  EXPECT_EQ(radius.Find(L"Blurriness")->Name(), L"Radius");
   EXPECT_EQ(radius.Evaluate(L"Blurriness", 0), 5.0);
 
   Effect legacy = EffectWith({NumberNamed(L"Blurriness", 5)});
@@ -156,20 +155,20 @@ TEST(EffectFind, FirstMatchWinsWhetherByNameOrByAlias) {
 
 TEST(ResolveEffectCurve, NamesAndGradientPaths) {
   EffectParam fill;
-  fill.name = L"Fill";
-  fill.kind = EffectParamKind::Gradient;
+  fill.WriteDescriptor().name = L"Fill";
+  fill.WriteDescriptor().kind = EffectParamKind::Gradient;
   fill.gradient = MakeFlatGradient(1, 0, 0);
-  fill.gradient.colorStops[0].red.SetKey(10, 0.25, zk::Interpolation::Linear);
+  fill.gradient.Write().colorStops[0].red.SetKey(10, 0.25, zk::Interpolation::Linear);
   EffectParam choice = NumberNamed(L"Mode", 1);
-  choice.kind = EffectParamKind::Choice;
+  choice.WriteDescriptor().kind = EffectParamKind::Choice;
   EffectParam text;
-  text.name = L"Label";
-  text.kind = EffectParamKind::Text;
+  text.WriteDescriptor().name = L"Label";
+  text.WriteDescriptor().kind = EffectParamKind::Text;
   EffectParam slashed = NumberNamed(L"In/Out", 7);
   EffectParam reference = NumberNamed(L"Source", 3);
-  reference.kind = EffectParamKind::Reference;
+  reference.WriteDescriptor().kind = EffectParamKind::Reference;
   EffectParam animation = NumberNamed(L"Motion", 2);
-  animation.kind = EffectParamKind::Animation;
+  animation.WriteDescriptor().kind = EffectParamKind::Animation;
   Effect e = EffectWith({NumberNamed(L"Amount", 4), fill, choice, text, slashed, reference, animation});
 
   EXPECT_EQ(ResolveEffectCurve(e, L"Amount"), &e.params[0].value);
@@ -184,16 +183,18 @@ TEST(ResolveEffectCurve, NamesAndGradientPaths) {
   EXPECT_EQ(ResolveEffectCurve(e, L"In/Out"), &e.params[4].value);
   EXPECT_EQ(ResolveEffectCurve(e, L"Missing/Angle"), nullptr);
 
-  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Color Stop 1/Red"), &e.params[1].gradient.colorStops[0].red);
+  // A gradient curve resolved for writing lives in the parameter's own gradient.
+  const Gradient& fillGradient = e.params[1].gradient.Write();
+  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Color Stop 1/Red"), &fillGradient.colorStops[0].red);
   EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Opacity Stop 4/Opacity"),
-            &e.params[1].gradient.opacityStops[1].alpha);
-  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Angle"), &e.params[1].gradient.angle);
+            &fillGradient.opacityStops[1].alpha);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Angle"), &fillGradient.angle);
   EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Color Stop 9/Red"), nullptr);
   EXPECT_EQ(EvaluateEffectPath(e, L"Fill/Color Stop 1/Red", 10), 0.25);
   EXPECT_EQ(EvaluateEffectPath(e, L"Fill/Nothing", 10), 0.0);
 
   const Effect& ce = e;
-  EXPECT_EQ(ResolveEffectCurve(ce, L"Fill/Center X"), &e.params[1].gradient.centerX);
+  EXPECT_EQ(ResolveEffectCurve(ce, L"Fill/Center X"), &fillGradient.centerX);
 }
 
 TEST(InsertEffectAtProgramUnitEnd, KeepsTheStackGroupedByUnit) {
@@ -223,16 +224,16 @@ TEST(InsertEffectAtProgramUnitEnd, KeepsTheStackGroupedByUnit) {
 
 TEST(ControllingChoice, FlaggedChoiceWinsElseTheFirstChoice) {
   EffectParam a = NumberNamed(L"A", 1);
-  a.kind = EffectParamKind::Choice;
-  a.choices = {L"x", L"y"};
+  a.WriteDescriptor().kind = EffectParamKind::Choice;
+  a.WriteDescriptor().choices = {L"x", L"y"};
   EffectParam b = NumberNamed(L"B", 2);
-  b.kind = EffectParamKind::Choice;
+  b.WriteDescriptor().kind = EffectParamKind::Choice;
   EffectParam shown = NumberNamed(L"Shown", 0);
-  shown.appliesToChoiceMask = 0b100;
+  shown.WriteDescriptor().appliesToChoiceMask = 0b100;
   std::vector<EffectParam> list = {NumberNamed(L"N", 0), a, b, shown};
   EXPECT_EQ(ControllingChoice(list), &list[1]);
   EXPECT_FALSE(EffectParamApplies(list, list[3], 0));  // A = 1 selects bit 1
-  list[2].controlsChoiceMask = true;
+  list[2].WriteDescriptor().controlsChoiceMask = true;
   EXPECT_EQ(ControllingChoice(list), &list[2]);
   EXPECT_TRUE(EffectParamApplies(list, list[3], 0));  // B = 2 selects bit 2
   list[2].value.constant = 1.5;  // halves round up to 2
@@ -242,7 +243,7 @@ TEST(ControllingChoice, FlaggedChoiceWinsElseTheFirstChoice) {
   list[2].value.constant = 1.49;
   EXPECT_FALSE(EffectParamApplies(list, list[3], 0));
   list[2].value.constant = 64;
-  list[3].appliesToChoiceMask = ~std::uint64_t{0};
+  list[3].WriteDescriptor().appliesToChoiceMask = ~std::uint64_t{0};
   EXPECT_FALSE(EffectParamApplies(list, list[3], 0));
   list[2].value.constant = -0.6;
   EXPECT_FALSE(EffectParamApplies(list, list[3], 0));
@@ -251,36 +252,46 @@ TEST(ControllingChoice, FlaggedChoiceWinsElseTheFirstChoice) {
 
 TEST(ControllingChoice, EmptyChoiceListSelectsBitZeroOnlyAtZero) {
   EffectParam c;
-  c.name = L"Mode";
-  c.kind = EffectParamKind::Choice;
+  c.WriteDescriptor().name = L"Mode";
+  c.WriteDescriptor().kind = EffectParamKind::Choice;
   EffectParam shown = NumberNamed(L"Shown", 0);
-  shown.appliesToChoiceMask = 1;
+  shown.WriteDescriptor().appliesToChoiceMask = 1;
   std::vector<EffectParam> list = {c, shown};
   EXPECT_TRUE(EffectParamApplies(list, list[1], 0));
   list[0].value.constant = 0.7;
   EXPECT_FALSE(EffectParamApplies(list, list[1], 0));
 }
 
+TEST(EffectParamEquality, EqualDescriptorsNeedNotBeTheSameOne) {
+  const EffectParam a = NumberNamed(L"Amount", 3);
+  const EffectParam b = NumberNamed(L"Amount", 3);
+  EXPECT_NE(&a.Descriptor(), &b.Descriptor());
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(MakeEffect(EffectType::Look, 1).params == MakeEffect(EffectType::Look, 2).params);
+}
+
 TEST(EffectParamEquality, EveryFieldTakesPart) {
   const EffectParam base = NumberNamed(L"Amount", 3);
   std::vector<std::pair<const char*, void (*)(EffectParam&)>> edits = {
-      {"name", [](EffectParam& p) { p.name = L"Other"; }},
-      {"kind", [](EffectParam& p) { p.kind = EffectParamKind::Choice; }},
+      {"name", [](EffectParam& p) { p.WriteDescriptor().name = L"Other"; }},
+      {"kind", [](EffectParam& p) { p.WriteDescriptor().kind = EffectParamKind::Choice; }},
       {"value", [](EffectParam& p) { p.value.SetKey(0, 3, zk::Interpolation::Linear); }},
-      {"minimum", [](EffectParam& p) { p.minimum = -1; }},
-      {"maximum", [](EffectParam& p) { p.maximum = 2; }},
-      {"default", [](EffectParam& p) { p.defaultValue = 4; }},
-      {"mask", [](EffectParam& p) { p.appliesToChoiceMask = 2; }},
-      {"controls", [](EffectParam& p) { p.controlsChoiceMask = true; }},
-      {"step", [](EffectParam& p) { p.step = 1; }},
-      {"percent", [](EffectParam& p) { p.percent = true; }},
-      {"angle", [](EffectParam& p) { p.angle = true; }},
-      {"boolean", [](EffectParam& p) { p.boolean = true; }},
-      {"unit", [](EffectParam& p) { p.unit = L"px"; }},
-      {"log", [](EffectParam& p) { p.logarithmic = true; }},
-      {"hue", [](EffectParam& p) { p.hue = true; }},
-      {"choices", [](EffectParam& p) { p.choices = {L"a"}; }},
-      {"gradient", [](EffectParam& p) { p.gradient.dither = false; }},
+      {"minimum", [](EffectParam& p) { p.WriteDescriptor().minimum = -1; }},
+      {"maximum", [](EffectParam& p) { p.WriteDescriptor().maximum = 2; }},
+      {"default", [](EffectParam& p) { p.WriteDescriptor().defaultValue = 4; }},
+      {"mask", [](EffectParam& p) { p.WriteDescriptor().appliesToChoiceMask = 2; }},
+      {"controls", [](EffectParam& p) { p.WriteDescriptor().controlsChoiceMask = true; }},
+      {"step", [](EffectParam& p) { p.WriteDescriptor().step = 1; }},
+      {"percent", [](EffectParam& p) { p.WriteDescriptor().percent = true; }},
+      {"angle", [](EffectParam& p) { p.WriteDescriptor().angle = true; }},
+      {"boolean", [](EffectParam& p) { p.WriteDescriptor().boolean = true; }},
+      {"unit", [](EffectParam& p) { p.WriteDescriptor().unit = L"px"; }},
+      {"log", [](EffectParam& p) { p.WriteDescriptor().logarithmic = true; }},
+      {"hue", [](EffectParam& p) { p.WriteDescriptor().hue = true; }},
+      {"choices", [](EffectParam& p) { p.WriteDescriptor().choices = {L"a"}; }},
+      {"default gradient", [](EffectParam& p) { p.WriteDescriptor().defaultGradient.dither = false; }},
+      {"default text", [](EffectParam& p) { p.WriteDescriptor().defaultText = L"t"; }},
+      {"gradient", [](EffectParam& p) { p.gradient.Write().dither = false; }},
       {"reference", [](EffectParam& p) { p.reference = 5; }},
       {"scope", [](EffectParam& p) { p.referenceScope = 5; }},
       {"text", [](EffectParam& p) { p.text = L"t"; }},
@@ -295,15 +306,15 @@ TEST(EffectParamEquality, EveryFieldTakesPart) {
 
 TEST(EffectParamRecord, DefaultsMatchTheRecordDefaults) {
   const EffectParam p;
-  EXPECT_EQ(p.kind, EffectParamKind::Number);
+  EXPECT_EQ(p.Kind(), EffectParamKind::Number);
   EXPECT_EQ(p.value.constant, 0.0);
   EXPECT_TRUE(p.value.keys.empty());
-  EXPECT_EQ(p.maximum, 1.0);
-  EXPECT_EQ(p.step, 0.01);
-  EXPECT_EQ(p.gradient.space, zk::look::GradientSpace::Oklab);
-  EXPECT_TRUE(p.gradient.dither);
-  EXPECT_EQ(p.gradient.centerX.constant, 50.0);
-  EXPECT_EQ(p.gradient.scale.constant, 100.0);
+  EXPECT_EQ(p.Descriptor().maximum, 1.0);
+  EXPECT_EQ(p.Descriptor().step, 0.01);
+  EXPECT_EQ(p.gradient->space, zk::look::GradientSpace::Oklab);
+  EXPECT_TRUE(p.gradient->dither);
+  EXPECT_EQ(p.gradient->centerX.constant, 50.0);
+  EXPECT_EQ(p.gradient->scale.constant, 100.0);
   EXPECT_TRUE(p.animation.empty());
 }
 
@@ -340,13 +351,13 @@ TEST(ChoiceMaskBit, GenericAndVisualizationStyleRules) {
 
 TEST(ChoiceMaskBit, VisualizationEffectShowsLateStylesThroughBit63) {
   EffectParam style;
-  style.name = L"Style";
-  style.kind = EffectParamKind::Choice;
-  style.controlsChoiceMask = true;
+  style.WriteDescriptor().name = L"Style";
+  style.WriteDescriptor().kind = EffectParamKind::Choice;
+  style.WriteDescriptor().controlsChoiceMask = true;
   style.value.constant = 65;
   EffectParam late;
-  late.name = L"Late";
-  late.appliesToChoiceMask = std::uint64_t{1} << 63;
+  late.WriteDescriptor().name = L"Late";
+  late.WriteDescriptor().appliesToChoiceMask = std::uint64_t{1} << 63;
   Effect viz;
   viz.type = EffectType::MusicVisualization;
   viz.params = {style, late};

@@ -1,8 +1,9 @@
 #pragma once
-// Test helper: one parameter row written the way a parameter table reads
-// (name, kind, default, range, step, unit, flags, choices, shown-for), and a
-// field-by-field comparison against a made parameter that also checks every
-// field a table never sets is still at its record default.
+// Test helper for the parameter lists that the effect fixture does not hold
+// (smart transition packages): one parameter row written the way a parameter
+// table reads (name, kind, default, range, step, unit, flags, choices,
+// shown-for), and a field-by-field comparison against a made parameter that
+// also checks every field a table never sets is still at its record default.
 
 #include <gtest/gtest.h>
 
@@ -53,23 +54,24 @@ inline std::string Narrow(const std::wstring& text) {
 inline void ExpectRow(const EffectParam& actual, const ExpectedRow& row, const std::string& where) {
   SCOPED_TRACE(where + " \"" + Narrow(row.name) + "\"");
   const std::wstring unit = row.unit;
-  EXPECT_EQ(actual.name, row.name);
-  EXPECT_EQ(actual.kind, row.kind);
+  const EffectParamDescriptor& d = actual.Descriptor();
+  EXPECT_EQ(d.name, row.name);
+  EXPECT_EQ(d.kind, row.kind);
   EXPECT_EQ(actual.value.constant, row.defaultValue);
   EXPECT_TRUE(actual.value.keys.empty());
-  EXPECT_EQ(actual.defaultValue, row.defaultValue);
-  EXPECT_EQ(actual.minimum, row.minimum);
-  EXPECT_EQ(actual.maximum, row.maximum);
-  EXPECT_EQ(actual.step, row.step);
-  EXPECT_EQ(actual.percent, unit == L"%");
-  EXPECT_EQ(actual.angle, unit == L"deg");
-  EXPECT_EQ(actual.unit, (unit == L"%" || unit == L"deg") ? std::wstring() : unit);
-  EXPECT_EQ(actual.boolean, (row.flags & kBoolean) != 0);
-  EXPECT_EQ(actual.logarithmic, (row.flags & kLogarithmic) != 0);
-  EXPECT_EQ(actual.hue, (row.flags & kHue) != 0);
-  EXPECT_EQ(actual.controlsChoiceMask, (row.flags & kControls) != 0);
-  EXPECT_EQ(actual.choices, row.choices);
-  EXPECT_EQ(actual.appliesToChoiceMask, MaskOf(row.shownFor));
+  EXPECT_EQ(d.defaultValue, row.defaultValue);
+  EXPECT_EQ(d.minimum, row.minimum);
+  EXPECT_EQ(d.maximum, row.maximum);
+  EXPECT_EQ(d.step, row.step);
+  EXPECT_EQ(d.percent, unit == L"%");
+  EXPECT_EQ(d.angle, unit == L"deg");
+  EXPECT_EQ(d.unit, (unit == L"%" || unit == L"deg") ? std::wstring() : unit);
+  EXPECT_EQ(d.boolean, (row.flags & kBoolean) != 0);
+  EXPECT_EQ(d.logarithmic, (row.flags & kLogarithmic) != 0);
+  EXPECT_EQ(d.hue, (row.flags & kHue) != 0);
+  EXPECT_EQ(d.controlsChoiceMask, (row.flags & kControls) != 0);
+  EXPECT_EQ(d.choices, row.choices);
+  EXPECT_EQ(d.appliesToChoiceMask, MaskOf(row.shownFor));
   if (row.kind != EffectParamKind::Gradient) {
     EXPECT_EQ(actual.gradient, Gradient());
   }

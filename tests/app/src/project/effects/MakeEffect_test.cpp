@@ -11,7 +11,7 @@ namespace mt::project {
 namespace {
 
 std::string Describe(EffectType type, const EffectParam& p) {
-  std::string name(p.name.begin(), p.name.end());
+  std::string name(p.Name().begin(), p.Name().end());
   return std::to_string(static_cast<int>(type)) + " " + std::string(EffectTypeKey(type)) + " \"" +
          name + "\"";
 }
@@ -33,35 +33,36 @@ TEST(MakeEffect, EveryTypeKeepsTheConstructionConventions) {
     std::set<std::wstring> names;
     for (const EffectParam& p : e.params) {
       const std::string where = Describe(type, p);
-      EXPECT_FALSE(p.name.empty()) << where;
-      EXPECT_TRUE(names.insert(p.name).second) << "duplicate name " << where;
+      const EffectParamDescriptor& d = p.Descriptor();
+      EXPECT_FALSE(p.Name().empty()) << where;
+      EXPECT_TRUE(names.insert(p.Name()).second) << "duplicate name " << where;
       EXPECT_TRUE(p.value.keys.empty()) << where;
-      EXPECT_EQ(p.value.constant, p.defaultValue) << where;
-      EXPECT_GT(p.step, 0.0) << where;
-      switch (p.kind) {
+      EXPECT_EQ(p.value.constant, d.defaultValue) << where;
+      EXPECT_GT(d.step, 0.0) << where;
+      switch (p.Kind()) {
         case EffectParamKind::Choice: {
-          const double top = p.choices.empty() ? 0.0 : static_cast<double>(p.choices.size() - 1);
-          EXPECT_EQ(p.minimum, 0.0) << where;
-          EXPECT_EQ(p.maximum, top) << where;
-          EXPECT_EQ(p.step, 1.0) << where;
-          EXPECT_GE(p.defaultValue, 0.0) << where;
-          EXPECT_LE(p.defaultValue, top) << where;
+          const double top = d.choices.empty() ? 0.0 : static_cast<double>(d.choices.size() - 1);
+          EXPECT_EQ(d.minimum, 0.0) << where;
+          EXPECT_EQ(d.maximum, top) << where;
+          EXPECT_EQ(d.step, 1.0) << where;
+          EXPECT_GE(d.defaultValue, 0.0) << where;
+          EXPECT_LE(d.defaultValue, top) << where;
           break;
         }
         case EffectParamKind::Gradient:
           EXPECT_EQ(p.value.constant, 0.0) << where;
-          EXPECT_EQ(p.minimum, 0.0) << where;
-          EXPECT_EQ(p.maximum, 1.0) << where;
-          EXPECT_EQ(p.step, 0.01) << where;
+          EXPECT_EQ(d.minimum, 0.0) << where;
+          EXPECT_EQ(d.maximum, 1.0) << where;
+          EXPECT_EQ(d.step, 0.01) << where;
           break;
         case EffectParamKind::Number:
-          EXPECT_LE(p.minimum, p.maximum) << where;
-          EXPECT_TRUE(p.choices.empty()) << "a Number with choices " << where;
+          EXPECT_LE(d.minimum, d.maximum) << where;
+          EXPECT_TRUE(d.choices.empty()) << "a Number with choices " << where;
           break;
         default:
           break;
       }
-      if (p.appliesToChoiceMask != 0) {
+      if (d.appliesToChoiceMask != 0) {
         EXPECT_NE(controlling, nullptr) << "mask without a controlling choice " << where;
       }
     }
@@ -88,7 +89,7 @@ TEST(MakeEffect, UnknownTypeGivesAnEnabledEffectWithoutParameters) {
 
 std::vector<std::wstring> Names(const Effect& e) {
   std::vector<std::wstring> names;
-  for (const EffectParam& p : e.params) names.push_back(p.name);
+  for (const EffectParam& p : e.params) names.push_back(p.Name());
   return names;
 }
 
@@ -104,25 +105,25 @@ TEST(MakeEffect, PostFxListsFrameTheirRowWithAmountAndMix) {
   for (const wchar_t* name : {L"Amount", L"Mix"}) {
     const EffectParam* p = amountMix.Find(name);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->defaultValue, 100.0);
-    EXPECT_EQ(p->maximum, 100.0);
-    EXPECT_EQ(p->step, 0.4);
-    EXPECT_TRUE(p->percent);
+    EXPECT_EQ(p->Descriptor().defaultValue, 100.0);
+    EXPECT_EQ(p->Descriptor().maximum, 100.0);
+    EXPECT_EQ(p->Descriptor().step, 0.4);
+    EXPECT_TRUE(p->Descriptor().percent);
   }
-  EXPECT_FALSE(amountMix.Find(L"Center X")->percent);
+  EXPECT_FALSE(amountMix.Find(L"Center X")->Descriptor().percent);
 }
 
 TEST(MakeEffect, PostFxNamingRules) {
   const Effect tone = MakeEffect(EffectType::ToneMap, 1);
   const EffectParam* curve = tone.Find(L"Curve");
   ASSERT_NE(curve, nullptr);
-  EXPECT_EQ(curve->kind, EffectParamKind::Choice);
-  EXPECT_EQ(curve->choices, (std::vector<std::wstring>{L"Reinhard", L"Filmic", L"Soft Clip"}));
-  EXPECT_EQ(curve->defaultValue, 1.0);
+  EXPECT_EQ(curve->Kind(), EffectParamKind::Choice);
+  EXPECT_EQ(curve->Descriptor().choices, (std::vector<std::wstring>{L"Reinhard", L"Filmic", L"Soft Clip"}));
+  EXPECT_EQ(curve->Descriptor().defaultValue, 1.0);
   const EffectParam* white = tone.Find(L"White Point");
   ASSERT_NE(white, nullptr);
-  EXPECT_EQ(white->appliesToChoiceMask, 5u);
-  EXPECT_EQ(white->step, 0.1);
+  EXPECT_EQ(white->Descriptor().appliesToChoiceMask, 5u);
+  EXPECT_EQ(white->Descriptor().step, 0.1);
   EXPECT_FALSE(EffectParamApplies(tone.params, *white, 0));  // Filmic hides it
   Effect reinhard = tone;
   reinhard.Find(L"Curve")->value.constant = 0;
@@ -152,20 +153,20 @@ TEST(MakeEffect, PostFxNamingRules) {
     const Effect e = MakeEffect(c.type, 1);
     const EffectParam* p = e.Find(c.name);
     ASSERT_NE(p, nullptr) << static_cast<int>(c.type);
-    EXPECT_EQ(p->step, c.step) << static_cast<int>(c.type);
-    EXPECT_EQ(p->angle, c.angle) << static_cast<int>(c.type);
-    EXPECT_EQ(p->hue, c.hue) << static_cast<int>(c.type);
-    EXPECT_FALSE(p->percent);
+    EXPECT_EQ(p->Descriptor().step, c.step) << static_cast<int>(c.type);
+    EXPECT_EQ(p->Descriptor().angle, c.angle) << static_cast<int>(c.type);
+    EXPECT_EQ(p->Descriptor().hue, c.hue) << static_cast<int>(c.type);
+    EXPECT_FALSE(p->Descriptor().percent);
   }
   EXPECT_EQ(MakeEffect(EffectType::Letterbox, 1).Evaluate(L"Aspect", 0), 2.39);
 }
 
 std::vector<EffectParam> TwoCaptionParams() {
   EffectParam font;
-  font.name = L"Font Media";
-  font.kind = EffectParamKind::Reference;
+  font.WriteDescriptor().name = L"Font Media";
+  font.WriteDescriptor().kind = EffectParamKind::Reference;
   EffectParam size;
-  size.name = L"Size";
+  size.WriteDescriptor().name = L"Size";
   return {font, size};
 }
 

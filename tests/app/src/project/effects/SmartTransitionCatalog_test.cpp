@@ -209,11 +209,11 @@ TEST(SmartTransitionLookup, ParamsAreACopy) {
   ASSERT_EQ(params.size(), 5u);
   ExpectRow(params[0], {L"Intensity", kNumber, 100, 0, 200, 0.4, L"%"}, "copy");
   params[0].value.constant = 5;
-  params[0].name = L"Changed";
+  params[0].WriteDescriptor().name = L"Changed";
   params.pop_back();
   const TransitionPackage* dissolve = FindSmartTransition("dissolve");
   ASSERT_EQ(dissolve->params.size(), 5u);
-  EXPECT_EQ(dissolve->params[0].name, L"Intensity");
+  EXPECT_EQ(dissolve->params[0].Name(), L"Intensity");
   EXPECT_EQ(dissolve->params[0].value.constant, 100.0);
   EXPECT_EQ(SmartTransitionParams("dissolve"), dissolve->params);
 }
@@ -235,37 +235,37 @@ TEST(SmartTransitionCatalogRows, EveryRowKeepsTheCatalogConventions) {
     const bool unitless = i >= 21 && i <= 43;
     for (std::size_t p = 1; p < package.params.size(); ++p) {
       const EffectParam& param = package.params[p];
-      SCOPED_TRACE(Where(package) + " " + Narrow(param.name));
+      SCOPED_TRACE(Where(package) + " " + Narrow(param.Name()));
       EXPECT_TRUE(param.value.keys.empty());
-      EXPECT_EQ(param.value.constant, param.defaultValue);
-      EXPECT_TRUE(param.unit.empty());
-      EXPECT_FALSE(param.boolean || param.hue || param.logarithmic);
-      if (param.kind == EffectParamKind::Choice) {
+      EXPECT_EQ(param.value.constant, param.Descriptor().defaultValue);
+      EXPECT_TRUE(param.Descriptor().unit.empty());
+      EXPECT_FALSE(param.Descriptor().boolean || param.Descriptor().hue || param.Descriptor().logarithmic);
+      if (param.Kind() == EffectParamKind::Choice) {
         EXPECT_FALSE(unitless);
-        EXPECT_EQ(param.defaultValue, 0.0);
-        EXPECT_EQ(param.minimum, 0.0);
-        EXPECT_EQ(param.maximum, static_cast<double>(param.choices.size()) - 1);
-        EXPECT_EQ(param.step, 0.05);
-        EXPECT_FALSE(param.percent || param.angle);
+        EXPECT_EQ(param.Descriptor().defaultValue, 0.0);
+        EXPECT_EQ(param.Descriptor().minimum, 0.0);
+        EXPECT_EQ(param.Descriptor().maximum, static_cast<double>(param.Descriptor().choices.size()) - 1);
+        EXPECT_EQ(param.Descriptor().step, 0.05);
+        EXPECT_FALSE(param.Descriptor().percent || param.Descriptor().angle);
         continue;
       }
-      ASSERT_EQ(param.kind, EffectParamKind::Number);
-      EXPECT_FALSE(param.percent && param.angle);
+      ASSERT_EQ(param.Kind(), EffectParamKind::Number);
+      EXPECT_FALSE(param.Descriptor().percent && param.Descriptor().angle);
       if (unitless) {
-        EXPECT_FALSE(param.percent || param.angle);
-        EXPECT_EQ(param.step, 0.4);
-      } else if (param.percent) {
-        EXPECT_EQ(param.step, 0.4);
-      } else if (param.angle) {
-        EXPECT_EQ(param.step, param.name == L"Twist" ? 0.6 : 0.5);
+        EXPECT_FALSE(param.Descriptor().percent || param.Descriptor().angle);
+        EXPECT_EQ(param.Descriptor().step, 0.4);
+      } else if (param.Descriptor().percent) {
+        EXPECT_EQ(param.Descriptor().step, 0.4);
+      } else if (param.Descriptor().angle) {
+        EXPECT_EQ(param.Descriptor().step, param.Name() == L"Twist" ? 0.6 : 0.5);
       } else {
-        EXPECT_EQ(kCounts.count(param.name), 1u);
-        EXPECT_TRUE(param.step == 0.05 || param.step == 0.06) << param.step;
+        EXPECT_EQ(kCounts.count(param.Name()), 1u);
+        EXPECT_TRUE(param.Descriptor().step == 0.05 || param.Descriptor().step == 0.06) << param.Descriptor().step;
       }
       // Only the shape band's rows hide with a choice.
       if (package.id != "shapeBand") {
-        EXPECT_EQ(param.appliesToChoiceMask, 0u);
-        EXPECT_FALSE(param.controlsChoiceMask);
+        EXPECT_EQ(param.Descriptor().appliesToChoiceMask, 0u);
+        EXPECT_FALSE(param.Descriptor().controlsChoiceMask);
       }
     }
   }
@@ -282,14 +282,14 @@ TEST(SmartTransitionCatalogRows, DefaultsSitAtARangeEdgeOnlyWhereListed) {
   int edges = 0;
   for (const TransitionPackage& package : SmartTransitionCatalog()) {
     for (const EffectParam& param : package.params) {
-      SCOPED_TRACE(Where(package) + " " + Narrow(param.name));
-      EXPECT_GE(param.defaultValue, param.minimum);
-      EXPECT_LE(param.defaultValue, param.maximum);
-      const bool atEdge = param.defaultValue == param.minimum || param.defaultValue == param.maximum;
-      const bool listed = param.kind == EffectParamKind::Choice ||
-                          (param.name == L"Direction" && param.minimum == 0 && param.maximum == 360 &&
-                           param.defaultValue == 0) ||
-                          kAtEdge.count({package.id, param.name}) == 1;
+      SCOPED_TRACE(Where(package) + " " + Narrow(param.Name()));
+      const EffectParamDescriptor& d = param.Descriptor();
+      EXPECT_GE(d.defaultValue, d.minimum);
+      EXPECT_LE(d.defaultValue, d.maximum);
+      const bool atEdge = d.defaultValue == d.minimum || d.defaultValue == d.maximum;
+      const bool listed = d.kind == EffectParamKind::Choice ||
+                          (d.name == L"Direction" && d.minimum == 0 && d.maximum == 360 && d.defaultValue == 0) ||
+                          kAtEdge.count({package.id, d.name}) == 1;
       EXPECT_EQ(atEdge, listed);
       edges += atEdge;
     }
@@ -324,10 +324,10 @@ TEST(SmartTransitionCatalogRows, SharedBlocksMatchAcrossTheirPackages) {
   for (std::size_t i = 44; i < 62; ++i) {
     const TransitionPackage& package = SmartTransitionCatalog()[i];
     ASSERT_EQ(package.params.size(), 5u) << package.id;
-    EXPECT_EQ(package.params[1].name, L"Direction");
+    EXPECT_EQ(package.params[1].Name(), L"Direction");
     ExpectRow(package.params[2], {L"Amount", kNumber, 100, 0, 200, 0.4, L"%"}, package.id);
-    EXPECT_EQ(package.params[3].name, L"Elasticity");
-    EXPECT_EQ(package.params[4].name, L"Softness");
+    EXPECT_EQ(package.params[3].Name(), L"Elasticity");
+    EXPECT_EQ(package.params[4].Name(), L"Softness");
   }
 }
 
@@ -458,9 +458,9 @@ TEST(SmartTransitionCatalogPackages, CompletePackagesFieldByField) {
 TEST(SmartTransitionCatalogPackages, ShapeDecidesWhichShapeBandRowsShow) {
   std::vector<EffectParam> params = SmartTransitionParams("shapeBand");
   ASSERT_EQ(params.size(), 8u);
-  EXPECT_EQ(params[2].appliesToChoiceMask, 0x0BFEA7u);  // "Angle"
-  EXPECT_EQ(params[3].appliesToChoiceMask, 0x0F44C6u);  // "Count"
-  EXPECT_EQ(params[4].appliesToChoiceMask, 0x0C00C6u);  // "Stagger"
+  EXPECT_EQ(params[2].Descriptor().appliesToChoiceMask, 0x0BFEA7u);  // "Angle"
+  EXPECT_EQ(params[3].Descriptor().appliesToChoiceMask, 0x0F44C6u);  // "Count"
+  EXPECT_EQ(params[4].Descriptor().appliesToChoiceMask, 0x0C00C6u);  // "Stagger"
   ASSERT_EQ(ControllingChoice(params), &params[1]);
 
   struct Case {
@@ -480,7 +480,7 @@ TEST(SmartTransitionCatalogPackages, ShapeDecidesWhichShapeBandRowsShow) {
     EXPECT_EQ(EffectParamApplies(params, params[3], 0), c.count);
     EXPECT_EQ(EffectParamApplies(params, params[4], 0), c.stagger);
     for (std::size_t always : {0u, 1u, 5u, 6u, 7u}) {
-      EXPECT_TRUE(EffectParamApplies(params, params[always], 0)) << Narrow(params[always].name);
+      EXPECT_TRUE(EffectParamApplies(params, params[always], 0)) << Narrow(params[always].Name());
     }
   }
 }
@@ -522,16 +522,16 @@ TransitionPackage GoodPackage(const char* id = "sample") {
   package.category = L"Blend";
   package.description = L"A sample package.";
   EffectParam intensity;
-  intensity.name = L"Intensity";
-  intensity.minimum = 0;
-  intensity.maximum = 200;
-  intensity.defaultValue = 100;
+  intensity.WriteDescriptor().name = L"Intensity";
+  intensity.WriteDescriptor().minimum = 0;
+  intensity.WriteDescriptor().maximum = 200;
+  intensity.WriteDescriptor().defaultValue = 100;
   package.params.push_back(intensity);
   EffectParam amount;
-  amount.name = L"Amount";
-  amount.minimum = 0;
-  amount.maximum = 100;
-  amount.defaultValue = 100;  // a default on a bound passes
+  amount.WriteDescriptor().name = L"Amount";
+  amount.WriteDescriptor().minimum = 0;
+  amount.WriteDescriptor().maximum = 100;
+  amount.WriteDescriptor().defaultValue = 100;  // a default on a bound passes
   package.params.push_back(amount);
   return package;
 }
@@ -561,7 +561,7 @@ const ValidationCase kValidationCases[] = {
     {"version 0", [](TransitionPackage& p) { p.version = 0; }, "Package sample has version 0."},
     {"no parameters", [](TransitionPackage& p) { p.params.clear(); },
      "Package sample does not carry Intensity as its first parameter."},
-    {"intensity in lower case", [](TransitionPackage& p) { p.params[0].name = L"intensity"; },
+    {"intensity in lower case", [](TransitionPackage& p) { p.params[0].WriteDescriptor().name = L"intensity"; },
      "Package sample does not carry Intensity as its first parameter."},
     {"intensity second", [](TransitionPackage& p) { std::swap(p.params[0], p.params[1]); },
      "Package sample does not carry Intensity as its first parameter."},
@@ -620,18 +620,18 @@ const ValidationCase kValidationCases[] = {
        p.flags = kTransitionPackageLightRig | kTransitionPackageExtraInputTimes | 256u;
      },
      nullptr},
-    {"unnamed parameter", [](TransitionPackage& p) { p.params[1].name.clear(); },
+    {"unnamed parameter", [](TransitionPackage& p) { p.params[1].WriteDescriptor().name.clear(); },
      "Package sample has a parameter with no name."},
-    {"a later Intensity", [](TransitionPackage& p) { p.params[1].name = L"Intensity"; },
+    {"a later Intensity", [](TransitionPackage& p) { p.params[1].WriteDescriptor().name = L"Intensity"; },
      "Package sample repeats a parameter name."},
-    {"default above the maximum", [](TransitionPackage& p) { p.params[1].defaultValue = 100.5; },
+    {"default above the maximum", [](TransitionPackage& p) { p.params[1].WriteDescriptor().defaultValue = 100.5; },
      "Package sample has a parameter default outside its range."},
-    {"default below the minimum", [](TransitionPackage& p) { p.params[0].defaultValue = -0.1; },
+    {"default below the minimum", [](TransitionPackage& p) { p.params[0].WriteDescriptor().defaultValue = -0.1; },
      "Package sample has a parameter default outside its range."},
-    {"default not a number", [](TransitionPackage& p) { p.params[1].defaultValue = kNaN; }, nullptr},
+    {"default not a number", [](TransitionPackage& p) { p.params[1].WriteDescriptor().defaultValue = kNaN; }, nullptr},
     {"name checks run per parameter before the next",
      [](TransitionPackage& p) {
-       p.params[1].defaultValue = 500;
+       p.params[1].WriteDescriptor().defaultValue = 500;
        EffectParam unnamed;
        p.params.push_back(unnamed);
      },

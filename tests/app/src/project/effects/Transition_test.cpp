@@ -70,9 +70,9 @@ TEST(MakeTransition, NewTransitionDefaults) {
   const EffectParam* easing = t.Find(L"Easing");
   ASSERT_NE(easing, nullptr);
   EXPECT_EQ(easing->value.constant, 5.0);
-  ASSERT_EQ(easing->choices.size(), 6u);
-  EXPECT_EQ(easing->choices[5], L"Overshoot");
-  EXPECT_EQ(easing->maximum, 5.0);
+  ASSERT_EQ(easing->Descriptor().choices.size(), 6u);
+  EXPECT_EQ(easing->Descriptor().choices[5], L"Overshoot");
+  EXPECT_EQ(easing->Descriptor().maximum, 5.0);
 }
 
 TEST(TransitionParams, DefaultListsPerType) {
@@ -82,22 +82,22 @@ TEST(TransitionParams, DefaultListsPerType) {
   auto left = TransitionParams(TransitionType::wipeLeft);
   auto right = TransitionParams(TransitionType::wipeRight);
   ASSERT_EQ(left.size(), 4u);
-  EXPECT_EQ(left[0].defaultValue, 180.0);
-  EXPECT_EQ(right[0].defaultValue, 0.0);
-  EXPECT_TRUE(left[0].angle);
-  EXPECT_EQ(left[3].choices, (std::vector<std::wstring>{L"White", L"Black"}));
+  EXPECT_EQ(left[0].Descriptor().defaultValue, 180.0);
+  EXPECT_EQ(right[0].Descriptor().defaultValue, 0.0);
+  EXPECT_TRUE(left[0].Descriptor().angle);
+  EXPECT_EQ(left[3].Descriptor().choices, (std::vector<std::wstring>{L"White", L"Black"}));
   right[0] = left[0];
   EXPECT_EQ(left, right);  // the only difference is the angle
 
-  EXPECT_EQ(TransitionParams(TransitionType::cardFlip)[1].maximum, 150.0);
-  EXPECT_EQ(TransitionParams(TransitionType::boxTurn)[0].maximum, 200.0);
+  EXPECT_EQ(TransitionParams(TransitionType::cardFlip)[1].Descriptor().maximum, 150.0);
+  EXPECT_EQ(TransitionParams(TransitionType::boxTurn)[0].Descriptor().maximum, 200.0);
   EXPECT_EQ(TransitionParams(TransitionType::sphereReveal).size(), 4u);
   const auto glide = TransitionParams(TransitionType::kineticGlide);
   ASSERT_EQ(glide.size(), 4u);
-  EXPECT_EQ(glide[0].defaultValue, 8.0);
-  EXPECT_EQ(glide[0].maximum, 100.0);
-  EXPECT_EQ(glide[1].defaultValue, 90.0);
-  EXPECT_EQ(TransitionParams(TransitionType::kineticZoomIn)[2].defaultValue, 2.0);
+  EXPECT_EQ(glide[0].Descriptor().defaultValue, 8.0);
+  EXPECT_EQ(glide[0].Descriptor().maximum, 100.0);
+  EXPECT_EQ(glide[1].Descriptor().defaultValue, 90.0);
+  EXPECT_EQ(TransitionParams(TransitionType::kineticZoomIn)[2].Descriptor().defaultValue, 2.0);
 
   EXPECT_EQ(TransitionParams(TransitionType::kineticPush, "anything"),
             TransitionParams(TransitionType::kineticPush));
@@ -105,11 +105,11 @@ TEST(TransitionParams, DefaultListsPerType) {
 
   for (std::uint32_t t = 0; t < kTransitionTypeCount; ++t) {
     for (const EffectParam& p : TransitionParams(TT(t))) {
-      EXPECT_EQ(p.value.constant, p.defaultValue) << t;
+      EXPECT_EQ(p.value.constant, p.Descriptor().defaultValue) << t;
       EXPECT_TRUE(p.value.keys.empty()) << t;
-      if (p.kind == EffectParamKind::Choice) {
-        EXPECT_EQ(p.maximum, static_cast<double>(p.choices.size() - 1)) << t;
-        EXPECT_EQ(p.step, 1.0) << t;
+      if (p.Kind() == EffectParamKind::Choice) {
+        EXPECT_EQ(p.Descriptor().maximum, static_cast<double>(p.Descriptor().choices.size() - 1)) << t;
+        EXPECT_EQ(p.Descriptor().step, 1.0) << t;
       }
     }
   }
@@ -137,22 +137,22 @@ TEST(ConformTransitionParams, KeepsValuesAndDropsWhatTheTypeNoLongerHas) {
 
   Transition stale = MakeTransition(TransitionType::wipeLeft, 1);
   EffectParam extra;
-  extra.name = L"Retired";
+  extra.WriteDescriptor().name = L"Retired";
   stale.params.push_back(extra);
-  stale.params[1].maximum = 5;          // an old range
+  stale.params[1].WriteDescriptor().maximum = 5;          // an old range
   stale.params[1].value.constant = 3;   // a stored value
   EXPECT_TRUE(ConformTransitionParams(&stale));
   ASSERT_EQ(stale.params.size(), 4u);
   EXPECT_EQ(stale.Find(L"Retired"), nullptr);
-  EXPECT_EQ(stale.params[1].maximum, 100.0);
+  EXPECT_EQ(stale.params[1].Descriptor().maximum, 100.0);
   EXPECT_EQ(stale.params[1].value.constant, 3.0);
 
   // Same length but a changed kind: the stored value is dropped.
   Transition kinds = MakeTransition(TransitionType::wipeRight, 1);
-  kinds.params[3].kind = EffectParamKind::Number;
+  kinds.params[3].WriteDescriptor().kind = EffectParamKind::Number;
   kinds.params[3].value.constant = 1;
   EXPECT_TRUE(ConformTransitionParams(&kinds));
-  EXPECT_EQ(kinds.params[3].kind, EffectParamKind::Choice);
+  EXPECT_EQ(kinds.params[3].Kind(), EffectParamKind::Choice);
   EXPECT_EQ(kinds.params[3].value.constant, 0.0);
 
   // A smart transition whose package is unknown keeps what it stored.

@@ -24,6 +24,7 @@ using testing::ExpectCommandLaw;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
+using testing::SequenceOf;
 using testing::StartOf;
 
 constexpr uint64_t kMedia = 10;
@@ -31,11 +32,12 @@ constexpr int64_t kSecond = zk::kTicksPerSecond;
 
 // V1: v [0, 4 s) with an opacity key at 2 s, then n [5 s, 6 s). V2 (sync-locked):
 // m [6 s, 7 s). A1: au [0, 4 s) linked to v, then an [5 s, 6 s). A2 (locked, sync-locked):
-// k [6 s, 7 s). V3: gif, an animated image.
+// k [6 s, 7 s). V3: gif, an animated image. V4 (not sync-locked): h [12 s, 20 s) at half
+// speed from an odd in-point to the media's end (MakeHalfSpeedAtOddOffset).
 struct Fixture {
   Project project;
   uint64_t seq = 0;
-  uint64_t v = 0, n = 0, m = 0, au = 0, an = 0, k = 0, gif = 0;
+  uint64_t v = 0, n = 0, m = 0, au = 0, an = 0, k = 0, gif = 0, h = 0;
 };
 
 Fixture MakeFixture() {
@@ -55,6 +57,9 @@ Fixture MakeFixture() {
     c.animatedImage.playCount = 2;
   });
   f.gif = s.LastClipId();
+  s.Video(L"V4").Clip(F(300), F(200), 0, kMedia).With(testing::MakeHalfSpeedAtOddOffset);
+  f.h = s.LastClipId();
+  s.TrackSettings().syncLocked = false;
   s.Audio(L"A1").Clip(0, F(100), 0, kMedia).Linked(5);
   f.au = s.LastClipId();
   s.Clip(F(125), F(25), 0, kMedia);
@@ -90,9 +95,11 @@ TEST(ClipSpeed, KeepsTheCommandLaw) {
          EXPECT_EQ(ClipOf(p, f.seq, f.au)->timelineDuration, (F(100) + 1) / 3);
        }},
       {"rate 2/2 on a clip at 1/1 has nothing to do",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {2, 2}, true); }, LawOutcome::NothingToDo, nullptr},
+       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {2, 2}, true); }, LawOutcome::NothingToDo, nullptr,
+       RefusalCode::NothingToDo, [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"slowing down into the next clip fails without ripple",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {1, 2}, false); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {1, 2}, false); }, LawOutcome::Fails, nullptr,
+       RefusalCode::ClipsWouldOverlap, [](const Fixture& f) { return ClipRef(f.v); }},
       {"slowing down within the room succeeds without ripple",
        [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {4, 5}, false); }, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) { EXPECT_EQ(EndOf(p, f.seq, f.v), F(125)); }},
@@ -124,17 +131,40 @@ TEST(ClipSpeed, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.n), F(125));
        }},
       {"a clip on a locked track fails", [](const Fixture& f) { return SetClipRate(f.seq, {f.v, f.k}, {2, 1}, true); },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked,
+       [](const Fixture& f) { return TrackRef(SequenceOf(f.project, f.seq).FindTrackOfClip(f.k)->Id()); }},
       {"a rate too slow for the timeline fails instead of wrapping",
        [](const Fixture& f) {
          return SetClipRate(f.seq, {f.v}, {1, std::numeric_limits<int64_t>::max()}, true);
        },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return TrackRef(SequenceOf(f.project, f.seq).FindTrackOfClip(f.v)->Id()); }},
       {"a ripple past the largest tick fails",
        // The sound clip itself still fits (it ends about one second before the largest
        // tick); the clips after it cannot follow.
        [](const Fixture& f) { return SetClipRate(f.seq, {f.au}, {1000, 9077550019}, true); }, LawOutcome::Fails,
-       nullptr},
+       nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return TrackRef(SequenceOf(f.project, f.seq).FindTrackOfClip(f.au)->Id()); }},
+      // A half-speed clip from an odd in-point to the media's end: a change of speed keeps
+      // its source to the tick and lasts what that source lasts at the new rate.
+      {"half speed to full speed keeps the odd source range",
+       [](const Fixture& f) { return SetClipRate(f.seq, {f.h}, {1, 1}, false); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint, testing::kTestMediaEnd);
+         EXPECT_EQ(ClipOf(p, f.seq, f.h)->timelineDuration, F(100)) << "a tick short of 100 frames, rounded up";
+       }},
+      {"half speed to quarter speed with ripple keeps the odd source range",
+       [](const Fixture& f) { return SetClipRate(f.seq, {f.h}, {1, 4}, true); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint, testing::kTestMediaEnd);
+         EXPECT_EQ(ClipOf(p, f.seq, f.h)->timelineDuration, F(400));
+       }},
+      {"reversing a half-speed clip keeps its odd source range",
+       [](const Fixture& f) { return SetClipReverse(f.seq, {f.h}, true, false); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint, testing::kTestMediaEnd);
+         EXPECT_EQ(ClipOf(p, f.seq, f.h)->timelineDuration, F(200));
+       }},
       {"animated image playback of still and sound clips has nothing to do",
        [](const Fixture& f) { return SetAnimatedImagePlayback(f.seq, {f.v, f.au}, 3, false); },
        LawOutcome::NothingToDo, nullptr},
@@ -199,6 +229,11 @@ TEST(ClipSpeed, TwoClipsOfOneTrackCannotShareARipple) {
 }
 
 TEST(ClipSpeed, FactoriesRefuseUnusableArguments) {
+  Refusal why;
+  EXPECT_EQ(SetClipSpeed(1, {}, Speed{}, false, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
+  EXPECT_EQ(SetClipRate(1, {2}, {-1, 2}, false, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::InvalidSpeed);
   EXPECT_EQ(SetClipSpeed(1, {}, Speed{}, false), nullptr);
   EXPECT_EQ(SetClipSpeed(1, {2}, Speed{{1, 0}, false, true}, false), nullptr);
   EXPECT_EQ(SetClipSpeed(1, {2}, Speed{{-1, 1}, false, true}, false), nullptr);

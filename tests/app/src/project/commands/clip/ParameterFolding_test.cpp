@@ -34,7 +34,7 @@ Fixture MakeFixture() {
         effect.id = 1500;
         effect.type = EffectType::Transform;
         EffectParam amount;
-        amount.name = L"Amount";
+        amount.WriteDescriptor().name = L"Amount";
         effect.params.push_back(amount);
         c.effects.push_back(effect);
     });

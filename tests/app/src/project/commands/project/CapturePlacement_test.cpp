@@ -76,9 +76,9 @@ TEST(CapturePlacementTest, PlacingARecordingKeepsTheCommandLaw) {
             ASSERT_EQ(after.Sequences().size(), 1u);
             const Sequence& take = after.Sequences().front();
             EXPECT_EQ(after.ActiveSequenceId(), take.Id());
-            EXPECT_EQ(take.Read().name, L"Take 1");
-            EXPECT_EQ(take.Read().width, 1280);
-            EXPECT_EQ(take.Read().frameRate, (zk::Rational{30, 1}));
+            EXPECT_EQ(take.Read().settings.name, L"Take 1");
+            EXPECT_EQ(take.Read().settings.width, 1280);
+            EXPECT_EQ(take.Read().settings.frameRate, (zk::Rational{30, 1}));
             ASSERT_EQ(take.Read().audioTracks.size(), 2u);
             // Picture and sound of the camera share a link group; the microphone stands alone.
             const Clip& picture = *take.Read().videoTracks[0].Clips()[0];

@@ -27,8 +27,8 @@ Effect CaptionsEffect(uint64_t id, uint64_t trackId, uint64_t sequenceId) {
     effect.id = id;
     effect.type = EffectType::Captions;
     EffectParam source;
-    source.name = L"Source Track";
-    source.kind = EffectParamKind::Reference;
+    source.WriteDescriptor().name = L"Source Track";
+    source.WriteDescriptor().kind = EffectParamKind::Reference;
     source.reference = trackId;
     source.referenceScope = sequenceId;
     effect.params.push_back(source);
@@ -215,10 +215,10 @@ TEST(ProjectImportTest, CopiesFormatFlagsMarkersCaptionsAndMasksWithFreshIds) {
     b.Marker(F(3));
     Sequence sequence = b.Build();
     Sequence::Data& d = sequence.Write();
-    d.channelCount = 12;  // clamped to 8
-    d.pixelAspect = {4, 3};
-    d.blendSpace = BlendSpace::Gamma;
-    d.previewDivisor = 4;  // not copied
+    d.settings.channelCount = 12;  // clamped to 8
+    d.settings.pixelAspect = {4, 3};
+    d.settings.blendSpace = BlendSpace::Gamma;
+    d.settings.previewDivisor = 4;  // not copied
     d.captions.enabled = true;
     d.captions.sourceTrack = transcriptTrack;
     testing::AddTestSequence(source, sequence);
@@ -228,10 +228,10 @@ TEST(ProjectImportTest, CopiesFormatFlagsMarkersCaptionsAndMasksWithFreshIds) {
     std::string error;
     ASSERT_TRUE(ImportProjectContent(target, source, L"", &error)) << error;
     const Sequence& s = target.Sequences()[0];
-    EXPECT_EQ(s.Read().channelCount, 8);
-    EXPECT_EQ(s.Read().pixelAspect, (zk::Rational{4, 3}));
-    EXPECT_EQ(s.Read().blendSpace, BlendSpace::Gamma);
-    EXPECT_EQ(s.Read().previewDivisor, 0);
+    EXPECT_EQ(s.Read().settings.channelCount, 8);
+    EXPECT_EQ(s.Read().settings.pixelAspect, (zk::Rational{4, 3}));
+    EXPECT_EQ(s.Read().settings.blendSpace, BlendSpace::Gamma);
+    EXPECT_EQ(s.Read().settings.previewDivisor, 0);
     EXPECT_TRUE(s.Read().captions.enabled);
     EXPECT_EQ(s.Read().captions.sourceTrack, s.Read().transcriptTracks[0].Id());
 

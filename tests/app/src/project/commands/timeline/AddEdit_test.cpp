@@ -29,13 +29,15 @@ using testing::SequenceOf;
 constexpr uint64_t kMedia = 10;
 
 // Every clip spans [0, 100) frames. V1 (targeted): v, link group 7, with one effect.
-// V2 (not targeted): w, link group 8. T1 (not targeted): a transcript with words at
-// source frames 10 and 60. A1 (not targeted): a, link group 7. A2 (locked): b, link 8.
+// V2 (not targeted): w, link group 8. V3 (not targeted): h [0, 200) at half speed from an
+// odd in-point to the media's end (MakeHalfSpeedAtOddOffset). T1 (not targeted): a
+// transcript with words at source frames 10 and 60. A1 (not targeted): a, link group 7.
+// A2 (locked): b, link 8.
 struct Fixture {
   Project project;
   uint64_t seq = 0;
-  uint64_t v1 = 0, v2 = 0, t1 = 0, a1 = 0, a2 = 0;
-  uint64_t v = 0, w = 0, t = 0, a = 0, b = 0;
+  uint64_t v1 = 0, v2 = 0, v3 = 0, t1 = 0, a1 = 0, a2 = 0;
+  uint64_t v = 0, w = 0, h = 0, t = 0, a = 0, b = 0;
 };
 
 TranscriptWord Word(int64_t start, const wchar_t* text) {
@@ -60,6 +62,10 @@ Fixture MakeFixture() {
   s.Video(L"V2").Clip(0, F(100), 0, kMedia).Linked(8);
   f.w = s.LastClipId();
   f.v2 = s.LastTrackId();
+  s.TrackSettings().targeted = false;
+  s.Video(L"V3").Clip(0, F(200), 0, kMedia).With(testing::MakeHalfSpeedAtOddOffset);
+  f.h = s.LastClipId();
+  f.v3 = s.LastTrackId();
   s.TrackSettings().targeted = false;
   s.Transcript(L"T1").Clip(0, F(100), 0, kMedia).With([](Clip& c) {
     c.MutableExtras().transcript.words = {Word(F(10), L"early"), Word(F(60), L"late")};
@@ -146,9 +152,11 @@ TEST(AddEdit, KeepsTheCommandLaw) {
          EXPECT_EQ(RightPiece(p, f.seq, f.v1), nullptr);
        }},
       {"a linked partner on a locked track refuses the whole split",
-       [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, true); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, true); }, LawOutcome::Fails, nullptr,
+       RefusalCode::LinkedClipLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a clip starting at the edit time is not cut",
-       [](const Fixture& f) { return AddEdit(f.seq, 0, 0, true, true); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEdit(f.seq, 0, 0, true, true); }, LawOutcome::Fails, nullptr,
+       RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"named clips cut only those clips",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.w, f.t}, false); }, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
@@ -157,9 +165,27 @@ TEST(AddEdit, KeepsTheCommandLaw) {
          EXPECT_EQ(RightPiece(p, f.seq, f.v1), nullptr);
        }},
       {"a named clip on a locked track refuses the split",
-       [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.v, f.b}, false); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.v, f.b}, false); }, LawOutcome::Fails, nullptr,
+       RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a named clip not crossing the time fails",
-       [](const Fixture& f) { return AddEditOnClips(f.seq, F(100), {f.v}, false); }, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return AddEditOnClips(f.seq, F(100), {f.v}, false); }, LawOutcome::Fails, nullptr,
+       RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
+      // The two sides of a split half-speed clip from an odd in-point share its source to
+      // the tick: the left ends exactly where the right begins, and the right keeps the end.
+      {"half speed: a split divides the source exactly",
+       [](const Fixture& f) { return AddEditOnClips(f.seq, F(51), {f.h}, false); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Track* track = SequenceOf(p, f.seq).FindTrack(f.v3);
+         ASSERT_NE(track, nullptr);
+         ASSERT_EQ(track->ClipCount(), 2u);
+         const Clip& left = *track->Clips()[0];
+         const Clip& right = *track->Clips()[1];
+         testing::ExpectSource(&left, testing::kOddInPoint, testing::kOddInPoint + F(51) / 2);
+         testing::ExpectSource(&right, testing::kOddInPoint + F(51) / 2, testing::kTestMediaEnd);
+         EXPECT_EQ(left.timelineDuration, F(51));
+         EXPECT_EQ(right.timelineStart, F(51));
+         EXPECT_EQ(right.timelineDuration, F(149));
+       }},
       {"an empty list of named clips gives no command",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {}, true); }, LawOutcome::Fails, nullptr},
   };
@@ -182,6 +208,9 @@ TEST(AddEdit, ResolvingReportsLockedPartnersWithoutCutting) {
   EXPECT_EQ(named.targets.size(), 1u) << "a clip is listed once; missing ids are skipped";
   EXPECT_EQ(AddEdit(f.seq, 0, 0, false, false)->Label(), L"Split");
   EXPECT_EQ(AddEditOnClips(f.seq, 0, {f.v}, false)->Label(), L"Split");
+  Refusal why;
+  EXPECT_EQ(AddEditOnClips(f.seq, F(50), {}, true, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
 }
 
 // The halves may come in either order; the lists come from the first clip.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -96,61 +97,74 @@ TEST(ClipPlacement, PlacementsOnOneTrackMayTouchButNotOverlap) {
 
 TEST(ClipPlacement, RefusalsOfTheFactoryAndOfTheEdit) {
   Fixture f;
+  const auto onNewTrack = [](ClipKind kind) {
+    return std::vector<ClipPlacement>{{0, MediaClip(kind, 0, F(5)), true, -1}};
+  };
   struct Case {
     const char* name;
-    std::function<ProjectCommandPtr()> make;
+    std::function<ProjectCommandPtr(Refusal*)> make;
     LawOutcome outcome;
+    RefusalCode refusal;
   } cases[] = {
-      {"empty list", [&] { return AddClips(f.seq, {}, EditMode::Insert, false); }, LawOutcome::Fails},
+      {"empty list",
+       [&](Refusal* why) { return AddClips(f.seq, {}, EditMode::Insert, false, std::nullopt, {}, false, why); },
+       LawOutcome::Fails, RefusalCode::NoClipsGiven},
       {"track id 0 and not on a new track",
-       [&] { return AddClip(f.seq, 0, MediaClip(ClipKind::Vuzer, 0, F(5)), EditMode::Insert); }, LawOutcome::Fails},
-      {"zero duration", [&] { return AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, 0, 0), EditMode::Insert); },
-       LawOutcome::Fails},
+       [&](Refusal* why) { return AddClip(f.seq, 0, MediaClip(ClipKind::Vuzer, 0, F(5)), EditMode::Insert, why); },
+       LawOutcome::Fails, RefusalCode::NoDestinationTrack},
+      {"zero duration",
+       [&](Refusal* why) { return AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, 0, 0), EditMode::Insert, why); },
+       LawOutcome::Fails, RefusalCode::ClipTooShort},
       {"new track without a request",
-       [&] {
-         return AddClips(f.seq, {{0, MediaClip(ClipKind::Vuzer, 0, F(5)), true, -1}}, EditMode::Insert, false);
+       [&](Refusal* why) {
+         return AddClips(f.seq, onNewTrack(ClipKind::Vuzer), EditMode::Insert, false, std::nullopt, {}, false, why);
        },
-       LawOutcome::Fails},
+       LawOutcome::Fails, RefusalCode::NewTrackRequestInvalid},
       {"two new tracks of one kind without a list",
-       [&] {
+       [&](Refusal* why) {
          NewTrackRequest request;
          request.kind = TrackKind::Audio;
          request.secondKind = TrackKind::Audio;
          request.withSecond = true;
-         return AddClips(f.seq, {{0, MediaClip(ClipKind::Audio, 0, F(5)), true, -1}}, EditMode::Insert, false, request);
+         return AddClips(f.seq, onNewTrack(ClipKind::Audio), EditMode::Insert, false, request, {}, false, why);
        },
-       LawOutcome::Fails},
+       LawOutcome::Fails, RefusalCode::NewTrackRequestInvalid},
       {"audio placement with a request for one video track",
-       [&] {
+       [&](Refusal* why) {
          NewTrackRequest request;
          request.kind = TrackKind::Vuzer;
-         return AddClips(f.seq, {{0, MediaClip(ClipKind::Audio, 0, F(5)), true, -1}}, EditMode::Insert, false, request);
+         return AddClips(f.seq, onNewTrack(ClipKind::Audio), EditMode::Insert, false, request, {}, false, why);
        },
-       LawOutcome::Fails},
+       LawOutcome::Fails, RefusalCode::TrackRefusesClip},
       {"audio clip on a video track",
-       [&] { return AddClip(f.seq, f.v1, MediaClip(ClipKind::Audio, 0, F(5)), EditMode::Overwrite); },
-       LawOutcome::Fails},
+       [&](Refusal* why) {
+         return AddClip(f.seq, f.v1, MediaClip(ClipKind::Audio, 0, F(5)), EditMode::Overwrite, why);
+       },
+       LawOutcome::Fails, RefusalCode::TrackRefusesClip},
       {"clip kind past the table",
-       [&] {
+       [&](Refusal* why) {
          Clip clip = MediaClip(ClipKind::Vuzer, 0, F(5));
          clip.kind = static_cast<ClipKind>(12);
-         return AddClip(f.seq, f.v1, clip, EditMode::Overwrite);
+         return AddClip(f.seq, f.v1, clip, EditMode::Overwrite, why);
        },
-       LawOutcome::Fails},
+       LawOutcome::Fails, RefusalCode::TrackRefusesClip},
       {"locked target track",
-       [&] { return AddClip(f.seq, f.a2, MediaClip(ClipKind::Audio, 0, F(5)), EditMode::Overwrite); },
-       LawOutcome::Fails},
+       [&](Refusal* why) {
+         return AddClip(f.seq, f.a2, MediaClip(ClipKind::Audio, 0, F(5)), EditMode::Overwrite, why);
+       },
+       LawOutcome::Fails, RefusalCode::TrackLocked},
       {"a sequence nested into itself",
-       [&] {
+       [&](Refusal* why) {
          Clip clip = MediaClip(ClipKind::Nested, 0, F(5));
          clip.sourceId = f.seq;
-         return AddClip(f.seq, f.v1, clip, EditMode::Overwrite);
+         return AddClip(f.seq, f.v1, clip, EditMode::Overwrite, why);
        },
-       LawOutcome::Fails},
+       LawOutcome::Fails, RefusalCode::NestingRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectCommandLaw(f.project, [&](const Project&) { return c.make(); }, c.outcome);
+    ExpectCommandLaw(f.project, [&](const Project&) { return c.make(nullptr); }, c.outcome);
+    EXPECT_STREQ(RefusalKey(testing::RefusalOfCall(f.project, c.make).code), RefusalKey(c.refusal));
   }
 }
 

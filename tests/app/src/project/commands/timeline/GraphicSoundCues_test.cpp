@@ -82,7 +82,7 @@ TEST(CaptureGraphicCueLayout, ALockedCueRefusesEditsOfItsGraphic) {
   ExpectCommandLaw(
       locked.project,
       [&](const Project&) {
-        return TrimClips(locked.seq, {{locked.graphic, TrimEdge::Tail, F(30)}, {locked.cue, TrimEdge::Tail, F(12)}},
+        return TrimClips(locked.seq, {{locked.graphic, ClipEdge::Tail, F(30)}, {locked.cue, ClipEdge::Tail, F(12)}},
                          false);
       },
       LawOutcome::Fails);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 using testing::AddTestSequence;
 using testing::ExpectCommandLaw;
+using testing::ExpectRefusal;
+using testing::RefusalOfApply;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
@@ -21,7 +24,7 @@ using testing::SequenceBuilder;
 // sound (link 6).
 struct Fixture {
   Project project;
-  uint64_t seq = 0, picture = 0, other = 0, sound = 0, locked = 0;
+  uint64_t seq = 0, picture = 0, other = 0, sound = 0, locked = 0, lockedTrack = 0;
   Fixture() {
     SequenceBuilder b;
     b.Video(L"V1").Clip(0, F(10)).Linked(5).Grouped(8);
@@ -32,6 +35,7 @@ struct Fixture {
     sound = b.LastClipId();
     b.Audio(L"A2").Clip(0, F(10)).Linked(6);
     locked = b.LastClipId();
+    lockedTrack = b.LastTrackId();
     b.TrackSettings().locked = true;
     seq = AddTestSequence(project, b.Build());
   }
@@ -72,6 +76,10 @@ TEST(LinksAndGroups, LinkAndUnlink) {
   Project lockedPair = f.project;
   lockedPair.FindSequence(f.seq)->FindClip(f.locked)->linkGroupId = 5;
   ExpectCommandLaw(lockedPair, [&](const Project&) { return LinkClips(f.seq, {f.picture}, false); }, LawOutcome::Fails);
+  ExpectRefusal(RefusalOfApply(lockedPair, LinkClips(f.seq, {f.picture}, false)), RefusalCode::LinkedClipLocked,
+                TrackRef(f.lockedTrack));
+  ExpectRefusal(RefusalOfApply(f.project, LinkClips(f.seq, {f.picture, f.locked}, true)), RefusalCode::TrackLocked,
+                TrackRef(f.lockedTrack));
 }
 
 TEST(LinksAndGroups, GroupAndUngroup) {
@@ -95,6 +103,11 @@ TEST(LinksAndGroups, GroupAndUngroup) {
   ExpectCommandLaw(f.project, [&](const Project&) { return GroupClips(f.seq, {f.locked}, false); }, LawOutcome::Fails);
   ExpectCommandLaw(f.project, [&](const Project&) { return GroupClips(f.seq, {f.picture, f.locked}, true); },
                    LawOutcome::Fails);
+  ExpectRefusal(RefusalOfApply(f.project, GroupClips(f.seq, {f.picture, f.locked}, true)), RefusalCode::TrackLocked,
+                TrackRef(f.lockedTrack));
+  Refusal why;
+  EXPECT_EQ(GroupClips(f.seq, {f.picture}, true, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
   EXPECT_EQ(GroupClips(f.seq, {}, false), nullptr);
   EXPECT_EQ(GroupClips(f.seq, {f.picture}, true), nullptr);
 }

@@ -124,7 +124,8 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
          EXPECT_EQ(TrackOf(p, f.seq, f.y)->Id(), f.v3);
        }},
       {"refuse mode fails onto another clip", [](const Fixture& f) { return MoveClips(f.seq, {f.z}, -F(30), 0); },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
+       [](const Fixture& f) { return TrackRef(f.v1); }},
       {"overwrite mode trims the clip underneath",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.z, 0, false}}, -F(30), MoveMode::Overwrite, std::nullopt, false, L"");
@@ -149,10 +150,12 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
          EXPECT_EQ(t->type, TransitionType::crossDissolve);
        }},
       {"a move before zero fails", [](const Fixture& f) { return MoveClips(f.seq, {f.x}, -F(1), 0); },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return ClipRef(f.x); }},
       {"the largest delta fails instead of wrapping",
        [](const Fixture& f) { return MoveClips(f.seq, {f.z}, std::numeric_limits<int64_t>::max(), 0); },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return ClipRef(f.z); }},
       {"two clips onto one spot: in overwrite mode the later one wins",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.z, 0, false}, {f.q, f.v1, false}}, 0, MoveMode::Overwrite, std::nullopt, false,
@@ -168,17 +171,21 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
          return MoveClipsTo(f.seq, {{f.z, 0, false}, {f.q, f.v1, false}}, 0, MoveMode::Refuse, std::nullopt, false,
                             L"");
        },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
+       [](const Fixture& f) { return TrackRef(f.v1); }},
       {"two clips onto one spot: in insert mode the edit fails",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.z, 0, false}, {f.q, f.v1, false}}, 0, MoveMode::Insert, std::nullopt, false,
                             L"");
        },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
+       [](const Fixture& f) { return TrackRef(f.v1); }},
       {"a clip on a locked track fails", [](const Fixture& f) { return MoveClips(f.seq, {f.k}, F(1), 0); },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked,
+       [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a track that does not take the clip fails", [](const Fixture& f) { return MoveClips(f.seq, {f.x}, 0, f.a1); },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::TrackRefusesClip,
+       [](const Fixture& f) { return TrackRef(f.a1); }},
       {"a new track at the bottom takes the clip",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.x, 0, true}}, 0, MoveMode::Refuse, Request(TrackKind::Vuzer, 0), false, L"");
@@ -211,7 +218,8 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.x, 0, true}}, 0, MoveMode::Refuse, Request(TrackKind::Audio, -1), false, L"");
        },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::TrackRefusesClip,
+       [](const Fixture& f) { return ClipRef(f.x); }},
       {"insert mode opens the gap on the destination and the sync-locked tracks",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.z, f.v2, false}}, -F(60), MoveMode::Insert, std::nullopt, false, L"");
@@ -224,8 +232,38 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.s), F(20));
          EXPECT_EQ(StartOf(p, f.seq, f.k), 0) << "a locked track keeps its place";
        }},
+      // Sound moved onto a locked track: refused before anything moves, also when its
+      // linked picture goes to an unlocked track in the same edit, in every mode.
+      {"a sound clip onto a locked track fails",
+       [](const Fixture& f) { return MoveClips(f.seq, {f.s}, F(30), f.a2); }, LawOutcome::Fails, nullptr,
+       RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
+      {"a linked pair whose sound goes to a locked track fails as a whole",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.x, f.v3, false}, {f.s, f.a2, false}}, F(30), MoveMode::Refuse, std::nullopt,
+                            false, L"");
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
+      {"a linked pair listed sound first fails as a whole",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.s, f.a2, false}, {f.x, f.v3, false}}, F(30), MoveMode::Refuse, std::nullopt,
+                            false, L"");
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
+      {"a linked pair overwriting with crossfades fails as a whole",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.x, f.v3, false}, {f.s, f.a2, false}}, F(10), MoveMode::Overwrite, std::nullopt,
+                            true, L"");
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
+      {"a linked pair inserting fails as a whole, opening no gap",
+       [](const Fixture& f) {
+         return MoveClipsTo(f.seq, {{f.x, f.v2, false}, {f.s, f.a2, false}}, 0, MoveMode::Insert, std::nullopt, false,
+                            L"");
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a move to the clip's own track with no delta has nothing to do",
-       [](const Fixture& f) { return MoveClips(f.seq, {f.z}, 0, f.v1); }, LawOutcome::NothingToDo, nullptr},
+       [](const Fixture& f) { return MoveClips(f.seq, {f.z}, 0, f.v1); }, LawOutcome::NothingToDo, nullptr,
+       RefusalCode::NothingToDo, [](const Fixture& f) { return SequenceRef(f.seq); }},
   };
   testing::ExpectCommandLawForEach(cases, MakeFixture);
 }
@@ -234,13 +272,39 @@ TEST(MoveClipsTo, FactoriesRefuseMeaninglessMoves) {
   NewTrackRequest twoAudio = Request(TrackKind::Audio, -1);
   twoAudio.withSecond = true;
   twoAudio.secondKind = TrackKind::Audio;
-  EXPECT_EQ(MoveClipsTo(1, {}, F(1), MoveMode::Refuse, std::nullopt, false, L""), nullptr);
-  EXPECT_EQ(MoveClipsTo(1, {{2, 0, false}}, 0, MoveMode::Refuse, std::nullopt, false, L""), nullptr);
-  EXPECT_EQ(MoveClipsTo(1, {{2, 0, true}}, F(1), MoveMode::Refuse, std::nullopt, false, L""), nullptr);
-  EXPECT_EQ(MoveClipsTo(1, {{2, 0, true}}, F(1), MoveMode::Refuse, twoAudio, false, L""), nullptr);
-  EXPECT_EQ(DuplicateClipsTo(1, {{2, 0, true}}, 0, MoveMode::Refuse, twoAudio), nullptr);
-  EXPECT_EQ(MoveClips(1, {}, F(1), 0), nullptr);
-  EXPECT_EQ(DuplicateClips(1, {}, F(1), 0, MoveMode::Refuse, std::nullopt), nullptr);
+  struct Refused {
+    const char* name;
+    std::function<ProjectCommandPtr(Refusal*)> make;
+    RefusalCode code;
+  };
+  const Refused refused[] = {
+      {"no moves", [](Refusal* why) { return MoveClipsTo(1, {}, F(1), MoveMode::Refuse, {}, false, L"", why); },
+       RefusalCode::NoClipsGiven},
+      {"no delta and no change of track",
+       [](Refusal* why) { return MoveClipsTo(1, {{2, 0, false}}, 0, MoveMode::Refuse, {}, false, L"", why); },
+       RefusalCode::NothingToDo},
+      {"a new track without a request",
+       [](Refusal* why) { return MoveClipsTo(1, {{2, 0, true}}, F(1), MoveMode::Refuse, {}, false, L"", why); },
+       RefusalCode::NewTrackRequestInvalid},
+      {"two new tracks of one kind",
+       [&](Refusal* why) { return MoveClipsTo(1, {{2, 0, true}}, F(1), MoveMode::Refuse, twoAudio, false, L"", why); },
+       RefusalCode::NewTrackRequestInvalid},
+      {"a duplicate onto two new tracks of one kind",
+       [&](Refusal* why) { return DuplicateClipsTo(1, {{2, 0, true}}, 0, MoveMode::Refuse, twoAudio, why); },
+       RefusalCode::NewTrackRequestInvalid},
+      {"no clips to move", [](Refusal* why) { return MoveClips(1, {}, F(1), 0, why); }, RefusalCode::NoClipsGiven},
+      {"no clips to duplicate",
+       [](Refusal* why) { return DuplicateClips(1, {}, F(1), 0, MoveMode::Refuse, std::nullopt, why); },
+       RefusalCode::NoClipsGiven},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.make(nullptr), nullptr);
+    Refusal why;
+    EXPECT_EQ(r.make(&why), nullptr);
+    EXPECT_STREQ(RefusalKey(why.code), RefusalKey(r.code));
+    EXPECT_FALSE(why.sentence.empty());
+  }
   EXPECT_EQ(MoveClipsTo(1, {{2, 0, false}}, F(1), MoveMode::Insert, std::nullopt, false, L"")->Label(),
             L"Move (Insert)");
   EXPECT_EQ(MoveClipsTo(1, {{2, 0, false}}, F(1), MoveMode::Overwrite, std::nullopt, true, L"")->Label(), L"Move");
@@ -285,7 +349,8 @@ TEST(DuplicateClipsTo, KeepsTheCommandLaw) {
        }},
       {"overwriting the clip's own position fails",
        [](const Fixture& f) { return DuplicateClips(f.seq, {f.z}, 0, 0, MoveMode::Overwrite, std::nullopt); },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
+       [](const Fixture& f) { return ClipRef(f.z); }},
       {"a delta of the clip's length on its own track succeeds",
        [](const Fixture& f) { return DuplicateClips(f.seq, {f.z}, F(20), 0, MoveMode::Overwrite, std::nullopt); },
        LawOutcome::Changes,
@@ -304,10 +369,18 @@ TEST(DuplicateClipsTo, KeepsTheCommandLaw) {
        [](const Fixture& f, const Project& p) { EXPECT_NE(CopyAt(p, f.seq, f.a1, F(40), f.k), nullptr); }},
       {"a copy onto a clip in refuse mode fails",
        [](const Fixture& f) { return DuplicateClips(f.seq, {f.k}, 0, f.a1, MoveMode::Refuse, std::nullopt); },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
+       [](const Fixture& f) { return TrackRef(f.a1); }},
+      {"a copy of a linked pair whose sound goes to a locked track fails as a whole",
+       [](const Fixture& f) {
+         return DuplicateClipsTo(f.seq, {{f.x, f.v3, false}, {f.s, f.a2, false}}, F(30), MoveMode::Insert,
+                                 std::nullopt);
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a copy before zero fails",
        [](const Fixture& f) { return DuplicateClips(f.seq, {f.z}, -F(61), 0, MoveMode::Refuse, std::nullopt); },
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return ClipRef(f.z); }},
       {"a copy onto a new track",
        [](const Fixture& f) {
          return DuplicateClips(f.seq, {f.x}, 0, 0, MoveMode::Refuse, Request(TrackKind::Vuzer, -1));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -23,6 +24,7 @@ using testing::AddTestSequence;
 using testing::ExpectCommandLaw;
 using testing::F;
 using testing::LawOutcome;
+using testing::RefusalOfApply;
 using testing::SequenceBuilder;
 using testing::Spans;
 using testing::SpansOf;
@@ -111,9 +113,13 @@ TEST(PasteClips, NoActiveAudioTrackFailsWithTheMessage) {
   auto result = std::make_shared<PasteClipsResult>();
   ExpectCommandLaw(f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Insert, result); },
                    LawOutcome::Fails);
-  EXPECT_EQ(result->message,
-            L"Select an unlocked Audio destination track, then paste again. Add one if none exists.");
-  EXPECT_EQ(PasteClips(f.seq, ClipboardContents{}, 0, EditMode::Insert, result), nullptr) << "nothing to paste";
+  const Refusal why = RefusalOfApply(f.project, PasteClips(f.seq, contents, 0, EditMode::Insert, result));
+  EXPECT_EQ(why.code, RefusalCode::NoDestinationTrack);
+  EXPECT_EQ(why.sentence, L"Select an unlocked Audio destination track, then paste again. Add one if none exists.");
+  Refusal empty;
+  EXPECT_EQ(PasteClips(f.seq, ClipboardContents{}, 0, EditMode::Insert, result, &empty), nullptr)
+      << "nothing to paste";
+  EXPECT_EQ(empty.code, RefusalCode::NoClipsGiven);
 }
 
 TEST(PasteClips, LinkGroupsAreRemappedTogetherAndOverwriteReportsReplacing) {
@@ -292,8 +298,8 @@ TEST(PasteClips, CaptionsFollowTheirTranscriptTrackIntoAnotherSequence) {
     captions.id = 1500;
     captions.type = EffectType::Captions;
     EffectParam source;
-    source.name = L"Source Track";
-    source.kind = EffectParamKind::Reference;
+    source.WriteDescriptor().name = L"Source Track";
+    source.WriteDescriptor().kind = EffectParamKind::Reference;
     source.reference = aTranscript;
     source.referenceScope = seqA;
     captions.params.push_back(source);
@@ -381,8 +387,8 @@ TEST(CopyRange, ExtremeBoundsCopyEverythingOrNothing) {
 
 // Automation hands PasteClips any time, and contents from outside carry any starts and
 // track positions. Each row ends as stated, keeping the command law, without
-// overflowing on the way (the sanitizers watch); only a missing destination writes a
-// message.
+// overflowing on the way (the sanitizers watch); none of them blames the destination
+// track.
 TEST(PasteClips, ExtremeTimesStartsAndTrackPositionsFailCleanly) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
@@ -420,7 +426,11 @@ TEST(PasteClips, ExtremeTimesStartsAndTrackPositionsFailCleanly) {
           EXPECT_EQ(f.S(after).TracksOfKind(TrackKind::Vuzer).size(), 3u) << "no track appended";
           EXPECT_EQ(SpansOf(*f.S(after).FindTrack(f.video[1])), (Spans{{0, F(5)}}));
         });
-    EXPECT_TRUE(result->message.empty()) << "only a missing destination has a message";
+    if (c.outcome == LawOutcome::Fails) {
+      const Refusal why = RefusalOfApply(f.project, PasteClips(f.seq, contents, c.at, c.mode, result));
+      EXPECT_NE(why.code, RefusalCode::NoDestinationTrack) << "only a missing destination names it";
+      EXPECT_NE(why.code, RefusalCode::None);
+    }
   }
 
   // An insert paste that would push a clip sitting at the end of the timeline past it.
@@ -466,11 +476,12 @@ TEST(PasteClips, EveryUnusableDestinationNamesItsKind) {
     ClipboardContents contents;
     contents.entries.push_back(Entry(c.clipKind, 0, F(5), c.kind, 0));
     auto result = std::make_shared<PasteClipsResult>();
-    result->message = L"stale";
     ExpectCommandLaw(f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Overwrite, result); },
                      LawOutcome::Fails);
-    EXPECT_EQ(result->message, std::wstring(L"Select an unlocked ") + c.word +
-                                   L" destination track, then paste again. Add one if none exists.");
+    const Refusal why = RefusalOfApply(f.project, PasteClips(f.seq, contents, 0, EditMode::Overwrite, result));
+    EXPECT_EQ(why.code, RefusalCode::NoDestinationTrack);
+    EXPECT_EQ(why.sentence, std::wstring(L"Select an unlocked ") + c.word +
+                                L" destination track, then paste again. Add one if none exists.");
     ExpectCommandLaw(f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Overwrite, nullptr); },
                      LawOutcome::Fails);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -18,6 +19,8 @@ namespace {
 using testing::AddTestMedia;
 using testing::AddTestSequence;
 using testing::ExpectCommandLaw;
+using testing::ExpectRefusal;
+using testing::RefusalOfApply;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
@@ -176,7 +179,18 @@ TEST(RemoveClips, RepeatsMissingAndLockedClips) {
       LawOutcome::Changes, [&](const Project& after) { EXPECT_TRUE(f.SpansOf(after, 0).empty()); });
   ExpectCommandLaw(f.project, [&](const Project&) { return RemoveClips(f.seq, {f.clips[1]}, DeleteMode::Ripple); },
                    LawOutcome::Fails);
+  ExpectRefusal(RefusalOfApply(f.project, RemoveClips(f.seq, {f.clips[1]}, DeleteMode::Ripple)),
+                RefusalCode::TrackLocked, TrackRef(f.tracks[1]));
+  // With nothing removed the first skipped clip says why; a removal elsewhere succeeds.
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return RemoveClips(f.seq, {424242, f.clips[1]}, DeleteMode::Leave); },
+      LawOutcome::Fails);
+  ExpectRefusal(RefusalOfApply(f.project, RemoveClips(f.seq, {424242, f.clips[1]}, DeleteMode::Leave)),
+                RefusalCode::ClipMissing, ClipRef(424242));
   EXPECT_EQ(RemoveClips(f.seq, {}, DeleteMode::Leave), nullptr);
+  Refusal why;
+  EXPECT_EQ(RemoveClips(f.seq, {}, DeleteMode::Leave, {}, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
   EXPECT_EQ(RemoveClips(f.seq, {1}, DeleteMode::Leave)->Label(), L"Clear");
   EXPECT_EQ(RemoveClips(f.seq, {1}, DeleteMode::Ripple)->Label(), L"Ripple Delete");
 }
@@ -221,6 +235,10 @@ TEST(RemoveRange, SnapsSplitsAndRipples) {
       });
   ExpectCommandLaw(f.project, [&](const Project&) { return RemoveRange(f.seq, F(5), F(5), DeleteMode::Leave, {}); },
                    LawOutcome::Fails);
+  ExpectRefusal(RefusalOfApply(f.project, RemoveRange(f.seq, F(5), F(5), DeleteMode::Leave, {})),
+                RefusalCode::EmptyRange, SequenceRef(f.seq));
+  ExpectRefusal(RefusalOfApply(f.project, RemoveRange(f.seq, F(30), F(40), DeleteMode::Leave, {})),
+                RefusalCode::NothingToDo, SequenceRef(f.seq));
 }
 
 TEST(DeleteGap, ClosesExactlyOneBoundedGap) {
@@ -256,7 +274,13 @@ TEST(DeleteGap, ClosesExactlyOneBoundedGap) {
     SCOPED_TRACE(c.name);
     ExpectCommandLaw(f.project, [&](const Project&) { return DeleteGap(f.seq, f.tracks[0], c.start, c.end); },
                      LawOutcome::Fails);
+    ExpectRefusal(RefusalOfApply(f.project, DeleteGap(f.seq, f.tracks[0], c.start, c.end)), RefusalCode::NoGapThere,
+                  TrackRef(f.tracks[0]));
   }
+  ExpectCommandLaw(f.project, [&](const Project&) { return DeleteGap(f.seq, 424242, F(10), F(20)); },
+                   LawOutcome::Fails);
+  ExpectRefusal(RefusalOfApply(f.project, DeleteGap(f.seq, 424242, F(10), F(20))), RefusalCode::TrackMissing,
+                TrackRef(424242));
 }
 
 TEST(Removal, LabelsOfRangesAndGaps) {
@@ -353,6 +377,16 @@ TEST(RemoveRange, ALockedTrackNeverTakesPartEvenWhenListed) {
   ExpectCommandLaw(f.project,
                    [&](const Project&) { return RemoveRange(f.seq, F(5), F(10), DeleteMode::Ripple, {f.tracks[1]}); },
                    LawOutcome::NothingToDo);
+  // A locked track with a gap says so rather than that there is no gap.
+  Fixture gapped([](SequenceBuilder& b, Fixture& f) {
+    Fixture::Track(b, f, false);
+    Fixture::Clip(b, f, F(10), F(10));
+    b.TrackSettings().locked = true;
+  });
+  ExpectCommandLaw(gapped.project, [&](const Project&) { return DeleteGap(gapped.seq, gapped.tracks[0], 0, F(10)); },
+                   LawOutcome::Fails);
+  ExpectRefusal(RefusalOfApply(gapped.project, DeleteGap(gapped.seq, gapped.tracks[0], 0, F(10))),
+                RefusalCode::TrackLocked, TrackRef(gapped.tracks[0]));
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ TEST(Ripple, ExtremeTimesLengthsAndDeltasFailCleanly) {
     const std::vector<uint64_t> targets{f.v1, f.v2, f.a1};
     bool answer = !c.answer;
     switch (c.routine) {
-      case Routine::Gap: answer = InsertGapOnRippleTracks(f.project, f.S(), targets, c.at, c.amount); break;
-      case Routine::Shift: answer = ShiftRippleTracks(f.S(), targets, c.at, c.amount); break;
+      case Routine::Gap: answer = InsertGapOnRippleTracks(f.project, f.S(), {c.at, c.amount, targets, {}}); break;
+      case Routine::Shift: answer = ShiftRippleTracks(f.S(), {c.at, c.amount, targets, {}}); break;
       case Routine::Split: answer = SplitDirectAt(f.project, f.S(), targets, c.at); break;
     }
     EXPECT_EQ(answer, c.answer);
@@ -94,10 +94,64 @@ TEST(Ripple, ShiftMovesEverythingAtOrAfterTheTimeOnListedAndSyncLockedTracksOnly
   Fixture f;
   Sequence& s = f.S();
   s.FindTrack(f.a1)->Write().syncLocked = false;  // not listed, not sync-locked: stays
-  ASSERT_TRUE(ShiftRippleTracks(s, {f.v2}, F(1), -F(1)));
+  ASSERT_TRUE(ShiftRippleTracks(s, {F(1), -F(1), {f.v2}, {}}));
   EXPECT_EQ(f.SpansOf(f.v1), (Spans{{0, F(10)}})) << "starts before the time";
   EXPECT_EQ(f.SpansOf(f.v2), (Spans{{kLastFrame - F(3), F(2)}}));
   EXPECT_EQ(f.SpansOf(f.a1), (Spans{{F(2), F(4)}}));
+}
+
+TEST(RippleEvent, GathersTracksOnceAndOneStayingClipPerTrack) {
+  RippleEvent event{F(10), -F(5), {}, {}};
+  EXPECT_TRUE(event.AddTrack(1));
+  EXPECT_TRUE(event.AddTrack(1, 50)) << "a track listed without a clip may gain one";
+  EXPECT_FALSE(event.AddTrack(1, 60)) << "two clips of one track would move the same material";
+  EXPECT_TRUE(event.AddTrack(2, 70));
+  EXPECT_TRUE(event.AddTrack(2));
+  EXPECT_EQ(event, (RippleEvent{F(10), -F(5), {1, 2}, {{1, 50}, {2, 70}}}));
+
+  RippleEvent gap;
+  gap.Cover(3, F(5), F(7));
+  EXPECT_EQ(gap, (RippleEvent{F(5), F(2), {3}, {}})) << "the first span sets the gap";
+  gap.Cover(4, F(2), F(3));
+  gap.Cover(0, F(8), F(9));
+  gap.Cover(3, F(6), F(6));
+  EXPECT_EQ(gap, (RippleEvent{F(2), F(7), {3, 4}, {}})) << "a track id of 0 widens the gap without a track";
+}
+
+// V1: a [0, 10 f), b [20 f, 30 f), c [40 f, 50 f); A1 not sync-locked: d [40 f, 50 f).
+TEST(Ripple, RipplesRunLatestFirstAndLeaveStayingClipsInPlace) {
+  Project project;
+  SequenceBuilder builder;
+  builder.Video(L"V1").Clip(0, F(10));
+  const uint64_t v1 = builder.LastTrackId();
+  const uint64_t a = builder.LastClipId();
+  builder.Clip(F(20), F(10)).Clip(F(40), F(10));
+  builder.Audio(L"A1").Clip(F(40), F(10));
+  const uint64_t a1 = builder.LastTrackId();
+  builder.TrackSettings().syncLocked = false;
+  const uint64_t seq = AddTestSequence(project, builder.Build());
+  // Run in list order, the first ripple would carry b past 30 f into the second.
+  const std::vector<RippleEvent> events = {
+      {F(10), F(15), {v1}, {}},
+      {F(30), -F(5), {v1}, {}},
+  };
+  Project latestFirst = project;
+  ASSERT_TRUE(ShiftRippleTracksLatestFirst(*latestFirst.FindSequence(seq), events));
+  EXPECT_EQ(testing::SpansOf(latestFirst, seq, v1), (Spans{{0, F(10)}, {F(35), F(10)}, {F(50), F(10)}}))
+      << "b follows only the ripple it lay behind";
+  EXPECT_EQ(testing::SpansOf(latestFirst, seq, a1), (Spans{{F(40), F(10)}})) << "neither listed nor sync-locked";
+
+  // The clip that made a ripple stays where it is while what follows moves.
+  Project staying = project;
+  ASSERT_TRUE(ShiftRippleTracks(*staying.FindSequence(seq), {0, F(5), {v1}, {{v1, a}}}));
+  EXPECT_EQ(testing::SpansOf(staying, seq, v1), (Spans{{0, F(10)}, {F(25), F(10)}, {F(45), F(10)}}));
+
+  // A ripple that cannot run names itself.
+  Project refused = project;
+  RippleEvent failed;
+  EXPECT_FALSE(ShiftRippleTracksLatestFirst(*refused.FindSequence(seq),
+                                            {{F(30), -F(5), {v1}, {}}, {F(20), -F(25), {v1}, {}}}, &failed));
+  EXPECT_EQ(failed, (RippleEvent{F(20), -F(25), {v1}, {}})) << "b would start before 0";
 }
 
 TEST(Ripple, InsertTrackPlacesTheNewTrackAtItsIndexAmongItsKind) {

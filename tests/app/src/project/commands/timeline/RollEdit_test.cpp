@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -19,8 +20,10 @@ using testing::AddTestMedia;
 using testing::AddTestSequence;
 using testing::EndOf;
 using testing::ExpectCommandLaw;
+using testing::ExpectRefusal;
 using testing::F;
 using testing::LawOutcome;
+using testing::RefusalOfApply;
 using testing::SequenceBuilder;
 using testing::StartOf;
 
@@ -74,39 +77,39 @@ struct RollCase {
   bool wholeTrackSearch;  // track id 0 instead of V1
   int64_t cut;
   int64_t newCut;
-  RollEditLimit limit;
+  RefusalCode limit;
   bool limitOnSoundTrack;
   bool soundRolls;
 };
 
 TEST(RollEdit, PlansAndAppliesTheRoll) {
   const std::vector<RollCase> cases = {
-      {"later roll moves the picture and sound cuts together", {}, false, F(50), F(60), RollEditLimit::None, false,
+      {"later roll moves the picture and sound cuts together", {}, false, F(50), F(60), RefusalCode::None, false,
        true},
-      {"earlier roll moves them the other way", {}, true, F(50), F(45), RollEditLimit::None, false, true},
+      {"earlier roll moves them the other way", {}, true, F(50), F(45), RefusalCode::None, false, true},
       {"a new cut snapping back onto the cut is not a valid frame", {}, false, F(50), F(50) + F(1) / 3,
-       RollEditLimit::InvalidTarget, false, false},
-      {"a new cut before zero is not a valid frame", {}, false, F(50), -F(10), RollEditLimit::InvalidTarget, false,
+       RefusalCode::RollTargetInvalid, false, false},
+      {"a new cut before zero is not a valid frame", {}, false, F(50), -F(10), RefusalCode::RollTargetInvalid, false,
        false},
-      {"the cut must be exact", {}, false, F(49), F(55), RollEditLimit::NoCut, false, false},
-      {"a locked named track", {.pictureLocked = true}, false, F(50), F(55), RollEditLimit::TrackLocked, false,
+      {"the cut must be exact", {}, false, F(49), F(55), RefusalCode::RollNoCut, false, false},
+      {"a locked named track", {.pictureLocked = true}, false, F(50), F(55), RefusalCode::RollTrackLocked, false,
        false},
       {"a locked track is passed over in a search of targeted tracks", {.pictureLocked = true}, true, F(50), F(55),
-       RollEditLimit::NoCut, false, false},
+       RefusalCode::RollNoCut, false, false},
       {"rolling later than the outgoing source allows", {.outgoingSourceIn = F(1450)}, false, F(50), F(51),
-       RollEditLimit::OutgoingHandle, false, false},
+       RefusalCode::RollOutgoingHandle, false, false},
       {"rolling earlier than the incoming source allows", {.incomingSourceIn = 0}, false, F(50), F(49),
-       RollEditLimit::IncomingHandle, false, false},
+       RefusalCode::RollIncomingHandle, false, false},
       {"linked sound on a locked sync-locked track", {.soundLocked = true}, false, F(50), F(55),
-       RollEditLimit::LinkedTrackLocked, true, false},
+       RefusalCode::RollLinkedTrackLocked, true, false},
       {"linked sound on a track that is not sync-locked stays", {.soundSyncLocked = false}, false, F(50), F(55),
-       RollEditLimit::None, false, false},
+       RefusalCode::None, false, false},
       {"linked sound whose cut is a frame off", {.soundCutOffset = F(1)}, false, F(50), F(55),
-       RollEditLimit::LinkedCutMisaligned, true, false},
+       RefusalCode::RollLinkedCutMisaligned, true, false},
       {"linked sound without source for the roll", {.soundOutgoingSourceIn = F(1450)}, false, F(50), F(55),
-       RollEditLimit::LinkedOutgoingHandle, true, false},
+       RefusalCode::RollLinkedOutgoingHandle, true, false},
       {"linked sound without source before the cut", {.soundIncomingSourceIn = 0}, false, F(50), F(45),
-       RollEditLimit::LinkedIncomingHandle, true, false},
+       RefusalCode::RollLinkedIncomingHandle, true, false},
   };
   for (const RollCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,15 +117,21 @@ TEST(RollEdit, PlansAndAppliesTheRoll) {
     const uint64_t trackId = c.wholeTrackSearch ? 0 : f.v1;
     const RollEvaluation evaluation =
         EvaluateRollEdit(f.project, *f.project.FindSequence(f.seq), trackId, c.cut, c.newCut);
-    EXPECT_EQ(evaluation.limit, c.limit);
-    EXPECT_EQ(evaluation.allowed, c.limit == RollEditLimit::None);
-    if (c.limit != RollEditLimit::None && c.limit != RollEditLimit::NoCut) {
-      EXPECT_EQ(evaluation.trackId, c.limitOnSoundTrack ? f.a1 : f.v1);
+    EXPECT_STREQ(RefusalKey(evaluation.refusal.code), RefusalKey(c.limit));
+    EXPECT_EQ(evaluation.allowed, c.limit == RefusalCode::None);
+    if (c.limit != RefusalCode::None && c.limit != RefusalCode::RollNoCut) {
+      EXPECT_EQ(evaluation.refusal.object, TrackRef(c.limitOnSoundTrack ? f.a1 : f.v1));
+    }
+    if (c.limit != RefusalCode::None) {
+      EXPECT_EQ(evaluation.refusal.sentence, RefusalSentence(c.limit));
+      // The command refuses with the very refusal the planner gave.
+      ExpectRefusal(RefusalOfApply(f.project, RollEdit(f.seq, trackId, c.cut, c.newCut)), c.limit,
+                    evaluation.refusal.object);
     }
     const int64_t target = c.newCut;
     ExpectCommandLaw(
         f.project, [&](const Project&) { return RollEdit(f.seq, trackId, c.cut, c.newCut); },
-        c.limit == RollEditLimit::None ? LawOutcome::Changes : LawOutcome::Fails,
+        c.limit == RefusalCode::None ? LawOutcome::Changes : LawOutcome::Fails,
         [&](const Project& p) {
           EXPECT_EQ(EndOf(p, f.seq, f.a), target);
           EXPECT_EQ(StartOf(p, f.seq, f.b), target);
@@ -134,29 +143,32 @@ TEST(RollEdit, PlansAndAppliesTheRoll) {
 
 TEST(RollEdit, MessagesAndCodes) {
   struct Wording {
-    int32_t limit;
+    RefusalCode limit;
     const wchar_t* message;
     const char* code;
   };
   // Automation returns the codes and the editor shows the messages word for word.
   const std::vector<Wording> table = {
-      {0, L"", "roll_edit_rejected"},
-      {1, L"The rolling edit must move to another valid frame", "invalid_roll_target"},
-      {2, L"There is no rolling cut at that exact time", "no_rolling_cut"},
-      {3, L"The roll track is locked", "roll_track_locked"},
-      {4, L"The outgoing clip has no source handle for that roll", "outgoing_handle_exhausted"},
-      {5, L"The incoming clip has no source handle for that roll", "incoming_handle_exhausted"},
-      {6, L"Linked audio is on a locked track. Unlock it to roll this cut", "linked_track_locked"},
-      {7, L"Linked audio does not share this cut. Restore sync before rolling", "linked_cut_misaligned"},
-      {8, L"The linked audio outgoing clip has no source handle for that roll", "linked_outgoing_handle_exhausted"},
-      {9, L"The linked audio incoming clip has no source handle for that roll", "linked_incoming_handle_exhausted"},
-      {10, L"The rolling edit was refused", "roll_edit_rejected"},
-      {-1, L"The rolling edit was refused", "roll_edit_rejected"},
+      {RefusalCode::RollTargetInvalid, L"The rolling edit must move to another valid frame", "invalid_roll_target"},
+      {RefusalCode::RollNoCut, L"There is no rolling cut at that exact time", "no_rolling_cut"},
+      {RefusalCode::RollTrackLocked, L"The roll track is locked", "roll_track_locked"},
+      {RefusalCode::RollOutgoingHandle, L"The outgoing clip has no source handle for that roll",
+       "outgoing_handle_exhausted"},
+      {RefusalCode::RollIncomingHandle, L"The incoming clip has no source handle for that roll",
+       "incoming_handle_exhausted"},
+      {RefusalCode::RollLinkedTrackLocked, L"Linked audio is on a locked track. Unlock it to roll this cut",
+       "linked_track_locked"},
+      {RefusalCode::RollLinkedCutMisaligned, L"Linked audio does not share this cut. Restore sync before rolling",
+       "linked_cut_misaligned"},
+      {RefusalCode::RollLinkedOutgoingHandle, L"The linked audio outgoing clip has no source handle for that roll",
+       "linked_outgoing_handle_exhausted"},
+      {RefusalCode::RollLinkedIncomingHandle, L"The linked audio incoming clip has no source handle for that roll",
+       "linked_incoming_handle_exhausted"},
   };
   for (const Wording& w : table) {
-    SCOPED_TRACE(w.limit);
-    EXPECT_EQ(RollEditMessage(static_cast<RollEditLimit>(w.limit)), w.message);
-    EXPECT_STREQ(RollEditCode(static_cast<RollEditLimit>(w.limit)), w.code);
+    SCOPED_TRACE(w.code);
+    EXPECT_EQ(RefusalSentence(w.limit), w.message);
+    EXPECT_STREQ(RefusalKey(w.limit), w.code);
   }
   EXPECT_EQ(RollEdit(1, 0, 0, 0)->Label(), L"Roll");
 }
@@ -167,9 +179,9 @@ TEST(RollEdit, ALockedLinkedPartnerIsExplained) {
   const Fixture f = MakeFixture({.soundLocked = true});
   const RollEvaluation evaluation = EvaluateRollEdit(f.project, *f.project.FindSequence(f.seq), f.v1, F(50), F(55));
   EXPECT_FALSE(evaluation.allowed);
-  EXPECT_EQ(evaluation.trackId, f.a1);
-  EXPECT_EQ(RollEditMessage(evaluation.limit), L"Linked audio is on a locked track. Unlock it to roll this cut");
-  EXPECT_STREQ(RollEditCode(evaluation.limit), "linked_track_locked");
+  EXPECT_EQ(evaluation.refusal.object, TrackRef(f.a1));
+  EXPECT_EQ(evaluation.refusal.sentence, L"Linked audio is on a locked track. Unlock it to roll this cut");
+  EXPECT_STREQ(RefusalKey(evaluation.refusal.code), "linked_track_locked");
   ExpectCommandLaw(f.project, [&](const Project&) { return RollEdit(f.seq, f.v1, F(50), F(55)); }, LawOutcome::Fails);
 }
 
@@ -183,20 +195,22 @@ TEST(RollEdit, ExtremeTimesAreRefused) {
     const char* name;
     int64_t cut;
     int64_t newCut;
-    RollEditLimit limit;
+    RefusalCode limit;
   };
   const std::vector<Extreme> cases = {
-      {"a new cut at the largest tick", F(50), kMax, RollEditLimit::OutgoingHandle},
-      {"a new cut at the smallest tick", F(50), kMin, RollEditLimit::InvalidTarget},
-      {"a cut at the largest tick", kMax, F(50), RollEditLimit::NoCut},
-      {"a cut at the smallest tick", kMin, F(50), RollEditLimit::NoCut},
-      {"both at the largest tick", kMax, kMax, RollEditLimit::InvalidTarget},
+      {"a new cut at the largest tick", F(50), kMax, RefusalCode::RollOutgoingHandle},
+      {"a new cut at the smallest tick", F(50), kMin, RefusalCode::RollTargetInvalid},
+      {"a cut at the largest tick", kMax, F(50), RefusalCode::RollNoCut},
+      {"a cut at the smallest tick", kMin, F(50), RefusalCode::RollNoCut},
+      {"both at the largest tick", kMax, kMax, RefusalCode::RollTargetInvalid},
   };
   const Fixture f = MakeFixture({});
   for (const Extreme& c : cases) {
     SCOPED_TRACE(c.name);
     for (uint64_t trackId : {f.v1, uint64_t{0}}) {
-      EXPECT_EQ(EvaluateRollEdit(f.project, *f.project.FindSequence(f.seq), trackId, c.cut, c.newCut).limit, c.limit);
+      const RollEvaluation evaluation =
+          EvaluateRollEdit(f.project, *f.project.FindSequence(f.seq), trackId, c.cut, c.newCut);
+      EXPECT_STREQ(RefusalKey(evaluation.refusal.code), RefusalKey(c.limit));
       ExpectCommandLaw(f.project, [&](const Project&) { return RollEdit(f.seq, trackId, c.cut, c.newCut); },
                        LawOutcome::Fails);
     }

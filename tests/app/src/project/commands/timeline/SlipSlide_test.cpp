@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -20,6 +21,8 @@ using testing::AddTestSequence;
 using testing::ClipOf;
 using testing::EndOf;
 using testing::ExpectCommandLaw;
+using testing::ExpectRefusal;
+using testing::RefusalOfApply;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
@@ -30,11 +33,12 @@ constexpr uint64_t kUnknownMedia = 99;  // not in the project: no known length
 
 // V1: p [0, 20) showing [100, 120); q [20, 40) showing [10, 30); r [40, 60) showing
 // [1480, 1500) (at the media's end); t [60, 70) showing [0, 10); s [80, 100) after a gap. V2: u [0, 20) of a source of
-// unknown length showing [0, 20); w [20, 40) reversed, showing [200, 220).
+// unknown length showing [0, 20); w [20, 40) reversed, showing [200, 220). V3: h [0, 200)
+// at half speed from an odd in-point to the media's end (MakeHalfSpeedAtOddOffset).
 struct Fixture {
   Project project;
   uint64_t seq = 0;
-  uint64_t p = 0, q = 0, r = 0, t = 0, s = 0, u = 0, w = 0;
+  uint64_t p = 0, q = 0, r = 0, t = 0, s = 0, u = 0, w = 0, h = 0;
 };
 
 Fixture MakeFixture() {
@@ -55,6 +59,8 @@ Fixture MakeFixture() {
   f.u = b.LastClipId();
   b.Clip(F(20), F(20), F(200), kMedia).With([](Clip& c) { c.speed.reverse = true; });
   f.w = b.LastClipId();
+  b.Video(L"V3").Clip(0, F(200), 0, kMedia).With(testing::MakeHalfSpeedAtOddOffset);
+  f.h = b.LastClipId();
   f.seq = AddTestSequence(f.project, b.Build());
   return f;
 }
@@ -71,13 +77,16 @@ struct SlipCase {
   bool inTimeline;
   LawOutcome outcome;
   std::vector<SourceExpectation> expected;
+  RefusalCode refusal = RefusalCode::None;  // for a refused slip: why, naming the clip below
+  uint64_t Fixture::*concerns = nullptr;
 };
 
 TEST(SlipClips, KeepsTheCommandLaw) {
   const std::vector<SlipCase> cases = {
       {"source slip of two clips stops at the smaller source in", {&Fixture::p, &Fixture::q}, -F(100), false,
        LawOutcome::Changes, {{&Fixture::p, F(90)}, {&Fixture::q, 0}}},
-      {"source slip later stops at the media end", {&Fixture::q, &Fixture::r}, F(5), false, LawOutcome::Fails, {}},
+      {"source slip later stops at the media end", {&Fixture::q, &Fixture::r}, F(5), false, LawOutcome::Fails, {},
+       RefusalCode::SourceExhausted, &Fixture::r},
       {"a source of unknown length is not bounded at the tail", {&Fixture::u}, F(1000), false, LawOutcome::Changes,
        {{&Fixture::u, F(1000)}}},
       {"a timeline slip later shows earlier source", {&Fixture::q}, F(4), true, LawOutcome::Changes,
@@ -86,7 +95,20 @@ TEST(SlipClips, KeepsTheCommandLaw) {
        LawOutcome::Changes, {{&Fixture::w, F(204)}}},
       {"a timeline slip is bounded by the head handle", {&Fixture::q}, F(50), true, LawOutcome::Changes,
        {{&Fixture::q, 0}}},
-      {"a timeline slip with no tail handle fails", {&Fixture::r}, -F(1), true, LawOutcome::Fails, {}},
+      {"a timeline slip with no tail handle fails", {&Fixture::r}, -F(1), true, LawOutcome::Fails, {},
+       RefusalCode::SourceExhausted, &Fixture::r},
+      // A half-speed clip from an odd in-point at the media's end: slips move its source by
+      // exactly the amount its rate maps, never past the media.
+      {"half speed: a source slip by an odd amount moves both ends by it", {&Fixture::h}, -3, false,
+       LawOutcome::Changes, {{&Fixture::h, testing::kOddInPoint - 3}}},
+      {"half speed: a source slip past the media's end fails", {&Fixture::h}, 1, false, LawOutcome::Fails, {},
+       RefusalCode::SourceExhausted, &Fixture::h},
+      {"half speed: a timeline slip of one frame shows half a frame earlier", {&Fixture::h}, F(1), true,
+       LawOutcome::Changes, {{&Fixture::h, testing::kOddInPoint - F(1) / 2}}},
+      {"half speed: a timeline slip later stops at the media's start", {&Fixture::h},
+       std::numeric_limits<int64_t>::max(), true, LawOutcome::Changes, {{&Fixture::h, 0}}},
+      {"half speed: a timeline slip earlier has no source after the media's end", {&Fixture::h}, -F(1), true,
+       LawOutcome::Fails, {}, RefusalCode::SourceExhausted, &Fixture::h},
       {"the largest delta is limited, not wrapped", {&Fixture::p}, std::numeric_limits<int64_t>::max(), false,
        LawOutcome::Changes, {{&Fixture::p, F(1480)}}},
       {"the smallest timeline delta is limited, not wrapped", {&Fixture::p}, std::numeric_limits<int64_t>::min(), true,
@@ -102,16 +124,31 @@ TEST(SlipClips, KeepsTheCommandLaw) {
         [&](const Project& after) {
           for (const SourceExpectation& e : c.expected) {
             const Clip* clip = ClipOf(after, f.seq, f.*e.clip);
+            const Clip* before = ClipOf(f.project, f.seq, f.*e.clip);
             ASSERT_NE(clip, nullptr);
+            ASSERT_NE(before, nullptr);
             EXPECT_EQ(clip->sourceIn, e.sourceIn);
-            EXPECT_EQ(clip->sourceOut - clip->sourceIn, F(20)) << "a slip keeps the length";
-            EXPECT_EQ(clip->timelineDuration, F(20));
+            EXPECT_EQ(clip->sourceOut - clip->sourceIn, before->sourceOut - before->sourceIn)
+                << "a slip keeps the length";
+            EXPECT_EQ(clip->timelineDuration, before->timelineDuration);
+            if (f.*e.clip != f.u) {
+              EXPECT_LE(clip->sourceOut, testing::kTestMediaEnd) << "inside the media";
+            }
           }
         });
+    if (c.refusal != RefusalCode::None) {
+      ExpectRefusal(RefusalOfApply(f.project, SlipClipsImpl(f.seq, ids, c.delta, c.inTimeline)), c.refusal,
+                    ClipRef(f.*c.concerns));
+    }
   }
 }
 
 TEST(SlipClips, FactoriesRefuseNothingToSlip) {
+  Refusal why;
+  EXPECT_EQ(SlipClips(1, {2}, 0, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NothingToDo);
+  EXPECT_EQ(SlideClips(1, {}, 5, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
   EXPECT_EQ(SlipClips(1, {2}, 0), nullptr);
   EXPECT_EQ(SlipClipsInTimeline(1, {}, 5), nullptr);
   EXPECT_EQ(SlipClips(1, {2, 2}, 5)->Label(), L"Slip");
@@ -127,6 +164,8 @@ struct SlideCase {
   int64_t delta;
   LawOutcome outcome;
   std::function<void(const Fixture&, const Project&)> check;
+  RefusalCode refusal = RefusalCode::None;  // for a refused slide: why, naming the clip below
+  uint64_t Fixture::*concerns = nullptr;
 };
 
 TEST(SlideClips, KeepsTheCommandLaw) {
@@ -153,13 +192,16 @@ TEST(SlideClips, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.s), F(75));
          EXPECT_EQ(EndOf(p, f.seq, f.t), F(70));
        }},
-      {"sliding across a gap into the clip beyond fails", {&Fixture::s}, -F(15), LawOutcome::Fails, nullptr},
-      {"a neighbour left shorter than a frame fails", {&Fixture::q}, -F(20), LawOutcome::Fails, nullptr},
+      {"sliding across a gap into the clip beyond fails", {&Fixture::s}, -F(15), LawOutcome::Fails, nullptr,
+       RefusalCode::ClipsWouldOverlap, &Fixture::s},
+      {"a neighbour left shorter than a frame fails", {&Fixture::q}, -F(20), LawOutcome::Fails, nullptr,
+       RefusalCode::ClipTooShort, &Fixture::p},
       {"a slide that snaps back to where it was has nothing to do", {&Fixture::q}, F(1) / 3, LawOutcome::NothingToDo,
        nullptr},
-      {"a slide before the timeline start fails", {&Fixture::p}, -F(1), LawOutcome::Fails, nullptr},
+      {"a slide before the timeline start fails", {&Fixture::p}, -F(1), LawOutcome::Fails, nullptr,
+       RefusalCode::OutsideProjectRange, &Fixture::p},
       {"the largest delta fails instead of wrapping", {&Fixture::s}, std::numeric_limits<int64_t>::max(),
-       LawOutcome::Fails, nullptr},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange, &Fixture::s},
   };
   for (const SlideCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,6 +213,9 @@ TEST(SlideClips, KeepsTheCommandLaw) {
         [&](const Project& after) {
           if (c.check) c.check(f, after);
         });
+    if (c.refusal != RefusalCode::None) {
+      ExpectRefusal(RefusalOfApply(f.project, SlideClips(f.seq, ids, c.delta)), c.refusal, ClipRef(f.*c.concerns));
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -20,6 +21,8 @@ using testing::AddTestSequence;
 using testing::ClipOf;
 using testing::EndOf;
 using testing::ExpectCommandLaw;
+using testing::ExpectRefusal;
+using testing::RefusalOfApply;
 using testing::F;
 using testing::LawOutcome;
 using testing::SequenceBuilder;
@@ -30,13 +33,14 @@ constexpr uint64_t kUnknownMedia = 99;  // not in the project: no known length
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
 // V1: a [20, 120) showing source [50, 150), b [120, 170) showing [0, 50); V2 (sync-locked):
-// c [130, 140) of a source whose length the project does not know, e [150, 160); A1
-// (locked): d [0, 10). Frames at 25 fps.
+// c [130, 140) of a source whose length the project does not know, e [150, 160); V3 (not
+// sync-locked): h [200, 400) at half speed from an odd in-point to the media's end
+// (MakeHalfSpeedAtOddOffset); A1 (locked): d [0, 10). Frames at 25 fps.
 struct Fixture {
   Project project;
   uint64_t seq = 0;
-  uint64_t a = 0, b = 0, c = 0, d = 0, e = 0;
-  uint64_t v1 = 0, v2 = 0;
+  uint64_t a = 0, b = 0, c = 0, d = 0, e = 0, h = 0;
+  uint64_t v1 = 0, v2 = 0, a1 = 0;
 };
 
 Fixture MakeFixture() {
@@ -53,8 +57,12 @@ Fixture MakeFixture() {
   f.v2 = s.LastTrackId();
   s.Clip(F(150), F(10), 0, kMedia);
   f.e = s.LastClipId();
+  s.Video(L"V3").Clip(F(200), F(200), 0, kMedia).With(testing::MakeHalfSpeedAtOddOffset);
+  f.h = s.LastClipId();
+  s.TrackSettings().syncLocked = false;
   s.Audio(L"A1").Clip(0, F(10), 0, kMedia);
   f.d = s.LastClipId();
+  f.a1 = s.LastTrackId();
   s.TrackSettings().locked = true;
   f.seq = AddTestSequence(f.project, s.Build());
   return f;
@@ -66,12 +74,15 @@ struct TrimCase {
   bool ripple;
   LawOutcome outcome;
   std::function<void(const Fixture&, const Project&)> check;
+  // For a refused trim: why, and the object named (not checked while None).
+  RefusalCode refusal = RefusalCode::None;
+  std::function<ObjectRef(const Fixture&)> concerns = nullptr;
 };
 
 TEST(TrimClips, KeepsTheCommandLaw) {
   const std::vector<TrimCase> cases = {
       {"in-place tail trim shortens the clip and leaves the next one",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, TrimEdge::Tail, F(90)}}; }, false,
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(90)}}; }, false,
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(EndOf(p, f.seq, f.a), F(90));
@@ -79,10 +90,11 @@ TEST(TrimClips, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.b), F(120));
        }},
       {"in-place tail trim onto the next clip fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, TrimEdge::Tail, F(130)}}; }, false,
-       LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(130)}}; }, false,
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
+       [](const Fixture& f) { return ClipRef(f.a); }},
       {"ripple tail trim onto the next clip pushes it and the sync-locked track",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, TrimEdge::Tail, F(130)}}; }, true,
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(130)}}; }, true,
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(EndOf(p, f.seq, f.a), F(130));
@@ -91,7 +103,7 @@ TEST(TrimClips, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.d), 0) << "a locked track never ripples";
        }},
       {"ripple head trim keeps the start and pulls what follows earlier",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, TrimEdge::Head, F(30)}}; }, true,
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Head, F(30)}}; }, true,
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(StartOf(p, f.seq, f.a), F(20));
@@ -101,7 +113,7 @@ TEST(TrimClips, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.c), F(120));
        }},
       {"in-place head trim opens a gap before the clip",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, TrimEdge::Head, F(30)}}; }, false,
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Head, F(30)}}; }, false,
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(StartOf(p, f.seq, f.a), F(30));
@@ -109,43 +121,78 @@ TEST(TrimClips, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.b), F(120));
        }},
       {"a position between frames snaps to the nearest frame",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, TrimEdge::Tail, F(90) + F(1) * 4 / 10}}; }, false,
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(90) + F(1) * 4 / 10}}; }, false,
        LawOutcome::Changes, [](const Fixture& f, const Project& p) { EXPECT_EQ(EndOf(p, f.seq, f.a), F(90)); }},
       {"a ripple head trim takes source before the clip",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, TrimEdge::Head, F(0)}}; }, true, LawOutcome::Changes,
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Head, F(0)}}; }, true, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(ClipOf(p, f.seq, f.a)->sourceIn, F(30));
          EXPECT_EQ(StartOf(p, f.seq, f.b), F(140));
        }},
       {"a head trim before the source's first frame fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.b, TrimEdge::Head, F(110)}}; }, true,
-       LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.b, ClipEdge::Head, F(110)}}; }, true,
+       LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted,
+       [](const Fixture& f) { return ClipRef(f.b); }},
       {"a source of unknown length has no bound at the tail",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.c, TrimEdge::Tail, F(5000)}}; }, true,
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.c, ClipEdge::Tail, F(5000)}}; }, true,
        LawOutcome::Changes, [](const Fixture& f, const Project& p) { EXPECT_EQ(StartOf(p, f.seq, f.e), F(5010)); }},
       {"a tail trim past the end of the media fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.b, TrimEdge::Tail, F(120) + F(1501)}}; }, true,
-       LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.b, ClipEdge::Tail, F(120) + F(1501)}}; }, true,
+       LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted,
+       [](const Fixture& f) { return ClipRef(f.b); }},
       {"the same clip twice fails",
        [](const Fixture& f) {
-         return std::vector<ClipTrim>{{f.a, TrimEdge::Tail, F(90)}, {f.a, TrimEdge::Head, F(30)}};
+         return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(90)}, {f.a, ClipEdge::Head, F(30)}};
        },
-       false, LawOutcome::Fails, nullptr},
+       false, LawOutcome::Fails, nullptr, RefusalCode::ClipNamedTwice,
+       [](const Fixture& f) { return ClipRef(f.a); }},
       {"an edge trimmed to where it is has nothing to do",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, TrimEdge::Tail, F(120)}}; }, true,
-       LawOutcome::NothingToDo, nullptr},
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(120)}}; }, true,
+       LawOutcome::NothingToDo, nullptr, RefusalCode::NothingToDo,
+       [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"a clip on a locked track fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.d, TrimEdge::Tail, F(5)}}; }, false,
-       LawOutcome::Fails, nullptr},
-      {"a missing clip fails", [](const Fixture&) { return std::vector<ClipTrim>{{424242, TrimEdge::Tail, F(5)}}; },
-       false, LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.d, ClipEdge::Tail, F(5)}}; }, false,
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked,
+       [](const Fixture& f) { return TrackRef(f.a1); }},
+      {"a missing clip fails", [](const Fixture&) { return std::vector<ClipTrim>{{424242, ClipEdge::Tail, F(5)}}; },
+       false, LawOutcome::Fails, nullptr, RefusalCode::ClipMissing,
+       [](const Fixture&) { return ClipRef(424242); }},
       {"a ripple that would push clips past the largest tick fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.c, TrimEdge::Tail, kMax - F(5)}}; }, true,
-       LawOutcome::Fails, nullptr},
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.c, ClipEdge::Tail, kMax - F(5)}}; }, true,
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return TrackRef(f.v2); }},
+      // A half-speed clip from an odd in-point: the edge that stays keeps its source to the
+      // tick, the moved edge lands on the source the clip showed (or would show) there,
+      // and nothing passes the media's end.
+      {"half speed: a tail trim keeps the odd in-point and ends where the clip's time maps",
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Tail, F(300)}}; }, false,
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint, testing::kOddInPoint + F(50));
+         EXPECT_EQ(EndOf(p, f.seq, f.h), F(300));
+       }},
+      {"half speed: a head trim shows the source the clip showed at the new head",
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Head, F(250)}}; }, false,
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint + F(25), testing::kTestMediaEnd);
+         EXPECT_EQ(StartOf(p, f.seq, f.h), F(250));
+       }},
+      {"half speed: a ripple head trim that grows the clip reaches exactly further back",
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Head, F(190)}}; }, true,
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint - F(5), testing::kTestMediaEnd);
+         EXPECT_EQ(EndOf(p, f.seq, f.h), F(410)) << "a ripple head trim keeps the start";
+       }},
+      {"half speed: a tail trim past the media's end fails",
+       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Tail, F(401)}}; }, true,
+       LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted, [](const Fixture& f) { return ClipRef(f.h); }},
       {"a position at the smallest tick fails", [](const Fixture& f) {
-         return std::vector<ClipTrim>{{f.a, TrimEdge::Head, std::numeric_limits<int64_t>::min()}};
+         return std::vector<ClipTrim>{{f.a, ClipEdge::Head, std::numeric_limits<int64_t>::min()}};
        },
-       true, LawOutcome::Fails, nullptr},
+       true, LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) { return ClipRef(f.a); }},
   };
   for (const TrimCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,15 +202,22 @@ TEST(TrimClips, KeepsTheCommandLaw) {
         [&](const Project& after) {
           if (c.check) c.check(f, after);
         });
+    if (c.refusal != RefusalCode::None) {
+      ExpectRefusal(RefusalOfApply(f.project, TrimClips(f.seq, c.trims(f), c.ripple)), c.refusal, c.concerns(f));
+    }
   }
 }
 
 TEST(TrimClips, FactoriesRefuseEmptyListsAndNameTheirEdits) {
-  EXPECT_EQ(TrimClips(1, {}, false), nullptr);
-  EXPECT_EQ(RateStretchClips(1, {}), nullptr);
-  EXPECT_EQ(TrimClip(1, 2, TrimEdge::Head, 0, true)->Label(), L"Ripple Trim");
-  EXPECT_EQ(TrimClip(1, 2, TrimEdge::Head, 0, false)->Label(), L"Trim");
-  EXPECT_EQ(RateStretchClip(1, 2, TrimEdge::Tail, 0)->Label(), L"Time Stretch");
+  Refusal why;
+  EXPECT_EQ(TrimClips(1, {}, false, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
+  why = {};
+  EXPECT_EQ(RateStretchClips(1, {}, &why), nullptr);
+  EXPECT_EQ(why.code, RefusalCode::NoClipsGiven);
+  EXPECT_EQ(TrimClip(1, 2, ClipEdge::Head, 0, true)->Label(), L"Ripple Trim");
+  EXPECT_EQ(TrimClip(1, 2, ClipEdge::Head, 0, false)->Label(), L"Trim");
+  EXPECT_EQ(RateStretchClip(1, 2, ClipEdge::Tail, 0)->Label(), L"Time Stretch");
 }
 
 // Picture and sound of one source that start together, ripple-trimmed at one edge to
@@ -185,7 +239,7 @@ TEST(TrimClips, LinkedPartnersMakeOneRippleAtTheLaterEnd) {
   ExpectCommandLaw(
       project,
       [&](const Project&) {
-        return TrimClips(seq, {{picture, TrimEdge::Tail, F(90)}, {sound, TrimEdge::Tail, F(90)}}, true);
+        return TrimClips(seq, {{picture, ClipEdge::Tail, F(90)}, {sound, ClipEdge::Tail, F(90)}}, true);
       },
       LawOutcome::Changes,
       [&](const Project& p) {
@@ -217,8 +271,8 @@ TEST(TrimClips, RippleEventsAtOnePositionRunInListOrder) {
     int64_t followerStart;
   };
   const std::vector<OrderCase> cases = {
-      {"picture first", {{picture, TrimEdge::Tail, F(90)}, {sound, TrimEdge::Tail, F(95)}}, F(90)},
-      {"sound first", {{sound, TrimEdge::Tail, F(95)}, {picture, TrimEdge::Tail, F(90)}}, F(95)},
+      {"picture first", {{picture, ClipEdge::Tail, F(90)}, {sound, ClipEdge::Tail, F(95)}}, F(90)},
+      {"sound first", {{sound, ClipEdge::Tail, F(95)}, {picture, ClipEdge::Tail, F(90)}}, F(95)},
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,22 +297,22 @@ TEST(TrimClips, ClipAfterTrimRespectsTheSource) {
   clip.timelineDuration = F(100);
   const zk::Rational rate{25, 1};
 
-  const std::optional<Clip> head = ClipAfterTrim(project, clip, TrimEdge::Head, F(190), rate);
+  const std::optional<Clip> head = ClipAfterTrim(project, clip, ClipEdge::Head, F(190), rate);
   ASSERT_TRUE(head.has_value());
   EXPECT_EQ(head->timelineStart, F(190));
   EXPECT_EQ(head->sourceIn, 0);
   EXPECT_EQ(head->sourceOut, F(110));
-  EXPECT_FALSE(ClipAfterTrim(project, clip, TrimEdge::Head, F(189), rate)) << "no source before frame 0";
-  EXPECT_TRUE(ClipAfterTrim(project, clip, TrimEdge::Tail, F(200 + 1490), rate));
-  EXPECT_FALSE(ClipAfterTrim(project, clip, TrimEdge::Tail, F(200 + 1491), rate)) << "past the media's end";
+  EXPECT_FALSE(ClipAfterTrim(project, clip, ClipEdge::Head, F(189), rate)) << "no source before frame 0";
+  EXPECT_TRUE(ClipAfterTrim(project, clip, ClipEdge::Tail, F(200 + 1490), rate));
+  EXPECT_FALSE(ClipAfterTrim(project, clip, ClipEdge::Tail, F(200 + 1491), rate)) << "past the media's end";
 
   Clip unknown = clip;
   unknown.sourceId = 99;  // no media: no known length, no bound at the tail
-  EXPECT_TRUE(ClipAfterTrim(project, unknown, TrimEdge::Tail, F(200 + 5000), rate));
+  EXPECT_TRUE(ClipAfterTrim(project, unknown, ClipEdge::Tail, F(200 + 5000), rate));
 
   Clip reversed = clip;
   reversed.speed.reverse = true;  // the head shows the end of the source
-  const std::optional<Clip> reversedHead = ClipAfterTrim(project, reversed, TrimEdge::Head, F(210), rate);
+  const std::optional<Clip> reversedHead = ClipAfterTrim(project, reversed, ClipEdge::Head, F(210), rate);
   ASSERT_TRUE(reversedHead.has_value());
   EXPECT_EQ(reversedHead->sourceIn, F(10));
   EXPECT_EQ(reversedHead->sourceOut, F(100));
@@ -282,12 +336,13 @@ TEST(TrimClips, SpeedForDurationReducesTheRate) {
 
 struct StretchCase {
   const char* name;
-  TrimEdge edge;
+  ClipEdge edge;
   int64_t position;
   LawOutcome outcome;
   zk::Rational rate;
   int64_t start;
   int64_t duration;
+  RefusalCode refusal = RefusalCode::None;  // for a refused stretch: why
 };
 
 TEST(RateStretchClips, KeepsTheCommandLaw) {
@@ -301,17 +356,21 @@ TEST(RateStretchClips, KeepsTheCommandLaw) {
   const uint64_t seq = AddTestSequence(project, s.Build());
 
   const std::vector<StretchCase> cases = {
-      {"tail of a 100-frame clip to 50 frames doubles the rate", TrimEdge::Tail, F(50), LawOutcome::Changes, {2, 1},
+      {"tail of a 100-frame clip to 50 frames doubles the rate", ClipEdge::Tail, F(50), LawOutcome::Changes, {2, 1},
        0, F(50)},
-      {"tail to 150 frames slows it to 2/3", TrimEdge::Tail, F(150), LawOutcome::Changes, {2, 3}, 0, F(150)},
-      {"head to frame 20 keeps the end", TrimEdge::Head, F(20), LawOutcome::Changes, {5, 4}, F(20), F(80)},
-      {"onto the neighbour fails", TrimEdge::Tail, F(160), LawOutcome::Fails, {1, 1}, 0, 0},
-      {"below one frame fails", TrimEdge::Tail, F(1) / 3, LawOutcome::Fails, {1, 1}, 0, 0},
-      {"to where the edge is has nothing to do", TrimEdge::Tail, F(100), LawOutcome::NothingToDo, {1, 1}, 0, 0},
-      {"a head before the timeline start fails", TrimEdge::Head, -F(10), LawOutcome::Fails, {1, 1}, 0, 0},
-      {"the largest position cannot be held", TrimEdge::Tail, kMax, LawOutcome::Fails, {1, 1}, 0, 0},
-      {"the smallest position cannot be held", TrimEdge::Head, std::numeric_limits<int64_t>::min(),
-       LawOutcome::Fails, {1, 1}, 0, 0},
+      {"tail to 150 frames slows it to 2/3", ClipEdge::Tail, F(150), LawOutcome::Changes, {2, 3}, 0, F(150)},
+      {"head to frame 20 keeps the end", ClipEdge::Head, F(20), LawOutcome::Changes, {5, 4}, F(20), F(80)},
+      {"onto the neighbour fails", ClipEdge::Tail, F(160), LawOutcome::Fails, {1, 1}, 0, 0,
+       RefusalCode::ClipsWouldOverlap},
+      {"below one frame fails", ClipEdge::Tail, F(1) / 3, LawOutcome::Fails, {1, 1}, 0, 0, RefusalCode::ClipTooShort},
+      {"to where the edge is has nothing to do", ClipEdge::Tail, F(100), LawOutcome::NothingToDo, {1, 1}, 0, 0,
+       RefusalCode::NothingToDo},
+      {"a head before the timeline start fails", ClipEdge::Head, -F(10), LawOutcome::Fails, {1, 1}, 0, 0,
+       RefusalCode::OutsideProjectRange},
+      {"the largest position runs into the neighbour", ClipEdge::Tail, kMax, LawOutcome::Fails, {1, 1}, 0, 0,
+       RefusalCode::ClipsWouldOverlap},
+      {"the smallest position cannot be held", ClipEdge::Head, std::numeric_limits<int64_t>::min(),
+       LawOutcome::Fails, {1, 1}, 0, 0, RefusalCode::OutsideProjectRange},
   };
   for (const StretchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,6 +384,10 @@ TEST(RateStretchClips, KeepsTheCommandLaw) {
           EXPECT_EQ(clip->timelineDuration, c.duration);
           EXPECT_EQ(clip->sourceOut - clip->sourceIn, F(100)) << "a stretch keeps the source range";
         });
+    if (c.refusal != RefusalCode::None) {
+      const Refusal why = RefusalOfApply(project, RateStretchClip(seq, a, c.edge, c.position));
+      ExpectRefusal(why, c.refusal, c.refusal == RefusalCode::NothingToDo ? SequenceRef(seq) : ClipRef(a));
+    }
   }
 }
 
@@ -336,17 +399,17 @@ TEST(TrimClips, ExtremePositionsFailCleanly) {
   struct Extreme {
     const char* name;
     uint64_t Fixture::*clip;
-    TrimEdge edge;
+    ClipEdge edge;
     int64_t position;
   };
   const std::vector<Extreme> cases = {
-      {"tail to the largest tick", &Fixture::a, TrimEdge::Tail, kMax},
-      {"tail to the smallest tick", &Fixture::a, TrimEdge::Tail, kMin},
-      {"head to the largest tick", &Fixture::a, TrimEdge::Head, kMax},
-      {"head to the smallest tick plus one", &Fixture::a, TrimEdge::Head, kMin + 1},
-      {"unbounded source tail to the largest tick", &Fixture::c, TrimEdge::Tail, kMax},
-      {"unbounded source tail to the smallest tick", &Fixture::c, TrimEdge::Tail, kMin},
-      {"unbounded source head to the smallest tick", &Fixture::c, TrimEdge::Head, kMin},
+      {"tail to the largest tick", &Fixture::a, ClipEdge::Tail, kMax},
+      {"tail to the smallest tick", &Fixture::a, ClipEdge::Tail, kMin},
+      {"head to the largest tick", &Fixture::a, ClipEdge::Head, kMax},
+      {"head to the smallest tick plus one", &Fixture::a, ClipEdge::Head, kMin + 1},
+      {"unbounded source tail to the largest tick", &Fixture::c, ClipEdge::Tail, kMax},
+      {"unbounded source tail to the smallest tick", &Fixture::c, ClipEdge::Tail, kMin},
+      {"unbounded source head to the smallest tick", &Fixture::c, ClipEdge::Head, kMin},
   };
   for (const Extreme& c : cases) {
     SCOPED_TRACE(c.name);

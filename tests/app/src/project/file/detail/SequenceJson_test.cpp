@@ -72,11 +72,11 @@ TEST(SequenceJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
     for (const BadCase& c : cases) {
         Project project;
         Sequence sequence;
-        sequence.Write().name = L"untouched";
+        sequence.Write().settings.name = L"untouched";
         std::string error;
         EXPECT_FALSE(Read(Patched(MinimalSequenceJson(), c.path, c.text), &sequence, project, &error)) << c;
         EXPECT_EQ(error, c.message) << c;
-        EXPECT_EQ(sequence.Read().name, L"untouched") << c;
+        EXPECT_EQ(sequence.Read().settings.name, L"untouched") << c;
     }
 }
 
@@ -93,20 +93,20 @@ TEST(SequenceJsonTest, OutOfRangeSettingsAreClampedOrDefaulted) {
         {"kind", R"("easy")", [](const Sequence::Data& d) { return d.kind == SequenceKind::Timeline; }, "easy"},
         {"kind", R"("transcript_cut")", [](const Sequence::Data& d) { return d.kind == SequenceKind::TranscriptCut; },
          "transcript cut"},
-        {"name", kAbsent.data(), [](const Sequence::Data& d) { return d.name == L"Sequence"; }, "default name"},
-        {"frameRate", R"({"num": 50, "den": 2})", [](const Sequence::Data& d) { return d.frameRate == zk::Rational{25, 1}; },
+        {"name", kAbsent.data(), [](const Sequence::Data& d) { return d.settings.name == L"Sequence"; }, "default name"},
+        {"frameRate", R"({"num": 50, "den": 2})", [](const Sequence::Data& d) { return d.settings.frameRate == zk::Rational{25, 1}; },
          "reduced rate"},
-        {"width", "0", [](const Sequence::Data& d) { return d.width == 1; }, "width 0"},
-        {"height", "-20", [](const Sequence::Data& d) { return d.height == 1; }, "height -20"},
-        {"sampleRate", "4000", [](const Sequence::Data& d) { return d.sampleRate == 8000; }, "sample rate 4000"},
-        {"channelCount", "12", [](const Sequence::Data& d) { return d.channelCount == 8; }, "12 channels"},
-        {"channelCount", "0", [](const Sequence::Data& d) { return d.channelCount == 1; }, "0 channels"},
-        {"blendSpace", R"("gamma")", [](const Sequence::Data& d) { return d.blendSpace == BlendSpace::Gamma; }, "gamma"},
-        {"blendSpace", R"("Gamma")", [](const Sequence::Data& d) { return d.blendSpace == BlendSpace::Linear; },
+        {"width", "0", [](const Sequence::Data& d) { return d.settings.width == 1; }, "width 0"},
+        {"height", "-20", [](const Sequence::Data& d) { return d.settings.height == 1; }, "height -20"},
+        {"sampleRate", "4000", [](const Sequence::Data& d) { return d.settings.sampleRate == 8000; }, "sample rate 4000"},
+        {"channelCount", "12", [](const Sequence::Data& d) { return d.settings.channelCount == 8; }, "12 channels"},
+        {"channelCount", "0", [](const Sequence::Data& d) { return d.settings.channelCount == 1; }, "0 channels"},
+        {"blendSpace", R"("gamma")", [](const Sequence::Data& d) { return d.settings.blendSpace == BlendSpace::Gamma; }, "gamma"},
+        {"blendSpace", R"("Gamma")", [](const Sequence::Data& d) { return d.settings.blendSpace == BlendSpace::Linear; },
          "unknown blend space"},
-        {"previewDivisor", "3", [](const Sequence::Data& d) { return d.previewDivisor == 0; }, "divisor 3"},
-        {"pausedDivisor", "16", [](const Sequence::Data& d) { return d.pausedDivisor == 16; }, "divisor 16"},
-        {"pausedDivisor", "4294967304", [](const Sequence::Data& d) { return d.pausedDivisor == 8; },
+        {"previewDivisor", "3", [](const Sequence::Data& d) { return d.settings.previewDivisor == 0; }, "divisor 3"},
+        {"pausedDivisor", "16", [](const Sequence::Data& d) { return d.settings.pausedDivisor == 16; }, "divisor 16"},
+        {"pausedDivisor", "4294967304", [](const Sequence::Data& d) { return d.settings.pausedDivisor == 8; },
          "divisor taken in 32 bits"},
         {"workAreaIn", "-5", [](const Sequence::Data& d) { return d.workAreaIn == 0 && d.workAreaOut == 0; },
          "negative work area"},
@@ -277,17 +277,17 @@ TEST(SequenceJsonTest, SequenceUsingEveryFieldReadsBackToTheSameObject) {
     {
         Sequence::Data& d = sequence.Write();
         d.id = 100;
-        d.name = L"Schnitt – final";
+        d.settings.name = L"Schnitt – final";
         d.kind = SequenceKind::ImageSequence;
-        d.frameRate = {30000, 1001};
-        d.width = 3840;
-        d.height = 1600;
-        d.pixelAspect = {4, 3};
-        d.sampleRate = 96000;
-        d.channelCount = 6;
-        d.blendSpace = BlendSpace::Gamma;
-        d.previewDivisor = 2;
-        d.pausedDivisor = 4;
+        d.settings.frameRate = {30000, 1001};
+        d.settings.width = 3840;
+        d.settings.height = 1600;
+        d.settings.pixelAspect = {4, 3};
+        d.settings.sampleRate = 96000;
+        d.settings.channelCount = 6;
+        d.settings.blendSpace = BlendSpace::Gamma;
+        d.settings.previewDivisor = 2;
+        d.settings.pausedDivisor = 4;
         d.inPoint = 1001;
         d.outPoint = 5005;
         d.workAreaIn = 10;

@@ -62,7 +62,7 @@ TEST(TransitionJsonTest, EveryRefusalHasItsMessage) {
 TEST(TransitionJsonTest, StoredCurvesReplaceDefaultsByNameAndUnknownNamesAreSkipped) {
     const std::vector<EffectParam> defaults = TransitionParams(TransitionType::wipeLeft);
     ASSERT_FALSE(defaults.empty());
-    const std::string name = zk::ToUtf8(defaults.front().name);
+    const std::string name = zk::ToUtf8(defaults.front().Name());
     const Json value = J(R"({"id": 3, "type": "wipeLeft", "cutPoint": 0, "duration": 5, "params": [
         {"name": "No Such Parameter", "value": {"constant": 9}},
         {"name": ")" + name + R"(", "value": {"constant": 0.125}}]})");
@@ -104,11 +104,11 @@ TEST(TransitionJsonTest, SmartTransitionOfAnUnknownPackageKeepsItsNamedValuesAnd
     EXPECT_EQ(t.alignment, TransitionAlignment::centered);  // "alignment" absent
     EXPECT_EQ(t.packageVersion, 3u);
     ASSERT_EQ(t.params.size(), 2u);
-    EXPECT_EQ(t.params[0].name, L"Intensity");
-    EXPECT_EQ(t.params[0].minimum, 0.0);
-    EXPECT_EQ(t.params[0].maximum, 2.5);
-    EXPECT_EQ(t.params[1].minimum, -3.0);
-    EXPECT_EQ(t.params[1].maximum, 1.0);
+    EXPECT_EQ(t.params[0].Name(), L"Intensity");
+    EXPECT_EQ(t.params[0].Descriptor().minimum, 0.0);
+    EXPECT_EQ(t.params[0].Descriptor().maximum, 2.5);
+    EXPECT_EQ(t.params[1].Descriptor().minimum, -3.0);
+    EXPECT_EQ(t.params[1].Descriptor().maximum, 1.0);
 
     const Json written = TransitionJson(t);
     EXPECT_EQ(written["packageSeed"].AsUint(0), t.packageSeed);
@@ -122,7 +122,7 @@ TEST(TransitionJsonTest, SmartTransitionOfACatalogPackageKeepsOnlyTheCatalogPara
     ASSERT_FALSE(SmartTransitionCatalog().empty());
     const TransitionPackage& package = SmartTransitionCatalog().front();
     ASSERT_FALSE(package.params.empty());
-    const std::string known = zk::ToUtf8(package.params.front().name);
+    const std::string known = zk::ToUtf8(package.params.front().Name());
     const Json value = J(R"({"id": 9, "type": "smartTransition", "package": ")" + package.id +
                          R"(", "packageSeed": 5, "cutPoint": 0, "duration": 5, "params": [
             {"name": "Not In The Package", "value": {"constant": 7}},
@@ -135,9 +135,9 @@ TEST(TransitionJsonTest, SmartTransitionOfACatalogPackageKeepsOnlyTheCatalogPara
     ASSERT_EQ(t.params.size(), package.params.size());
     EXPECT_EQ(t.params.front().value.constant, 0.375);
     for (size_t i = 1; i < t.params.size(); ++i) {
-        EXPECT_EQ(t.params[i].value, package.params[i].value) << zk::ToUtf8(t.params[i].name);
+        EXPECT_EQ(t.params[i].value, package.params[i].value) << zk::ToUtf8(t.params[i].Name());
     }
-    for (const EffectParam& param : t.params) EXPECT_NE(param.name, L"Not In The Package");
+    for (const EffectParam& param : t.params) EXPECT_NE(param.Name(), L"Not In The Package");
 }
 
 Json SequenceWithVideoTracks(std::string_view tracks) {
