@@ -46,7 +46,8 @@ Sequence BuildLargeSequence() {
   sequence.Write().id = nextId++;
   for (int t = 0; t < kTracks; ++t) {
     const TrackKind kind = t < kTracks / 2 ? TrackKind::Vuzer : TrackKind::Audio;
-    Track* track = kind == TrackKind::Audio ? sequence.AddAudioTrack(nextId++, L"A") : sequence.AddVideoTrack(nextId++, L"V");
+    Track* track =
+        kind == TrackKind::Audio ? sequence.AddAudioTrack(nextId++, L"A") : sequence.AddVideoTrack(nextId++, L"V");
     track->InsertBatch(ClipsFor(kind, nextId));
   }
   return sequence;

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "project/Project.h"
-#include "project/commands/timeline/Removal.h"
-#include "project/commands/timeline/MoveClips.h"
 #include "framework/core/CommandStack.h"
+#include "project/Project.h"
+#include "project/commands/timeline/MoveClips.h"
+#include "project/commands/timeline/Removal.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ void BM_UndoRedo1000Steps10k(benchmark::State& state) {
       break;
     }
   }
-  state.counters["steps"] = benchmark::Counter(2000.0 * static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+  state.counters["steps"] =
+      benchmark::Counter(2000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_UndoRedo1000Steps10k)->Unit(benchmark::kMillisecond);
 

@@ -23,9 +23,9 @@ namespace zk::automation {
 
 // What the document is made of besides the application record.
 struct AgentInstructionsContext {
-    AppInfo info;
-    std::wstring bridgePath;  // the CLI bridge on this machine
-    std::wstring sessionFile; // the automation session file
+  AppInfo info;
+  std::wstring bridgePath;   // the CLI bridge on this machine
+  std::wstring sessionFile;  // the automation session file
 };
 
 // The document for this process: the record of GetAppInfo(), the bridge

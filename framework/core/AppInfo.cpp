@@ -6,15 +6,19 @@ namespace zk {
 namespace {
 
 AppInfo& Record() {
-    // Function-local static: built once with the defaults, thread-safely.
-    static AppInfo record;
-    return record;
+  // Function-local static: built once with the defaults, thread-safely.
+  static AppInfo record;
+  return record;
 }
 
 }  // namespace
 
-const AppInfo& GetAppInfo() { return Record(); }
+const AppInfo& GetAppInfo() {
+  return Record();
+}
 
-void InstallAppInfo(AppInfo info) { Record() = std::move(info); }
+void InstallAppInfo(AppInfo info) {
+  Record() = std::move(info);
+}
 
 }  // namespace zk

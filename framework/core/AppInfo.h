@@ -9,26 +9,26 @@
 namespace zk {
 
 struct AppInfo {
-    // Shown to people (agent instructions, alerts).
-    std::wstring displayName = L"Velko Utility";
-    // Folder name of the data, cache and temporary folders; upper-cased it
-    // names the data-folder override variable (<CODE>_DATA_DIR); in UTF-8 it
-    // is the keychain service name. Used unchanged as a folder name.
-    std::wstring productCode = L"ZkCore";
-    // Lower-case identifier, e.g. the MCP server name.
-    std::string lowerCaseId = "zk";
-    // File name of the command-line bridge beside the executable; empty means
-    // lowerCaseId + "-cli".
-    std::string cliFileName;
-    // Agent texts (may be empty).
-    std::wstring agentHandshakeInstructions;
-    std::wstring agentDescription;
-    // Document file names, each joined to the data folder.
-    std::string settingsFileName = "settings.json";
-    std::string workspacesFileName = "workspaces.json";
-    std::string libraryFileName = "library.json";
-    // First field of the folder-grant file's header line.
-    std::string folderGrantKey = "ZKFOLDERGRANTS";
+  // Shown to people (agent instructions, alerts).
+  std::wstring displayName = L"Velko Utility";
+  // Folder name of the data, cache and temporary folders; upper-cased it
+  // names the data-folder override variable (<CODE>_DATA_DIR); in UTF-8 it
+  // is the keychain service name. Used unchanged as a folder name.
+  std::wstring productCode = L"ZkCore";
+  // Lower-case identifier, e.g. the MCP server name.
+  std::string lowerCaseId = "zk";
+  // File name of the command-line bridge beside the executable; empty means
+  // lowerCaseId + "-cli".
+  std::string cliFileName;
+  // Agent texts (may be empty).
+  std::wstring agentHandshakeInstructions;
+  std::wstring agentDescription;
+  // Document file names, each joined to the data folder.
+  std::string settingsFileName = "settings.json";
+  std::string workspacesFileName = "workspaces.json";
+  std::string libraryFileName = "library.json";
+  // First field of the folder-grant file's header line.
+  std::string folderGrantKey = "ZKFOLDERGRANTS";
 };
 
 // The process-wide record: the framework's defaults until InstallAppInfo runs.

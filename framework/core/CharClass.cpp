@@ -1,9 +1,9 @@
 #include "framework/core/CharClass.h"
 
-#include <clocale>
-#include <initializer_list>
 #include <locale.h>
 #include <wctype.h>
+#include <clocale>
+#include <initializer_list>
 
 namespace zk {
 namespace {

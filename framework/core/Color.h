@@ -10,37 +10,37 @@ namespace zk {
 
 // Red, green, blue and alpha, nominally 0..1; alpha 1 is opaque.
 struct Color {
-    float r = 0.0f;
-    float g = 0.0f;
-    float b = 0.0f;
-    float a = 0.0f;
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
+  float a = 0.0f;
 
-    friend bool operator==(const Color&, const Color&) = default;
+  friend bool operator==(const Color&, const Color&) = default;
 };
 
 // A rectangle: origin and size, in the units of whoever holds it.
 struct Rect {
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
 
-    friend bool operator==(const Rect&, const Rect&) = default;
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 // A label colour that tags media, bins, clips and tracks. Every value but None
 // is an opaque colour; the shown name is zk::SwatchName (ui/Color.h).
 enum class Swatch : int {
-    None = 0,  // transparent: no label
-    Red = 1,
-    Orange = 2,
-    Yellow = 3,
-    Green = 4,
-    Teal = 5,
-    Blue = 6,
-    Purple = 7,
-    Magenta = 8,
-    Gray = 9,
+  None = 0,  // transparent: no label
+  Red = 1,
+  Orange = 2,
+  Yellow = 3,
+  Green = 4,
+  Teal = 5,
+  Blue = 6,
+  Purple = 7,
+  Magenta = 8,
+  Gray = 9,
 };
 
 // The swatch's colour; transparent black for None and for any index outside

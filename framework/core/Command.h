@@ -28,32 +28,32 @@ namespace zk {
 // and the stack then calls Abandon instead of Commit.
 template <typename Target>
 class TwoPhaseMutation {
-public:
-    virtual ~TwoPhaseMutation() = default;
-    virtual int32_t Prepare(Target& target, bool forward) = 0;
-    virtual void Commit(Target& target, bool forward) = 0;
-    virtual void Abandon() = 0;
+ public:
+  virtual ~TwoPhaseMutation() = default;
+  virtual int32_t Prepare(Target& target, bool forward) = 0;
+  virtual void Commit(Target& target, bool forward) = 0;
+  virtual void Abandon() = 0;
 };
 
 template <typename Target>
 class Command {
-public:
-    // Clock time (the stack's clock units, milliseconds by default) at which the stack
-    // accepted this command or last folded a newer one into it; 0 until pushed.
-    int64_t pushTime = 0;
+ public:
+  // Clock time (the stack's clock units, milliseconds by default) at which the stack
+  // accepted this command or last folded a newer one into it; 0 until pushed.
+  int64_t pushTime = 0;
 
-    virtual ~Command() = default;
-    virtual const std::wstring& Label() const = 0;
-    virtual bool Apply(Target& target) = 0;
-    virtual bool Revert(Target& target) = 0;
-    virtual bool NothingToDo() const { return false; }
-    virtual bool AffectsDerivedOutput() const { return true; }
-    // Asked of the newest history entry with a newly pushed command. On true this
-    // command has taken the newer one's after-state (keeping its own before-state) and
-    // the newer one is destroyed.
-    virtual bool CoalesceWith(const Command& /*newer*/) { return false; }
-    virtual uint64_t MemoryCost() const { return 16; }
-    virtual TwoPhaseMutation<Target>* PreparedMutation() { return nullptr; }
+  virtual ~Command() = default;
+  virtual const std::wstring& Label() const = 0;
+  virtual bool Apply(Target& target) = 0;
+  virtual bool Revert(Target& target) = 0;
+  virtual bool NothingToDo() const { return false; }
+  virtual bool AffectsDerivedOutput() const { return true; }
+  // Asked of the newest history entry with a newly pushed command. On true this
+  // command has taken the newer one's after-state (keeping its own before-state) and
+  // the newer one is destroyed.
+  virtual bool CoalesceWith(const Command& /*newer*/) { return false; }
+  virtual uint64_t MemoryCost() const { return 16; }
+  virtual TwoPhaseMutation<Target>* PreparedMutation() { return nullptr; }
 };
 
 }  // namespace zk

@@ -54,18 +54,15 @@ double Span(int64_t a, int64_t b) noexcept {
 }
 
 auto LowerBound(std::vector<Keyframe>& keys, int64_t time) {
-  return std::lower_bound(keys.begin(), keys.end(), time,
-                          [](const Keyframe& k, int64_t t) { return k.time < t; });
+  return std::lower_bound(keys.begin(), keys.end(), time, [](const Keyframe& k, int64_t t) { return k.time < t; });
 }
 
 auto LowerBound(const std::vector<Keyframe>& keys, int64_t time) {
-  return std::lower_bound(keys.begin(), keys.end(), time,
-                          [](const Keyframe& k, int64_t t) { return k.time < t; });
+  return std::lower_bound(keys.begin(), keys.end(), time, [](const Keyframe& k, int64_t t) { return k.time < t; });
 }
 
 auto UpperBound(const std::vector<Keyframe>& keys, int64_t time) {
-  return std::upper_bound(keys.begin(), keys.end(), time,
-                          [](int64_t t, const Keyframe& k) { return t < k.time; });
+  return std::upper_bound(keys.begin(), keys.end(), time, [](int64_t t, const Keyframe& k) { return t < k.time; });
 }
 
 void SwapHandles(Keyframe& k) noexcept {
@@ -227,11 +224,10 @@ void Curve::ScaleKeys(Rational factor) {
     keys.insert(keys.end(), added.begin(), added.end());
   }
 
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-  keys.erase(std::unique(keys.begin(), keys.end(),
-                         [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; }),
-             keys.end());
+  std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+  keys.erase(
+      std::unique(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; }),
+      keys.end());
 }
 
 void Curve::ScaleValues(double factor) noexcept {

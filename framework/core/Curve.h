@@ -17,7 +17,7 @@ namespace zk {
 // How the segment from a key to the next key is drawn. Values read from files may lie
 // outside the three named ones; evaluation treats any such value as Hold.
 enum class Interpolation : int32_t {
-  Hold = 0,    // the key's value until the next key
+  Hold = 0,  // the key's value until the next key
   Linear = 1,
   Bezier = 2,  // shaped by this key's out handle and the next key's in handle
 };
@@ -28,7 +28,7 @@ inline constexpr double kDefaultHandleX = 0.33;
 inline constexpr double kDefaultHandleY = 0.0;
 
 struct Keyframe {
-  int64_t time = 0;    // ticks
+  int64_t time = 0;  // ticks
   double value = 0.0;
   Interpolation interpolation = Interpolation::Linear;  // toward the next key
   // Handle leaving this key toward the next one, as fractions of the next segment:

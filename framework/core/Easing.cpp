@@ -19,12 +19,13 @@ bool IsNamed(KineticEase ease) noexcept {
   return v >= 0 && v <= 5;
 }
 
-KineticEase Named(KineticEase ease) noexcept { return IsNamed(ease) ? ease : KineticEase::Smooth; }
+KineticEase Named(KineticEase ease) noexcept {
+  return IsNamed(ease) ? ease : KineticEase::Smooth;
+}
 
 constexpr EnumKey<KineticEase> kTokens[] = {
-    {KineticEase::Linear, "linear"},         {KineticEase::Smooth, "smooth"},
-    {KineticEase::EaseOut, "ease-out"},      {KineticEase::EaseIn, "ease-in"},
-    {KineticEase::Anticipate, "anticipate"}, {KineticEase::Overshoot, "overshoot"},
+    {KineticEase::Linear, "linear"},  {KineticEase::Smooth, "smooth"},         {KineticEase::EaseOut, "ease-out"},
+    {KineticEase::EaseIn, "ease-in"}, {KineticEase::Anticipate, "anticipate"}, {KineticEase::Overshoot, "overshoot"},
 };
 
 // Exact, except that '-' and '_' match each other.
@@ -155,17 +156,25 @@ double ApplyKineticEaseVelocity(double progress, KineticEase ease) noexcept {
 
 const wchar_t* KineticEaseName(KineticEase ease) noexcept {
   switch (Named(ease)) {
-    case KineticEase::Linear: return L"Linear";
-    case KineticEase::EaseOut: return L"Ease Out";
-    case KineticEase::EaseIn: return L"Ease In";
-    case KineticEase::Anticipate: return L"Anticipate";
-    case KineticEase::Overshoot: return L"Overshoot";
+    case KineticEase::Linear:
+      return L"Linear";
+    case KineticEase::EaseOut:
+      return L"Ease Out";
+    case KineticEase::EaseIn:
+      return L"Ease In";
+    case KineticEase::Anticipate:
+      return L"Anticipate";
+    case KineticEase::Overshoot:
+      return L"Overshoot";
     case KineticEase::Smooth:
-    default: return L"Smooth";
+    default:
+      return L"Smooth";
   }
 }
 
-const char* KineticEaseToken(KineticEase ease) noexcept { return KeyOf(kTokens, Named(ease), "smooth"); }
+const char* KineticEaseToken(KineticEase ease) noexcept {
+  return KeyOf(kTokens, Named(ease), "smooth");
+}
 
 KineticEase KineticEaseFromToken(const char* token, bool* recognised) noexcept {
   KineticEase ease = KineticEase::Smooth;
@@ -220,8 +229,7 @@ double Spring::VelocityAt(double t, double start, double target, double startVel
   if (z < kCriticalLow) {
     const double wd = w * std::sqrt(1.0 - z * z);
     const double a = (z * w * d + v) / wd;
-    return std::exp(-z * w * t) *
-           ((a * wd - z * w * d) * std::cos(wd * t) - (d * wd + z * w * a) * std::sin(wd * t));
+    return std::exp(-z * w * t) * ((a * wd - z * w * d) * std::cos(wd * t) - (d * wd + z * w * a) * std::sin(wd * t));
   }
   if (z <= kCriticalHigh) {
     const double b = w * d + v;

@@ -19,9 +19,9 @@ namespace zk {
 // One named resource. The bytes are owned elsewhere and live as long as the
 // process (constant data of the executable, or the font table's store).
 struct EmbeddedImage {
-    std::string_view name;
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
+  std::string_view name;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
 };
 
 // Font records have the same shape: file name, bytes, size.

@@ -19,7 +19,9 @@ inline constexpr uint64_t kFnv1a64Prime = 0x100000001b3;
 
 // Folds one unit into `hash`: a byte, or a whole character or word where the caller
 // hashes wider units.
-constexpr uint64_t Fnv1a64Step(uint64_t hash, uint64_t unit) noexcept { return (hash ^ unit) * kFnv1a64Prime; }
+constexpr uint64_t Fnv1a64Step(uint64_t hash, uint64_t unit) noexcept {
+  return (hash ^ unit) * kFnv1a64Prime;
+}
 
 // FNV-1a of the bytes.
 constexpr uint64_t Fnv1a64(std::string_view bytes, uint64_t basis = kFnv1a64OffsetBasis) noexcept {

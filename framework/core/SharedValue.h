@@ -29,8 +29,10 @@ namespace detail {
 
 // std::shared_ptr<E> or a type derived from it (such as SharedValue<E>).
 template <typename T>
-concept SharedPointer = requires { typename T::element_type; } &&
-                        std::derived_from<T, std::shared_ptr<typename T::element_type>>;
+concept SharedPointer = requires {
+  typename T::element_type;
+}
+&&std::derived_from<T, std::shared_ptr<typename T::element_type>>;
 
 template <typename T>
 concept RangeOfShared = std::ranges::input_range<const T> && SharedPointer<std::ranges::range_value_t<const T>>;
@@ -44,25 +46,25 @@ bool SameValue(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b);
 // pointers.
 template <typename T>
 bool EqualValues(const T& a, const T& b) {
-    if constexpr (detail::RangeOfShared<T>) {
-        return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
-            using Element = typename std::remove_cvref_t<decltype(x)>::element_type;
-            return SameValue<Element>(x, y);
-        });
-    } else {
-        return a == b;
-    }
+  if constexpr (detail::RangeOfShared<T>) {
+    return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
+      using Element = typename std::remove_cvref_t<decltype(x)>::element_type;
+      return SameValue<Element>(x, y);
+    });
+  } else {
+    return a == b;
+  }
 }
 
 template <typename T>
 bool SameValue(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
-    if (a == b) return true;
-    if (!a || !b) return false;
-    if constexpr (std::equality_comparable<std::remove_cv_t<T>> || detail::RangeOfShared<std::remove_cv_t<T>>) {
-        return EqualValues<std::remove_cv_t<T>>(*a, *b);
-    } else {
-        return false;  // no equality of its own: only the same object is equal
-    }
+  if (a == b) return true;
+  if (!a || !b) return false;
+  if constexpr (std::equality_comparable<std::remove_cv_t<T>> || detail::RangeOfShared<std::remove_cv_t<T>>) {
+    return EqualValues<std::remove_cv_t<T>>(*a, *b);
+  } else {
+    return false;  // no equality of its own: only the same object is equal
+  }
 }
 
 // A shared pointer to a copy-on-write part of a record. It is a std::shared_ptr in every
@@ -70,15 +72,15 @@ bool SameValue(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
 // compares the values as SameValue does.
 template <typename T>
 class SharedValue : public std::shared_ptr<T> {
-public:
-    using std::shared_ptr<T>::shared_ptr;
-    SharedValue() = default;
-    // Implicit, so that a member keeps taking std::make_shared results as before.
-    SharedValue(std::shared_ptr<T> pointer) noexcept : std::shared_ptr<T>(std::move(pointer)) {}
+ public:
+  using std::shared_ptr<T>::shared_ptr;
+  SharedValue() = default;
+  // Implicit, so that a member keeps taking std::make_shared results as before.
+  SharedValue(std::shared_ptr<T> pointer) noexcept : std::shared_ptr<T>(std::move(pointer)) {}
 
-    friend bool operator==(const SharedValue& a, const SharedValue& b) { return SameValue<T>(a, b); }
-    // Presence tests keep reading as they do for a shared pointer.
-    friend bool operator==(const SharedValue& a, std::nullptr_t) noexcept { return a.get() == nullptr; }
+  friend bool operator==(const SharedValue& a, const SharedValue& b) { return SameValue<T>(a, b); }
+  // Presence tests keep reading as they do for a shared pointer.
+  friend bool operator==(const SharedValue& a, std::nullptr_t) noexcept { return a.get() == nullptr; }
 };
 
 }  // namespace zk

@@ -15,20 +15,20 @@ namespace zk {
 enum class ShortcutPlatform : uint32_t { Other = 0, Mac = 1 };
 
 // Modifier bits of a shortcut.
-inline constexpr uint32_t kShortcutPrimary = 1;    // Control, shown as Cmd on the Mac
+inline constexpr uint32_t kShortcutPrimary = 1;  // Control, shown as Cmd on the Mac
 inline constexpr uint32_t kShortcutShift = 2;
 inline constexpr uint32_t kShortcutAlternate = 4;  // Alt, shown as Option on the Mac
 
 // Key codes follow the Windows virtual-key numbering: letters are their
 // upper-case character codes, digits 48..57. Key 0 means no shortcut.
 struct Shortcut {
-    uint32_t key = 0;
-    uint32_t modifiers = 0;
+  uint32_t key = 0;
+  uint32_t modifiers = 0;
 
-    // The display text for the Mac platform.
-    std::wstring ToText() const;
+  // The display text for the Mac platform.
+  std::wstring ToText() const;
 
-    friend bool operator==(const Shortcut&, const Shortcut&) = default;
+  friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 
 // Display text: modifiers in the fixed order primary, Shift, alternate, then

@@ -21,29 +21,29 @@ namespace zk {
 
 // How the kept part of the source fills its box. Keys "fit", "fill", "stretch".
 enum class FramingFit : int {
-    Fit = 0,      // uniformly scaled to lie inside; the whole source visible
-    Fill = 1,     // uniformly scaled to cover; the overflow is cut
-    Stretch = 2,  // scaled per axis to the box
+  Fit = 0,      // uniformly scaled to lie inside; the whole source visible
+  Fill = 1,     // uniformly scaled to cover; the overflow is cut
+  Stretch = 2,  // scaled per axis to the box
 };
 
 // Field names are also the keys in the capture session document.
 struct SourceFraming {
-    float x = 0.0f;       // box origin, fraction of the target width
-    float y = 0.0f;       // box origin, fraction of the target height
-    float width = 1.0f;   // box size, fraction of the target
-    float height = 1.0f;
-    FramingFit fit = FramingFit::Fit;
-    float cropLeft = 0.0f;  // fraction of the source cut away at each edge
-    float cropTop = 0.0f;
-    float cropRight = 0.0f;
-    float cropBottom = 0.0f;
+  float x = 0.0f;      // box origin, fraction of the target width
+  float y = 0.0f;      // box origin, fraction of the target height
+  float width = 1.0f;  // box size, fraction of the target
+  float height = 1.0f;
+  FramingFit fit = FramingFit::Fit;
+  float cropLeft = 0.0f;  // fraction of the source cut away at each edge
+  float cropTop = 0.0f;
+  float cropRight = 0.0f;
+  float cropBottom = 0.0f;
 
-    // The whole target with nothing cropped (within 0.0001).
-    bool IsFullFrame() const noexcept;
-    // Some edge is cropped by more than 0.0001.
-    bool HasCrop() const noexcept;
+  // The whole target with nothing cropped (within 0.0001).
+  bool IsFullFrame() const noexcept;
+  // Some edge is cropped by more than 0.0001.
+  bool HasCrop() const noexcept;
 
-    friend bool operator==(const SourceFraming&, const SourceFraming&) = default;
+  friend bool operator==(const SourceFraming&, const SourceFraming&) = default;
 };
 
 // "fill" for Fill, "stretch" for Stretch, "fit" for anything else.
@@ -67,10 +67,10 @@ Rect SourceFramingBox(const SourceFraming& framing, const Rect& target) noexcept
 Rect SourceFramingSourceRect(const SourceFraming& framing, int sourceWidth, int sourceHeight) noexcept;
 
 struct FramingScale {
-    double x = 1.0;
-    double y = 1.0;
+  double x = 1.0;
+  double y = 1.0;
 
-    friend bool operator==(const FramingScale&, const FramingScale&) = default;
+  friend bool operator==(const FramingScale&, const FramingScale&) = default;
 };
 
 // The horizontal and vertical scale that puts a source of the given size into

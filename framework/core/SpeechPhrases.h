@@ -13,10 +13,10 @@ namespace zk {
 
 // A run of matched words: the index of its first word and how many it covers.
 struct SpeechPhraseMatch {
-    uint64_t firstWord = 0;
-    uint64_t wordCount = 0;
+  uint64_t firstWord = 0;
+  uint64_t wordCount = 0;
 
-    friend bool operator==(const SpeechPhraseMatch&, const SpeechPhraseMatch&) = default;
+  friend bool operator==(const SpeechPhraseMatch&, const SpeechPhraseMatch&) = default;
 };
 
 // Drops everything before the first and after the last letter or digit, then

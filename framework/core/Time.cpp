@@ -50,7 +50,9 @@ int64_t MulDiv(int64_t a, int64_t b, int64_t c, bool round, bool* fits = nullptr
   return negative ? static_cast<int64_t>(0 - m) : static_cast<int64_t>(m);
 }
 
-bool NoRate(Rational rate) noexcept { return rate.num == 0 || rate.den == 0; }
+bool NoRate(Rational rate) noexcept {
+  return rate.num == 0 || rate.den == 0;
+}
 
 int64_t TicksPerFrame(Rational rate) noexcept {
   return detail::MulDivRound(rate.den, kTicksPerSecond, rate.num);
@@ -100,9 +102,13 @@ std::wstring_view Trim(std::wstring_view s) noexcept {
   return s;
 }
 
-bool IsAsciiDigit(wchar_t c) noexcept { return c >= L'0' && c <= L'9'; }
+bool IsAsciiDigit(wchar_t c) noexcept {
+  return c >= L'0' && c <= L'9';
+}
 
-bool IsSeparator(wchar_t c) noexcept { return c == L':' || c == L';' || c == L'.'; }
+bool IsSeparator(wchar_t c) noexcept {
+  return c == L':' || c == L';' || c == L'.';
+}
 
 bool HasSeparator(std::wstring_view s) noexcept {
   for (wchar_t c : s) {
@@ -144,9 +150,13 @@ i128 DropFrameCorrection(i128 fps, i128 totalMinutes) noexcept {
 
 namespace detail {
 
-int64_t MulDivRound(int64_t a, int64_t b, int64_t c) noexcept { return MulDiv(a, b, c, true); }
+int64_t MulDivRound(int64_t a, int64_t b, int64_t c) noexcept {
+  return MulDiv(a, b, c, true);
+}
 
-int64_t MulDivTruncate(int64_t a, int64_t b, int64_t c) noexcept { return MulDiv(a, b, c, false); }
+int64_t MulDivTruncate(int64_t a, int64_t b, int64_t c) noexcept {
+  return MulDiv(a, b, c, false);
+}
 
 }  // namespace detail
 
@@ -252,7 +262,7 @@ TimeCode TicksToTimeCode(int64_t ticks, Rational rate) noexcept {
   uint64_t totalSeconds;
   if (tc.dropFrame) {
     const uint64_t dropped = fps / 15;
-    const uint64_t minuteFrames = 60 * fps - dropped;       // a minute that drops labels
+    const uint64_t minuteFrames = 60 * fps - dropped;          // a minute that drops labels
     const uint64_t blockFrames = 10 * minuteFrames + dropped;  // ten minutes
     const uint64_t tens = n / blockFrames;
     const uint64_t r = n % blockFrames;
@@ -372,8 +382,8 @@ bool ParseTimeCodeEntry(std::wstring_view text, Rational rate, int64_t currentTi
     int64_t offset;
     if (!ParseDigits(s.substr(1), frames) || !EntryFramesToTicks(frames, rate, offset)) return false;
     int64_t result;
-    const bool fits = s.front() == L'+' ? CheckedAdd(currentTicks, offset, &result)
-                                        : CheckedSub(currentTicks, offset, &result);
+    const bool fits =
+        s.front() == L'+' ? CheckedAdd(currentTicks, offset, &result) : CheckedSub(currentTicks, offset, &result);
     if (!fits) return false;
     *outTicks = result;
     return true;

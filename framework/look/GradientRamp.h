@@ -41,11 +41,11 @@ struct GradientRamp {
   GradientSpace space = GradientSpace::Oklab;
   bool reverse = false;
   bool dither = true;
-  double angle = 0.0;      // degrees
-  double centerX = 50.0;   // percent of the frame width
-  double centerY = 50.0;   // percent of the frame height
-  double scale = 100.0;    // percent
-  double aspect = 100.0;   // percent
+  double angle = 0.0;     // degrees
+  double centerX = 50.0;  // percent of the frame width
+  double centerY = 50.0;  // percent of the frame height
+  double scale = 100.0;   // percent
+  double aspect = 100.0;  // percent
   std::vector<GradientColorStopValue> colorStops;
   std::vector<GradientOpacityStopValue> opacityStops;
 };

@@ -15,9 +15,9 @@ struct LookPresetValue {
 };
 
 struct LookPreset {
-  const wchar_t* name;         // display name, unique in the catalog
-  const wchar_t* category;     // one of the look categories
-  const wchar_t* description;  // one or two sentences
+  const wchar_t* name;                  // display name, unique in the catalog
+  const wchar_t* category;              // one of the look categories
+  const wchar_t* description;           // one or two sentences
   std::vector<LookPresetValue> values;  // authored order
 };
 

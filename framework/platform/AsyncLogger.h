@@ -25,25 +25,25 @@
 namespace zk::platform {
 
 class AsyncLogger {
-public:
-    // Starts the worker; no path is set yet, so lines wait.
-    AsyncLogger();
-    // Writes the waiting lines when a path is set, then ends the worker.
-    ~AsyncLogger();
-    AsyncLogger(const AsyncLogger&) = delete;
-    AsyncLogger& operator=(const AsyncLogger&) = delete;
+ public:
+  // Starts the worker; no path is set yet, so lines wait.
+  AsyncLogger();
+  // Writes the waiting lines when a path is set, then ends the worker.
+  ~AsyncLogger();
+  AsyncLogger(const AsyncLogger&) = delete;
+  AsyncLogger& operator=(const AsyncLogger&) = delete;
 
-    // Sets the log file (created when missing). Lines logged before a path was
-    // set are written to it now, in order.
-    void SetPath(const std::filesystem::path& path);
+  // Sets the log file (created when missing). Lines logged before a path was
+  // set are written to it now, in order.
+  void SetPath(const std::filesystem::path& path);
 
-    // Notes the line in the diagnostic trail, then queues it. Never blocks on
-    // file output; dropped once destruction has begun.
-    void Write(std::wstring_view line);
+  // Notes the line in the diagnostic trail, then queues it. Never blocks on
+  // file output; dropped once destruction has begun.
+  void Write(std::wstring_view line);
 
-private:
-    struct State;
-    std::unique_ptr<State> state_;
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
-} // namespace zk::platform
+}  // namespace zk::platform

@@ -39,8 +39,8 @@ namespace zk::platform {
 
 // One finished write.
 struct AsyncWriteCompletion {
-    std::filesystem::path path;
-    bool success = false;
+  std::filesystem::path path;
+  bool success = false;
 };
 
 // Most jobs that may wait at once in one writer (distinct paths).
@@ -51,51 +51,51 @@ class AsyncFileWriterCore;
 }
 
 class AsyncJsonWriter {
-public:
-    AsyncJsonWriter();
-    ~AsyncJsonWriter();
-    AsyncJsonWriter(const AsyncJsonWriter&) = delete;
-    AsyncJsonWriter& operator=(const AsyncJsonWriter&) = delete;
+ public:
+  AsyncJsonWriter();
+  ~AsyncJsonWriter();
+  AsyncJsonWriter(const AsyncJsonWriter&) = delete;
+  AsyncJsonWriter& operator=(const AsyncJsonWriter&) = delete;
 
-    // Queues `document` for `path`, written indented by 2. False for an empty
-    // path, after destruction began, or when kAsyncWriterMaxJobs other paths
-    // wait. A waiting job of an equal path gets the new document and keeps
-    // its place.
-    bool Write(const std::filesystem::path& path, Json document);
+  // Queues `document` for `path`, written indented by 2. False for an empty
+  // path, after destruction began, or when kAsyncWriterMaxJobs other paths
+  // wait. A waiting job of an equal path gets the new document and keeps
+  // its place.
+  bool Write(const std::filesystem::path& path, Json document);
 
-    // Waits until no job waits and the worker is not writing.
-    void Flush();
+  // Waits until no job waits and the worker is not writing.
+  void Flush();
 
-    // Completed writes, oldest first; the list is left empty.
-    std::vector<AsyncWriteCompletion> TakeCompleted();
+  // Completed writes, oldest first; the list is left empty.
+  std::vector<AsyncWriteCompletion> TakeCompleted();
 
-    // Number of waiting jobs (not counting one being written).
-    std::size_t PendingSize() const;
+  // Number of waiting jobs (not counting one being written).
+  std::size_t PendingSize() const;
 
-private:
-    std::unique_ptr<detail::AsyncFileWriterCore> core_;
+ private:
+  std::unique_ptr<detail::AsyncFileWriterCore> core_;
 };
 
 class AsyncTextWriter {
-public:
-    AsyncTextWriter();
-    ~AsyncTextWriter();
-    AsyncTextWriter(const AsyncTextWriter&) = delete;
-    AsyncTextWriter& operator=(const AsyncTextWriter&) = delete;
+ public:
+  AsyncTextWriter();
+  ~AsyncTextWriter();
+  AsyncTextWriter(const AsyncTextWriter&) = delete;
+  AsyncTextWriter& operator=(const AsyncTextWriter&) = delete;
 
-    // Queues the UTF-8 `text` for `path`, with the same rules as
-    // AsyncJsonWriter::Write. The folders of the path are created when missing.
-    bool Write(const std::filesystem::path& path, std::string text);
+  // Queues the UTF-8 `text` for `path`, with the same rules as
+  // AsyncJsonWriter::Write. The folders of the path are created when missing.
+  bool Write(const std::filesystem::path& path, std::string text);
 
-    // Replaces the callback called after each finished write. It runs on the
-    // worker thread, outside the lock. Empty at construction.
-    void SetCompletionCallback(std::function<void()> callback);
+  // Replaces the callback called after each finished write. It runs on the
+  // worker thread, outside the lock. Empty at construction.
+  void SetCompletionCallback(std::function<void()> callback);
 
-    // Completed writes, oldest first; the list is left empty.
-    std::vector<AsyncWriteCompletion> TakeCompleted();
+  // Completed writes, oldest first; the list is left empty.
+  std::vector<AsyncWriteCompletion> TakeCompleted();
 
-private:
-    std::unique_ptr<detail::AsyncFileWriterCore> core_;
+ private:
+  std::unique_ptr<detail::AsyncFileWriterCore> core_;
 };
 
-} // namespace zk::platform
+}  // namespace zk::platform

@@ -21,8 +21,8 @@ using CachePathPredicate = std::function<bool(const std::filesystem::path&)>;
 using CacheCancelled = std::function<bool()>;
 
 struct CacheMeasurement {
-    std::uint64_t totalBytes = 0;
-    std::uint64_t fileCount = 0;
+  std::uint64_t totalBytes = 0;
+  std::uint64_t fileCount = 0;
 };
 
 // Total bytes and number of the matching files.
@@ -41,4 +41,4 @@ std::uint64_t SweepCacheDirectory(const std::filesystem::path& folder, std::uint
 std::uint64_t ClearCacheDirectory(const std::filesystem::path& folder, std::wstring_view extension,
                                   const CachePathPredicate& filter, const CacheCancelled& cancelled);
 
-} // namespace zk::platform
+}  // namespace zk::platform

@@ -33,8 +33,8 @@ namespace zk::platform {
 // Limits of one paste.
 inline constexpr std::size_t kClipboardMaxFiles = 32;
 inline constexpr std::size_t kClipboardMaxItems = 32;
-inline constexpr std::size_t kClipboardMaxItemBytes = 536870912;      // 512 MiB over all items
-inline constexpr std::size_t kClipboardMaxTextUnits = 8388608;        // UTF-16 code units
+inline constexpr std::size_t kClipboardMaxItemBytes = 536870912;  // 512 MiB over all items
+inline constexpr std::size_t kClipboardMaxTextUnits = 8388608;    // UTF-16 code units
 
 // The four messages a paste of media can report.
 inline constexpr std::wstring_view kClipboardTooManyFilesMessage = L"Paste up to 32 files at a time.";
@@ -45,27 +45,27 @@ inline constexpr std::wstring_view kClipboardChangedMessage = L"The clipboard ch
 
 // Data pasted without a file.
 struct ClipboardMediaItem {
-    std::wstring fileName;            // name to store the data under ("Clipboard.png")
-    std::string type;                 // pasteboard type identifier it came from ("public.png")
-    std::vector<std::uint8_t> bytes;  // the data
+  std::wstring fileName;            // name to store the data under ("Clipboard.png")
+  std::string type;                 // pasteboard type identifier it came from ("public.png")
+  std::vector<std::uint8_t> bytes;  // the data
 };
 
 // What one paste of media found. When `error` is not empty, `files`, `items`
 // and `text` are empty.
 struct ClipboardMedia {
-    std::int64_t revision = 0;                 // change count when reading began
-    std::vector<std::filesystem::path> files;  // file paths, clipboard order
-    std::vector<ClipboardMediaItem> items;     // data without a file
-    std::wstring text;                         // plain text when no files and no items were found
-    std::wstring error;                        // empty on success
+  std::int64_t revision = 0;                 // change count when reading began
+  std::vector<std::filesystem::path> files;  // file paths, clipboard order
+  std::vector<ClipboardMediaItem> items;     // data without a file
+  std::wstring text;                         // plain text when no files and no items were found
+  std::wstring error;                        // empty on success
 };
 
 // One accepted media type: its identifier, the MIME type that carries it on
 // this platform and the file name the data is stored under.
 struct ClipboardMediaType {
-    std::string_view type;
-    std::string_view mimeType;
-    std::wstring_view fileName;
+  std::string_view type;
+  std::string_view mimeType;
+  std::wstring_view fileName;
 };
 
 // The accepted media types, most preferred first: for each clipboard item the
@@ -98,32 +98,32 @@ std::vector<std::filesystem::path> FilePathsFromUriList(std::string_view uriList
 
 // One format offered in a write: a MIME type and its bytes.
 struct ClipboardOffer {
-    std::string mimeType;
-    std::string bytes;
+  std::string mimeType;
+  std::string bytes;
 };
 
 // The platform's clipboard. Implementations serialise their own calls.
 class ClipboardBackend {
-public:
-    virtual ~ClipboardBackend() = default;
+ public:
+  virtual ~ClipboardBackend() = default;
 
-    // A number that changes whenever any application writes the clipboard.
-    virtual std::int64_t ChangeCount() = 0;
+  // A number that changes whenever any application writes the clipboard.
+  virtual std::int64_t ChangeCount() = 0;
 
-    // The MIME types each clipboard item offers, item by item in clipboard
-    // order. A clipboard with one owner (X11) has at most one item.
-    virtual std::vector<std::vector<std::string>> ItemMimeTypes() = 0;
+  // The MIME types each clipboard item offers, item by item in clipboard
+  // order. A clipboard with one owner (X11) has at most one item.
+  virtual std::vector<std::vector<std::string>> ItemMimeTypes() = 0;
 
-    // The data of one item in one MIME type; none when it cannot be had. When
-    // the data is longer than `maxBytes` the answer may be cut to maxBytes + 1
-    // bytes, so that the caller can tell it is too long without holding it all.
-    virtual std::optional<std::vector<std::uint8_t>> ReadData(std::size_t item, std::string_view mimeType,
-                                                              std::size_t maxBytes) = 0;
+  // The data of one item in one MIME type; none when it cannot be had. When
+  // the data is longer than `maxBytes` the answer may be cut to maxBytes + 1
+  // bytes, so that the caller can tell it is too long without holding it all.
+  virtual std::optional<std::vector<std::uint8_t>> ReadData(std::size_t item, std::string_view mimeType,
+                                                            std::size_t maxBytes) = 0;
 
-    // Replaces the clipboard with the offers (one item offering every format).
-    // An empty list only clears it. False when the clipboard could not be
-    // taken.
-    virtual bool Write(std::vector<ClipboardOffer> offers) = 0;
+  // Replaces the clipboard with the offers (one item offering every format).
+  // An empty list only clears it. False when the clipboard could not be
+  // taken.
+  virtual bool Write(std::vector<ClipboardOffer> offers) = 0;
 };
 
 // Installs the process-wide backend (null removes it). Returns the previous one.

@@ -21,28 +21,28 @@
 namespace zk::platform {
 
 class DebouncedTask {
-public:
-    // Negative delays count as 0. Starts the worker thread.
-    DebouncedTask(std::chrono::milliseconds delay, std::function<void()> task);
-    // Same as Shutdown.
-    ~DebouncedTask();
-    DebouncedTask(const DebouncedTask&) = delete;
-    DebouncedTask& operator=(const DebouncedTask&) = delete;
+ public:
+  // Negative delays count as 0. Starts the worker thread.
+  DebouncedTask(std::chrono::milliseconds delay, std::function<void()> task);
+  // Same as Shutdown.
+  ~DebouncedTask();
+  DebouncedTask(const DebouncedTask&) = delete;
+  DebouncedTask& operator=(const DebouncedTask&) = delete;
 
-    // Marks a run pending and restarts the delay from now. Ignored after Shutdown.
-    void Request();
+  // Marks a run pending and restarts the delay from now. Ignored after Shutdown.
+  void Request();
 
-    // Runs a pending request now instead of after the delay, then waits until
-    // nothing is pending or running. Returns at once when nothing is pending
-    // or running, or after Shutdown.
-    void Flush();
+  // Runs a pending request now instead of after the delay, then waits until
+  // nothing is pending or running. Returns at once when nothing is pending
+  // or running, or after Shutdown.
+  void Flush();
 
-    // Idempotent: runs a pending request once, then ends and joins the thread.
-    void Shutdown();
+  // Idempotent: runs a pending request once, then ends and joins the thread.
+  void Shutdown();
 
-private:
-    struct State;
-    std::unique_ptr<State> state_;
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
-} // namespace zk::platform
+}  // namespace zk::platform

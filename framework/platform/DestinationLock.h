@@ -32,10 +32,10 @@ namespace zk::platform {
 
 // What trying for a RuntimeFileLock came to.
 enum class RuntimeLockState {
-    held,        // this object holds the lock
-    busy,        // another holder kept it for the whole wait
-    unavailable, // no lock file could be had: no per-user folder, a bad name, or something
-                 // other than this user's regular file under the name
+  held,         // this object holds the lock
+  busy,         // another holder kept it for the whole wait
+  unavailable,  // no lock file could be had: no per-user folder, a bad name, or something
+                // other than this user's regular file under the name
 };
 
 // An exclusive advisory lock (flock) on <per-user runtime folder>/<name> (see
@@ -44,24 +44,24 @@ enum class RuntimeLockState {
 // goes on without the lock when it is unavailable is the caller's choice.
 // Any thread; the constructor may sleep for up to `wait`.
 class RuntimeFileLock {
-public:
-    // Tries at once and then every `poll` until `wait` has passed. `name` is one plain
-    // file name (no separator, not "." or "..").
-    explicit RuntimeFileLock(std::string_view name, std::chrono::milliseconds wait = std::chrono::milliseconds(0),
-                             std::chrono::milliseconds poll = std::chrono::milliseconds(25));
-    ~RuntimeFileLock();
-    RuntimeFileLock(const RuntimeFileLock&) = delete;
-    RuntimeFileLock& operator=(const RuntimeFileLock&) = delete;
+ public:
+  // Tries at once and then every `poll` until `wait` has passed. `name` is one plain
+  // file name (no separator, not "." or "..").
+  explicit RuntimeFileLock(std::string_view name, std::chrono::milliseconds wait = std::chrono::milliseconds(0),
+                           std::chrono::milliseconds poll = std::chrono::milliseconds(25));
+  ~RuntimeFileLock();
+  RuntimeFileLock(const RuntimeFileLock&) = delete;
+  RuntimeFileLock& operator=(const RuntimeFileLock&) = delete;
 
-    RuntimeLockState state() const { return state_; }
-    bool held() const { return state_ == RuntimeLockState::held; }
-    // The lock file; empty when there is no per-user folder or the name is refused.
-    const std::filesystem::path& path() const { return path_; }
+  RuntimeLockState state() const { return state_; }
+  bool held() const { return state_ == RuntimeLockState::held; }
+  // The lock file; empty when there is no per-user folder or the name is refused.
+  const std::filesystem::path& path() const { return path_; }
 
-private:
-    RuntimeLockState state_ = RuntimeLockState::unavailable;
-    std::filesystem::path path_;
-    int descriptor_ = -1;
+ private:
+  RuntimeLockState state_ = RuntimeLockState::unavailable;
+  std::filesystem::path path_;
+  int descriptor_ = -1;
 };
 
 // Runs `action` while both locks of `path` are held (the publish lock in its
@@ -86,17 +86,17 @@ std::filesystem::path DestinationPublishLockPath(std::uint64_t key);
 // waiting form (wait = true) blocks until the key is free and is always held.
 // A thread must not wait for a key it already holds.
 class DestinationLocalWriteLock {
-public:
-    explicit DestinationLocalWriteLock(const std::filesystem::path& destination, bool wait = false);
-    ~DestinationLocalWriteLock();
-    DestinationLocalWriteLock(const DestinationLocalWriteLock&) = delete;
-    DestinationLocalWriteLock& operator=(const DestinationLocalWriteLock&) = delete;
+ public:
+  explicit DestinationLocalWriteLock(const std::filesystem::path& destination, bool wait = false);
+  ~DestinationLocalWriteLock();
+  DestinationLocalWriteLock(const DestinationLocalWriteLock&) = delete;
+  DestinationLocalWriteLock& operator=(const DestinationLocalWriteLock&) = delete;
 
-    bool held() const { return held_; }
+  bool held() const { return held_; }
 
-private:
-    std::uint64_t key_ = 0;
-    bool held_ = false;
+ private:
+  std::uint64_t key_ = 0;
+  bool held_ = false;
 };
 
 // Holds an exclusive flock on the destination's lock file while `held`.
@@ -104,24 +104,24 @@ private:
 // that the write goes ahead unprotected; refused only on real contention.
 // Strict: refused in that case too.
 class DestinationPublishLock {
-public:
-    DestinationPublishLock(const std::filesystem::path& destination, bool strict);
-    ~DestinationPublishLock();
-    DestinationPublishLock(const DestinationPublishLock&) = delete;
-    DestinationPublishLock& operator=(const DestinationPublishLock&) = delete;
+ public:
+  DestinationPublishLock(const std::filesystem::path& destination, bool strict);
+  ~DestinationPublishLock();
+  DestinationPublishLock(const DestinationPublishLock&) = delete;
+  DestinationPublishLock& operator=(const DestinationPublishLock&) = delete;
 
-    bool held() const { return held_; }
+  bool held() const { return held_; }
 
-private:
-    bool held_ = false;
-    int descriptor_ = -1;
+ private:
+  bool held_ = false;
+  int descriptor_ = -1;
 };
 
 // The state of a destination at one moment.
 struct DestinationRevision {
-    bool valid = false;  // the state could be read
-    bool exists = false; // a file was there
-    FileIdentity identity; // meaningful only when exists
+  bool valid = false;     // the state could be read
+  bool exists = false;    // a file was there
+  FileIdentity identity;  // meaningful only when exists
 };
 
 DestinationRevision ReadDestinationRevision(const std::filesystem::path& path);
@@ -130,5 +130,5 @@ DestinationRevision ReadDestinationRevision(const std::filesystem::path& path);
 // present with equal device, size, serial, modification and change times.
 bool SameDestinationRevision(const DestinationRevision& before, const DestinationRevision& after);
 
-} // namespace detail
-} // namespace zk::platform
+}  // namespace detail
+}  // namespace zk::platform

@@ -59,29 +59,29 @@ void ReportCurrentException(std::string_view where) noexcept;
 // ---- Alert requests -------------------------------------------------------------
 
 enum class AlertKind : std::uint8_t {
-    Information = 0,
-    Warning = 1,
-    Error = 2,
-    Question = 3,
+  Information = 0,
+  Warning = 1,
+  Error = 2,
+  Question = 3,
 };
 
 // Which buttons an alert has.
 enum class AlertButtons : std::uint8_t {
-    Ok = 0,
-    YesNo = 1,
-    YesNoCancel = 2,
-    OkCancel = 3,
+  Ok = 0,
+  YesNo = 1,
+  YesNoCancel = 2,
+  OkCancel = 3,
 };
 
 // A native alert as the caller words it. Texts are UI text (already in the
 // user's language where the caller translated them).
 struct AlertRequest {
-    std::wstring message;               // the alert's main text
-    std::wstring detail;                // the informative text under it
-    AlertButtons buttons = AlertButtons::Ok;
-    AlertKind kind = AlertKind::Information;
-    int defaultButton = 0;              // 0 first, 1 second, 2 third button
-    std::vector<std::wstring> labels;   // replaces the standard button titles by position
+  std::wstring message;  // the alert's main text
+  std::wstring detail;   // the informative text under it
+  AlertButtons buttons = AlertButtons::Ok;
+  AlertKind kind = AlertKind::Information;
+  int defaultButton = 0;             // 0 first, 1 second, 2 third button
+  std::vector<std::wstring> labels;  // replaces the standard button titles by position
 };
 
 // The UI text rewrite lives with UI text (ui/Localization.h), a layer above
@@ -97,4 +97,4 @@ void SetUiTextRewriteSource(AlertTextRewriteSource source);
 // through the active UI text rewrite; the other fields copied unchanged.
 AlertRequest AlertRequestAsShown(const AlertRequest& request);
 
-} // namespace zk::platform
+}  // namespace zk::platform

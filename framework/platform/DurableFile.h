@@ -154,16 +154,16 @@ bool MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem:
 // What a commit does when the previous content cannot become the backup
 // (a folder or another user's file under the backup's name, a full disk).
 enum class BackupRule : std::uint8_t {
-    Required = 0,   // nothing is committed without the backup
-    BestEffort = 1, // the destination is replaced all the same; the old backup stays
+  Required = 0,    // nothing is committed without the backup
+  BestEffort = 1,  // the destination is replaced all the same; the old backup stays
 };
 
 enum class CommitOutcome : std::uint8_t {
-    Committed = 0,              // the destination holds the new content (or already held it)
-    CommittedWithoutBackup = 1, // ... but the previous content could not be kept as the backup,
-                                // which is as it was (BackupRule::BestEffort only)
-    Failed = 2,                 // the destination is as it was; so is the backup, unless only
-                                // the final rename failed (it then holds the unchanged destination)
+  Committed = 0,               // the destination holds the new content (or already held it)
+  CommittedWithoutBackup = 1,  // ... but the previous content could not be kept as the backup,
+                               // which is as it was (BackupRule::BestEffort only)
+  Failed = 2,                  // the destination is as it was; so is the backup, unless only
+                               // the final rename failed (it then holds the unchanged destination)
 };
 
 // Commits a written staging file: flush it; when its bytes equal the
@@ -188,8 +188,7 @@ bool CommitFile(const std::filesystem::path& staging, const std::filesystem::pat
 
 // Writes `bytes` to StagingPathFor(destination) and commits it with the
 // backup BackupPathFor(destination) as CommitFileDetailed does.
-CommitOutcome CommitTextFileDetailed(const std::filesystem::path& destination, std::string_view bytes,
-                                     BackupRule rule);
+CommitOutcome CommitTextFileDetailed(const std::filesystem::path& destination, std::string_view bytes, BackupRule rule);
 
 // CommitTextFileDetailed with BackupRule::Required; true when Committed. The
 // usual way to save a document.
@@ -202,13 +201,13 @@ bool RestoreFile(const std::filesystem::path& source, const std::filesystem::pat
 // ---- Atomic creation under destination locks ------------------------------------
 
 enum class AtomicFileWriteResult : std::uint8_t {
-    Committed = 0,              // the new content replaced the destination
-    InvalidDestination = 1,     // empty destination, no producer, or no usable staging path
-    DestinationUnavailable = 2, // the destination's state could not be read
-    ProducerFailed = 3,         // the producer returned false or threw
-    DestinationBusy = 4,        // another writer (this process or another) holds the destination
-    DestinationChanged = 5,     // the destination changed while the staging file was written
-    ReplaceFailed = 6,          // the staging file was written but could not replace the destination
+  Committed = 0,               // the new content replaced the destination
+  InvalidDestination = 1,      // empty destination, no producer, or no usable staging path
+  DestinationUnavailable = 2,  // the destination's state could not be read
+  ProducerFailed = 3,          // the producer returned false or threw
+  DestinationBusy = 4,         // another writer (this process or another) holds the destination
+  DestinationChanged = 5,      // the destination changed while the staging file was written
+  ReplaceFailed = 6,           // the staging file was written but could not replace the destination
 };
 
 // Writes the staging file through `producer` (which receives the staging path)
@@ -230,12 +229,12 @@ bool CopyFileAtomically(const std::filesystem::path& source, const std::filesyst
 // crash leaves either the old or the new content. Production code never sets
 // the hooks; when unset each costs one atomic load per step.
 enum class CommitStep : std::uint8_t {
-    StagingWritten = 0,   // CommitTextFile: staging bytes written, not yet flushed
-    StagingFlushed = 1,   // staging file on the device
-    BackupStaged = 2,     // the previous destination sits whole under the backup's staging name
-    BackupCopied = 3,     // backup holds the previous destination
-    Renamed = 4,          // staging file renamed over the destination
-    DirectoryFlushed = 5, // folder entries on the device
+  StagingWritten = 0,    // CommitTextFile: staging bytes written, not yet flushed
+  StagingFlushed = 1,    // staging file on the device
+  BackupStaged = 2,      // the previous destination sits whole under the backup's staging name
+  BackupCopied = 3,      // backup holds the previous destination
+  Renamed = 4,           // staging file renamed over the destination
+  DirectoryFlushed = 5,  // folder entries on the device
 };
 using CommitStepHook = void (*)(CommitStep step);
 void SetCommitStepHookForTesting(CommitStepHook hook);
@@ -246,4 +245,4 @@ void SetCommitStepHookForTesting(CommitStepHook hook);
 using BackupCopyHook = bool (*)(std::uint64_t bytesWritten);
 void SetBackupCopyHookForTesting(BackupCopyHook hook);
 
-} // namespace zk::platform
+}  // namespace zk::platform

@@ -23,26 +23,26 @@
 namespace zk::platform {
 
 struct ExternalToolRequest {
-    std::filesystem::path program;       // the executable; also passed as the first argument
-    std::vector<std::wstring> arguments; // further arguments, passed as UTF-8
-    std::filesystem::path workingDirectory; // empty: this process's current folder
-    std::function<bool()> cancelled;     // may be empty; polled while the child runs; true kills it
-    std::int64_t timeoutMs = 0;          // limit from the start in ms; 0 or less: none
-    std::size_t maxOutputBytes = 0;      // the most bytes `output` keeps (the first ones)
-    // When given, standard output goes to its own pipe and only to this callback.
-    std::function<void(const char* bytes, std::size_t size)> onStdout;
-    // When given, receives every chunk of the captured stream as it arrives, also beyond the cap.
-    std::function<void(const char* bytes, std::size_t size)> onOutput;
+  std::filesystem::path program;           // the executable; also passed as the first argument
+  std::vector<std::wstring> arguments;     // further arguments, passed as UTF-8
+  std::filesystem::path workingDirectory;  // empty: this process's current folder
+  std::function<bool()> cancelled;         // may be empty; polled while the child runs; true kills it
+  std::int64_t timeoutMs = 0;              // limit from the start in ms; 0 or less: none
+  std::size_t maxOutputBytes = 0;          // the most bytes `output` keeps (the first ones)
+  // When given, standard output goes to its own pipe and only to this callback.
+  std::function<void(const char* bytes, std::size_t size)> onStdout;
+  // When given, receives every chunk of the captured stream as it arrives, also beyond the cap.
+  std::function<void(const char* bytes, std::size_t size)> onOutput;
 };
 
 struct ExternalToolResult {
-    bool started = false;   // the child process was started
-    bool cancelled = false; // killed because `cancelled` answered true
-    bool timedOut = false;  // killed because the time limit passed
-    std::int32_t exitCode = -1; // 0..255; 128 + signal when a signal ended it; -1 when not started
-    // Standard error, and standard output too when onStdout is empty; at most
-    // maxOutputBytes bytes.
-    std::string output;
+  bool started = false;        // the child process was started
+  bool cancelled = false;      // killed because `cancelled` answered true
+  bool timedOut = false;       // killed because the time limit passed
+  std::int32_t exitCode = -1;  // 0..255; 128 + signal when a signal ended it; -1 when not started
+  // Standard error, and standard output too when onStdout is empty; at most
+  // maxOutputBytes bytes.
+  std::string output;
 };
 
 // Not empty, a regular file, and executable by this process.
@@ -62,7 +62,8 @@ std::vector<std::filesystem::path> ExternalToolCandidates(const std::wstring& na
                                                           const std::vector<std::filesystem::path>& extraCandidates);
 
 // The first candidate, if any.
-std::optional<std::filesystem::path> FindExternalTool(const std::wstring& name, const std::filesystem::path& explicitPath,
+std::optional<std::filesystem::path> FindExternalTool(const std::wstring& name,
+                                                      const std::filesystem::path& explicitPath,
                                                       const std::vector<std::filesystem::path>& extraCandidates);
 
 // Runs the program and blocks until it ended. Cancellation and the time limit
@@ -76,4 +77,4 @@ ExternalToolResult RunExternalTool(const ExternalToolRequest& request);
 bool LaunchExternalTool(const std::filesystem::path& program, const std::vector<std::wstring>& arguments,
                         const std::filesystem::path& workingDirectory);
 
-} // namespace zk::platform
+}  // namespace zk::platform

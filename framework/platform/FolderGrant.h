@@ -22,29 +22,29 @@
 namespace zk::platform {
 
 enum class FolderAccessMode : int {
-    ReadOnly = 0,  // "R" in the grant file
-    ReadWrite = 1, // "W" in the grant file; any value other than 0 asks for read and write
+  ReadOnly = 0,   // "R" in the grant file
+  ReadWrite = 1,  // "W" in the grant file; any value other than 0 asks for read and write
 };
 
 // One stored permission.
 struct FolderGrant {
-    std::filesystem::path path;         // the folder or file as chosen (native UTF-8)
-    std::vector<std::uint8_t> bookmark; // bookmark bytes; may be empty (then it never resolves)
-    FolderAccessMode mode = FolderAccessMode::ReadOnly;
+  std::filesystem::path path;          // the folder or file as chosen (native UTF-8)
+  std::vector<std::uint8_t> bookmark;  // bookmark bytes; may be empty (then it never resolves)
+  FolderAccessMode mode = FolderAccessMode::ReadOnly;
 };
 
 // A grant in force. Copies share one state; access lasts while any copy lives.
 struct FolderAccessScope {
-    // What the resolution holds on to while the scope lives.
-    struct State {
-        std::filesystem::path resolvedPath;
-        bool accessStarted = false; // the object could be reached with the grant's access
-    };
+  // What the resolution holds on to while the scope lives.
+  struct State {
+    std::filesystem::path resolvedPath;
+    bool accessStarted = false;  // the object could be reached with the grant's access
+  };
 
-    std::filesystem::path path;                   // where the bookmark resolved to
-    bool stale = false;                           // the object at the path is not the one recorded
-    std::vector<std::uint8_t> refreshedBookmark;  // a bookmark for what is there now, when stale
-    std::shared_ptr<const State> state;
+  std::filesystem::path path;                   // where the bookmark resolved to
+  bool stale = false;                           // the object at the path is not the one recorded
+  std::vector<std::uint8_t> refreshedBookmark;  // a bookmark for what is there now, when stale
+  std::shared_ptr<const State> state;
 };
 
 // Makes a grant for `path` (a folder or a file that exists now): {path as
@@ -61,4 +61,4 @@ std::optional<FolderGrant> CreateFolderGrant(const std::filesystem::path& path, 
 std::optional<FolderAccessScope> ResolveFolderGrant(const std::vector<std::uint8_t>& bookmark,
                                                     const std::filesystem::path& path, FolderAccessMode mode);
 
-} // namespace zk::platform
+}  // namespace zk::platform

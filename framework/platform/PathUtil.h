@@ -54,9 +54,9 @@ bool IsNetworkPath(const std::filesystem::path& path);
 // ---- Volumes and probes ------------------------------------------------------------
 
 struct VolumeSpace {
-    bool known = false;
-    std::uint64_t availableBytes = 0; // bytes an unprivileged writer may still use
-    std::uint64_t totalBytes = 0;     // 0 when the system did not tell it
+  bool known = false;
+  std::uint64_t availableBytes = 0;  // bytes an unprivileged writer may still use
+  std::uint64_t totalBytes = 0;      // 0 when the system did not tell it
 };
 
 // Free space of the volume holding `path`; a path that does not exist yet is
@@ -71,4 +71,4 @@ bool DirectoryAcceptsNewFiles(const std::filesystem::path& folder);
 // existing file that opens for appending (nothing is written). A folder is false.
 bool FileAcceptsWrites(const std::filesystem::path& path);
 
-} // namespace zk::platform
+}  // namespace zk::platform

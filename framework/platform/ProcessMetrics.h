@@ -15,9 +15,9 @@
 namespace zk::platform {
 
 struct PowerState {
-    bool known = false;         // the power supplies could be listed
-    bool onBattery = false;     // the machine runs from its battery
-    bool lowPowerMode = false;  // the firmware's platform profile is "low-power"
+  bool known = false;         // the power supplies could be listed
+  bool onBattery = false;     // the machine runs from its battery
+  bool lowPowerMode = false;  // the firmware's platform profile is "low-power"
 };
 
 // Reads <sysRoot>/class/power_supply: on battery when a system battery is
@@ -28,21 +28,21 @@ struct PowerState {
 PowerState ReadPowerState(const std::filesystem::path& sysRoot = "/sys");
 
 struct ProcessCpuTime {
-    bool known = false;          // the system answered
-    double userSeconds = 0.0;    // user-mode CPU time of all threads, ended ones included
-    double systemSeconds = 0.0;  // kernel-mode CPU time
+  bool known = false;          // the system answered
+  double userSeconds = 0.0;    // user-mode CPU time of all threads, ended ones included
+  double systemSeconds = 0.0;  // kernel-mode CPU time
 };
 
 ProcessCpuTime CurrentProcessCpuTime();
 
 // Sizes in bytes.
 struct ProcessMemory {
-    bool known = false;                // the process's own figures or the machine's size were read
-    std::uint64_t footprintBytes = 0;  // resident set size (VmRSS)
-    std::uint64_t privateBytes = 0;    // anonymous memory: resident (RssAnon) plus swapped out (VmSwap)
-    std::uint64_t sharedBytes = 0;     // resident file-backed and shared memory (RssFile + RssShmem)
-    std::uint64_t physicalBytes = 0;   // the machine's memory (MemTotal)
-    std::uint64_t availableBytes = 0;  // memory available to new work without swapping (MemAvailable)
+  bool known = false;                // the process's own figures or the machine's size were read
+  std::uint64_t footprintBytes = 0;  // resident set size (VmRSS)
+  std::uint64_t privateBytes = 0;    // anonymous memory: resident (RssAnon) plus swapped out (VmSwap)
+  std::uint64_t sharedBytes = 0;     // resident file-backed and shared memory (RssFile + RssShmem)
+  std::uint64_t physicalBytes = 0;   // the machine's memory (MemTotal)
+  std::uint64_t availableBytes = 0;  // memory available to new work without swapping (MemAvailable)
 };
 
 // Reads <procRoot>/self/status and <procRoot>/meminfo.

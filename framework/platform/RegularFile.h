@@ -16,11 +16,11 @@ namespace zk::platform {
 
 // Why a whole-file read failed.
 enum class FileReadFailure {
-    None,       // the read succeeded
-    NotRegular, // something other than a regular file (after links): a folder, a FIFO, a device
-    TooLarge,   // above the limit, also when it grew past it while being read
-    Unreadable, // no permission, or a read error
-    Missing,    // nothing is at the path (or a folder on the way is missing)
+  None,        // the read succeeded
+  NotRegular,  // something other than a regular file (after links): a folder, a FIFO, a device
+  TooLarge,    // above the limit, also when it grew past it while being read
+  Unreadable,  // no permission, or a read error
+  Missing,     // nothing is at the path (or a folder on the way is missing)
 };
 
 // Reads the regular file at `path` (links followed) whole as raw bytes, at most
@@ -30,4 +30,4 @@ enum class FileReadFailure {
 bool ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, std::string* bytes,
                      FileReadFailure* failure = nullptr);
 
-} // namespace zk::platform
+}  // namespace zk::platform

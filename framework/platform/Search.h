@@ -17,10 +17,10 @@ namespace zk::platform::search {
 // `hasKey` is set when a ':' stands after at least one character, and then
 // `key` and `value` are the parts before and after the first ':'.
 struct Term {
-    std::wstring text;
-    std::wstring key;
-    std::wstring value;
-    bool hasKey = false;
+  std::wstring text;
+  std::wstring key;
+  std::wstring value;
+  bool hasKey = false;
 };
 
 // A score of -1 means no match. A contiguous match scores 100000 minus

@@ -24,21 +24,21 @@ namespace zk::platform {
 
 // The user's keyring. `service` and `account` are UTF-8.
 class SecretStore {
-public:
-    virtual ~SecretStore() = default;
+ public:
+  virtual ~SecretStore() = default;
 
-    // Stores the value, replacing an item with the same service and account.
-    // False with a sentence for people in `error` (never null) on failure.
-    virtual bool Store(const std::string& service, const std::string& account, std::string_view value,
-                       std::wstring* error) = 0;
+  // Stores the value, replacing an item with the same service and account.
+  // False with a sentence for people in `error` (never null) on failure.
+  virtual bool Store(const std::string& service, const std::string& account, std::string_view value,
+                     std::wstring* error) = 0;
 
-    // The stored value; none when there is no such item or the keyring cannot
-    // be read.
-    virtual std::optional<std::string> Lookup(const std::string& service, const std::string& account) = 0;
+  // The stored value; none when there is no such item or the keyring cannot
+  // be read.
+  virtual std::optional<std::string> Lookup(const std::string& service, const std::string& account) = 0;
 
-    // Removes matching items. True when they are gone (also when there were
-    // none); false when the keyring could not be asked.
-    virtual bool Remove(const std::string& service, const std::string& account) = 0;
+  // Removes matching items. True when they are gone (also when there were
+  // none); false when the keyring could not be asked.
+  virtual bool Remove(const std::string& service, const std::string& account) = 0;
 };
 
 std::shared_ptr<SecretStore> SetSecretStore(std::shared_ptr<SecretStore> store);

@@ -11,23 +11,21 @@ namespace zk::platform::detail {
 
 template <typename T>
 class ServiceSlot {
-public:
-    T Get() const
-    {
-        std::lock_guard lock(mutex_);
-        return value_;
-    }
+ public:
+  T Get() const {
+    std::lock_guard lock(mutex_);
+    return value_;
+  }
 
-    // Puts `value` in and answers the one it replaces.
-    T Exchange(T value)
-    {
-        std::lock_guard lock(mutex_);
-        return std::exchange(value_, std::move(value));
-    }
+  // Puts `value` in and answers the one it replaces.
+  T Exchange(T value) {
+    std::lock_guard lock(mutex_);
+    return std::exchange(value_, std::move(value));
+  }
 
-private:
-    mutable std::mutex mutex_;
-    T value_{};
+ private:
+  mutable std::mutex mutex_;
+  T value_{};
 };
 
-} // namespace zk::platform::detail
+}  // namespace zk::platform::detail

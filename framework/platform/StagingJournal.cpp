@@ -6,6 +6,7 @@
 #include "framework/platform/Json.h"
 #include "framework/platform/PathUtil.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -14,261 +15,217 @@
 #include <mutex>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 namespace zk::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool IsAbsent(const fs::file_status& status)
-{
-    return status.type() == fs::file_type::none || status.type() == fs::file_type::not_found;
+bool IsAbsent(const fs::file_status& status) {
+  return status.type() == fs::file_type::none || status.type() == fs::file_type::not_found;
 }
 
 std::mutex gProcessJournalMutex;
 fs::path gProcessJournalDirectory;
 
-void RemoveRecordFiles(const fs::path& record)
-{
-    std::error_code ec;
-    fs::remove(record, ec);
-    fs::remove(BackupPathFor(record), ec);
+void RemoveRecordFiles(const fs::path& record) {
+  std::error_code ec;
+  fs::remove(record, ec);
+  fs::remove(BackupPathFor(record), ec);
 }
 
 // The 16 hex digits naming the records of an output.
-std::string OutputKeyText(const fs::path& output)
-{
-    char key[24];
-    std::snprintf(key, sizeof key, "%016llx",
-                  static_cast<unsigned long long>(PathTextKey(NormalizePathLexically(output))));
-    return key;
+std::string OutputKeyText(const fs::path& output) {
+  char key[24];
+  std::snprintf(key, sizeof key, "%016llx",
+                static_cast<unsigned long long>(PathTextKey(NormalizePathLexically(output))));
+  return key;
 }
 
 // The owner of the record no longer writes: its process has ended, or its id
 // now belongs to this process in another run.
-bool OwnerGone(const StagingRecord& record, const std::function<bool(std::uint64_t)>& processIsRunning)
-{
-    if (!record.ownerRun.empty() && record.ownerProcessId == CurrentProcessId() &&
-        record.ownerRun != StagingFileToken()) {
-        return true;
-    }
-    return !(processIsRunning && processIsRunning(record.ownerProcessId));
+bool OwnerGone(const StagingRecord& record, const std::function<bool(std::uint64_t)>& processIsRunning) {
+  if (!record.ownerRun.empty() && record.ownerProcessId == CurrentProcessId() &&
+      record.ownerRun != StagingFileToken()) {
+    return true;
+  }
+  return !(processIsRunning && processIsRunning(record.ownerProcessId));
 }
 
 // The backup's staging file that the record's run made while keeping the
 // previous output as backup (same run token), or empty for a staging name
 // that carries no token in the current form.
-fs::path BackupStagingOf(const StagingRecord& record)
-{
-    const std::string name = record.stagingPath.filename().native();
-    const std::string prefix = record.outputPath.filename().native() + ".tmp-";
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
-        return {};
-    return PathWithSuffix(BackupPathFor(record.outputPath), L".tmp-" + zk::ToWide(name.substr(prefix.size())));
+fs::path BackupStagingOf(const StagingRecord& record) {
+  const std::string name = record.stagingPath.filename().native();
+  const std::string prefix = record.outputPath.filename().native() + ".tmp-";
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return {};
+  return PathWithSuffix(BackupPathFor(record.outputPath), L".tmp-" + zk::ToWide(name.substr(prefix.size())));
 }
 
 // Removes one staging file named by a record. False when it is there but could
 // not be removed (or is not a regular file): the record then stays.
-bool RemoveStagingFile(const fs::path& staging, StagingSweepResult& result)
-{
-    std::error_code statusError;
-    const fs::file_status status = fs::status(staging, statusError);
-    if (IsAbsent(status))
-        return true;
-    if (statusError || status.type() != fs::file_type::regular)
-        return false;
-    std::error_code sizeError;
-    const std::uintmax_t size = fs::file_size(staging, sizeError);
-    if (sizeError || !RemoveFile(staging))
-        return false;
-    ++result.removedFiles;
-    result.removedBytes += size;
-    result.removedNames.push_back(zk::ToWide(staging.filename().native()));
-    return true;
+bool RemoveStagingFile(const fs::path& staging, StagingSweepResult& result) {
+  std::error_code statusError;
+  const fs::file_status status = fs::status(staging, statusError);
+  if (IsAbsent(status)) return true;
+  if (statusError || status.type() != fs::file_type::regular) return false;
+  std::error_code sizeError;
+  const std::uintmax_t size = fs::file_size(staging, sizeError);
+  if (sizeError || !RemoveFile(staging)) return false;
+  ++result.removedFiles;
+  result.removedBytes += size;
+  result.removedNames.push_back(zk::ToWide(staging.filename().native()));
+  return true;
 }
 
 // Sweeps the record files of `directory`; with a non-empty `output` only the
 // valid records of that output.
 StagingSweepResult SweepRecords(const fs::path& directory, const fs::path& output,
-                                const std::function<bool(std::uint64_t)>& processIsRunning)
-{
-    StagingSweepResult result;
-    if (AppSandboxActive() || directory.empty())
-        return result;
-    std::error_code ec;
-    if (!fs::is_directory(directory, ec) || ec)
-        return result;
-    const fs::path normalOutput = output.empty() ? fs::path() : NormalizePathLexically(output);
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "-" + text + ".json".
-    std::string nameEnd;
-    if (!output.empty()) {
-        nameEnd += '-';
-        nameEnd += OutputKeyText(normalOutput);
+                                const std::function<bool(std::uint64_t)>& processIsRunning) {
+  StagingSweepResult result;
+  if (AppSandboxActive() || directory.empty()) return result;
+  std::error_code ec;
+  if (!fs::is_directory(directory, ec) || ec) return result;
+  const fs::path normalOutput = output.empty() ? fs::path() : NormalizePathLexically(output);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "-" + text + ".json".
+  std::string nameEnd;
+  if (!output.empty()) {
+    nameEnd += '-';
+    nameEnd += OutputKeyText(normalOutput);
+  }
+  nameEnd += ".json";
+
+  std::vector<fs::path> records;
+  fs::directory_iterator it(directory, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code statusError;
+    const std::string name = it->path().filename().native();
+    if (it->is_regular_file(statusError) && !statusError && it->path().extension() == ".json" &&
+        name.size() > nameEnd.size() && name.compare(name.size() - nameEnd.size(), nameEnd.size(), nameEnd) == 0) {
+      records.push_back(it->path());
     }
-    nameEnd += ".json";
+  }
+  std::sort(records.begin(), records.end());
 
-    std::vector<fs::path> records;
-    fs::directory_iterator it(directory, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code statusError;
-        const std::string name = it->path().filename().native();
-        if (it->is_regular_file(statusError) && !statusError && it->path().extension() == ".json" &&
-            name.size() > nameEnd.size() && name.compare(name.size() - nameEnd.size(), nameEnd.size(), nameEnd) == 0) {
-            records.push_back(it->path());
-        }
+  for (const fs::path& recordFile : records) {
+    const std::optional<StagingRecord> record = StagingJournal::ReadRecord(recordFile);
+    if (!output.empty() && (!record || record->outputPath != normalOutput))
+      continue;  // another output's record, or one the start-up sweep judges
+    if (!record) {
+      RemoveRecordFiles(recordFile);
+      ++result.discardedRecords;
+      continue;
     }
-    std::sort(records.begin(), records.end());
-
-    for (const fs::path& recordFile : records) {
-        const std::optional<StagingRecord> record = StagingJournal::ReadRecord(recordFile);
-        if (!output.empty() && (!record || record->outputPath != normalOutput))
-            continue; // another output's record, or one the start-up sweep judges
-        if (!record) {
-            RemoveRecordFiles(recordFile);
-            ++result.discardedRecords;
-            continue;
-        }
-        if (!OwnerGone(*record, processIsRunning))
-            continue;
-        if (!RemoveStagingFile(record->stagingPath, result))
-            continue;
-        const fs::path backupStaging = BackupStagingOf(*record);
-        if (!backupStaging.empty() && !RemoveStagingFile(backupStaging, result))
-            continue;
-        RemoveRecordFiles(recordFile);
-    }
-    std::sort(result.removedNames.begin(), result.removedNames.end());
-    return result;
+    if (!OwnerGone(*record, processIsRunning)) continue;
+    if (!RemoveStagingFile(record->stagingPath, result)) continue;
+    const fs::path backupStaging = BackupStagingOf(*record);
+    if (!backupStaging.empty() && !RemoveStagingFile(backupStaging, result)) continue;
+    RemoveRecordFiles(recordFile);
+  }
+  std::sort(result.removedNames.begin(), result.removedNames.end());
+  return result;
 }
 
-} // namespace
+}  // namespace
 
-std::uint64_t CurrentProcessId()
-{
-    return static_cast<std::uint64_t>(::getpid());
+std::uint64_t CurrentProcessId() {
+  return static_cast<std::uint64_t>(::getpid());
 }
 
-bool StagingJournalAvailable()
-{
-    return !AppSandboxActive();
+bool StagingJournalAvailable() {
+  return !AppSandboxActive();
 }
 
-bool ProcessIsRunning(std::uint64_t processId)
-{
-    if (processId == 0 || processId > static_cast<std::uint64_t>(INT_MAX))
-        return false;
-    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+bool ProcessIsRunning(std::uint64_t processId) {
+  if (processId == 0 || processId > static_cast<std::uint64_t>(INT_MAX)) return false;
+  return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }
 
-fs::path StagingJournal::RecordPathFor(const fs::path& output, std::uint64_t processId) const
-{
-    if (processId == 0 || directory.empty() || output.empty())
-        return {};
-    return directory / (std::to_string(processId) + "-" + OutputKeyText(output) + ".json");
+fs::path StagingJournal::RecordPathFor(const fs::path& output, std::uint64_t processId) const {
+  if (processId == 0 || directory.empty() || output.empty()) return {};
+  return directory / (std::to_string(processId) + "-" + OutputKeyText(output) + ".json");
 }
 
-bool StagingJournal::Record(const fs::path& output, const fs::path& staging, std::uint64_t processId) const
-{
-    if (AppSandboxActive() || processId == 0 || directory.empty() || !output.has_root_directory() ||
-        staging.empty()) {
-        return false;
-    }
-    const fs::path normalOutput = NormalizePathLexically(output);
-    const fs::path normalStaging = NormalizePathLexically(staging);
-    if (normalOutput == normalStaging || !IsStagingPathFor(normalStaging, normalOutput))
-        return false;
+bool StagingJournal::Record(const fs::path& output, const fs::path& staging, std::uint64_t processId) const {
+  if (AppSandboxActive() || processId == 0 || directory.empty() || !output.has_root_directory() || staging.empty()) {
+    return false;
+  }
+  const fs::path normalOutput = NormalizePathLexically(output);
+  const fs::path normalStaging = NormalizePathLexically(staging);
+  if (normalOutput == normalStaging || !IsStagingPathFor(normalStaging, normalOutput)) return false;
 
-    std::error_code ec;
-    fs::create_directories(directory, ec);
-    if (ec) {
-        std::error_code statusError;
-        if (!fs::is_directory(directory, statusError))
-            return false;
-    }
-    Json record = Json::MakeObject();
-    record.Set("version", Json(std::int64_t{1}));
-    record.Set("owner_process_id", Json(processId));
-    // The run, so that a later run given the same process id tells itself apart.
-    if (processId == CurrentProcessId())
-        record.Set("owner_run", Json(zk::ToUtf8(StagingFileToken())));
-    record.Set("output_path", Json(normalOutput.native()));
-    record.Set("staging_path", Json(normalStaging.native()));
-    return Json::WriteFile(RecordPathFor(normalOutput, processId), record, 2);
+  std::error_code ec;
+  fs::create_directories(directory, ec);
+  if (ec) {
+    std::error_code statusError;
+    if (!fs::is_directory(directory, statusError)) return false;
+  }
+  Json record = Json::MakeObject();
+  record.Set("version", Json(std::int64_t{1}));
+  record.Set("owner_process_id", Json(processId));
+  // The run, so that a later run given the same process id tells itself apart.
+  if (processId == CurrentProcessId()) record.Set("owner_run", Json(zk::ToUtf8(StagingFileToken())));
+  record.Set("output_path", Json(normalOutput.native()));
+  record.Set("staging_path", Json(normalStaging.native()));
+  return Json::WriteFile(RecordPathFor(normalOutput, processId), record, 2);
 }
 
-void StagingJournal::Clear(const fs::path& output, std::uint64_t processId) const
-{
-    const fs::path record = RecordPathFor(NormalizePathLexically(output), processId);
-    if (!record.empty())
-        RemoveRecordFiles(record);
+void StagingJournal::Clear(const fs::path& output, std::uint64_t processId) const {
+  const fs::path record = RecordPathFor(NormalizePathLexically(output), processId);
+  if (!record.empty()) RemoveRecordFiles(record);
 }
 
-std::optional<StagingRecord> StagingJournal::ReadRecord(const fs::path& recordFile)
-{
-    if (AppSandboxActive())
-        return std::nullopt;
-    Json json;
-    if (!Json::ReadFile(recordFile, &json, nullptr) || !json.IsObject())
-        return std::nullopt;
-    if (json["version"].AsInt(0) != 1)
-        return std::nullopt;
-    const fs::path output(zk::ToUtf8(json["output_path"].AsWide()));
-    const fs::path staging(zk::ToUtf8(json["staging_path"].AsWide()));
-    StagingRecord record;
-    record.ownerProcessId = json["owner_process_id"].AsUint(0);
-    record.ownerRun = json["owner_run"].AsWide();
-    record.outputPath = NormalizePathLexically(output);
-    record.stagingPath = NormalizePathLexically(staging);
-    // The absolute test is made on the stored text: normalising would anchor a
-    // relative path at whatever the current folder happens to be, and the
-    // sweep would then remove files there.
-    if (record.ownerProcessId == 0 || !output.has_root_directory() || !staging.has_root_directory() ||
-        !IsStagingPathFor(record.stagingPath, record.outputPath)) {
-        return std::nullopt;
-    }
-    return record;
+std::optional<StagingRecord> StagingJournal::ReadRecord(const fs::path& recordFile) {
+  if (AppSandboxActive()) return std::nullopt;
+  Json json;
+  if (!Json::ReadFile(recordFile, &json, nullptr) || !json.IsObject()) return std::nullopt;
+  if (json["version"].AsInt(0) != 1) return std::nullopt;
+  const fs::path output(zk::ToUtf8(json["output_path"].AsWide()));
+  const fs::path staging(zk::ToUtf8(json["staging_path"].AsWide()));
+  StagingRecord record;
+  record.ownerProcessId = json["owner_process_id"].AsUint(0);
+  record.ownerRun = json["owner_run"].AsWide();
+  record.outputPath = NormalizePathLexically(output);
+  record.stagingPath = NormalizePathLexically(staging);
+  // The absolute test is made on the stored text: normalising would anchor a
+  // relative path at whatever the current folder happens to be, and the
+  // sweep would then remove files there.
+  if (record.ownerProcessId == 0 || !output.has_root_directory() || !staging.has_root_directory() ||
+      !IsStagingPathFor(record.stagingPath, record.outputPath)) {
+    return std::nullopt;
+  }
+  return record;
 }
 
-StagingSweepResult StagingJournal::Sweep(const std::function<bool(std::uint64_t)>& processIsRunning) const
-{
-    return SweepRecords(directory, {}, processIsRunning);
+StagingSweepResult StagingJournal::Sweep(const std::function<bool(std::uint64_t)>& processIsRunning) const {
+  return SweepRecords(directory, {}, processIsRunning);
 }
 
 StagingSweepResult StagingJournal::SweepOutput(const fs::path& output,
-                                               const std::function<bool(std::uint64_t)>& processIsRunning) const
-{
-    if (output.empty())
-        return {};
-    return SweepRecords(directory, output, processIsRunning);
+                                               const std::function<bool(std::uint64_t)>& processIsRunning) const {
+  if (output.empty()) return {};
+  return SweepRecords(directory, output, processIsRunning);
 }
 
-void SetProcessStagingJournal(const fs::path& directory)
-{
-    std::lock_guard<std::mutex> lock(gProcessJournalMutex);
-    gProcessJournalDirectory = directory;
+void SetProcessStagingJournal(const fs::path& directory) {
+  std::lock_guard<std::mutex> lock(gProcessJournalMutex);
+  gProcessJournalDirectory = directory;
 }
 
-StagingJournal ProcessStagingJournal()
-{
-    std::lock_guard<std::mutex> lock(gProcessJournalMutex);
-    return StagingJournal{gProcessJournalDirectory};
+StagingJournal ProcessStagingJournal() {
+  std::lock_guard<std::mutex> lock(gProcessJournalMutex);
+  return StagingJournal{gProcessJournalDirectory};
 }
 
-StagingRecordScope::StagingRecordScope(const StagingJournal& journal, const fs::path& output)
-    : journal_(journal)
-{
-    if (journal_.directory.empty() || output.empty() || !StagingJournalAvailable())
-        return;
-    output_ = NormalizePathLexically(output);
-    journal_.SweepOutput(output_, ProcessIsRunning);
-    recorded_ = journal_.Record(output_, StagingPathFor(output_), CurrentProcessId());
+StagingRecordScope::StagingRecordScope(const StagingJournal& journal, const fs::path& output) : journal_(journal) {
+  if (journal_.directory.empty() || output.empty() || !StagingJournalAvailable()) return;
+  output_ = NormalizePathLexically(output);
+  journal_.SweepOutput(output_, ProcessIsRunning);
+  recorded_ = journal_.Record(output_, StagingPathFor(output_), CurrentProcessId());
 }
 
-StagingRecordScope::~StagingRecordScope()
-{
-    if (recorded_)
-        journal_.Clear(output_, CurrentProcessId());
+StagingRecordScope::~StagingRecordScope() {
+  if (recorded_) journal_.Clear(output_, CurrentProcessId());
 }
 
-} // namespace zk::platform
+}  // namespace zk::platform

@@ -49,49 +49,48 @@ bool StagingJournalAvailable();
 bool ProcessIsRunning(std::uint64_t processId);
 
 struct StagingRecord {
-    std::uint64_t ownerProcessId = 0;
-    std::wstring ownerRun;             // the owner's StagingFileToken(); empty in older records
-    std::filesystem::path outputPath;  // the destination, absolute and lexically normal
-    std::filesystem::path stagingPath; // its staging file, lexically normal
+  std::uint64_t ownerProcessId = 0;
+  std::wstring ownerRun;              // the owner's StagingFileToken(); empty in older records
+  std::filesystem::path outputPath;   // the destination, absolute and lexically normal
+  std::filesystem::path stagingPath;  // its staging file, lexically normal
 };
 
 struct StagingSweepResult {
-    std::uint32_t removedFiles = 0;        // staging files removed
-    std::uint64_t removedBytes = 0;        // their sizes, read just before removal
-    std::vector<std::wstring> removedNames; // their file names (no folder), ascending
-    std::uint32_t discardedRecords = 0;    // record files that were not valid and were deleted
+  std::uint32_t removedFiles = 0;          // staging files removed
+  std::uint64_t removedBytes = 0;          // their sizes, read just before removal
+  std::vector<std::wstring> removedNames;  // their file names (no folder), ascending
+  std::uint32_t discardedRecords = 0;      // record files that were not valid and were deleted
 };
 
 struct StagingJournal {
-    std::filesystem::path directory; // the journal folder
+  std::filesystem::path directory;  // the journal folder
 
-    // The record file of `output` written by `processId`; empty when the id is
-    // 0, the folder is empty or `output` is empty.
-    std::filesystem::path RecordPathFor(const std::filesystem::path& output, std::uint64_t processId) const;
+  // The record file of `output` written by `processId`; empty when the id is
+  // 0, the folder is empty or `output` is empty.
+  std::filesystem::path RecordPathFor(const std::filesystem::path& output, std::uint64_t processId) const;
 
-    // Records that `processId` is writing `staging` for `output` (absolute).
-    // False, writing nothing, when sandboxed, for id 0, an empty folder, a
-    // relative output, or a staging path that is not output's staging file;
-    // also when the folder or the record cannot be written.
-    bool Record(const std::filesystem::path& output, const std::filesystem::path& staging,
-                std::uint64_t processId) const;
+  // Records that `processId` is writing `staging` for `output` (absolute).
+  // False, writing nothing, when sandboxed, for id 0, an empty folder, a
+  // relative output, or a staging path that is not output's staging file;
+  // also when the folder or the record cannot be written.
+  bool Record(const std::filesystem::path& output, const std::filesystem::path& staging, std::uint64_t processId) const;
 
-    // Removes the record of `output` by `processId` and its backup (failures ignored).
-    void Clear(const std::filesystem::path& output, std::uint64_t processId) const;
+  // Removes the record of `output` by `processId` and its backup (failures ignored).
+  void Clear(const std::filesystem::path& output, std::uint64_t processId) const;
 
-    // Reads one record file; nothing when it is not a valid record (or sandboxed).
-    static std::optional<StagingRecord> ReadRecord(const std::filesystem::path& recordFile);
+  // Reads one record file; nothing when it is not a valid record (or sandboxed).
+  static std::optional<StagingRecord> ReadRecord(const std::filesystem::path& recordFile);
 
-    // Removes the staging files of records whose owner is gone
-    // (`processIsRunning` empty or answering false, or the id reused by this
-    // process) and those records; deletes invalid record files. A staging file
-    // that cannot be removed keeps its record for a later sweep.
-    StagingSweepResult Sweep(const std::function<bool(std::uint64_t processId)>& processIsRunning) const;
+  // Removes the staging files of records whose owner is gone
+  // (`processIsRunning` empty or answering false, or the id reused by this
+  // process) and those records; deletes invalid record files. A staging file
+  // that cannot be removed keeps its record for a later sweep.
+  StagingSweepResult Sweep(const std::function<bool(std::uint64_t processId)>& processIsRunning) const;
 
-    // Sweep limited to the records of one output (any owner), for the writer
-    // about to write it again. Invalid records of other outputs are left.
-    StagingSweepResult SweepOutput(const std::filesystem::path& output,
-                                   const std::function<bool(std::uint64_t processId)>& processIsRunning) const;
+  // Sweep limited to the records of one output (any owner), for the writer
+  // about to write it again. Invalid records of other outputs are left.
+  StagingSweepResult SweepOutput(const std::filesystem::path& output,
+                                 const std::function<bool(std::uint64_t processId)>& processIsRunning) const;
 };
 
 // The journal this process records its own long writes in. Empty (no folder,
@@ -108,18 +107,18 @@ StagingJournal ProcessStagingJournal();
 // without folder, or when the record cannot be written, the write simply goes
 // on unrecorded.
 class StagingRecordScope {
-public:
-    StagingRecordScope(const StagingJournal& journal, const std::filesystem::path& output);
-    ~StagingRecordScope();
-    StagingRecordScope(const StagingRecordScope&) = delete;
-    StagingRecordScope& operator=(const StagingRecordScope&) = delete;
+ public:
+  StagingRecordScope(const StagingJournal& journal, const std::filesystem::path& output);
+  ~StagingRecordScope();
+  StagingRecordScope(const StagingRecordScope&) = delete;
+  StagingRecordScope& operator=(const StagingRecordScope&) = delete;
 
-    bool recorded() const { return recorded_; }
+  bool recorded() const { return recorded_; }
 
-private:
-    StagingJournal journal_;
-    std::filesystem::path output_;
-    bool recorded_ = false;
+ private:
+  StagingJournal journal_;
+  std::filesystem::path output_;
+  bool recorded_ = false;
 };
 
-} // namespace zk::platform
+}  // namespace zk::platform

@@ -58,26 +58,26 @@ std::wstring LocaleDisplayName(std::wstring_view code);
 // ---- Alerts ---------------------------------------------------------------------
 
 enum class AlertResult : std::uint8_t {
-    None = 0,  // no known button (the alert was closed otherwise)
-    Ok = 1,
-    Yes = 2,
-    No = 3,
-    Cancel = 4,
+  None = 0,  // no known button (the alert was closed otherwise)
+  Ok = 1,
+  Yes = 2,
+  No = 3,
+  Cancel = 4,
 };
 
 struct AlertButton {
-    std::wstring label;
-    AlertResult result = AlertResult::None;
+  std::wstring label;
+  AlertResult result = AlertResult::None;
 };
 
 // An alert as it is put on the screen: texts after the UI text rewrite, the
 // buttons in order, and which one the Return key presses.
 struct AlertLayout {
-    std::wstring message;
-    std::wstring detail;
-    AlertKind kind = AlertKind::Information;
-    std::vector<AlertButton> buttons;
-    std::size_t defaultIndex = 0;
+  std::wstring message;
+  std::wstring detail;
+  AlertKind kind = AlertKind::Information;
+  std::vector<AlertButton> buttons;
+  std::size_t defaultIndex = 0;
 };
 
 // The layout of a request: AlertRequestAsShown's texts; buttons "OK"; "Yes",
@@ -88,11 +88,11 @@ AlertLayout LayoutAlert(const AlertRequest& request);
 
 // Shows alert layouts (SDL message boxes on Linux).
 class AlertPresenter {
-public:
-    virtual ~AlertPresenter() = default;
-    // Shows the alert modally over `window` (may be null) and returns the
-    // position of the pressed button, or -1 when none was pressed.
-    virtual int Present(void* window, const AlertLayout& layout) = 0;
+ public:
+  virtual ~AlertPresenter() = default;
+  // Shows the alert modally over `window` (may be null) and returns the
+  // position of the pressed button, or -1 when none was pressed.
+  virtual int Present(void* window, const AlertLayout& layout) = 0;
 };
 
 std::shared_ptr<AlertPresenter> SetAlertPresenter(std::shared_ptr<AlertPresenter> presenter);
@@ -130,11 +130,11 @@ std::wstring_view FileManagerName();
 
 // The file manager's "show these items" service.
 class FileRevealer {
-public:
-    virtual ~FileRevealer() = default;
-    // Asks the file manager to show the file URIs selected; false when it
-    // cannot be reached.
-    virtual bool ShowItems(const std::vector<std::string>& fileUris) = 0;
+ public:
+  virtual ~FileRevealer() = default;
+  // Asks the file manager to show the file URIs selected; false when it
+  // cannot be reached.
+  virtual bool ShowItems(const std::vector<std::string>& fileUris) = 0;
 };
 
 std::shared_ptr<FileRevealer> SetFileRevealer(std::shared_ptr<FileRevealer> revealer);
@@ -148,11 +148,11 @@ bool LaunchAnotherInstance(const std::vector<std::filesystem::path>& paths);
 
 // The desktop's list of recently used documents.
 class RecentDocumentList {
-public:
-    virtual ~RecentDocumentList() = default;
-    virtual void Add(const std::filesystem::path& path) = 0;
-    // Removes this application's entries.
-    virtual void Clear() = 0;
+ public:
+  virtual ~RecentDocumentList() = default;
+  virtual void Add(const std::filesystem::path& path) = 0;
+  // Removes this application's entries.
+  virtual void Clear() = 0;
 };
 
 std::shared_ptr<RecentDocumentList> SetRecentDocumentList(std::shared_ptr<RecentDocumentList> list);

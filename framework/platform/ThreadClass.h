@@ -39,13 +39,13 @@ int CurrentThreadNiceValue();
 // do nothing. They mark the places: a scope around code that forks to run
 // another program, and a call before a queue starts its threads.
 class ForkForExecScope {
-public:
-    ForkForExecScope() = default;
-    ~ForkForExecScope() = default;
-    ForkForExecScope(const ForkForExecScope&) = delete;
-    ForkForExecScope& operator=(const ForkForExecScope&) = delete;
+ public:
+  ForkForExecScope() = default;
+  ~ForkForExecScope() = default;
+  ForkForExecScope(const ForkForExecScope&) = delete;
+  ForkForExecScope& operator=(const ForkForExecScope&) = delete;
 };
 
 void EndForkedCopiesWithoutTeardown();
 
-} // namespace zk::platform
+}  // namespace zk::platform

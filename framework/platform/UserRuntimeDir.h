@@ -29,4 +29,4 @@ std::filesystem::path UserRuntimeDirectory(std::wstring* error = nullptr);
 // `error` (may be null) otherwise; an existing unsafe folder is never changed.
 bool EnsurePrivateDirectory(const std::filesystem::path& folder, std::wstring* error = nullptr);
 
-} // namespace zk::platform
+}  // namespace zk::platform

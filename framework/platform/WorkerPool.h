@@ -28,48 +28,48 @@ namespace zk::platform {
 std::size_t RecommendedInteractiveThreadCount(std::size_t cores);
 
 class WorkerPool {
-public:
-    using RangeCallback = std::function<void(std::size_t begin, std::size_t end)>;
+ public:
+  using RangeCallback = std::function<void(std::size_t begin, std::size_t end)>;
 
-    // `threads` participants: starts threads - 1 workers (the caller of
-    // ForRange is the remaining one); none for 0 or 1.
-    explicit WorkerPool(std::size_t threads);
-    // Stops and joins the workers. No ForRange may be running.
-    ~WorkerPool();
-    WorkerPool(const WorkerPool&) = delete;
-    WorkerPool& operator=(const WorkerPool&) = delete;
+  // `threads` participants: starts threads - 1 workers (the caller of
+  // ForRange is the remaining one); none for 0 or 1.
+  explicit WorkerPool(std::size_t threads);
+  // Stops and joins the workers. No ForRange may be running.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // The process-wide pool, created on first use with
-    // RecommendedInteractiveThreadCount(hardware concurrency) threads; it
-    // lives until the process ends.
-    static WorkerPool& Interactive();
+  // The process-wide pool, created on first use with
+  // RecommendedInteractiveThreadCount(hardware concurrency) threads; it
+  // lives until the process ends.
+  static WorkerPool& Interactive();
 
-    // Chunks are at least `grain` long (below 1 counts as 1) and about four
-    // fall to each participating thread. True when every chunk ran without
-    // throwing; `count` 0 returns true at once.
-    bool ForRange(std::size_t count, std::size_t grain, const RangeCallback& callback);
+  // Chunks are at least `grain` long (below 1 counts as 1) and about four
+  // fall to each participating thread. True when every chunk ran without
+  // throwing; `count` 0 returns true at once.
+  bool ForRange(std::size_t count, std::size_t grain, const RangeCallback& callback);
 
-    // Number of worker threads (the constructor's count minus one).
-    std::size_t WorkerCount() const;
+  // Number of worker threads (the constructor's count minus one).
+  std::size_t WorkerCount() const;
 
-private:
-    struct State;
-    std::unique_ptr<State> state_;
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // While it lives and `enable` is true, ranges started on this thread run as
 // one call on it (nested ranges too); the previous setting returns when it
 // ends. With `enable` false it does nothing.
 class ScopedSerialExecution {
-public:
-    explicit ScopedSerialExecution(bool enable);
-    ~ScopedSerialExecution();
-    ScopedSerialExecution(const ScopedSerialExecution&) = delete;
-    ScopedSerialExecution& operator=(const ScopedSerialExecution&) = delete;
+ public:
+  explicit ScopedSerialExecution(bool enable);
+  ~ScopedSerialExecution();
+  ScopedSerialExecution(const ScopedSerialExecution&) = delete;
+  ScopedSerialExecution& operator=(const ScopedSerialExecution&) = delete;
 
-private:
-    bool enabled_;
-    bool previous_;
+ private:
+  bool enabled_;
+  bool previous_;
 };
 
-} // namespace zk::platform
+}  // namespace zk::platform

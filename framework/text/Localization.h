@@ -31,16 +31,16 @@ namespace zk::text {
 
 // One entry of the UI language menu.
 struct UiLanguageOption {
-    std::wstring code;         // "auto" or a lower-case language code
-    std::wstring englishName;  // "German"
-    std::wstring nativeName;   // "Deutsch"
+  std::wstring code;         // "auto" or a lower-case language code
+  std::wstring englishName;  // "German"
+  std::wstring nativeName;   // "Deutsch"
 };
 
 // Test locales that make untranslated or clipped text easy to spot.
 enum class PseudoLocale : int {
-    None = 0,
-    Accented = 1,  // ASCII letters become accented look-alikes
-    Expanded = 2,  // accented, padded with middle dots and bracketed
+  None = 0,
+  Accented = 1,  // ASCII letters become accented look-alikes
+  Expanded = 2,  // accented, padded with middle dots and bracketed
 };
 
 // Maps an English UI text to its translation for the effective UI language.

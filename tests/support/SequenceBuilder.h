@@ -24,7 +24,9 @@
 namespace mt::project::testing {
 
 inline constexpr int64_t kFrame25 = 10160640000;  // one frame at 25 fps
-inline constexpr int64_t F(int64_t frames) { return frames * kFrame25; }
+inline constexpr int64_t F(int64_t frames) {
+  return frames * kFrame25;
+}
 
 class SequenceBuilder {
  public:

@@ -18,31 +18,28 @@
 namespace zk::test {
 
 class TempDir {
-public:
-    explicit TempDir(std::string_view prefix = "zk-test")
-    {
-        static std::atomic<unsigned> counter{0};
-        path_ = std::filesystem::path(::testing::TempDir()) /
-                (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir()
-    {
-        // A test may have taken the owner's rights away from the folder itself.
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+ public:
+  explicit TempDir(std::string_view prefix = "zk-test") {
+    static std::atomic<unsigned> counter{0};
+    path_ = std::filesystem::path(::testing::TempDir()) /
+            (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    // A test may have taken the owner's rights away from the folder itself.
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
 
-private:
-    std::filesystem::path path_;
+ private:
+  std::filesystem::path path_;
 };
 
-} // namespace zk::test
+}  // namespace zk::test

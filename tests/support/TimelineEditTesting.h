@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "project/Project.h"
+#include "project/edit/Refusal.h"
 #include "support/CommandLaw.h"
 #include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
-#include "project/Project.h"
-#include "project/edit/Refusal.h"
 
 namespace mt::project::testing {
 
@@ -114,7 +114,8 @@ void ExpectCommandLawForEach(const std::vector<FixtureCommandCase<Fixture>>& cas
     SCOPED_TRACE(c.name);
     const Fixture f = makeFixture();
     ExpectCommandLaw(
-        f.project, [&](const Project&) { return c.make(f); }, c.outcome, [&](const Project& after) {
+        f.project, [&](const Project&) { return c.make(f); }, c.outcome,
+        [&](const Project& after) {
           if (c.check) c.check(f, after);
         });
     if (c.refusal != RefusalCode::None) {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::printf("Vedir Udedez %s\n", VU_VERSION);
-    return 0;
+  (void)argc;
+  (void)argv;
+  std::printf("Vedir Udedez %s\n", VU_VERSION);
+  return 0;
 }

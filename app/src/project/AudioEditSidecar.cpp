@@ -55,8 +55,8 @@ Choice Rate(const Clip& video, const Clip& audio) {
   c.sameSource = video.sourceId != 0 && audio.sourceId == video.sourceId;
   if (c.sameSource && c.overlap >= 1) {
     const int64_t at = std::max(video.timelineStart, audio.timelineStart);
-    c.sourceDistance = std::fabs(static_cast<double>(video.SourceTicksAt(at)) -
-                                 static_cast<double>(audio.SourceTicksAt(at)));
+    c.sourceDistance =
+        std::fabs(static_cast<double>(video.SourceTicksAt(at)) - static_cast<double>(audio.SourceTicksAt(at)));
   }
   return c;
 }
@@ -164,14 +164,14 @@ bool ClipOwnsExtract(const Clip& clip, const MediaItem& media) noexcept {
 bool AudioExtractSourceMatches(const MediaItem& a, const MediaItem& b) noexcept {
   return a.id != 0 && a.id == b.id && a.path.native() == b.path.native() && a.identityHigh == b.identityHigh &&
          a.identityLow == b.identityLow && a.fileSize == b.fileSize && a.sourceWriteStamp == b.sourceWriteStamp &&
-         a.sourceChangeStamp == b.sourceChangeStamp && a.duration == b.duration &&
-         a.videoStreams == b.videoStreams && a.audioStreams == b.audioStreams && a.sampleRate == b.sampleRate &&
-         a.channelCount == b.channelCount && a.offline == b.offline &&
-         a.optimizedPath.native() == b.optimizedPath.native() && a.optimizedState == b.optimizedState;
+         a.sourceChangeStamp == b.sourceChangeStamp && a.duration == b.duration && a.videoStreams == b.videoStreams &&
+         a.audioStreams == b.audioStreams && a.sampleRate == b.sampleRate && a.channelCount == b.channelCount &&
+         a.offline == b.offline && a.optimizedPath.native() == b.optimizedPath.native() &&
+         a.optimizedState == b.optimizedState;
 }
 
-bool AudioExtractTargetMatches(const Project& project, uint64_t sequenceId, const Clip& clip,
-                               const MediaItem& media, bool requireUnlocked) {
+bool AudioExtractTargetMatches(const Project& project, uint64_t sequenceId, const Clip& clip, const MediaItem& media,
+                               bool requireUnlocked) {
   const Sequence* sequence = project.FindSequence(sequenceId);
   if (!sequence) return false;
   const Track* track = sequence->FindTrackOfClip(clip.id);
@@ -191,14 +191,13 @@ const Clip* ResolveEditAudioClip(const Sequence& sequence, const Clip& clip) {
   if (clip.kind == ClipKind::Audio) return &clip;
   if (clip.kind != ClipKind::Vuzer) return nullptr;
   if (clip.linkGroupId != 0) {
-    const Clip* linked = BestAudioClip(sequence, clip, true,
-                                       [&](const Clip& audio) { return audio.linkGroupId == clip.linkGroupId; });
+    const Clip* linked =
+        BestAudioClip(sequence, clip, true, [&](const Clip& audio) { return audio.linkGroupId == clip.linkGroupId; });
     if (linked) return linked;
   }
   if (clip.sourceId == 0) return nullptr;
-  return BestAudioClip(sequence, clip, false, [&](const Clip& audio) {
-    return audio.sourceId == clip.sourceId && Overlap(clip, audio) >= 1;
-  });
+  return BestAudioClip(sequence, clip, false,
+                       [&](const Clip& audio) { return audio.sourceId == clip.sourceId && Overlap(clip, audio) >= 1; });
 }
 
 std::wstring AudioEditDisabledReason(const Project& project, const Sequence* sequence, const Clip* clip,

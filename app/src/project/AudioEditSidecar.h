@@ -88,8 +88,8 @@ bool AudioExtractSourceMatches(const MediaItem& media, const MediaItem& otherMed
 // applied: the clip still exists on a track of that sequence as an audio clip with the
 // same source, source range, stream and link group (on an unlocked track when
 // `requireUnlocked`), and the project's item with media's id still matches `media`.
-bool AudioExtractTargetMatches(const Project& project, uint64_t sequenceId, const Clip& clip,
-                               const MediaItem& media, bool requireUnlocked);
+bool AudioExtractTargetMatches(const Project& project, uint64_t sequenceId, const Clip& clip, const MediaItem& media,
+                               bool requireUnlocked);
 
 // The audio clip whose audio editing `clip` stands for: an audio clip is itself; a video
 // clip resolves to its best linked audio clip, else to the best overlapping audio clip of

@@ -21,43 +21,43 @@ enum class FreeformItemSize : int32_t { Small = 0, Medium = 1, Large = 2 };
 
 // Where one item sits on the freeform canvas, in canvas units.
 struct FreeformItemPlacement {
-    uint64_t itemId = 0;  // media item, sequence or child bin id
-    int32_t x = 0;        // always within -kFreeformCoordinateLimit .. kFreeformCoordinateLimit
-    int32_t y = 0;
-    FreeformItemSize size = FreeformItemSize::Medium;
+  uint64_t itemId = 0;  // media item, sequence or child bin id
+  int32_t x = 0;        // always within -kFreeformCoordinateLimit .. kFreeformCoordinateLimit
+  int32_t y = 0;
+  FreeformItemSize size = FreeformItemSize::Medium;
 
-    friend bool operator==(const FreeformItemPlacement&, const FreeformItemPlacement&) = default;
+  friend bool operator==(const FreeformItemPlacement&, const FreeformItemPlacement&) = default;
 };
 
 // A named snapshot of a bin's canvas.
 struct FreeformLayout {
-    std::wstring name;
-    std::vector<FreeformItemPlacement> items;
+  std::wstring name;
+  std::vector<FreeformItemPlacement> items;
 
-    friend bool operator==(const FreeformLayout&, const FreeformLayout&) = default;
+  friend bool operator==(const FreeformLayout&, const FreeformLayout&) = default;
 };
 
 struct Bin {
-    uint64_t id = 0;                      // project-wide id
-    std::wstring name;                    // display name
-    uint64_t parentId = 0;                // 0 only for the root bin
-    std::vector<uint64_t> mediaIds;       // in arrival order
-    std::vector<uint64_t> sequenceIds;
-    std::vector<uint64_t> childBinIds;
-    std::vector<uint64_t> iconOrder;      // display order of all items
-    bool manualIconOrder = false;         // false: iconOrder is rebuilt automatically
-    std::vector<FreeformItemPlacement> freeformItems;
-    std::vector<FreeformLayout> freeformLayouts;
-    std::wstring activeFreeformLayout;    // layout last saved or restored; empty = none
+  uint64_t id = 0;                 // project-wide id
+  std::wstring name;               // display name
+  uint64_t parentId = 0;           // 0 only for the root bin
+  std::vector<uint64_t> mediaIds;  // in arrival order
+  std::vector<uint64_t> sequenceIds;
+  std::vector<uint64_t> childBinIds;
+  std::vector<uint64_t> iconOrder;  // display order of all items
+  bool manualIconOrder = false;     // false: iconOrder is rebuilt automatically
+  std::vector<FreeformItemPlacement> freeformItems;
+  std::vector<FreeformLayout> freeformLayouts;
+  std::wstring activeFreeformLayout;  // layout last saved or restored; empty = none
 
-    friend bool operator==(const Bin&, const Bin&) = default;
+  friend bool operator==(const Bin&, const Bin&) = default;
 };
 
 // Freeform canvas constants, in canvas units.
-inline constexpr int32_t kFreeformCellWidth = 184;   // automatic placement cell
+inline constexpr int32_t kFreeformCellWidth = 184;  // automatic placement cell
 inline constexpr int32_t kFreeformCellHeight = 136;
-inline constexpr int32_t kFreeformColumns = 5;       // automatic cells per row
-inline constexpr int32_t kFreeformGrid = 16;         // snapping grid
+inline constexpr int32_t kFreeformColumns = 5;  // automatic cells per row
+inline constexpr int32_t kFreeformGrid = 16;    // snapping grid
 inline constexpr int32_t kFreeformCoordinateLimit = 100000;
 
 // Clamps a canvas coordinate to -kFreeformCoordinateLimit .. kFreeformCoordinateLimit.

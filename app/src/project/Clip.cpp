@@ -13,7 +13,9 @@ namespace {
 
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
-bool HasCycle(const Clip& clip) noexcept { return clip.animatedImage.cycleDuration > 0; }
+bool HasCycle(const Clip& clip) noexcept {
+  return clip.animatedImage.cycleDuration > 0;
+}
 
 // The longest source span below `above` whose timeline duration is at most `duration`,
 // or 0 when none: durations grow with the span, so a binary search finds it.
@@ -22,7 +24,10 @@ int64_t LongestSpanWithin(const Clip& clip, int64_t above, int64_t duration, zk:
   int64_t high = above;
   while (high - low > 1) {
     const int64_t mid = low + (high - low) / 2;
-    if (clip.DurationForSourceSpan(mid, frameRate) <= duration) low = mid; else high = mid;
+    if (clip.DurationForSourceSpan(mid, frameRate) <= duration)
+      low = mid;
+    else
+      high = mid;
   }
   return low;
 }
@@ -32,24 +37,18 @@ int64_t LongestSpanWithin(const Clip& clip, int64_t above, int64_t duration, zk:
 namespace {
 
 constexpr zk::EnumKey<ClipKind> kClipKindKeys[] = {
-    {ClipKind::Vuzer, "video"},
-    {ClipKind::Audio, "audio"},
-    {ClipKind::Title, "title"},
-    {ClipKind::Nested, "nested"},
-    {ClipKind::Adjustment, "adjustment"},
-    {ClipKind::Transcript, "transcript"},
-    {ClipKind::Graphic, "graphic"},
-    {ClipKind::Blank, "blank"},
-    {ClipKind::Visualization, "visualization"},
-    {ClipKind::Backdrop, "backdrop"},
-    {ClipKind::Particle, "particle"},
-    {ClipKind::Caption, "caption"},
+    {ClipKind::Vuzer, "video"},       {ClipKind::Audio, "audio"},           {ClipKind::Title, "title"},
+    {ClipKind::Nested, "nested"},     {ClipKind::Adjustment, "adjustment"}, {ClipKind::Transcript, "transcript"},
+    {ClipKind::Graphic, "graphic"},   {ClipKind::Blank, "blank"},           {ClipKind::Visualization, "visualization"},
+    {ClipKind::Backdrop, "backdrop"}, {ClipKind::Particle, "particle"},     {ClipKind::Caption, "caption"},
 };
 static_assert(std::size(kClipKindKeys) == kLastClipKind + 1, "one key per clip kind");
 
 }  // namespace
 
-const char* ClipKindKey(ClipKind kind) noexcept { return zk::KeyOf(kClipKindKeys, kind, "video"); }
+const char* ClipKindKey(ClipKind kind) noexcept {
+  return zk::KeyOf(kClipKindKeys, kind, "video");
+}
 
 bool ClipKindFromKey(std::string_view key, ClipKind* out) noexcept {
   return out != nullptr && zk::FromKey(kClipKindKeys, key, out);
@@ -73,7 +72,9 @@ Mask* Clip::FindMask(uint64_t maskId) noexcept {
   return nullptr;
 }
 
-const Mask* Clip::FindMask(uint64_t maskId) const noexcept { return const_cast<Clip*>(this)->FindMask(maskId); }
+const Mask* Clip::FindMask(uint64_t maskId) const noexcept {
+  return const_cast<Clip*>(this)->FindMask(maskId);
+}
 
 // ---- Time mapping ------------------------------------------------------------------
 
@@ -197,7 +198,10 @@ int64_t Clip::SourceSpanForDuration(int64_t duration, zk::Rational frameRate) co
     int64_t high = estimate;
     while (high - low > 1) {
       const int64_t mid = low + (high - low) / 2;
-      if (D(mid) <= duration) low = mid; else high = mid;
+      if (D(mid) <= duration)
+        low = mid;
+      else
+        high = mid;
     }
     g = low;
   } else {
@@ -209,7 +213,10 @@ int64_t Clip::SourceSpanForDuration(int64_t duration, zk::Rational frameRate) co
     int64_t low = first;  // D(low) < duration <= D(high)
     while (high - low > 1) {
       const int64_t mid = low + (high - low) / 2;
-      if (D(mid) >= duration) high = mid; else low = mid;
+      if (D(mid) >= duration)
+        high = mid;
+      else
+        low = mid;
     }
     g = high;
   }

@@ -26,8 +26,8 @@
 #include "framework/core/Color.h"
 #include "framework/core/Curve.h"
 #include "framework/core/Time.h"
-#include "project/ClipExtras.h"
 #include "project/ClipEdge.h"
+#include "project/ClipExtras.h"
 #include "project/Mask.h"
 #include "project/Motion.h"
 #include "project/effects/Effect.h"
@@ -36,18 +36,18 @@
 namespace mt::project {
 
 enum class ClipKind : int32_t {
-  Vuzer = 0,           // picture of media item sourceId
-  Audio = 1,           // sound of media item sourceId (stream streamIndex) or of a sequence
-  Title = 2,           // the clip's own title
-  Nested = 3,          // the sequence sourceId
-  Adjustment = 4,      // no source: its effects apply to the tracks below
-  Transcript = 5,      // the clip's own transcript, timed against media sourceId
-  Graphic = 6,         // the graphic definition Extras().graphic.definitionId
-  Blank = 7,           // solid Extras().blankColor
-  Visualization = 8,   // music visualization of media sourceId over Extras().blankColor
-  Backdrop = 9,        // generated backdrop Extras().backdrop.type
-  Particle = 10,       // particle system with Extras().particle.params
-  Caption = 11,        // captions of the transcript clip Extras().caption.transcriptClip
+  Vuzer = 0,          // picture of media item sourceId
+  Audio = 1,          // sound of media item sourceId (stream streamIndex) or of a sequence
+  Title = 2,          // the clip's own title
+  Nested = 3,         // the sequence sourceId
+  Adjustment = 4,     // no source: its effects apply to the tracks below
+  Transcript = 5,     // the clip's own transcript, timed against media sourceId
+  Graphic = 6,        // the graphic definition Extras().graphic.definitionId
+  Blank = 7,          // solid Extras().blankColor
+  Visualization = 8,  // music visualization of media sourceId over Extras().blankColor
+  Backdrop = 9,       // generated backdrop Extras().backdrop.type
+  Particle = 10,      // particle system with Extras().particle.params
+  Caption = 11,       // captions of the transcript clip Extras().caption.transcriptClip
 };
 inline constexpr int32_t kLastClipKind = 11;
 

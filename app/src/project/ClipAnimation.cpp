@@ -2,8 +2,8 @@
 
 #include <numeric>
 
-#include "project/TitleAnimationWindow.h"
 #include "project/Clip.h"
+#include "project/TitleAnimationWindow.h"
 
 namespace mt::project {
 
@@ -12,7 +12,8 @@ namespace {
 // Calls `f` with every curve of `gradient`, const or not, in a fixed order.
 template <class G, class F>
 void ForEachGradientCurve(G& gradient, F&& f) {
-  for (auto* curve : {&gradient.angle, &gradient.centerX, &gradient.centerY, &gradient.scale, &gradient.aspect}) f(*curve);
+  for (auto* curve : {&gradient.angle, &gradient.centerX, &gradient.centerY, &gradient.scale, &gradient.aspect})
+    f(*curve);
   for (auto& stop : gradient.colorStops) {
     for (auto* curve : {&stop.offset, &stop.red, &stop.green, &stop.blue, &stop.midpoint}) f(*curve);
   }
@@ -42,11 +43,12 @@ void VisitParamCurves(std::vector<EffectParam>& params, Visit&& visit) {
 template <class Visit>
 void VisitClipCurves(Clip& clip, Visit&& visit) {
   Motion& motion = clip.motion;
-  for (zk::Curve* curve : {&motion.positionX, &motion.positionY, &motion.scale, &motion.scaleWidth, &motion.rotation,
-                           &motion.anchorX, &motion.anchorY, &motion.uv.offsetU, &motion.uv.offsetV,
-                           &motion.uv.velocityU, &motion.uv.velocityV, &motion.uv.tileU, &motion.uv.tileV,
-                           &motion.uv.rotation, &clip.opacity, &clip.crop.left, &clip.crop.top, &clip.crop.right,
-                           &clip.crop.bottom, &clip.audio.gainDb, &clip.audio.pan}) {
+  for (zk::Curve* curve :
+       {&motion.positionX,    &motion.positionY, &motion.scale,      &motion.scaleWidth,  &motion.rotation,
+        &motion.anchorX,      &motion.anchorY,   &motion.uv.offsetU, &motion.uv.offsetV,  &motion.uv.velocityU,
+        &motion.uv.velocityV, &motion.uv.tileU,  &motion.uv.tileV,   &motion.uv.rotation, &clip.opacity,
+        &clip.crop.left,      &clip.crop.top,    &clip.crop.right,   &clip.crop.bottom,   &clip.audio.gainDb,
+        &clip.audio.pan}) {
     visit(*curve);
   }
   const std::function<void(zk::Curve&)> maskVisit = [&](zk::Curve& curve) { visit(curve); };

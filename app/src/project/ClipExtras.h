@@ -29,12 +29,12 @@ struct ClipCaption {
 };
 
 struct ClipExtras {
-  TitleText title;            // Title
-  Transcript transcript;      // Transcript
-  GraphicInstance graphic;    // Graphic
-  BackdropInstance backdrop;  // Backdrop
-  ParticleInstance particle;  // Particle
-  ClipCaption caption;        // Caption
+  TitleText title;                               // Title
+  Transcript transcript;                         // Transcript
+  GraphicInstance graphic;                       // Graphic
+  BackdropInstance backdrop;                     // Backdrop
+  ParticleInstance particle;                     // Particle
+  ClipCaption caption;                           // Caption
   zk::Color blankColor{0.0f, 0.0f, 0.0f, 1.0f};  // Blank, Visualization: the fill
   // Nested: the source sequence's duration as stored, 0 = none.
   int64_t nestedSourceDuration = 0;

@@ -22,7 +22,8 @@ int64_t SourceBeforeHead(const Clip& clip, int64_t t) noexcept {
 }
 
 int64_t SourceAfterTail(const Clip& clip, int64_t t) noexcept {
-  const int64_t o = clip.SourceOffsetFor(zk::SaturatingSub(zk::SaturatingSub(t, clip.timelineStart), clip.timelineDuration));
+  const int64_t o =
+      clip.SourceOffsetFor(zk::SaturatingSub(zk::SaturatingSub(t, clip.timelineStart), clip.timelineDuration));
   return clip.speed.reverse ? zk::SaturatingSub(clip.sourceIn, o) : zk::SaturatingAdd(clip.sourceOut, o);
 }
 

@@ -12,25 +12,25 @@ enum class InvariantRule : int32_t {
   None = 0,  // every rule holds
 
   // A track: its clips, in start order.
-  TrackClipIndex,           // the id index names every clip at its position
-  ClipTimelineRange,        // start >= 0, duration >= 1, the end fits in ticks
-  ClipSourceRange,          // sourceIn < sourceOut
-  ClipFades,                // fades non-negative, and the two fit in the clip together
-  ClipSpeed,                // both parts of the rate positive
-  ClipDurationFromSource,   // the duration is what the source range lasts at the rate
-  TrackClipsOverlap,        // no clip starts before the previous one ends
+  TrackClipIndex,          // the id index names every clip at its position
+  ClipTimelineRange,       // start >= 0, duration >= 1, the end fits in ticks
+  ClipSourceRange,         // sourceIn < sourceOut
+  ClipFades,               // fades non-negative, and the two fit in the clip together
+  ClipSpeed,               // both parts of the rate positive
+  ClipDurationFromSource,  // the duration is what the source range lasts at the rate
+  TrackClipsOverlap,       // no clip starts before the previous one ends
 
   // A sequence: its marks, ids, clips, effects and transitions.
-  SequenceMarks,            // in and out set are not negative, in before out
-  SequenceIdsUnique,        // tracks, clips, effects and transitions: non-zero, one each
-  ClipKindKnown,            // a clip kind in the table
-  ClipTrackKind,            // a clip lies on a track of the kind that takes it
-  TranscriptClipEffects,    // transcript clips carry no effects
-  EffectDomain,             // audio effects on audio clips only, and only there
-  TransitionTrackKind,      // transitions of the track's kind, none on transcript tracks
-  TransitionDuration,       // at least one tick
-  TransitionClips,          // names at least one clip, each on its own track
-  TransitionRoom,           // the clips it names are long enough for it
+  SequenceMarks,          // in and out set are not negative, in before out
+  SequenceIdsUnique,      // tracks, clips, effects and transitions: non-zero, one each
+  ClipKindKnown,          // a clip kind in the table
+  ClipTrackKind,          // a clip lies on a track of the kind that takes it
+  TranscriptClipEffects,  // transcript clips carry no effects
+  EffectDomain,           // audio effects on audio clips only, and only there
+  TransitionTrackKind,    // transitions of the track's kind, none on transcript tracks
+  TransitionDuration,     // at least one tick
+  TransitionClips,        // names at least one clip, each on its own track
+  TransitionRoom,         // the clips it names are long enough for it
 
   // The project.
   RootBin,                  // a root bin exists and has no parent

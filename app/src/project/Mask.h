@@ -72,9 +72,9 @@ struct MaskContour {
   MaskShape shape = MaskShape::Rectangle;
   MaskCombine combine = MaskCombine::Add;
   bool enabled = true;
-  zk::Curve x;          // box centre, picture fractions
+  zk::Curve x;  // box centre, picture fractions
   zk::Curve y;
-  zk::Curve width;      // full box size, picture fractions
+  zk::Curve width;  // full box size, picture fractions
   zk::Curve height;
   zk::Curve rotation;   // degrees
   zk::Curve brushSize;  // px

@@ -29,7 +29,8 @@ void AppendWord(std::wstring& text, const std::wstring& word) {
 }
 
 double FrameRateOf(const MediaItem& item) {
-  return item.frameRate.den < 1 ? 0.0 : static_cast<double>(item.frameRate.num) / static_cast<double>(item.frameRate.den);
+  return item.frameRate.den < 1 ? 0.0
+                                : static_cast<double>(item.frameRate.num) / static_cast<double>(item.frameRate.den);
 }
 
 }  // namespace

@@ -6,11 +6,15 @@ namespace mt::project {
 
 const wchar_t* UvWrapDisplayName(UvWrap wrap) noexcept {
   switch (wrap) {
-    case UvWrap::Mirror: return L"Mirror";
-    case UvWrap::Edge: return L"Edge";
-    case UvWrap::Transparent: return L"Transparent";
+    case UvWrap::Mirror:
+      return L"Mirror";
+    case UvWrap::Edge:
+      return L"Edge";
+    case UvWrap::Transparent:
+      return L"Transparent";
     case UvWrap::Repeat:
-    default: return L"Repeat";
+    default:
+      return L"Repeat";
   }
 }
 
@@ -23,9 +27,10 @@ void Motion::ScalePositionSpatialKeys(zk::Rational factor) {
   for (SpatialPositionKey& key : positionSpatial) key.time = zk::detail::MulDivRound(key.time, factor.num, factor.den);
   std::stable_sort(positionSpatial.begin(), positionSpatial.end(),
                    [](const SpatialPositionKey& a, const SpatialPositionKey& b) { return a.time < b.time; });
-  positionSpatial.erase(std::unique(positionSpatial.begin(), positionSpatial.end(),
-                                    [](const SpatialPositionKey& a, const SpatialPositionKey& b) { return a.time == b.time; }),
-                        positionSpatial.end());
+  positionSpatial.erase(
+      std::unique(positionSpatial.begin(), positionSpatial.end(),
+                  [](const SpatialPositionKey& a, const SpatialPositionKey& b) { return a.time == b.time; }),
+      positionSpatial.end());
 }
 
 std::vector<int64_t> Motion::PositionKeyTimes() const {
@@ -39,9 +44,9 @@ std::vector<int64_t> Motion::PositionKeyTimes() const {
 }
 
 bool Motion::IsDefaultFor(int32_t width, int32_t height) const {
-  const zk::Curve* curves[] = {&positionX, &positionY, &scale,      &scaleWidth, &rotation,     &anchorX,
-                               &anchorY,   &uv.offsetU, &uv.offsetV, &uv.velocityU, &uv.velocityV, &uv.tileU,
-                               &uv.tileV,  &uv.rotation};
+  const zk::Curve* curves[] = {&positionX,    &positionY, &scale,      &scaleWidth, &rotation,
+                               &anchorX,      &anchorY,   &uv.offsetU, &uv.offsetV, &uv.velocityU,
+                               &uv.velocityV, &uv.tileU,  &uv.tileV,   &uv.rotation};
   for (const zk::Curve* curve : curves) {
     if (!curve->keys.empty()) return false;
   }

@@ -64,7 +64,7 @@ struct Motion {
   zk::Curve positionY;
   // Sorted by strictly increasing time.
   std::vector<SpatialPositionKey> positionSpatial;
-  double positionSpatialAspect = 1.0;  // positive and finite
+  double positionSpatialAspect = 1.0;               // positive and finite
   zk::Curve scale = zk::ConstantCurve(100.0);       // both axes when uniformScale, else the height
   zk::Curve scaleWidth = zk::ConstantCurve(100.0);  // the width when not uniformScale
   bool uniformScale = true;

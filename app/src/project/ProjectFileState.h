@@ -9,12 +9,12 @@
 namespace mt::project {
 
 struct ProjectFileState {
-    std::string path;       // normalized path of the file (UTF-8 bytes)
-    uint64_t size = 0;      // size in bytes
-    uint64_t hash = 0;      // 64-bit FNV-1a of the file's bytes (standard basis and prime)
-    bool observed = false;  // true when the fields above describe a file that was read
+  std::string path;       // normalized path of the file (UTF-8 bytes)
+  uint64_t size = 0;      // size in bytes
+  uint64_t hash = 0;      // 64-bit FNV-1a of the file's bytes (standard basis and prime)
+  bool observed = false;  // true when the fields above describe a file that was read
 
-    friend bool operator==(const ProjectFileState&, const ProjectFileState&) = default;
+  friend bool operator==(const ProjectFileState&, const ProjectFileState&) = default;
 };
 
 }  // namespace mt::project

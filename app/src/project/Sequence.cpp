@@ -12,10 +12,13 @@ namespace mt::project {
 
 namespace {
 
-int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
+int64_t EndOf(const Clip& clip) noexcept {
+  return ClipTimelineEnd(clip);
+}
 
 uint64_t Distance(int64_t a, int64_t b) noexcept {
-  return a >= b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b) : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+  return a >= b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
 }
 
 int64_t LastEnd(const Track& track) noexcept {
@@ -72,9 +75,13 @@ Sequence::TranscriptGroupList& Sequence::MutableTranscriptGroups() {
 
 // ---- Format and user state -----------------------------------------------------------
 
-SequenceSettings Sequence::Settings() const { return data_->settings; }
+SequenceSettings Sequence::Settings() const {
+  return data_->settings;
+}
 
-void Sequence::ApplySettings(const SequenceSettings& settings) { Write().settings = settings; }
+void Sequence::ApplySettings(const SequenceSettings& settings) {
+  Write().settings = settings;
+}
 
 void Sequence::SetPlayhead(int64_t ticks) {
   const zk::Rational rate = data_->settings.frameRate;
@@ -120,18 +127,24 @@ std::vector<Track*> Sequence::AllTracks() {
 
 const std::vector<Track>& Sequence::TracksOfKind(TrackKind kind) const noexcept {
   switch (kind) {
-    case TrackKind::Audio: return data_->audioTracks;
-    case TrackKind::Transcript: return data_->transcriptTracks;
-    default: return data_->videoTracks;
+    case TrackKind::Audio:
+      return data_->audioTracks;
+    case TrackKind::Transcript:
+      return data_->transcriptTracks;
+    default:
+      return data_->videoTracks;
   }
 }
 
 std::vector<Track>& Sequence::TracksOfKind(TrackKind kind) {
   Data& d = Write();
   switch (kind) {
-    case TrackKind::Audio: return d.audioTracks;
-    case TrackKind::Transcript: return d.transcriptTracks;
-    default: return d.videoTracks;
+    case TrackKind::Audio:
+      return d.audioTracks;
+    case TrackKind::Transcript:
+      return d.transcriptTracks;
+    default:
+      return d.videoTracks;
   }
 }
 
@@ -341,7 +354,9 @@ int64_t Sequence::Snap(int64_t time, int64_t tolerance, uint64_t ignoreClipId) c
 
 // ---- Invariants --------------------------------------------------------------------
 
-bool Sequence::CheckInvariants() const { return BrokenInvariant() == InvariantRule::None; }
+bool Sequence::CheckInvariants() const {
+  return BrokenInvariant() == InvariantRule::None;
+}
 
 InvariantRule Sequence::BrokenInvariant() const {
   const Data& d = *data_;
@@ -356,7 +371,8 @@ InvariantRule Sequence::BrokenInvariant() const {
   auto fresh = [&seen](uint64_t id) { return id != 0 && seen.insert(id).second; };
 
   for (const Track* track : AllTracks()) {
-    if (const InvariantRule broken = track->BrokenInvariant(d.settings.frameRate); broken != InvariantRule::None) return broken;
+    if (const InvariantRule broken = track->BrokenInvariant(d.settings.frameRate); broken != InvariantRule::None)
+      return broken;
     if (!fresh(track->Id())) return InvariantRule::SequenceIdsUnique;
     const TrackKind trackKind = track->Kind();
     for (const Track::ClipPtr& clipPtr : track->Clips()) {
@@ -422,9 +438,7 @@ void DropBondsWithOneMember(Sequence& sequence) {
       if (clip->linkGroupId != 0) ++linkCount[clip->linkGroupId];
     }
   }
-  auto lone = [](const std::unordered_map<uint64_t, int>& counts, uint64_t id) {
-    return id != 0 && counts.at(id) < 2;
-  };
+  auto lone = [](const std::unordered_map<uint64_t, int>& counts, uint64_t id) { return id != 0 && counts.at(id) < 2; };
   // Decide before detaching anything, so tracks whose bonds all hold stay shared.
   std::vector<std::pair<size_t, std::vector<uint64_t>>> work;  // all-tracks position -> clip ids
   const std::vector<const Track*> readTracks = std::as_const(sequence).AllTracks();

@@ -95,7 +95,7 @@ struct SequenceContent {
   uint64_t activeAudioTrack = 0;
   std::wstring transcriptLocale;
   SequenceCaptions captions;
-  std::optional<TranscriptRules> readingRules;  // absent: the defaults apply
+  std::optional<TranscriptRules> readingRules;                           // absent: the defaults apply
   zk::SharedValue<MarkerList> markers = std::make_shared<MarkerList>();  // never null
   zk::SharedValue<TranscriptGroupList> transcriptGroups = std::make_shared<TranscriptGroupList>();  // never null
   int64_t inPoint = kUnsetMark;

@@ -167,8 +167,8 @@ int64_t BeatTimelineTime(const Clip& clip, int64_t beatTick) {
   return clip.timelineStart + clip.TimelineOffsetForSource(local);
 }
 
-void AppendShownBeatTimes(const Sequence& sequence, const Project& project,
-                          std::span<const uint64_t> excludedClipIds, std::vector<int64_t>& out) {
+void AppendShownBeatTimes(const Sequence& sequence, const Project& project, std::span<const uint64_t> excludedClipIds,
+                          std::vector<int64_t>& out) {
   for (const Track* track : sequence.AllTracks()) {
     for (const Track::ClipPtr& clip : track->Clips()) {
       if (!ShowsBeats(*clip, excludedClipIds)) continue;
@@ -196,9 +196,7 @@ void AppendShownBeatTimesInRange(const Sequence& sequence, const Project& projec
       const size_t last = range.second;
       const size_t count = last - first;
       // The k-th beat in timeline order: later ticks lie earlier on a reversed clip.
-      auto tickAt = [&](size_t k) {
-        return beats->ticks[clip.speed.reverse ? last - 1 - k : first + k];
-      };
+      auto tickAt = [&](size_t k) { return beats->ticks[clip.speed.reverse ? last - 1 - k : first + k]; };
       auto firstAtOrAfter = [&](int64_t t) {
         size_t lo = 0, hi = count;
         while (lo < hi) {
@@ -232,9 +230,8 @@ bool ShownBeatsReplaceTimeGrid(const Sequence& sequence, const Project& project,
   return true;
 }
 
-bool ShownBeatsReplaceTimeGridInRange(const Sequence& sequence, const Project& project, int64_t start,
-                                      int64_t end, double ticksPerPixel, double minSpacing,
-                                      std::vector<int64_t>& out) {
+bool ShownBeatsReplaceTimeGridInRange(const Sequence& sequence, const Project& project, int64_t start, int64_t end,
+                                      double ticksPerPixel, double minSpacing, std::vector<int64_t>& out) {
   out.clear();
   AppendShownBeatTimesInRange(sequence, project, {}, start, end, out);
   if (out.empty()) return false;

@@ -28,12 +28,12 @@ struct Clip;
 // A set of candidate kinds; a candidate carries the bits of every kind at its time.
 enum class SnapKind : uint32_t {
   None = 0,
-  ClipEdges = 1,      // start and end of clips
+  ClipEdges = 1,  // start and end of clips
   Playhead = 2,
-  Markers = 4,        // marker time and, for markers with a duration, their end
-  PreviewRange = 8,   // workAreaIn and workAreaOut while workAreaIn < workAreaOut
-  SequenceStart = 16, // time 0
-  ShownBeats = 32,    // beats of audio clips that show them
+  Markers = 4,         // marker time and, for markers with a duration, their end
+  PreviewRange = 8,    // workAreaIn and workAreaOut while workAreaIn < workAreaOut
+  SequenceStart = 16,  // time 0
+  ShownBeats = 32,     // beats of audio clips that show them
 };
 
 constexpr SnapKind operator|(SnapKind a, SnapKind b) noexcept {
@@ -42,7 +42,9 @@ constexpr SnapKind operator|(SnapKind a, SnapKind b) noexcept {
 constexpr SnapKind operator&(SnapKind a, SnapKind b) noexcept {
   return static_cast<SnapKind>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
 }
-constexpr SnapKind& operator|=(SnapKind& a, SnapKind b) noexcept { return a = a | b; }
+constexpr SnapKind& operator|=(SnapKind& a, SnapKind b) noexcept {
+  return a = a | b;
+}
 // True when any bit of `kind` is in `set`.
 constexpr bool HasSnapKind(SnapKind set, SnapKind kind) noexcept {
   return (static_cast<uint32_t>(set) & static_cast<uint32_t>(kind)) != 0;
@@ -103,8 +105,8 @@ int64_t BeatTimelineTime(const Clip& clip, int64_t beatTick);
 // (all tracks in all-tracks order, clips in order, excluded ids left out) whose media
 // item carries a beat analysis of the clip's stream; only beats inside the clip's
 // source range. The output is neither sorted nor free of duplicates.
-void AppendShownBeatTimes(const Sequence& sequence, const Project& project,
-                          std::span<const uint64_t> excludedClipIds, std::vector<int64_t>& out);
+void AppendShownBeatTimes(const Sequence& sequence, const Project& project, std::span<const uint64_t> excludedClipIds,
+                          std::vector<int64_t>& out);
 // The same for the clips that meet [start, end), keeping only beats whose timeline time
 // lies in [start, end), appended in increasing timeline order per clip. Nothing when
 // start >= end.
@@ -120,8 +122,7 @@ bool ShownBeatsReplaceTimeGrid(const Sequence& sequence, const Project& project,
                                double minSpacing, std::vector<int64_t>& out);
 // The same over [start, end), with duplicates removed and every gap tested: false (and
 // `out` empty) when any two neighbouring beats lie closer than `minSpacing` pixels.
-bool ShownBeatsReplaceTimeGridInRange(const Sequence& sequence, const Project& project, int64_t start,
-                                      int64_t end, double ticksPerPixel, double minSpacing,
-                                      std::vector<int64_t>& out);
+bool ShownBeatsReplaceTimeGridInRange(const Sequence& sequence, const Project& project, int64_t start, int64_t end,
+                                      double ticksPerPixel, double minSpacing, std::vector<int64_t>& out);
 
 }  // namespace mt::project

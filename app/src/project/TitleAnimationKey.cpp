@@ -7,30 +7,28 @@ namespace mt::project {
 namespace {
 
 constexpr std::array<std::string_view, 19> kPresetKeys = {
-    "none",       "typewriter", "fadeUnits",    "pop",        "bounce",
-    "slideUp",    "marquee",    "wordPop",      "wordWave",   "wordTumble",
-    "skewSlide",  "shearSnap",  "jellyMorph",   "cuteHop",    "heartbeatWords",
-    "rainbowMorph", "candyPop", "confettiToss", "neonPulse",
+    "none",           "typewriter",   "fadeUnits",  "pop",          "bounce",    "slideUp",    "marquee",
+    "wordPop",        "wordWave",     "wordTumble", "skewSlide",    "shearSnap", "jellyMorph", "cuteHop",
+    "heartbeatWords", "rainbowMorph", "candyPop",   "confettiToss", "neonPulse",
 };
 
 // Retired names that now read as Typewriter.
 constexpr std::string_view kLegacyTypewriter[] = {
-    "ashReveal",       "laserEtch",       "teethType",        "pixelSpawn",
-    "sparkWelded",     "powerUpType",     "comboCounter",     "inkScribbleIn",
-    "corruptDecode",   "copperBarType",   "alienEggHatch",    "slimeAlphabet",
-    "photocopierJam",  "fractalAlphabet", "confettiGrammar",  "waveformLetters",
-    "arcadeInsertCoin", "speechBubbleFight", "cardboardPuppetType", "argumentativeSubtitle",
+    "ashReveal",       "laserEtch",        "teethType",         "pixelSpawn",          "sparkWelded",
+    "powerUpType",     "comboCounter",     "inkScribbleIn",     "corruptDecode",       "copperBarType",
+    "alienEggHatch",   "slimeAlphabet",    "photocopierJam",    "fractalAlphabet",     "confettiGrammar",
+    "waveformLetters", "arcadeInsertCoin", "speechBubbleFight", "cardboardPuppetType", "argumentativeSubtitle",
 };
 
 // Retired names that now read as Pop.
 constexpr std::string_view kLegacyPop[] = {
-    "toonBonk",         "rubberWord",          "comicShout",        "meltingCaption",
-    "flamingHeadline",  "fireExtinguisherExit", "bossTitle",        "criticalHit",
-    "lowHealthSubtitle", "voxelAvalanche",     "glitchPossession",  "rasterRibbon",
-    "plasmaFill",       "infiniteZoomTitle",   "kaleidoscopeKaraoke", "metaballLetters",
-    "chromeScroller",   "perspectiveGridCrawl", "eyeballText",      "googlyCaption",
-    "panicStamp",       "claySquish",          "drumSoloTypography", "runawayCredits",
-    "stageFright",      "tooMuchEntrance",
+    "toonBonk",          "rubberWord",           "comicShout",          "meltingCaption",
+    "flamingHeadline",   "fireExtinguisherExit", "bossTitle",           "criticalHit",
+    "lowHealthSubtitle", "voxelAvalanche",       "glitchPossession",    "rasterRibbon",
+    "plasmaFill",        "infiniteZoomTitle",    "kaleidoscopeKaraoke", "metaballLetters",
+    "chromeScroller",    "perspectiveGridCrawl", "eyeballText",         "googlyCaption",
+    "panicStamp",        "claySquish",           "drumSoloTypography",  "runawayCredits",
+    "stageFright",       "tooMuchEntrance",
 };
 
 }  // namespace

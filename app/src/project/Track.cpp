@@ -15,7 +15,9 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 // Index entries at or above this are never trusted (results are 32-bit).
 constexpr size_t kIndexLimit = size_t{1} << 31;
 
-int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
+int64_t EndOf(const Clip& clip) noexcept {
+  return ClipTimelineEnd(clip);
+}
 
 // Gives `side`, one side of a cut through a clip lasting `duration` ticks, the source
 // [in, out) the cut gave it. That range is exact: kept whenever it lasts `duration` at
@@ -211,9 +213,11 @@ std::optional<Track::CutPoint> Track::CutAt(int64_t t, int64_t tolerance) const 
   const int64_t high = zk::SaturatingAdd(t, tol);
   // Window: one clip before the first clip ending after t - tol, through the first clip
   // starting after t + tol.
-  auto firstEnd = std::partition_point(clips.begin(), clips.end(), [low](const ClipPtr& c) { return EndOf(*c) <= low; });
+  auto firstEnd =
+      std::partition_point(clips.begin(), clips.end(), [low](const ClipPtr& c) { return EndOf(*c) <= low; });
   const size_t windowStart = firstEnd == clips.begin() ? 0 : static_cast<size_t>(firstEnd - clips.begin()) - 1;
-  auto afterHigh = std::partition_point(clips.begin(), clips.end(), [high](const ClipPtr& c) { return c->timelineStart <= high; });
+  auto afterHigh =
+      std::partition_point(clips.begin(), clips.end(), [high](const ClipPtr& c) { return c->timelineStart <= high; });
   const size_t windowEnd = std::min(clips.size(), static_cast<size_t>(afterHigh - clips.begin()) + 1);
 
   auto distance = [t](int64_t edge) -> uint64_t {
@@ -282,7 +286,8 @@ InvariantRule Track::BrokenInvariant(zk::Rational frameRate) const {
       return InvariantRule::ClipFades;
     }
     if (clip.fadeIn != 0 && clip.fadeOut != 0) {
-      const int64_t roomForIn = zk::SaturatingSub(zk::SaturatingAdd(clip.timelineDuration, clip.fadeOutBeyond), clip.fadeOut);
+      const int64_t roomForIn =
+          zk::SaturatingSub(zk::SaturatingAdd(clip.timelineDuration, clip.fadeOutBeyond), clip.fadeOut);
       if (roomForIn < std::max<int64_t>(clip.fadeIn - clip.fadeInOffset, 0)) return InvariantRule::ClipFades;
     }
     if (clip.speed.rate.num <= 0 || clip.speed.rate.den <= 0) return InvariantRule::ClipSpeed;
@@ -322,7 +327,8 @@ bool Track::Insert(Clip clip) {
   }
   EnsureUniqueClips();
   const size_t pos = LowerBound(start);
-  data_->clips->insert(data_->clips->begin() + static_cast<std::ptrdiff_t>(pos), std::make_shared<Clip>(std::move(clip)));
+  data_->clips->insert(data_->clips->begin() + static_cast<std::ptrdiff_t>(pos),
+                       std::make_shared<Clip>(std::move(clip)));
   RebuildClipIndex();
   return true;
 }
@@ -397,7 +403,8 @@ void Track::Overwrite(const Clip& clip, uint64_t remainderId, zk::Rational frame
 void Track::InsertGap(int64_t t, int64_t length, uint64_t remainderId, zk::Rational frameRate) {
   if (length <= 0) return;
   const int32_t covering = IndexAt(t);
-  if (covering >= 0 && (*data_->clips)[static_cast<size_t>(covering)]->timelineStart < t) SplitAt(t, remainderId, frameRate);
+  if (covering >= 0 && (*data_->clips)[static_cast<size_t>(covering)]->timelineStart < t)
+    SplitAt(t, remainderId, frameRate);
   EnsureUniqueClips();
   for (size_t i = 0; i < data_->clips->size(); ++i) {
     const Clip& clip = *(*data_->clips)[i];
@@ -443,7 +450,8 @@ uint64_t Track::SplitAt(int64_t t, uint64_t newId, zk::Rational frameRate) {
   x->AdoptFadesForRange(original, 0, e);
   right.AdoptFadesForRange(original, e, original.timelineDuration);
 
-  data_->clips->insert(data_->clips->begin() + static_cast<std::ptrdiff_t>(idx + 1), std::make_shared<Clip>(std::move(right)));
+  data_->clips->insert(data_->clips->begin() + static_cast<std::ptrdiff_t>(idx + 1),
+                       std::make_shared<Clip>(std::move(right)));
   RebuildClipIndex();
   EnsureUniqueTransitions();
   for (Transition& transition : *data_->transitions) {
@@ -491,7 +499,8 @@ size_t Track::RemoveSourceClips(uint64_t mediaId) {
   kept.reserve(data_->clips->size());
   size_t removed = 0;
   for (const ClipPtr& clip : *data_->clips) {
-    const bool usesMedia = clip->kind == ClipKind::Vuzer || clip->kind == ClipKind::Audio || clip->kind == ClipKind::Nested;
+    const bool usesMedia =
+        clip->kind == ClipKind::Vuzer || clip->kind == ClipKind::Audio || clip->kind == ClipKind::Nested;
     if (usesMedia && clip->sourceId == mediaId) {
       ++removed;
     } else {
@@ -590,9 +599,12 @@ bool TrackAcceptsClip(TrackKind trackKind, ClipKind clipKind) noexcept {
   const int32_t kind = static_cast<int32_t>(clipKind);
   if (kind < 0 || kind > kLastClipKind) return false;
   switch (clipKind) {
-    case ClipKind::Audio: return trackKind == TrackKind::Audio;
-    case ClipKind::Transcript: return trackKind == TrackKind::Transcript;
-    default: return trackKind == TrackKind::Vuzer;
+    case ClipKind::Audio:
+      return trackKind == TrackKind::Audio;
+    case ClipKind::Transcript:
+      return trackKind == TrackKind::Transcript;
+    default:
+      return trackKind == TrackKind::Vuzer;
   }
 }
 

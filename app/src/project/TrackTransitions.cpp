@@ -15,8 +15,12 @@ namespace {
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
-int64_t EndOf(const Clip& clip) noexcept { return ClipTimelineEnd(clip); }
-int64_t EndOf(const Transition& transition) noexcept { return zk::SaturatingAdd(transition.Start(), transition.duration); }
+int64_t EndOf(const Clip& clip) noexcept {
+  return ClipTimelineEnd(clip);
+}
+int64_t EndOf(const Transition& transition) noexcept {
+  return zk::SaturatingAdd(transition.Start(), transition.duration);
+}
 
 void SortByStart(Track::TransitionList& transitions) {
   std::stable_sort(transitions.begin(), transitions.end(),
@@ -58,8 +62,8 @@ Transition* Track::FindTransition(uint64_t transitionId) {
 std::pair<size_t, size_t> Track::TransitionRange(int64_t a, int64_t b) const noexcept {
   const TransitionList& transitions = *data_->transitions;
   if (a >= b || transitions.empty()) return {0, 0};
-  auto firstIt = std::partition_point(transitions.begin(), transitions.end(),
-                                      [a](const Transition& t) { return t.Start() < a; });
+  auto firstIt =
+      std::partition_point(transitions.begin(), transitions.end(), [a](const Transition& t) { return t.Start() < a; });
   size_t first = static_cast<size_t>(firstIt - transitions.begin());
   while (first > 0 && EndOf(transitions[first - 1]) > a) --first;
   auto lastIt = std::partition_point(transitions.begin() + static_cast<std::ptrdiff_t>(first), transitions.end(),
@@ -156,7 +160,8 @@ void Track::ReanchorTransitions() {
   for (const Transition& original : current) {
     const Clip* outgoing = original.outgoingClipId ? self.FindClip(original.outgoingClipId) : nullptr;
     const Clip* incoming = original.incomingClipId ? self.FindClip(original.incomingClipId) : nullptr;
-    if ((original.outgoingClipId != 0 && outgoing == nullptr) || (original.incomingClipId != 0 && incoming == nullptr)) {
+    if ((original.outgoingClipId != 0 && outgoing == nullptr) ||
+        (original.incomingClipId != 0 && incoming == nullptr)) {
       continue;
     }
     if (outgoing == nullptr && incoming == nullptr) continue;
@@ -173,7 +178,8 @@ void Track::ReanchorTransitions() {
     switch (transition.alignment) {
       case TransitionAlignment::centered:
         if (outgoing) limit = doubled(outgoing->timelineDuration);
-        if (incoming) limit = limit ? std::min(*limit, doubled(incoming->timelineDuration)) : doubled(incoming->timelineDuration);
+        if (incoming)
+          limit = limit ? std::min(*limit, doubled(incoming->timelineDuration)) : doubled(incoming->timelineDuration);
         break;
       case TransitionAlignment::startAtCut:
         if (incoming) limit = incoming->timelineDuration;

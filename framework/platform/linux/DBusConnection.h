@@ -14,21 +14,21 @@ enum class BusKind { Session, System };
 // Opens the bus on first use (a private connection when an address is given)
 // and keeps it; a failed attempt is retried on the next call.
 class LazyBus {
-public:
-    LazyBus(BusKind kind, std::string address);
-    ~LazyBus();
-    LazyBus(const LazyBus&) = delete;
-    LazyBus& operator=(const LazyBus&) = delete;
+ public:
+  LazyBus(BusKind kind, std::string address);
+  ~LazyBus();
+  LazyBus(const LazyBus&) = delete;
+  LazyBus& operator=(const LazyBus&) = delete;
 
-    // A new reference to the connection (unref it), or null with the system's
-    // reason in `error` (may be null).
-    GDBusConnection* Get(std::string* error);
+  // A new reference to the connection (unref it), or null with the system's
+  // reason in `error` (may be null).
+  GDBusConnection* Get(std::string* error);
 
-private:
-    BusKind kind_;
-    std::string address_;
-    std::mutex mutex_;
-    GDBusConnection* connection_ = nullptr;
+ private:
+  BusKind kind_;
+  std::string address_;
+  std::mutex mutex_;
+  GDBusConnection* connection_ = nullptr;
 };
 
 // Whether `name` has an owner on the bus or can be started by it.

@@ -12,8 +12,8 @@
 namespace zk::platform {
 
 class GDBusFileChooserPortal : public FileChooserPortal {
-public:
-    FileChooserAnswer Run(const FileChooserRequest& request) override;
+ public:
+  FileChooserAnswer Run(const FileChooserRequest& request) override;
 };
 
-} // namespace zk::platform
+}  // namespace zk::platform

@@ -5,14 +5,14 @@
 namespace zk::platform {
 
 void InstallLinuxDesktopServices() {
-    SetNotificationTextTranslator(&zk::text::TranslateUiText);
-    SetClipboardBackend(MakeX11ClipboardBackend());
-    SetNotificationService(MakeDBusNotificationService());
-    SetFileRevealer(MakeDBusFileRevealer());
-    SetAlertPresenter(MakeSdlAlertPresenter());
-    SetSecretStore(MakeLibsecretStore());
-    SetIdleInhibitService(MakeLogindIdleInhibitor());
-    SetRecentDocumentList(MakeXbelRecentDocumentList());
+  SetNotificationTextTranslator(&zk::text::TranslateUiText);
+  SetClipboardBackend(MakeX11ClipboardBackend());
+  SetNotificationService(MakeDBusNotificationService());
+  SetFileRevealer(MakeDBusFileRevealer());
+  SetAlertPresenter(MakeSdlAlertPresenter());
+  SetSecretStore(MakeLibsecretStore());
+  SetIdleInhibitService(MakeLogindIdleInhibitor());
+  SetRecentDocumentList(MakeXbelRecentDocumentList());
 }
 
 }  // namespace zk::platform

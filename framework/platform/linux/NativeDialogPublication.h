@@ -16,21 +16,21 @@
 namespace zk::platform {
 
 class NativeDialogPublication {
-public:
-    explicit NativeDialogPublication(const std::wstring& title);
-    ~NativeDialogPublication();
-    NativeDialogPublication(const NativeDialogPublication&) = delete;
-    NativeDialogPublication& operator=(const NativeDialogPublication&) = delete;
+ public:
+  explicit NativeDialogPublication(const std::wstring& title);
+  ~NativeDialogPublication();
+  NativeDialogPublication(const NativeDialogPublication&) = delete;
+  NativeDialogPublication& operator=(const NativeDialogPublication&) = delete;
 
-    // The published file; empty when nothing was published (or it has ended).
-    const std::filesystem::path& Path() const { return path_; }
+  // The published file; empty when nothing was published (or it has ended).
+  const std::filesystem::path& Path() const { return path_; }
 
-    void End();
+  void End();
 
-    static constexpr const char* kFileName = "native-dialog.json";
+  static constexpr const char* kFileName = "native-dialog.json";
 
-private:
-    std::filesystem::path path_;
+ private:
+  std::filesystem::path path_;
 };
 
-} // namespace zk::platform
+}  // namespace zk::platform

@@ -24,43 +24,43 @@ namespace zk::platform {
 
 // The window the dialogs belong to.
 struct DialogWindow {
-    std::string portalParent;   // "x11:<hex window id>" or "wayland:<handle>"; empty: none
-    void* alertWindow = nullptr; // the window handed to ShowNativeAlert; may be null
-    // Runs a task on the UI thread; empty: callbacks run on the dialog's thread.
-    std::function<void(std::function<void()>)> postToMainThread;
+  std::string portalParent;     // "x11:<hex window id>" or "wayland:<handle>"; empty: none
+  void* alertWindow = nullptr;  // the window handed to ShowNativeAlert; may be null
+  // Runs a task on the UI thread; empty: callbacks run on the dialog's thread.
+  std::function<void(std::function<void()>)> postToMainThread;
 };
 
 class PortalDialogService : public DialogService {
-public:
-    struct Options {
-        std::shared_ptr<FileChooserPortal> portal;  // null: every file dialog is unavailable
-        DialogWindow window;
-        std::shared_ptr<DialogService> fallback;    // the in-app dialogs, once the UI provides them
-        std::function<void(const std::wstring& message)> onRefusal; // may be empty
-    };
+ public:
+  struct Options {
+    std::shared_ptr<FileChooserPortal> portal;  // null: every file dialog is unavailable
+    DialogWindow window;
+    std::shared_ptr<DialogService> fallback;                     // the in-app dialogs, once the UI provides them
+    std::function<void(const std::wstring& message)> onRefusal;  // may be empty
+  };
 
-    explicit PortalDialogService(Options options);
-    ~PortalDialogService() override;
+  explicit PortalDialogService(Options options);
+  ~PortalDialogService() override;
 
-    std::optional<FolderGrant> SelectFolder(const std::wstring& title, FolderAccessMode mode,
-                                            const std::filesystem::path& startFolder) override;
-    void SelectFolderAsync(const std::wstring& title, FolderAccessMode mode, const std::filesystem::path& startFolder,
-                           FolderCallback callback) override;
-    std::optional<std::filesystem::path> OpenFile(const std::wstring& title,
-                                                  const std::vector<FileDialogFilter>& filters) override;
-    std::vector<std::filesystem::path> OpenFiles(const std::wstring& title,
-                                                 const std::vector<FileDialogFilter>& filters) override;
-    std::optional<std::filesystem::path> SaveFile(const SaveFileRequest& request) override;
-    void SaveFileAsync(const SaveFileRequest& request, PathCallback callback) override;
-    SaveChangesChoice ConfirmSaveChanges(const std::wstring& documentName) override;
+  std::optional<FolderGrant> SelectFolder(const std::wstring& title, FolderAccessMode mode,
+                                          const std::filesystem::path& startFolder) override;
+  void SelectFolderAsync(const std::wstring& title, FolderAccessMode mode, const std::filesystem::path& startFolder,
+                         FolderCallback callback) override;
+  std::optional<std::filesystem::path> OpenFile(const std::wstring& title,
+                                                const std::vector<FileDialogFilter>& filters) override;
+  std::vector<std::filesystem::path> OpenFiles(const std::wstring& title,
+                                               const std::vector<FileDialogFilter>& filters) override;
+  std::optional<std::filesystem::path> SaveFile(const SaveFileRequest& request) override;
+  void SaveFileAsync(const SaveFileRequest& request, PathCallback callback) override;
+  SaveChangesChoice ConfirmSaveChanges(const std::wstring& documentName) override;
 
-    // The last refusal's text; empty when none happened.
-    std::wstring LastRefusal() const;
+  // The last refusal's text; empty when none happened.
+  std::wstring LastRefusal() const;
 
-    struct Shared;
+  struct Shared;
 
-private:
-    std::shared_ptr<Shared> shared_;
+ private:
+  std::shared_ptr<Shared> shared_;
 };
 
 // The text given when no file chooser answers.
@@ -70,4 +70,4 @@ std::wstring NoFileChooserMessage();
 // session bus; refusals are shown as error alerts.
 std::unique_ptr<DialogService> CreateDialogService(DialogWindow window);
 
-} // namespace zk::platform
+}  // namespace zk::platform

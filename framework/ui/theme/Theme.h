@@ -28,11 +28,11 @@ namespace zk::ui {
 
 // How lit surfaces are rendered. Tokens "satin", "matte", "gloss", "flat", "grain".
 enum class SurfaceMaterial : std::uint8_t {
-    Satin = 0,
-    Matte = 1,
-    Gloss = 2,
-    Flat = 3,
-    Grain = 4,
+  Satin = 0,
+  Matte = 1,
+  Gloss = 2,
+  Flat = 3,
+  Grain = 4,
 };
 
 // The material's token; "satin" for any value outside 1..4.
@@ -44,232 +44,232 @@ SurfaceMaterial SurfaceMaterialFromToken(const char* token);
 // A plain copyable record. A default-constructed Theme holds the dark theme's
 // values. Field order is part of the contract (the groups below, in this order).
 struct Theme {
-    Theme();
+  Theme();
 
-    // Colours: surfaces, controls, borders, accent, text, status, waveform and
-    // marker colours, shadow, playhead, scroll thumb, the code editor palette,
-    // scrims, picture and scope backgrounds, timeline and clip colours, dock,
-    // selection overlays, playing-tab colours and translucent status tints.
-    Color windowBackground;
-    Color surface;
-    Color surfaceRaised;
-    Color surfaceSunken;
-    Color controlBackground;
-    Color controlHover;
-    Color controlPressed;
-    Color controlFace;
-    Color viewerBackground;
-    Color fieldBackground;
-    Color fieldBackgroundHover;
-    Color border;
-    Color focusRing;
-    Color divider;
-    Color borderStrong;
-    Color accent;
-    Color accentHover;
-    Color accentPressed;
-    Color accentMuted;
-    Color textPrimary;
-    Color textOnAccent;
-    Color textStrong;
-    Color textSecondary;
-    Color textHint;
-    Color textTertiary;
-    Color controlText;
-    Color textQuiet;
-    Color textDisabled;
-    Color iconMuted;
-    Color sliderTrack;
-    Color success;
-    Color warning;
-    Color danger;
-    Color info;
-    Color waveform;
-    Color waveformBackground;
-    Color waveformSecondary;
-    Color waveformHighlight;
-    Color markerOrange;
-    Color markerPink;
-    Color markerPinkPale;
-    Color shadow;
-    Color playhead;
-    Color scrollThumb;
-    Color codeBackground;
-    Color codeSyntax1;
-    Color codeSyntax2;
-    Color codeSyntax3;
-    Color codeSyntax4;
-    Color codeSyntax5;
-    Color codeSyntax6;
-    Color codeSyntax7;
-    Color codeSyntax8;
-    Color codeSyntax9;
-    Color codeSyntax10;
-    Color codeLineHighlight;
-    Color codeSelection;
-    Color codeSelectionInactive;
-    Color codeOverlayStrong;
-    Color codeOverlaySubtle;
-    Color codeFindMatch;
-    Color codeFindCurrent;
-    Color codeBracketMatch;
-    Color gridLine;
-    Color surfaceDeep;
-    Color textAlternate;
-    Color scrim;
-    Color scrimLight;
-    Color pictureBackground;
-    Color pictureBackgroundAlternate;
-    Color pictureForeground;
-    Color scopeBackground;
-    Color guideOverlay;
-    Color timelineBackground;
-    Color trackHeaderBackground;
-    Color trackLaneBackground;
-    Color trackLaneAlternate;
-    Color clipBody0;
-    Color clipBody1;
-    Color clipBody2;
-    Color clipBody3;
-    Color clipBody4;
-    Color gesturePreview;
-    Color clipAlert;
-    Color timelineAccent;
-    Color dockDropIndicator;
-    Color surfaceDarkest;
-    Color overlayHover;
-    Color overlayPressed;
-    Color marqueeOutline;
-    Color marqueeShadow;
-    Color neutralLight;
-    Color neutralDark;
-    Color playingTabTitle;
-    Color playingTabTitleDim;
-    Color accentForeground;
-    Color dangerTranslucent;
-    Color warningTranslucent;
-    Color successTranslucent;
+  // Colours: surfaces, controls, borders, accent, text, status, waveform and
+  // marker colours, shadow, playhead, scroll thumb, the code editor palette,
+  // scrims, picture and scope backgrounds, timeline and clip colours, dock,
+  // selection overlays, playing-tab colours and translucent status tints.
+  Color windowBackground;
+  Color surface;
+  Color surfaceRaised;
+  Color surfaceSunken;
+  Color controlBackground;
+  Color controlHover;
+  Color controlPressed;
+  Color controlFace;
+  Color viewerBackground;
+  Color fieldBackground;
+  Color fieldBackgroundHover;
+  Color border;
+  Color focusRing;
+  Color divider;
+  Color borderStrong;
+  Color accent;
+  Color accentHover;
+  Color accentPressed;
+  Color accentMuted;
+  Color textPrimary;
+  Color textOnAccent;
+  Color textStrong;
+  Color textSecondary;
+  Color textHint;
+  Color textTertiary;
+  Color controlText;
+  Color textQuiet;
+  Color textDisabled;
+  Color iconMuted;
+  Color sliderTrack;
+  Color success;
+  Color warning;
+  Color danger;
+  Color info;
+  Color waveform;
+  Color waveformBackground;
+  Color waveformSecondary;
+  Color waveformHighlight;
+  Color markerOrange;
+  Color markerPink;
+  Color markerPinkPale;
+  Color shadow;
+  Color playhead;
+  Color scrollThumb;
+  Color codeBackground;
+  Color codeSyntax1;
+  Color codeSyntax2;
+  Color codeSyntax3;
+  Color codeSyntax4;
+  Color codeSyntax5;
+  Color codeSyntax6;
+  Color codeSyntax7;
+  Color codeSyntax8;
+  Color codeSyntax9;
+  Color codeSyntax10;
+  Color codeLineHighlight;
+  Color codeSelection;
+  Color codeSelectionInactive;
+  Color codeOverlayStrong;
+  Color codeOverlaySubtle;
+  Color codeFindMatch;
+  Color codeFindCurrent;
+  Color codeBracketMatch;
+  Color gridLine;
+  Color surfaceDeep;
+  Color textAlternate;
+  Color scrim;
+  Color scrimLight;
+  Color pictureBackground;
+  Color pictureBackgroundAlternate;
+  Color pictureForeground;
+  Color scopeBackground;
+  Color guideOverlay;
+  Color timelineBackground;
+  Color trackHeaderBackground;
+  Color trackLaneBackground;
+  Color trackLaneAlternate;
+  Color clipBody0;
+  Color clipBody1;
+  Color clipBody2;
+  Color clipBody3;
+  Color clipBody4;
+  Color gesturePreview;
+  Color clipAlert;
+  Color timelineAccent;
+  Color dockDropIndicator;
+  Color surfaceDarkest;
+  Color overlayHover;
+  Color overlayPressed;
+  Color marqueeOutline;
+  Color marqueeShadow;
+  Color neutralLight;
+  Color neutralDark;
+  Color playingTabTitle;
+  Color playingTabTitleDim;
+  Color accentForeground;
+  Color dangerTranslucent;
+  Color warningTranslucent;
+  Color successTranslucent;
 
-    // Font families. Views of text that lives as long as the program.
-    std::wstring_view uiFontFamily;
-    std::wstring_view monoFontFamily;
+  // Font families. Views of text that lives as long as the program.
+  std::wstring_view uiFontFamily;
+  std::wstring_view monoFontFamily;
 
-    // Metrics in points; every one scales with the interface scale.
-    float fontSizeBody;
-    float fontSizeSmall;
-    float fontSizeLarge;
-    float fontSizeMono;
-    float hairline;
-    float strokeWidth;
-    float spaceXXS;
-    float spaceXS;
-    float spaceS;
-    float spaceM;
-    float spaceL;
-    float controlInsetX;
-    float spaceXL;
-    float spaceXXL;
-    float controlHeight;
-    float scrollBarWidth;
-    float scrollBarRadius;
-    float checkBoxSize;
-    float sliderTrackHeight;
-    float sliderThumbSize;
-    float dialogHeaderHeight;
-    float dialogMetric;
-    float rowExtraInset;
-    float radiusSmall;
-    float radiusMedium;
-    float radiusLarge;
-    float rowHeight;
-    float toolbarHeight;
-    float barHeight;
-    float layoutMetric0;
-    float panelTabHeight;
-    float dockSplitBar;
-    float dockGap;
-    float dockCornerRadius;
+  // Metrics in points; every one scales with the interface scale.
+  float fontSizeBody;
+  float fontSizeSmall;
+  float fontSizeLarge;
+  float fontSizeMono;
+  float hairline;
+  float strokeWidth;
+  float spaceXXS;
+  float spaceXS;
+  float spaceS;
+  float spaceM;
+  float spaceL;
+  float controlInsetX;
+  float spaceXL;
+  float spaceXXL;
+  float controlHeight;
+  float scrollBarWidth;
+  float scrollBarRadius;
+  float checkBoxSize;
+  float sliderTrackHeight;
+  float sliderThumbSize;
+  float dialogHeaderHeight;
+  float dialogMetric;
+  float rowExtraInset;
+  float radiusSmall;
+  float radiusMedium;
+  float radiusLarge;
+  float rowHeight;
+  float toolbarHeight;
+  float barHeight;
+  float layoutMetric0;
+  float panelTabHeight;
+  float dockSplitBar;
+  float dockGap;
+  float dockCornerRadius;
 
-    // Spare colours and flag.
-    Color extraColor1;
-    Color extraColor2;
-    Color extraColor3;
-    Color extraColor4;
-    Color extraColor5;
-    Color extraColor6;
-    Color extraColor7;
-    Color extraColor8;
-    bool extraFlag;
+  // Spare colours and flag.
+  Color extraColor1;
+  Color extraColor2;
+  Color extraColor3;
+  Color extraColor4;
+  Color extraColor5;
+  Color extraColor6;
+  Color extraColor7;
+  Color extraColor8;
+  bool extraFlag;
 
-    // Further metrics: sizes in points scale; ratios, opacities (0..1),
-    // durations (ms) and the rest do not.
-    float buttonMinWidth;
-    float layoutMetric1;
-    float layoutRatio;  // does not scale
-    float layoutMetric2;
-    float playheadHandleSize;
-    float layoutMetric3;
-    float layoutMetric4;
-    float layoutMetric5;
-    float layoutMetric6;
-    float trackHeaderWidth;
-    float layoutMetric7;
-    float layoutMetric8;
-    float extraOpacity;  // does not scale
-    float dimmedPictureOpacity;  // does not scale
-    float disabledOpacity;  // does not scale
-    float motionShortMs;  // does not scale
-    float motionMediumMs;  // does not scale
-    float motionLongMs;  // does not scale
-    float extraMetric1;  // does not scale
-    float extraMetric2;  // does not scale
-    float extraMetric3;  // does not scale
-    float extraMetric4;  // does not scale
-    float extraMetric5;  // does not scale
-    float surfaceLightStrength;  // does not scale
+  // Further metrics: sizes in points scale; ratios, opacities (0..1),
+  // durations (ms) and the rest do not.
+  float buttonMinWidth;
+  float layoutMetric1;
+  float layoutRatio;  // does not scale
+  float layoutMetric2;
+  float playheadHandleSize;
+  float layoutMetric3;
+  float layoutMetric4;
+  float layoutMetric5;
+  float layoutMetric6;
+  float trackHeaderWidth;
+  float layoutMetric7;
+  float layoutMetric8;
+  float extraOpacity;          // does not scale
+  float dimmedPictureOpacity;  // does not scale
+  float disabledOpacity;       // does not scale
+  float motionShortMs;         // does not scale
+  float motionMediumMs;        // does not scale
+  float motionLongMs;          // does not scale
+  float extraMetric1;          // does not scale
+  float extraMetric2;          // does not scale
+  float extraMetric3;          // does not scale
+  float extraMetric4;          // does not scale
+  float extraMetric5;          // does not scale
+  float surfaceLightStrength;  // does not scale
 
-    // Material of lit surfaces.
-    SurfaceMaterial surfaceMaterial;
+  // Material of lit surfaces.
+  SurfaceMaterial surfaceMaterial;
 
-    // Docking and viewer. A transparent dockPage falls back to windowBackground.
-    Color viewerSurround;
-    bool dockTabStripBare;
-    Color dockPage;
-    Color dockPageEdge;
+  // Docking and viewer. A transparent dockPage falls back to windowBackground.
+  Color viewerSurround;
+  bool dockTabStripBare;
+  Color dockPage;
+  Color dockPageEdge;
 
-    // Field by field; font families compare by their text.
-    friend bool operator==(const Theme&, const Theme&) = default;
+  // Field by field; font families compare by their text.
+  friend bool operator==(const Theme&, const Theme&) = default;
 };
 
 // A theme in the registry.
 struct NamedTheme {
-    std::string id;            // the key: "dark", "light", "zen"
-    std::wstring displayName;  // "Dark", "Light", "Zen"
-    Theme values;
-    std::string group;  // "default" for the built-in themes
+  std::string id;            // the key: "dark", "light", "zen"
+  std::wstring displayName;  // "Dark", "Light", "Zen"
+  Theme values;
+  std::string group;  // "default" for the built-in themes
 };
 
 enum class SystemColorScheme : int {
-    Unknown = 0,
-    Dark = 1,
-    Light = 2,
+  Unknown = 0,
+  Dark = 1,
+  Light = 2,
 };
 
 // The system's preferred text sizes in order, with their point sizes. Large
 // (17 points) is the normal size; the Accessibility sizes start at 7.
 enum class TextSizeCategory : int {
-    ExtraSmall = 0,             // 14
-    Small = 1,                  // 15
-    Medium = 2,                 // 16
-    Large = 3,                  // 17
-    ExtraLarge = 4,             // 19
-    ExtraExtraLarge = 5,        // 21
-    ExtraExtraExtraLarge = 6,   // 23
-    AccessibilityMedium = 7,    // 28
-    AccessibilityLarge = 8,     // 33
-    AccessibilityExtraLarge = 9,             // 40
-    AccessibilityExtraExtraLarge = 10,       // 47
-    AccessibilityExtraExtraExtraLarge = 11,  // 53
+  ExtraSmall = 0,                          // 14
+  Small = 1,                               // 15
+  Medium = 2,                              // 16
+  Large = 3,                               // 17
+  ExtraLarge = 4,                          // 19
+  ExtraExtraLarge = 5,                     // 21
+  ExtraExtraExtraLarge = 6,                // 23
+  AccessibilityMedium = 7,                 // 28
+  AccessibilityLarge = 8,                  // 33
+  AccessibilityExtraLarge = 9,             // 40
+  AccessibilityExtraExtraLarge = 10,       // 47
+  AccessibilityExtraExtraExtraLarge = 11,  // 53
 };
 
 // The interface scales offered to the user, ascending.

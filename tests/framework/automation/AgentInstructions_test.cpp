@@ -18,36 +18,33 @@ using zk::test::ScopedEnv;
 
 // Puts a record in place for one test and the previous one back afterwards.
 class ScopedAppInfo {
-public:
-    explicit ScopedAppInfo(zk::AppInfo info) : saved_(zk::GetAppInfo()) { zk::InstallAppInfo(std::move(info)); }
-    ~ScopedAppInfo() { zk::InstallAppInfo(saved_); }
+ public:
+  explicit ScopedAppInfo(zk::AppInfo info) : saved_(zk::GetAppInfo()) { zk::InstallAppInfo(std::move(info)); }
+  ~ScopedAppInfo() { zk::InstallAppInfo(saved_); }
 
-private:
-    zk::AppInfo saved_;
+ private:
+  zk::AppInfo saved_;
 };
 
-zk::AppInfo EditorRecord()
-{
-    zk::AppInfo info;
-    info.displayName = L"Vedir Udedez";
-    info.productCode = L"VedirUdedez";
-    info.lowerCaseId = "vedirudedez";
-    info.cliFileName = "vedirudedez-cli";
-    return info;
+zk::AppInfo EditorRecord() {
+  zk::AppInfo info;
+  info.displayName = L"Vedir Udedez";
+  info.productCode = L"VedirUdedez";
+  info.lowerCaseId = "vedirudedez";
+  info.cliFileName = "vedirudedez-cli";
+  return info;
 }
 
-std::wstring Between(const std::wstring& text, const std::wstring& from, const std::wstring& to)
-{
-    const std::size_t start = text.find(from);
-    if (start == std::wstring::npos)
-        return L"<missing start>";
-    const std::size_t end = text.find(to, start + from.size());
-    if (end == std::wstring::npos)
-        return L"<missing end>";
-    return text.substr(start + from.size(), end - start - from.size());
+std::wstring Between(const std::wstring& text, const std::wstring& from, const std::wstring& to) {
+  const std::size_t start = text.find(from);
+  if (start == std::wstring::npos) return L"<missing start>";
+  const std::size_t end = text.find(to, start + from.size());
+  if (end == std::wstring::npos) return L"<missing end>";
+  return text.substr(start + from.size(), end - start - from.size());
 }
 
-const wchar_t* const kEditorDocument = LR"doc(# Agent skill: Vedir Udedez (vedirudedez)
+const wchar_t* const kEditorDocument =
+    LR"doc(# Agent skill: Vedir Udedez (vedirudedez)
 
 Copy and paste these instructions into your favorite agent to connect to this application.
 
@@ -120,96 +117,89 @@ Use stable IDs from project_state, list_media, and sequence_state. Times are int
 - UI, CLI, and MCP share one implementation. If the window cannot do it, the agent cannot either.
 )doc";
 
-TEST(AgentInstructions, EditorRecordGivesTheWholeDocument)
-{
-    zk::automation::AgentInstructionsContext context{EditorRecord(), L"/opt/Vedir Udedez/bin/vedirudedez-cli",
-                                         L"/home/u/.local/share/VedirUdedez/automation-session.json"};
-    EXPECT_EQ(zk::automation::BuildAgentInstructions(context), kEditorDocument);
+TEST(AgentInstructions, EditorRecordGivesTheWholeDocument) {
+  zk::automation::AgentInstructionsContext context{EditorRecord(), L"/opt/Vedir Udedez/bin/vedirudedez-cli",
+                                                   L"/home/u/.local/share/VedirUdedez/automation-session.json"};
+  EXPECT_EQ(zk::automation::BuildAgentInstructions(context), kEditorDocument);
 
-    // The handshake section sits between the application text and the working rules.
-    context.info.agentHandshakeInstructions = L"Call hello first.";
-    const std::wstring withHandshake = zk::automation::BuildAgentInstructions(context);
-    EXPECT_NE(withHandshake.find(L"over a chain of guesses.\n\nHandshake instructions the server already publishes:\n\n"
-                                 L"Call hello first.\n\n## How to work\n\n"),
-              std::wstring::npos);
+  // The handshake section sits between the application text and the working rules.
+  context.info.agentHandshakeInstructions = L"Call hello first.";
+  const std::wstring withHandshake = zk::automation::BuildAgentInstructions(context);
+  EXPECT_NE(withHandshake.find(L"over a chain of guesses.\n\nHandshake instructions the server already publishes:\n\n"
+                               L"Call hello first.\n\n## How to work\n\n"),
+            std::wstring::npos);
 }
 
-TEST(AgentInstructions, BridgePathIsQuotedForTheShellAndEscapedForJson)
-{
-    zk::automation::AgentInstructionsContext context{EditorRecord(), L"/opt/it's \"odd\"\\dir/vedirudedez-cli", L"/s.json"};
-    const std::wstring doc = zk::automation::BuildAgentInstructions(context);
-    EXPECT_EQ(Between(doc, L"CLI bridge on this machine:\n", L"\n\n"), L"/opt/it's \"odd\"\\dir/vedirudedez-cli");
-    EXPECT_EQ(Between(doc, L"claude mcp add vedirudedez -- ", L" mcp\n"),
-              L"'/opt/it'\\''s \"odd\"\\dir/vedirudedez-cli'");
-    EXPECT_EQ(Between(doc, L"grok mcp add vedirudedez -- ", L" mcp\n"), L"'/opt/it'\\''s \"odd\"\\dir/vedirudedez-cli'");
-    EXPECT_EQ(Between(doc, L"\"command\": ", L",\n"), L"\"/opt/it's \\\"odd\\\"\\\\dir/vedirudedez-cli\"");
+TEST(AgentInstructions, BridgePathIsQuotedForTheShellAndEscapedForJson) {
+  zk::automation::AgentInstructionsContext context{EditorRecord(), L"/opt/it's \"odd\"\\dir/vedirudedez-cli",
+                                                   L"/s.json"};
+  const std::wstring doc = zk::automation::BuildAgentInstructions(context);
+  EXPECT_EQ(Between(doc, L"CLI bridge on this machine:\n", L"\n\n"), L"/opt/it's \"odd\"\\dir/vedirudedez-cli");
+  EXPECT_EQ(Between(doc, L"claude mcp add vedirudedez -- ", L" mcp\n"),
+            L"'/opt/it'\\''s \"odd\"\\dir/vedirudedez-cli'");
+  EXPECT_EQ(Between(doc, L"grok mcp add vedirudedez -- ", L" mcp\n"), L"'/opt/it'\\''s \"odd\"\\dir/vedirudedez-cli'");
+  EXPECT_EQ(Between(doc, L"\"command\": ", L",\n"), L"\"/opt/it's \\\"odd\\\"\\\\dir/vedirudedez-cli\"");
 
-    // A control character would break the JSON block; it is escaped there.
-    context.bridgePath = L"/opt/a\nb";
-    EXPECT_EQ(Between(zk::automation::BuildAgentInstructions(context), L"\"command\": ", L",\n"), L"\"/opt/a\\u000ab\"");
+  // A control character would break the JSON block; it is escaped there.
+  context.bridgePath = L"/opt/a\nb";
+  EXPECT_EQ(Between(zk::automation::BuildAgentInstructions(context), L"\"command\": ", L",\n"), L"\"/opt/a\\u000ab\"");
 
-    struct Case {
-        std::wstring in;
-        std::wstring out;
-    };
-    const Case cases[] = {{L"", L"''"}, {L"plain", L"'plain'"}, {L"'", L"''\\'''"}, {L"$(rm -rf ~)", L"'$(rm -rf ~)'"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(zk::automation::QuoteForShell(c.in), c.out);
+  struct Case {
+    std::wstring in;
+    std::wstring out;
+  };
+  const Case cases[] = {{L"", L"''"}, {L"plain", L"'plain'"}, {L"'", L"''\\'''"}, {L"$(rm -rf ~)", L"'$(rm -rf ~)'"}};
+  for (const Case& c : cases) EXPECT_EQ(zk::automation::QuoteForShell(c.in), c.out);
 }
 
-TEST(AgentInstructions, MissingNamesFallBack)
-{
-    zk::AppInfo info;
-    info.displayName.clear();
-    info.lowerCaseId.clear();
-    info.cliFileName.clear();
-    ScopedAppInfo scoped(info);
-    const std::wstring doc = zk::automation::BuildAgentInstructions();
-    EXPECT_EQ(doc.rfind(L"# Agent skill: this application (zk)\n\n", 0), 0u);
-    EXPECT_NE(doc.find(L"who has this application open."), std::wstring::npos);
+TEST(AgentInstructions, MissingNamesFallBack) {
+  zk::AppInfo info;
+  info.displayName.clear();
+  info.lowerCaseId.clear();
+  info.cliFileName.clear();
+  ScopedAppInfo scoped(info);
+  const std::wstring doc = zk::automation::BuildAgentInstructions();
+  EXPECT_EQ(doc.rfind(L"# Agent skill: this application (zk)\n\n", 0), 0u);
+  EXPECT_NE(doc.find(L"who has this application open."), std::wstring::npos);
 
-    std::error_code ec;
-    const fs::path exe = fs::canonical(fs::read_symlink("/proc/self/exe"), ec);
-    ASSERT_FALSE(ec);
-    const std::wstring bridge = zk::ToWide((exe.parent_path() / "zk-cli").native());
-    EXPECT_EQ(Between(doc, L"CLI bridge on this machine:\n", L"\n\n"), bridge);
-    EXPECT_EQ(Between(doc, L"## What this application is\n\n", L"\n## How to work"),
-              L"This application exposes its productivity commands through MCP. Prefer tools/list and the handshake "
-              L"instructions over guessing names. Destructive work should go through the same commands the user can "
-              L"undo in the window.\n");
+  std::error_code ec;
+  const fs::path exe = fs::canonical(fs::read_symlink("/proc/self/exe"), ec);
+  ASSERT_FALSE(ec);
+  const std::wstring bridge = zk::ToWide((exe.parent_path() / "zk-cli").native());
+  EXPECT_EQ(Between(doc, L"CLI bridge on this machine:\n", L"\n\n"), bridge);
+  EXPECT_EQ(Between(doc, L"## What this application is\n\n", L"\n## How to work"),
+            L"This application exposes its productivity commands through MCP. Prefer tools/list and the handshake "
+            L"instructions over guessing names. Destructive work should go through the same commands the user can "
+            L"undo in the window.\n");
 }
 
-TEST(AgentInstructions, SessionFileFollowsTheDataFolderOverride)
-{
-    const zk::test::TempDir temp("zk-agent");
-    const fs::path data = temp / "data";
-    ScopedAppInfo scoped(EditorRecord());
-    ScopedEnv env("VEDIRUDEDEZ_DATA_DIR", data.native());
-    const std::wstring doc = zk::automation::BuildAgentInstructions();
-    EXPECT_EQ(Between(doc, L"Session file:\n", L"\n\n"), zk::ToWide((data / "automation-session.json").native()));
+TEST(AgentInstructions, SessionFileFollowsTheDataFolderOverride) {
+  const zk::test::TempDir temp("zk-agent");
+  const fs::path data = temp / "data";
+  ScopedAppInfo scoped(EditorRecord());
+  ScopedEnv env("VEDIRUDEDEZ_DATA_DIR", data.native());
+  const std::wstring doc = zk::automation::BuildAgentInstructions();
+  EXPECT_EQ(Between(doc, L"Session file:\n", L"\n\n"), zk::ToWide((data / "automation-session.json").native()));
 }
 
-void Brand(std::wstring& text)
-{
-    for (std::size_t at = text.find(L"Vedir Udedez"); at != std::wstring::npos; at = text.find(L"Vedir Udedez", at))
-        text.replace(at, 12, L"VU Pro");
+void Brand(std::wstring& text) {
+  for (std::size_t at = text.find(L"Vedir Udedez"); at != std::wstring::npos; at = text.find(L"Vedir Udedez", at))
+    text.replace(at, 12, L"VU Pro");
 }
 
-TEST(AgentInstructions, ApplicationTextChoice)
-{
-    zk::automation::AgentInstructionsContext context{EditorRecord(), L"/b", L"/s"};
-    zk::text::SetUiTextRewrite(&Brand);
-    const std::wstring editor = zk::automation::BuildAgentInstructions(context);
-    context.info.agentDescription = L"Vedir Udedez companion tool.";
-    const std::wstring described = zk::automation::BuildAgentInstructions(context);
-    zk::text::SetUiTextRewrite(nullptr);
+TEST(AgentInstructions, ApplicationTextChoice) {
+  zk::automation::AgentInstructionsContext context{EditorRecord(), L"/b", L"/s"};
+  zk::text::SetUiTextRewrite(&Brand);
+  const std::wstring editor = zk::automation::BuildAgentInstructions(context);
+  context.info.agentDescription = L"Vedir Udedez companion tool.";
+  const std::wstring described = zk::automation::BuildAgentInstructions(context);
+  zk::text::SetUiTextRewrite(nullptr);
 
-    // The editor's own text, through the rewrite; the display name is not rewritten.
-    EXPECT_EQ(Between(editor, L"## What this application is\n\n", L" is a native"), L"VU Pro");
-    EXPECT_EQ(editor.rfind(L"# Agent skill: Vedir Udedez (vedirudedez)", 0), 0u);
-    // An agent description wins even for the editor's identifier, and is rewritten too.
-    EXPECT_EQ(Between(described, L"## What this application is\n\n", L"\n## How to work"),
-              L"VU Pro companion tool.");
+  // The editor's own text, through the rewrite; the display name is not rewritten.
+  EXPECT_EQ(Between(editor, L"## What this application is\n\n", L" is a native"), L"VU Pro");
+  EXPECT_EQ(editor.rfind(L"# Agent skill: Vedir Udedez (vedirudedez)", 0), 0u);
+  // An agent description wins even for the editor's identifier, and is rewritten too.
+  EXPECT_EQ(Between(described, L"## What this application is\n\n", L"\n## How to work"), L"VU Pro companion tool.");
 }
 
-} // namespace
+}  // namespace

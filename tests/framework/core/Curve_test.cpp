@@ -20,8 +20,8 @@ Curve TwoKeys(Interpolation first, int64_t endTime = 100, double endValue = 10.0
   return c;
 }
 
-Keyframe Key(int64_t time, double value, Interpolation interpolation, double ox = zk::kDefaultHandleX,
-             double oy = 0.0, double ix = zk::kDefaultHandleX, double iy = 0.0) {
+Keyframe Key(int64_t time, double value, Interpolation interpolation, double ox = zk::kDefaultHandleX, double oy = 0.0,
+             double ix = zk::kDefaultHandleX, double iy = 0.0) {
   return Keyframe{time, value, interpolation, ox, oy, ix, iy};
 }
 
@@ -60,7 +60,7 @@ TEST(Curve, ConstantWithoutKeys) {
   EXPECT_EQ(c.Evaluate(0), 3.5);
   EXPECT_EQ(c.EvaluateVelocity(0), 0.0);
   c.SetKey(10, 1.0, Interpolation::Linear);
-  EXPECT_EQ(c.Evaluate(0), 1.0);  // the constant is ignored once animated
+  EXPECT_EQ(c.Evaluate(0), 1.0);           // the constant is ignored once animated
   EXPECT_EQ(c.EvaluateVelocity(10), 0.0);  // one key: no change
 }
 

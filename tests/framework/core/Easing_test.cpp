@@ -11,8 +11,8 @@ using zk::CubicEase;
 using zk::KineticEase;
 using zk::Spring;
 
-constexpr KineticEase kAllEases[] = {KineticEase::Linear,  KineticEase::Smooth,     KineticEase::EaseOut,
-                                     KineticEase::EaseIn,  KineticEase::Anticipate, KineticEase::Overshoot};
+constexpr KineticEase kAllEases[] = {KineticEase::Linear, KineticEase::Smooth,     KineticEase::EaseOut,
+                                     KineticEase::EaseIn, KineticEase::Anticipate, KineticEase::Overshoot};
 const KineticEase kUnknownEase = static_cast<KineticEase>(7);
 
 TEST(Easing, KineticEaseValues) {
@@ -51,8 +51,8 @@ TEST(Easing, KineticEaseValues) {
 // Each velocity is the derivative of its ease: compare with a central difference.
 TEST(Easing, KineticVelocityIsTheEasesDerivative) {
   const double h = 1e-6;
-  for (KineticEase ease : {kAllEases[0], kAllEases[1], kAllEases[2], kAllEases[3], kAllEases[4], kAllEases[5],
-                           kUnknownEase}) {
+  for (KineticEase ease :
+       {kAllEases[0], kAllEases[1], kAllEases[2], kAllEases[3], kAllEases[4], kAllEases[5], kUnknownEase}) {
     SCOPED_TRACE(static_cast<int>(ease));
     for (double x = 0.05; x < 0.96; x += 0.05) {
       const double numeric = (zk::ApplyKineticEase(x + h, ease) - zk::ApplyKineticEase(x - h, ease)) / (2 * h);
@@ -93,16 +93,11 @@ TEST(Easing, KineticEaseFromToken) {
     KineticEase ease;
     bool recognised;
   } cases[] = {
-      {"ease_in", KineticEase::EaseIn, true},
-      {"ease_out", KineticEase::EaseOut, true},
-      {"EASE-IN", KineticEase::Smooth, false},
-      {"Linear", KineticEase::Smooth, false},
-      {"linear", KineticEase::Linear, true},
-      {"ease-in-out", KineticEase::Smooth, false},
-      {"ease", KineticEase::Smooth, false},
-      {"", KineticEase::Smooth, false},
-      {"overshoot ", KineticEase::Smooth, false},
-      {nullptr, KineticEase::Smooth, false},
+      {"ease_in", KineticEase::EaseIn, true},     {"ease_out", KineticEase::EaseOut, true},
+      {"EASE-IN", KineticEase::Smooth, false},    {"Linear", KineticEase::Smooth, false},
+      {"linear", KineticEase::Linear, true},      {"ease-in-out", KineticEase::Smooth, false},
+      {"ease", KineticEase::Smooth, false},       {"", KineticEase::Smooth, false},
+      {"overshoot ", KineticEase::Smooth, false}, {nullptr, KineticEase::Smooth, false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.token ? k.token : "(null)");
@@ -119,9 +114,9 @@ TEST(Easing, CubicEaseValues) {
   for (double x = 0.0; x <= 1.0; x += 0.01) EXPECT_NEAR(identity.Apply(x), x, 1e-6) << x;
 
   const CubicEase eases[] = {
-      {0.25f, 0.1f, 0.25f, 1.0f}, {0.42f, 0.0f, 0.58f, 1.0f}, {0.68f, -0.6f, 0.32f, 1.6f},
-      {-3.0f, 2.0f, 4.0f, -1.0f},  // X control points beyond the unit square are clamped
-      {1.0f, 0.0f, 0.0f, 1.0f},    // vertical in the middle
+      {0.25f, 0.1f, 0.25f, 1.0f},  {0.42f, 0.0f, 0.58f, 1.0f},
+      {0.68f, -0.6f, 0.32f, 1.6f}, {-3.0f, 2.0f, 4.0f, -1.0f},  // X control points beyond the unit square are clamped
+      {1.0f, 0.0f, 0.0f, 1.0f},                                 // vertical in the middle
   };
   for (const CubicEase& e : eases) {
     SCOPED_TRACE(testing::Message() << e.x1 << "," << e.y1 << "," << e.x2 << "," << e.y2);
@@ -174,11 +169,8 @@ TEST(Easing, SpringValues) {
     Spring given;
     Spring bound;
   } clamps[] = {
-      {{0.0f, 0.5f}, {0.02f, 0.5f}},
-      {{50.0f, 0.5f}, {10.0f, 0.5f}},
-      {{1.0f, 0.0f}, {1.0f, 0.1f}},
-      {{1.0f, 9.0f}, {1.0f, 5.0f}},
-      {{NAN, NAN}, {0.02f, 0.1f}},
+      {{0.0f, 0.5f}, {0.02f, 0.5f}}, {{50.0f, 0.5f}, {10.0f, 0.5f}}, {{1.0f, 0.0f}, {1.0f, 0.1f}},
+      {{1.0f, 9.0f}, {1.0f, 5.0f}},  {{NAN, NAN}, {0.02f, 0.1f}},
   };
   for (const auto& k : clamps) {
     for (double t : {0.005, 0.3, 2.0}) {
@@ -216,11 +208,9 @@ TEST(Easing, SpringSettleTime) {
     Spring spring;
     double start, target, velocity, tolerance;
   } cases[] = {
-      {{0.5f, 0.3f}, 0.0, 1.0, 0.0, 1e-3},
-      {{0.5f, 1.0f}, 0.0, 1.0, 0.0, 1e-3},
-      {{0.5f, 1.0f}, 0.0, 1.0, 20.0, 1e-3},  // critical with a strong push
-      {{0.4f, 3.0f}, 5.0, -2.0, 1.0, 1e-2},
-      {{0.3f, 0.7f}, 0.0, 1.0, -3.0, 0.0},   // default tolerance 1e-6
+      {{0.5f, 0.3f}, 0.0, 1.0, 0.0, 1e-3},  {{0.5f, 1.0f}, 0.0, 1.0, 0.0, 1e-3},
+      {{0.5f, 1.0f}, 0.0, 1.0, 20.0, 1e-3},                                       // critical with a strong push
+      {{0.4f, 3.0f}, 5.0, -2.0, 1.0, 1e-2}, {{0.3f, 0.7f}, 0.0, 1.0, -3.0, 0.0},  // default tolerance 1e-6
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.spring.damping);

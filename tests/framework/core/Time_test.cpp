@@ -9,8 +9,8 @@
 
 namespace {
 
-using zk::Rational;
 using zk::kTicksPerSecond;
+using zk::Rational;
 
 constexpr Rational k25{25, 1};
 constexpr Rational kNtsc{30000, 1001};
@@ -313,10 +313,9 @@ TEST(Time, DropFrameRates) {
     bool drop;
   };
   const RateCase cases[] = {
-      {kNtsc, true},          {kNtsc60, true},          {{120000, 2002}, true},
-      {{-30000, -1001}, true}, {{30000, -1001}, false}, {{24000, 1001}, false},
-      {{30, 1}, false},       {{2997, 100}, false},     {{30000, 0}, false},
-      {{0, 1001}, false},     {{INT64_MIN, 1001}, false},
+      {kNtsc, true},           {kNtsc60, true},        {{120000, 2002}, true},     {{-30000, -1001}, true},
+      {{30000, -1001}, false}, {{24000, 1001}, false}, {{30, 1}, false},           {{2997, 100}, false},
+      {{30000, 0}, false},     {{0, 1001}, false},     {{INT64_MIN, 1001}, false},
   };
   for (const RateCase& k : cases) {
     EXPECT_EQ(zk::RateUsesDropFrame(k.rate), k.drop) << k.rate.num << "/" << k.rate.den;
@@ -550,13 +549,12 @@ TEST(Time, ParseTimeCodeEntryEdges) {
     int64_t frame;
   };
   const DropCase drop[] = {
-      {L"10002", 1800},     // 00:01:00;02
-      {L"100000", 17982},   // 00:10:00;00
-      {L"100002", 17984},   // 00:10:00;02
-      {L"5929", 1799},      // 00:00:59;29
-      {L"130", 60},         // 30 frames is not a drop-frame label: no correction
-      {L"00:01:00;02", 1800},
-      {L"00:01:00:02", 1802},
+      {L"10002", 1800},    // 00:01:00;02
+      {L"100000", 17982},  // 00:10:00;00
+      {L"100002", 17984},  // 00:10:00;02
+      {L"5929", 1799},     // 00:00:59;29
+      {L"130", 60},        // 30 frames is not a drop-frame label: no correction
+      {L"00:01:00;02", 1800}, {L"00:01:00:02", 1802},
   };
   for (const DropCase& k : drop) {
     ASSERT_TRUE(zk::ParseTimeCodeEntry(k.text, kNtsc, 0, &out)) << k.text;
@@ -583,31 +581,30 @@ TEST(Time, FormatDurationShort) {
   for (const DurationCase& k : cases) EXPECT_EQ(zk::FormatDurationShort(k.ticks), k.text) << k.ticks;
 }
 
-
 // At rates whose frame is not a whole number of ticks (46 fps: 5522086956.52
 // ticks) the start of a frame must still lie in that frame, so that snapping
 // is idempotent and a saved playhead or clip edge does not drift a frame back
 // each time it is snapped again.
 TEST(TimeFrames, FrameStartsLieInTheirFramesAtEveryRate) {
-    using zk::FrameToTicks;
-    using zk::SnapToFrame;
-    using zk::TicksToFrame;
-    const Rational rates[] = {{46, 1}, {13, 1}, {25, 1}, {30000, 1001}, {24000, 1001}, {7, 3}, {997, 1}};
-    for (const Rational& rate : rates) {
-        for (int64_t f = 0; f < 3000; ++f) {
-            const int64_t start = FrameToTicks(f, rate);
-            ASSERT_EQ(TicksToFrame(start, rate), f) << rate.num << "/" << rate.den << " frame " << f;
-            ASSERT_EQ(TicksToFrame(FrameToTicks(f + 1, rate) - 1, rate), f) << rate.num << "/" << rate.den;
-            ASSERT_EQ(SnapToFrame(SnapToFrame(start + 5, rate), rate), start) << rate.num << "/" << rate.den;
-        }
-        // Far from 0 as well.
-        const int64_t far = int64_t{1} << 24;  // its start still fits in the tick range at every rate here
-        const int64_t farStart = FrameToTicks(far, rate);
-        EXPECT_EQ(TicksToFrame(farStart, rate), far) << rate.num << "/" << rate.den;
-        EXPECT_EQ(TicksToFrame(farStart - 1, rate), far - 1) << rate.num << "/" << rate.den;
+  using zk::FrameToTicks;
+  using zk::SnapToFrame;
+  using zk::TicksToFrame;
+  const Rational rates[] = {{46, 1}, {13, 1}, {25, 1}, {30000, 1001}, {24000, 1001}, {7, 3}, {997, 1}};
+  for (const Rational& rate : rates) {
+    for (int64_t f = 0; f < 3000; ++f) {
+      const int64_t start = FrameToTicks(f, rate);
+      ASSERT_EQ(TicksToFrame(start, rate), f) << rate.num << "/" << rate.den << " frame " << f;
+      ASSERT_EQ(TicksToFrame(FrameToTicks(f + 1, rate) - 1, rate), f) << rate.num << "/" << rate.den;
+      ASSERT_EQ(SnapToFrame(SnapToFrame(start + 5, rate), rate), start) << rate.num << "/" << rate.den;
     }
-    EXPECT_EQ(FrameToTicks(9, {46, 1}), 49698782609);
-    EXPECT_EQ(TicksToFrame(49698782609, {46, 1}), 9);
+    // Far from 0 as well.
+    const int64_t far = int64_t{1} << 24;  // its start still fits in the tick range at every rate here
+    const int64_t farStart = FrameToTicks(far, rate);
+    EXPECT_EQ(TicksToFrame(farStart, rate), far) << rate.num << "/" << rate.den;
+    EXPECT_EQ(TicksToFrame(farStart - 1, rate), far - 1) << rate.num << "/" << rate.den;
+  }
+  EXPECT_EQ(FrameToTicks(9, {46, 1}), 49698782609);
+  EXPECT_EQ(TicksToFrame(49698782609, {46, 1}), 9);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@ CaptionStyle MakeCaptionStyle(CaptionStylePreset preset) {
   CaptionStyle style;
   switch (preset) {
     case CaptionStylePreset::Standard:
-    default: style.name = L"Standard"; break;
+    default:
+      style.name = L"Standard";
+      break;
   }
   style.isPreset = true;
   return style;

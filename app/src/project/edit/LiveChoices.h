@@ -43,44 +43,44 @@ void KeepLiveOperationalMediaFields(MediaItem& restored, const MediaItem& other,
 // stabilization results by their own operators (samples by storage identity).
 template <typename T>
 bool OperationalFieldEqual(const T& a, const T& b) {
-    return a == b;
+  return a == b;
 }
 inline bool OperationalFieldEqual(const zk::Rational& a, const zk::Rational& b) {
-    return zk::EqualRatio(a, b);
+  return zk::EqualRatio(a, b);
 }
 
 // Calls `visit(&MediaItem::field)` for each operational field, in the order examined.
 template <typename Visitor>
 void ForEachOperationalMediaField(Visitor&& visit) {
-    visit(&MediaItem::offline);
-    visit(&MediaItem::offlineReason);
-    visit(&MediaItem::optimizedPath);
-    visit(&MediaItem::optimizedState);
-    visit(&MediaItem::optimizedWidth);
-    visit(&MediaItem::optimizedHeight);
-    visit(&MediaItem::optimizedCodec);
-    visit(&MediaItem::optimizedError);
-    visit(&MediaItem::beats);
-    visit(&MediaItem::sceneColors);
-    visit(&MediaItem::trackedTargets);
-    visit(&MediaItem::stabilizationState);
-    visit(&MediaItem::stabilization);
-    visit(&MediaItem::stabilizationMessage);
-    visit(&MediaItem::identityHigh);
-    visit(&MediaItem::identityLow);
-    visit(&MediaItem::fileSize);
-    visit(&MediaItem::sourceWriteStamp);
-    visit(&MediaItem::sourceChangeStamp);
-    visit(&MediaItem::duration);
-    visit(&MediaItem::sampleRate);
-    visit(&MediaItem::channelCount);
-    visit(&MediaItem::width);
-    visit(&MediaItem::height);
-    visit(&MediaItem::pixelAspect);
-    visit(&MediaItem::fieldOrder);
-    visit(&MediaItem::alphaMode);
-    visit(&MediaItem::rotationDegrees);
-    visit(&MediaItem::geometryKnown);
+  visit(&MediaItem::offline);
+  visit(&MediaItem::offlineReason);
+  visit(&MediaItem::optimizedPath);
+  visit(&MediaItem::optimizedState);
+  visit(&MediaItem::optimizedWidth);
+  visit(&MediaItem::optimizedHeight);
+  visit(&MediaItem::optimizedCodec);
+  visit(&MediaItem::optimizedError);
+  visit(&MediaItem::beats);
+  visit(&MediaItem::sceneColors);
+  visit(&MediaItem::trackedTargets);
+  visit(&MediaItem::stabilizationState);
+  visit(&MediaItem::stabilization);
+  visit(&MediaItem::stabilizationMessage);
+  visit(&MediaItem::identityHigh);
+  visit(&MediaItem::identityLow);
+  visit(&MediaItem::fileSize);
+  visit(&MediaItem::sourceWriteStamp);
+  visit(&MediaItem::sourceChangeStamp);
+  visit(&MediaItem::duration);
+  visit(&MediaItem::sampleRate);
+  visit(&MediaItem::channelCount);
+  visit(&MediaItem::width);
+  visit(&MediaItem::height);
+  visit(&MediaItem::pixelAspect);
+  visit(&MediaItem::fieldOrder);
+  visit(&MediaItem::alphaMode);
+  visit(&MediaItem::rotationDegrees);
+  visit(&MediaItem::geometryKnown);
 }
 
 }  // namespace mt::project

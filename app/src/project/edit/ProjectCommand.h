@@ -16,11 +16,10 @@ using ProjectCommand = zk::Command<Project>;
 // say why fills its `Refusal* why` argument, Refusal.h).
 using ProjectCommandPtr = std::unique_ptr<ProjectCommand>;
 
-
 enum class EditResult : int32_t {
-    Failed = 0,
-    Changed = 1,
-    Unchanged = 2,  // nothing needed changing
+  Failed = 0,
+  Changed = 1,
+  Unchanged = 2,  // nothing needed changing
 };
 
 }  // namespace mt::project

@@ -27,39 +27,39 @@
 namespace mt::project {
 
 class ProjectEdit : public ProjectCommand, public RefusingCommand {
-public:
-    using EditFunction = std::function<EditResult(Project&)>;
-    // An edit function that can say why it refuses (see SequenceEdit).
-    using ExplainedEditFunction = std::function<EditResult(Project&, Refusal&)>;
+ public:
+  using EditFunction = std::function<EditResult(Project&)>;
+  // An edit function that can say why it refuses (see SequenceEdit).
+  using ExplainedEditFunction = std::function<EditResult(Project&, Refusal&)>;
 
-    ProjectEdit(std::wstring label, EditFunction edit, bool affectsDerivedOutput);
-    ProjectEdit(std::wstring label, ExplainedEditFunction edit, bool affectsDerivedOutput);
+  ProjectEdit(std::wstring label, EditFunction edit, bool affectsDerivedOutput);
+  ProjectEdit(std::wstring label, ExplainedEditFunction edit, bool affectsDerivedOutput);
 
-    const std::wstring& Label() const override { return label_; }
-    bool Apply(Project& project) override;
-    // Always true.
-    bool Revert(Project& project) override;
-    const Refusal* LastRefusal() const override { return refusal_ ? &*refusal_ : nullptr; }
-    bool NothingToDo() const override { return nothingToDo_; }
-    bool AffectsDerivedOutput() const override { return affectsDerivedOutput_; }
+  const std::wstring& Label() const override { return label_; }
+  bool Apply(Project& project) override;
+  // Always true.
+  bool Revert(Project& project) override;
+  const Refusal* LastRefusal() const override { return refusal_ ? &*refusal_ : nullptr; }
+  bool NothingToDo() const override { return nothingToDo_; }
+  bool AffectsDerivedOutput() const override { return affectsDerivedOutput_; }
 
-    bool Applied() const noexcept { return applied_; }
+  bool Applied() const noexcept { return applied_; }
 
-protected:
-    // For CoalesceWith of derived edits: take the newer edit's after-state.
-    void AbsorbNewer(const ProjectEdit& newer);
+ protected:
+  // For CoalesceWith of derived edits: take the newer edit's after-state.
+  void AbsorbNewer(const ProjectEdit& newer);
 
-private:
-    static void RestoreThroughHistory(Project& project, const Project& target, const Project& other);
+ private:
+  static void RestoreThroughHistory(Project& project, const Project& target, const Project& other);
 
-    std::wstring label_;
-    ExplainedEditFunction edit_;
-    std::optional<Refusal> refusal_;  // why the last Apply answered false
-    bool applied_ = false;
-    bool nothingToDo_ = false;
-    bool affectsDerivedOutput_ = true;
-    Project before_;
-    Project after_;
+  std::wstring label_;
+  ExplainedEditFunction edit_;
+  std::optional<Refusal> refusal_;  // why the last Apply answered false
+  bool applied_ = false;
+  bool nothingToDo_ = false;
+  bool affectsDerivedOutput_ = true;
+  Project before_;
+  Project after_;
 };
 
 }  // namespace mt::project

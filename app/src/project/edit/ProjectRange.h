@@ -25,7 +25,9 @@ namespace mt::project {
 inline constexpr int64_t kMaxProjectTicks = std::numeric_limits<int64_t>::max();
 
 // 0 <= t <= kMaxProjectTicks.
-[[nodiscard]] inline bool TimeInProjectRange(int64_t t) noexcept { return t >= 0 && t <= kMaxProjectTicks; }
+[[nodiscard]] inline bool TimeInProjectRange(int64_t t) noexcept {
+  return t >= 0 && t <= kMaxProjectTicks;
+}
 
 // start >= 0, duration >= 1 and start + duration within kMaxProjectTicks.
 [[nodiscard]] inline bool SpanInProjectRange(int64_t start, int64_t duration) noexcept {

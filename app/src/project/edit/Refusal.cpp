@@ -7,9 +7,9 @@ namespace mt::project {
 namespace {
 
 struct RefusalRow {
-    RefusalCode code;
-    const char* key;
-    const wchar_t* sentence;
+  RefusalCode code;
+  const char* key;
+  const wchar_t* sentence;
 };
 
 // One row per code. The rolling edit's sentences are the trim tools' own words.
@@ -81,57 +81,57 @@ constexpr RefusalRow kRefusals[] = {
 };
 
 const RefusalRow* RowOf(RefusalCode code) noexcept {
-    for (const RefusalRow& row : kRefusals) {
-        if (row.code == code) return &row;
-    }
-    return nullptr;
+  for (const RefusalRow& row : kRefusals) {
+    if (row.code == code) return &row;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 const char* RefusalKey(RefusalCode code) noexcept {
-    const RefusalRow* row = RowOf(code);
-    return row != nullptr ? row->key : RowOf(RefusalCode::Refused)->key;
+  const RefusalRow* row = RowOf(code);
+  return row != nullptr ? row->key : RowOf(RefusalCode::Refused)->key;
 }
 
 std::wstring RefusalSentence(RefusalCode code) {
-    const RefusalRow* row = RowOf(code);
-    return row != nullptr ? row->sentence : RowOf(RefusalCode::Refused)->sentence;
+  const RefusalRow* row = RowOf(code);
+  return row != nullptr ? row->sentence : RowOf(RefusalCode::Refused)->sentence;
 }
 
 Refusal MakeRefusal(RefusalCode code, ObjectRef object) {
-    return Refusal{code, RefusalSentence(code), object, InvariantRule::None};
+  return Refusal{code, RefusalSentence(code), object, InvariantRule::None};
 }
 
 Refusal BrokenInvariantRefusal(InvariantRule rule, ObjectRef object) {
-    Refusal refusal = MakeRefusal(RefusalCode::BreaksInvariant, object);
-    refusal.rule = rule;
-    return refusal;
+  Refusal refusal = MakeRefusal(RefusalCode::BreaksInvariant, object);
+  refusal.rule = rule;
+  return refusal;
 }
 
 EditResult Refuse(Refusal& why, RefusalCode code, ObjectRef object) {
-    why = MakeRefusal(code, object);
-    return EditResult::Failed;
+  why = MakeRefusal(code, object);
+  return EditResult::Failed;
 }
 
 EditResult Refuse(Refusal* why, RefusalCode code, ObjectRef object) {
-    if (why != nullptr) *why = MakeRefusal(code, object);
-    return EditResult::Failed;
+  if (why != nullptr) *why = MakeRefusal(code, object);
+  return EditResult::Failed;
 }
 
 EditResult Refuse(Refusal* why, RefusalCode code, ObjectRef object, std::wstring sentence) {
-    if (why != nullptr) *why = Refusal{code, std::move(sentence), object, InvariantRule::None};
-    return EditResult::Failed;
+  if (why != nullptr) *why = Refusal{code, std::move(sentence), object, InvariantRule::None};
+  return EditResult::Failed;
 }
 
 ProjectCommandPtr RefuseCommand(Refusal* why, RefusalCode code, ObjectRef object) {
-    if (why != nullptr) *why = MakeRefusal(code, object);
-    return nullptr;
+  if (why != nullptr) *why = MakeRefusal(code, object);
+  return nullptr;
 }
 
 const Refusal* LastRefusalOf(const ProjectCommand& command) {
-    const auto* refusing = dynamic_cast<const RefusingCommand*>(&command);
-    return refusing != nullptr ? refusing->LastRefusal() : nullptr;
+  const auto* refusing = dynamic_cast<const RefusingCommand*>(&command);
+  return refusing != nullptr ? refusing->LastRefusal() : nullptr;
 }
 
 }  // namespace mt::project

@@ -25,68 +25,76 @@ enum class ObjectKind : int32_t { None = 0, Sequence = 1, Track = 2, Clip = 3, M
 
 // An object of the document by kind and id; kind None (id 0) names nothing.
 struct ObjectRef {
-    ObjectKind kind = ObjectKind::None;
-    uint64_t id = 0;
+  ObjectKind kind = ObjectKind::None;
+  uint64_t id = 0;
 
-    friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
+  friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
 };
 
-constexpr ObjectRef SequenceRef(uint64_t id) noexcept { return {ObjectKind::Sequence, id}; }
-constexpr ObjectRef TrackRef(uint64_t id) noexcept { return {ObjectKind::Track, id}; }
-constexpr ObjectRef ClipRef(uint64_t id) noexcept { return {ObjectKind::Clip, id}; }
-constexpr ObjectRef MediaRef(uint64_t id) noexcept { return {ObjectKind::MediaItem, id}; }
+constexpr ObjectRef SequenceRef(uint64_t id) noexcept {
+  return {ObjectKind::Sequence, id};
+}
+constexpr ObjectRef TrackRef(uint64_t id) noexcept {
+  return {ObjectKind::Track, id};
+}
+constexpr ObjectRef ClipRef(uint64_t id) noexcept {
+  return {ObjectKind::Clip, id};
+}
+constexpr ObjectRef MediaRef(uint64_t id) noexcept {
+  return {ObjectKind::MediaItem, id};
+}
 
 enum class RefusalCode : int32_t {
-    None = 0,  // not refused
+  None = 0,  // not refused
 
-    // Common to every edit.
-    Refused,              // no more precise reason is known
-    NothingToDo,          // everything already is as asked
-    SequenceMissing,      // the sequence the edit names is gone
-    TrackMissing,
-    ClipMissing,
-    NoClipsGiven,         // an empty list of clips
-    ClipNamedTwice,       // one clip listed twice where each counts once
-    TrackLocked,          // the named track, or the track of a named clip, is locked
-    LinkedClipLocked,     // a linked partner or graphic sound cue lies on a locked track
-    TrackRefusesClip,     // the track is not of the kind that takes the clip
-    ClipsWouldOverlap,    // the clips would land on other clips
-    OutsideProjectRange,  // a time before 0 or past the range a project can hold
-    SourceExhausted,      // the clip's source has no media for the change
-    ClipTooShort,         // a clip would last less than one frame
-    NoClipAtTime,         // no clip crosses the time of a cut
-    NoGapThere,           // no empty stretch between clips where one was named
-    EmptyRange,           // the range ends where it starts, or before
-    NoFrameRate,          // the sequence has no usable frame rate
-    NoDestinationTrack,   // no unlocked destination track of a kind the edit needs
-    NestingRefused,       // the sequence would contain itself or nest too deeply
-    NewTrackRequestInvalid,  // clips for new tracks without a request, or two of one kind
-    TooManyTracks,        // more new tracks than one edit may add
-    RippleConflict,       // two clips of one track would move the same material
-    InvalidSpeed,         // a rate that is not positive
-    BreaksInvariant,      // the result would break a document rule (see Refusal::rule)
-    EditFault,            // the edit changed what it may not; a fault in the editor
-    IdsExhausted,         // the edit needed a new id and the project has none left to give
+  // Common to every edit.
+  Refused,          // no more precise reason is known
+  NothingToDo,      // everything already is as asked
+  SequenceMissing,  // the sequence the edit names is gone
+  TrackMissing,
+  ClipMissing,
+  NoClipsGiven,            // an empty list of clips
+  ClipNamedTwice,          // one clip listed twice where each counts once
+  TrackLocked,             // the named track, or the track of a named clip, is locked
+  LinkedClipLocked,        // a linked partner or graphic sound cue lies on a locked track
+  TrackRefusesClip,        // the track is not of the kind that takes the clip
+  ClipsWouldOverlap,       // the clips would land on other clips
+  OutsideProjectRange,     // a time before 0 or past the range a project can hold
+  SourceExhausted,         // the clip's source has no media for the change
+  ClipTooShort,            // a clip would last less than one frame
+  NoClipAtTime,            // no clip crosses the time of a cut
+  NoGapThere,              // no empty stretch between clips where one was named
+  EmptyRange,              // the range ends where it starts, or before
+  NoFrameRate,             // the sequence has no usable frame rate
+  NoDestinationTrack,      // no unlocked destination track of a kind the edit needs
+  NestingRefused,          // the sequence would contain itself or nest too deeply
+  NewTrackRequestInvalid,  // clips for new tracks without a request, or two of one kind
+  TooManyTracks,           // more new tracks than one edit may add
+  RippleConflict,          // two clips of one track would move the same material
+  InvalidSpeed,            // a rate that is not positive
+  BreaksInvariant,         // the result would break a document rule (see Refusal::rule)
+  EditFault,               // the edit changed what it may not; a fault in the editor
+  IdsExhausted,            // the edit needed a new id and the project has none left to give
 
-    // The rolling edit's limits, worded as the trim tools show them.
-    RollTargetInvalid,         // the new cut is not another valid frame
-    RollNoCut,                 // no clip ends and another starts exactly there
-    RollTrackLocked,           // the named track is locked
-    RollOutgoingHandle,        // the outgoing clip's source cannot reach the new cut
-    RollIncomingHandle,        // the incoming clip's source cannot reach the new cut
-    RollLinkedTrackLocked,     // a linked partner lies on a locked sync-locked track
-    RollLinkedCutMisaligned,   // a linked partner track has no matching cut
-    RollLinkedOutgoingHandle,  // as RollOutgoingHandle, on a partner's cut
-    RollLinkedIncomingHandle,  // as RollIncomingHandle, on a partner's cut
+  // The rolling edit's limits, worded as the trim tools show them.
+  RollTargetInvalid,         // the new cut is not another valid frame
+  RollNoCut,                 // no clip ends and another starts exactly there
+  RollTrackLocked,           // the named track is locked
+  RollOutgoingHandle,        // the outgoing clip's source cannot reach the new cut
+  RollIncomingHandle,        // the incoming clip's source cannot reach the new cut
+  RollLinkedTrackLocked,     // a linked partner lies on a locked sync-locked track
+  RollLinkedCutMisaligned,   // a linked partner track has no matching cut
+  RollLinkedOutgoingHandle,  // as RollOutgoingHandle, on a partner's cut
+  RollLinkedIncomingHandle,  // as RollIncomingHandle, on a partner's cut
 };
 
 struct Refusal {
-    RefusalCode code = RefusalCode::None;
-    std::wstring sentence;
-    ObjectRef object;
-    InvariantRule rule = InvariantRule::None;
+  RefusalCode code = RefusalCode::None;
+  std::wstring sentence;
+  ObjectRef object;
+  InvariantRule rule = InvariantRule::None;
 
-    friend bool operator==(const Refusal&, const Refusal&) = default;
+  friend bool operator==(const Refusal&, const Refusal&) = default;
 };
 
 // The code's key for automation ("track_locked"); "refused" for a value outside the table.
@@ -111,10 +119,10 @@ ProjectCommandPtr RefuseCommand(Refusal* why, RefusalCode code, ObjectRef object
 // The interface a command implements, besides zk::Command, to say why its last Apply
 // answered false (failed, or found nothing to do).
 class RefusingCommand {
-  public:
-    virtual ~RefusingCommand() = default;
-    // Null before the first Apply and after an Apply that succeeded.
-    virtual const Refusal* LastRefusal() const = 0;
+ public:
+  virtual ~RefusingCommand() = default;
+  // Null before the first Apply and after an Apply that succeeded.
+  virtual const Refusal* LastRefusal() const = 0;
 };
 
 // The refusal of `command` when it implements RefusingCommand, else null.

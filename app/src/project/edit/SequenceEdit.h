@@ -35,12 +35,12 @@
 #include <string>
 #include <vector>
 
-#include "project/edit/PlaybackChangeSet.h"
 #include "project/Project.h"
-#include "project/edit/ProjectCommand.h"
-#include "project/edit/Refusal.h"
 #include "project/Sequence.h"
 #include "project/Track.h"
+#include "project/edit/PlaybackChangeSet.h"
+#include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 
 namespace mt::project {
 
@@ -48,75 +48,73 @@ namespace mt::project {
 // given by the clip parameter model.
 enum class ParamId : int32_t;
 
-
 class SequenceEdit : public ProjectCommand, public PlaybackScopedCommand, public RefusingCommand {
-public:
-    using EditFunction = std::function<EditResult(Project&, Sequence&)>;
-    // An edit function that can say why it refuses: on Failed (or Unchanged) it may fill
-    // the refusal, which starts empty (code None).
-    using ExplainedEditFunction = std::function<EditResult(Project&, Sequence&, Refusal&)>;
+ public:
+  using EditFunction = std::function<EditResult(Project&, Sequence&)>;
+  // An edit function that can say why it refuses: on Failed (or Unchanged) it may fill
+  // the refusal, which starts empty (code None).
+  using ExplainedEditFunction = std::function<EditResult(Project&, Sequence&, Refusal&)>;
 
-    // `affectsDerivedOutput` is false only for edits of presentation (a track height).
-    SequenceEdit(std::wstring label, uint64_t sequenceId, EditFunction edit, bool affectsDerivedOutput = true);
-    SequenceEdit(std::wstring label, uint64_t sequenceId, ExplainedEditFunction edit,
-                 bool affectsDerivedOutput = true);
+  // `affectsDerivedOutput` is false only for edits of presentation (a track height).
+  SequenceEdit(std::wstring label, uint64_t sequenceId, EditFunction edit, bool affectsDerivedOutput = true);
+  SequenceEdit(std::wstring label, uint64_t sequenceId, ExplainedEditFunction edit, bool affectsDerivedOutput = true);
 
-    const std::wstring& Label() const override { return label_; }
-    // False when the sequence no longer exists, the edit fails or finds nothing to do,
-    // or the result breaks the sequence invariants.
-    bool Apply(Project& project) override;
-    // False (nothing changed) when the sequence no longer exists.
-    bool Revert(Project& project) override;
-    const Refusal* LastRefusal() const override { return refusal_ ? &*refusal_ : nullptr; }
-    bool NothingToDo() const override { return nothingToDo_; }
-    bool AffectsDerivedOutput() const override { return affectsDerivedOutput_; }
-    // 640 bytes plus 24 per reserved change range: snapshots share the track data.
-    uint64_t MemoryCost() const override;
-    PlaybackChangeSet PlaybackChanges() const override { return changes_; }
-    // The clip whose range (with its transitions) bounds the change; 0 = none, the change
-    // set then covers everything.
-    virtual uint64_t PlaybackClipId() const { return 0; }
+  const std::wstring& Label() const override { return label_; }
+  // False when the sequence no longer exists, the edit fails or finds nothing to do,
+  // or the result breaks the sequence invariants.
+  bool Apply(Project& project) override;
+  // False (nothing changed) when the sequence no longer exists.
+  bool Revert(Project& project) override;
+  const Refusal* LastRefusal() const override { return refusal_ ? &*refusal_ : nullptr; }
+  bool NothingToDo() const override { return nothingToDo_; }
+  bool AffectsDerivedOutput() const override { return affectsDerivedOutput_; }
+  // 640 bytes plus 24 per reserved change range: snapshots share the track data.
+  uint64_t MemoryCost() const override;
+  PlaybackChangeSet PlaybackChanges() const override { return changes_; }
+  // The clip whose range (with its transitions) bounds the change; 0 = none, the change
+  // set then covers everything.
+  virtual uint64_t PlaybackClipId() const { return 0; }
 
-    uint64_t SequenceId() const noexcept { return sequenceId_; }
-    bool Applied() const noexcept { return applied_; }
+  uint64_t SequenceId() const noexcept { return sequenceId_; }
+  bool Applied() const noexcept { return applied_; }
 
-protected:
-    // For CoalesceWith of derived edits: take the newer edit's after-state and changes.
-    void AbsorbNewer(const SequenceEdit& newer);
+ protected:
+  // For CoalesceWith of derived edits: take the newer edit's after-state and changes.
+  void AbsorbNewer(const SequenceEdit& newer);
 
-private:
-    PlaybackChangeSet ClipPlaybackChanges(const Sequence& sequence) const;
-    // Writes the whole content back (detaching the sequence); the work area is kept sane:
-    // in = max(in, 0), out = max(out, in).
-    static void Restore(Sequence& sequence, const SequenceContent& content);
-    // Puts `target` back, keeping the live track choices `other` agrees with.
-    static void RestoreThroughHistory(Sequence& sequence, const SequenceContent& target, const SequenceContent& other);
+ private:
+  PlaybackChangeSet ClipPlaybackChanges(const Sequence& sequence) const;
+  // Writes the whole content back (detaching the sequence); the work area is kept sane:
+  // in = max(in, 0), out = max(out, in).
+  static void Restore(Sequence& sequence, const SequenceContent& content);
+  // Puts `target` back, keeping the live track choices `other` agrees with.
+  static void RestoreThroughHistory(Sequence& sequence, const SequenceContent& target, const SequenceContent& other);
 
-    PlaybackChangeSet changes_ = PlaybackChangeSet::Everything();
-    std::wstring label_;
-    uint64_t sequenceId_ = 0;
-    ExplainedEditFunction edit_;
-    std::optional<Refusal> refusal_;  // why the last Apply answered false
-    bool applied_ = false;
-    bool nothingToDo_ = false;
-    bool affectsDerivedOutput_ = true;
-    SequenceContent before_;  // shares track data and lists with the sequence
-    SequenceContent after_;
+  PlaybackChangeSet changes_ = PlaybackChangeSet::Everything();
+  std::wstring label_;
+  uint64_t sequenceId_ = 0;
+  ExplainedEditFunction edit_;
+  std::optional<Refusal> refusal_;  // why the last Apply answered false
+  bool applied_ = false;
+  bool nothingToDo_ = false;
+  bool affectsDerivedOutput_ = true;
+  SequenceContent before_;  // shares track data and lists with the sequence
+  SequenceContent after_;
 };
 
 // A sequence edit of one of a clip's own parameters at one time; successive edits of the
 // same clip, parameter and time fold into one undo step.
 class ParameterEdit : public SequenceEdit {
-public:
-    ParameterEdit(std::wstring label, uint64_t sequenceId, uint64_t clipId, ParamId paramId, int64_t time,
-                  EditFunction edit);
-    bool CoalesceWith(const ProjectCommand& newer) override;
-    uint64_t PlaybackClipId() const override { return clipId_; }
+ public:
+  ParameterEdit(std::wstring label, uint64_t sequenceId, uint64_t clipId, ParamId paramId, int64_t time,
+                EditFunction edit);
+  bool CoalesceWith(const ProjectCommand& newer) override;
+  uint64_t PlaybackClipId() const override { return clipId_; }
 
-private:
-    uint64_t clipId_ = 0;
-    ParamId paramId_;
-    int64_t time_ = 0;
+ private:
+  uint64_t clipId_ = 0;
+  ParamId paramId_;
+  int64_t time_ = 0;
 };
 
 // Whether `after` differs from `before` only in its content (SequenceContent), playhead

@@ -67,7 +67,8 @@ EffectParam::EffectParam(EffectParamDescriptorPtr descriptor)
     : descriptor_(descriptor != nullptr ? std::move(descriptor) : PermanentDescriptor(EmptyDescriptor())) {
   value.constant = descriptor_->defaultValue;
   // Shares the starting gradient with the descriptor; a Number shares the empty one.
-  if (descriptor_->kind == EffectParamKind::Gradient) gradient = EffectGradientValue(descriptor_, descriptor_->defaultGradient);
+  if (descriptor_->kind == EffectParamKind::Gradient)
+    gradient = EffectGradientValue(descriptor_, descriptor_->defaultGradient);
   text = descriptor_->defaultText;
 }
 
@@ -120,27 +121,54 @@ ProgramUnit ProgramUnitOf(EffectType type) {
 
 std::string_view ProgramUnitSlug(ProgramUnit unit) {
   switch (unit) {
-    case ProgramUnit::FrameSelection: return "frame_selection";
-    case ProgramUnit::TemporalBlend: return "temporal_blend";
-    case ProgramUnit::Placement: return "placement";
-    case ProgramUnit::AudioEffects: return "audio_effects";
-    default: return "video_effects";
+    case ProgramUnit::FrameSelection:
+      return "frame_selection";
+    case ProgramUnit::TemporalBlend:
+      return "temporal_blend";
+    case ProgramUnit::Placement:
+      return "placement";
+    case ProgramUnit::AudioEffects:
+      return "audio_effects";
+    default:
+      return "video_effects";
   }
 }
 
-bool IsTapeEffect(EffectType type) { return InFamily(type, EffectFamily::Tape); }
-bool IsCreativeEffect(EffectType type) { return InFamily(type, EffectFamily::Creative); }
-bool IsOverlayEffect(EffectType type) { return InFamily(type, EffectFamily::Overlay); }
-bool IsBackdropEffect(EffectType type) { return InFamily(type, EffectFamily::Backdrop); }
-bool IsLensEffect(EffectType type) { return InFamily(type, EffectFamily::Lens); }
-bool IsPostFxEffect(EffectType type) { return InFamily(type, EffectFamily::PostFx); }
+bool IsTapeEffect(EffectType type) {
+  return InFamily(type, EffectFamily::Tape);
+}
+bool IsCreativeEffect(EffectType type) {
+  return InFamily(type, EffectFamily::Creative);
+}
+bool IsOverlayEffect(EffectType type) {
+  return InFamily(type, EffectFamily::Overlay);
+}
+bool IsBackdropEffect(EffectType type) {
+  return InFamily(type, EffectFamily::Backdrop);
+}
+bool IsLensEffect(EffectType type) {
+  return InFamily(type, EffectFamily::Lens);
+}
+bool IsPostFxEffect(EffectType type) {
+  return InFamily(type, EffectFamily::PostFx);
+}
 
-std::int32_t TapeEffectIndex(EffectType type) { return IndexInFamily(type, EffectFamily::Tape); }
-std::int32_t CreativeEffectIndex(EffectType type) { return IndexInFamily(type, EffectFamily::Creative); }
-std::int32_t OverlayEffectIndex(EffectType type) { return IndexInFamily(type, EffectFamily::Overlay); }
-std::int32_t LensEffectIndex(EffectType type) { return IndexInFamily(type, EffectFamily::Lens); }
+std::int32_t TapeEffectIndex(EffectType type) {
+  return IndexInFamily(type, EffectFamily::Tape);
+}
+std::int32_t CreativeEffectIndex(EffectType type) {
+  return IndexInFamily(type, EffectFamily::Creative);
+}
+std::int32_t OverlayEffectIndex(EffectType type) {
+  return IndexInFamily(type, EffectFamily::Overlay);
+}
+std::int32_t LensEffectIndex(EffectType type) {
+  return IndexInFamily(type, EffectFamily::Lens);
+}
 
-bool EffectHasMix(EffectType type) { return FromRow(type, &EffectTypeDescriptor::hasMix, false); }
+bool EffectHasMix(EffectType type) {
+  return FromRow(type, &EffectTypeDescriptor::hasMix, false);
+}
 
 bool EffectHonorsPreviewView(EffectType type) {
   return FromRow(type, &EffectTypeDescriptor::honorsPreviewView, false);
@@ -200,8 +228,8 @@ std::uint64_t ChoiceMaskBit(double choiceValue, ChoiceMaskRule rule) {
   return std::uint64_t{1} << static_cast<int>(index);
 }
 
-bool EffectParamApplies(const std::vector<EffectParam>& params, const EffectParam& param,
-                        std::int64_t time, ChoiceMaskRule rule) {
+bool EffectParamApplies(const std::vector<EffectParam>& params, const EffectParam& param, std::int64_t time,
+                        ChoiceMaskRule rule) {
   const std::uint64_t mask = param.Descriptor().appliesToChoiceMask;
   if (mask == 0) return true;
   const EffectParam* choice = ControllingChoice(params);
@@ -247,8 +275,7 @@ double EvaluateEffectPath(const Effect& effect, std::wstring_view path, std::int
 std::size_t InsertEffectAtProgramUnitEnd(std::vector<Effect>& effects, Effect effect) {
   const auto unit = static_cast<std::int32_t>(ProgramUnitOf(effect.type));
   std::size_t position = 0;
-  while (position < effects.size() &&
-         static_cast<std::int32_t>(ProgramUnitOf(effects[position].type)) <= unit) {
+  while (position < effects.size() && static_cast<std::int32_t>(ProgramUnitOf(effects[position].type)) <= unit) {
     ++position;
   }
   effects.insert(effects.begin() + static_cast<std::ptrdiff_t>(position), std::move(effect));

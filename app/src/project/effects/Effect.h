@@ -24,7 +24,6 @@
 #include "framework/core/Curve.h"
 #include "project/effects/Gradient.h"
 
-
 namespace mt::project {
 
 struct TitleAnimation;  // the title animation record of the document model
@@ -208,7 +207,8 @@ enum class EffectType : std::int32_t {
   Receiver = 173,
   ChromaticZoom = 174,
   PictureTube = 175,
-  SwirlBokeh = 176,};
+  SwirlBokeh = 176,
+};
 
 inline constexpr std::int32_t kEffectTypeCount = 177;
 
@@ -294,7 +294,7 @@ class EffectGradientValue {
 
  private:
   std::shared_ptr<const Gradient> gradient_;  // never null
-  bool own_ = false;  // made by Write(): may change in place while not shared
+  bool own_ = false;                          // made by Write(): may change in place while not shared
 };
 
 // What a parameter is: its name, kind, range, presentation and starting values.
@@ -313,12 +313,12 @@ struct EffectParamDescriptor {
   std::uint64_t appliesToChoiceMask = 0;
   bool controlsChoiceMask = false;  // this Choice is the one the masks refer to
   double step = 0.01;
-  bool percent = false;      // unit "%"
-  bool angle = false;        // degrees, unit "deg"
-  bool boolean = false;      // a Number that is an on/off toggle
-  std::wstring unit;         // shown when neither percent nor angle, e.g. "fps", "Hz"
-  bool logarithmic = false;  // the control maps the range logarithmically
-  bool hue = false;          // an absolute hue angle
+  bool percent = false;               // unit "%"
+  bool angle = false;                 // degrees, unit "deg"
+  bool boolean = false;               // a Number that is an on/off toggle
+  std::wstring unit;                  // shown when neither percent nor angle, e.g. "fps", "Hz"
+  bool logarithmic = false;           // the control maps the range logarithmically
+  bool hue = false;                   // an absolute hue angle
   std::vector<std::wstring> choices;  // entry labels of a Choice
   Gradient defaultGradient;           // a new Gradient parameter's gradient
   std::wstring defaultText;           // a new Text parameter's text
@@ -352,12 +352,12 @@ struct EffectParam {
   // parameters put together by hand, not for the tables' parameters.
   EffectParamDescriptor& WriteDescriptor();
 
-  zk::Curve value;  // number, 0/1 toggle, or choice index
-  EffectGradientValue gradient;       // of a Gradient parameter
-  std::uint64_t reference = 0;        // id of the referenced object; 0 = none
-  std::uint64_t referenceScope = 0;   // id of the object the reference lives in; 0 = none
-  std::wstring text;                  // Text value (<= 4096 UTF-8 bytes) or a reference's name
-  EffectAnimationValue animation;     // of an Animation parameter
+  zk::Curve value;                   // number, 0/1 toggle, or choice index
+  EffectGradientValue gradient;      // of a Gradient parameter
+  std::uint64_t reference = 0;       // id of the referenced object; 0 = none
+  std::uint64_t referenceScope = 0;  // id of the object the reference lives in; 0 = none
+  std::wstring text;                 // Text value (<= 4096 UTF-8 bytes) or a reference's name
+  EffectAnimationValue animation;    // of an Animation parameter
 
  private:
   EffectParamDescriptorPtr descriptor_;  // never null
@@ -399,7 +399,7 @@ bool EffectTypeFromKey(std::string_view key, EffectType& out);
 // Every fact below is read from the type's row of the effect type table
 // (EffectTypeTable.h); a value outside 0..176 has no row and gets the answer
 // given in brackets.
-EffectDomain DomainOf(EffectType type);     // [Vuzer]
+EffectDomain DomainOf(EffectType type);      // [Vuzer]
 ProgramUnit ProgramUnitOf(EffectType type);  // [VideoEffects]
 // "frame_selection", "temporal_blend", "video_effects", "placement",
 // "audio_effects"; any other value reads "video_effects".
@@ -448,8 +448,8 @@ std::uint64_t ChoiceMaskBit(double choiceValue, ChoiceMaskRule rule);
 // Whether `param` applies (and is shown) at `time`: mask 0 always applies;
 // otherwise the bit that the list's controlling choice selects must be set.
 // A masked parameter in a list without a Choice never applies.
-bool EffectParamApplies(const std::vector<EffectParam>& params, const EffectParam& param,
-                        std::int64_t time, ChoiceMaskRule rule = ChoiceMaskRule::Generic);
+bool EffectParamApplies(const std::vector<EffectParam>& params, const EffectParam& param, std::int64_t time,
+                        ChoiceMaskRule rule = ChoiceMaskRule::Generic);
 // The same with the rule of the effect's type.
 bool EffectParamApplies(const Effect& effect, const EffectParam& param, std::int64_t time);
 

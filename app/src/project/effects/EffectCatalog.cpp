@@ -18,9 +18,8 @@ std::wstring_view EffectCategory(EffectType type) {
 
 const std::vector<std::wstring_view>& EffectCategories() {
   static const std::vector<std::wstring_view> kCategories = {
-      L"Geometry", L"Detail", L"Color",    L"Keying",   L"Time",     L"Analog",
-      L"Stylize",  L"Overlay", L"Generate", L"Levels",  L"Filters",  L"Dynamics",
-      L"Backdrop", L"Restoration", L"Lens", L"Post FX", L"Framing"};
+      L"Geometry", L"Detail",  L"Color",    L"Keying",   L"Time",        L"Analog", L"Stylize", L"Overlay", L"Generate",
+      L"Levels",   L"Filters", L"Dynamics", L"Backdrop", L"Restoration", L"Lens",   L"Post FX", L"Framing"};
   return kCategories;
 }
 

@@ -65,8 +65,7 @@ ParamList Receiver() {
 
 ParamList PictureTube() {
   ParamList list;
-  for (const wchar_t* name :
-       {L"Curve", L"Scanlines", L"Glow", L"Mask", L"Flicker", L"Fringe", L"Tint", L"Vignette"}) {
+  for (const wchar_t* name : {L"Curve", L"Scanlines", L"Glow", L"Mask", L"Flicker", L"Fringe", L"Tint", L"Vignette"}) {
     list.push_back(Percent(name, 0));
   }
   list.push_back(Mix());

@@ -49,15 +49,12 @@ bool FilmChoice(std::int32_t id, ParamRow& out, const wchar_t* name) {
       out = Choice(name, 3, {L"Daylight Soft", L"Warm Interior", L"Daylight Rich", L"Low Light"});
       return true;
     case 2:
-      out = Choice(name, 0,
-                   {L"Balanced", L"Amber", L"Blue Shadow", L"Washed", L"Muted Chrome",
-                    L"Color Shift"});
+      out = Choice(name, 0, {L"Balanced", L"Amber", L"Blue Shadow", L"Washed", L"Muted Chrome", L"Color Shift"});
       return true;
     case 3:
       out = Choice(name, 0,
-                   {L"Project Managed", L"Rec.709", L"sRGB", L"ARRI LogC3 / Wide Gamut 3",
-                    L"ARRI LogC4 / Wide Gamut 4", L"Sony S-Log3 / S-Gamut3.Cine",
-                    L"Linear Rec.709"});
+                   {L"Project Managed", L"Rec.709", L"sRGB", L"ARRI LogC3 / Wide Gamut 3", L"ARRI LogC4 / Wide Gamut 4",
+                    L"Sony S-Log3 / S-Gamut3.Cine", L"Linear Rec.709"});
       return true;
     case 12:
       out = Choice(name, 1, {L"Off", L"Fine", L"Medium", L"Coarse"});

@@ -13,7 +13,9 @@ constexpr std::uint64_t kEnhanceVoiceOnly = 4;
 
 }  // namespace
 
-ParamList Gain() { return {Number(L"Gain", 0, -60, 12, 0.15).Unit(L"dB")}; }
+ParamList Gain() {
+  return {Number(L"Gain", 0, -60, 12, 0.15).Unit(L"dB")};
+}
 
 ParamList Pass(double cutoffHz) {
   return {
@@ -24,10 +26,8 @@ ParamList Pass(double cutoffHz) {
 
 ParamList Compressor() {
   return {
-      Number(L"Threshold", -18, -60, 0, 0.2).Unit(L"dB"),
-      Number(L"Ratio", 4, 1, 20, 0.05).Unit(L":1"),
-      Number(L"Attack", 10, 0.1, 500, 0.5).Unit(L"ms"),
-      Number(L"Release", 100, 5, 2000, 2).Unit(L"ms"),
+      Number(L"Threshold", -18, -60, 0, 0.2).Unit(L"dB"), Number(L"Ratio", 4, 1, 20, 0.05).Unit(L":1"),
+      Number(L"Attack", 10, 0.1, 500, 0.5).Unit(L"ms"),   Number(L"Release", 100, 5, 2000, 2).Unit(L"ms"),
       Number(L"Makeup", 0, 0, 24, 0.1).Unit(L"dB"),
   };
 }

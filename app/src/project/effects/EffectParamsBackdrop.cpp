@@ -83,12 +83,9 @@ ParamList LongRangeScopeRows() {
 
 ParamList WatchtowerRows() {
   return {
-      Choice(L"Layout", 0, {L"Clean", L"Monitor", L"Evidence"}),
-      Number(L"Camera Number", 1, 1, 99, 1),
-      Choice(L"Timestamp", 0, {L"Counter", L"Fixed", L"Off"}),
-      Number(L"Scan Line", 18, 0, 100, 0.4).Percent(),
-      Choice(L"Detection Boxes", 1, {L"Off", L"One", L"Three"}),
-      Number(L"Interference", 6, 0, 100, 0.4).Percent(),
+      Choice(L"Layout", 0, {L"Clean", L"Monitor", L"Evidence"}), Number(L"Camera Number", 1, 1, 99, 1),
+      Choice(L"Timestamp", 0, {L"Counter", L"Fixed", L"Off"}),   Number(L"Scan Line", 18, 0, 100, 0.4).Percent(),
+      Choice(L"Detection Boxes", 1, {L"Off", L"One", L"Three"}), Number(L"Interference", 6, 0, 100, 0.4).Percent(),
   };
 }
 
@@ -129,58 +126,58 @@ ParamList GildedGardenRows() {
 
 ParamList LightwellRows(int quietArea) {
   return QuietArea(quietArea, {
-                          Number(L"Beam Width", 26, 0, 100, 0.4).Percent(),
-                          Number(L"Spread", 48, 0, 100, 0.4).Percent(),
-                          Number(L"Dust", 18, 0, 100, 0.4).Percent(),
-                    });
+                                  Number(L"Beam Width", 26, 0, 100, 0.4).Percent(),
+                                  Number(L"Spread", 48, 0, 100, 0.4).Percent(),
+                                  Number(L"Dust", 18, 0, 100, 0.4).Percent(),
+                              });
 }
 
 ParamList BulletinLayersRows(int quietArea) {
   return QuietArea(quietArea, {
-                          Number(L"Panels", 3, 1, 5, 1),
-                          Number(L"Gutter", 25, 0, 100, 0.4).Percent(),
-                          Number(L"Accent Width", 18, 0, 100, 0.4).Percent(),
-                    });
+                                  Number(L"Panels", 3, 1, 5, 1),
+                                  Number(L"Gutter", 25, 0, 100, 0.4).Percent(),
+                                  Number(L"Accent Width", 18, 0, 100, 0.4).Percent(),
+                              });
 }
 
 ParamList ElasticBlocksRows(int quietArea) {
   return QuietArea(quietArea, {
-                          Number(L"Blocks", 4, 2, 6, 1),
-                          Number(L"Stretch", 45, 0, 100, 0.4).Percent(),
-                          Number(L"Hold", 55, 0, 100, 0.4).Percent(),
-                    });
+                                  Number(L"Blocks", 4, 2, 6, 1),
+                                  Number(L"Stretch", 45, 0, 100, 0.4).Percent(),
+                                  Number(L"Hold", 55, 0, 100, 0.4).Percent(),
+                              });
 }
 
 ParamList PaperHillsRows(int quietArea) {
   return QuietArea(quietArea, {
-                          Number(L"Layers", 4, 2, 5, 1),
-                          Number(L"Cut Roughness", 30, 0, 100, 0.4).Percent(),
-                          Number(L"Parallax", 35, 0, 100, 0.4).Percent(),
-                    });
+                                  Number(L"Layers", 4, 2, 5, 1),
+                                  Number(L"Cut Roughness", 30, 0, 100, 0.4).Percent(),
+                                  Number(L"Parallax", 35, 0, 100, 0.4).Percent(),
+                              });
 }
 
 ParamList OffsetPrintRows(int quietArea) {
   return QuietArea(quietArea, {
-                          Number(L"Registration", 1.5, 0, 2, 0.1).Unit(L"px"),
-                          Number(L"Ink Coverage", 85, 0, 100, 0.4).Percent(),
-                          Number(L"Paper Tooth", 20, 0, 100, 0.4).Percent(),
-                    });
+                                  Number(L"Registration", 1.5, 0, 2, 0.1).Unit(L"px"),
+                                  Number(L"Ink Coverage", 85, 0, 100, 0.4).Percent(),
+                                  Number(L"Paper Tooth", 20, 0, 100, 0.4).Percent(),
+                              });
 }
 
 ParamList SignalLedgerRows(int quietArea) {
   return QuietArea(quietArea, {
-                          Number(L"Columns", 6, 2, 10, 1),
-                          Number(L"Row Density", 58, 0, 100, 0.4).Percent(),
-                          Number(L"Persistence", 70, 0, 100, 0.4).Percent(),
-                    });
+                                  Number(L"Columns", 6, 2, 10, 1),
+                                  Number(L"Row Density", 58, 0, 100, 0.4).Percent(),
+                                  Number(L"Persistence", 70, 0, 100, 0.4).Percent(),
+                              });
 }
 
 ParamList MorningLinenRows(int quietArea) {
   return QuietArea(quietArea, {
-                          Number(L"Weave", 36, 0, 100, 0.4).Percent(),
-                          Number(L"Relief", 22, 0, 100, 0.4).Percent(),
-                          Number(L"Light Spread", 65, 0, 100, 0.4).Percent(),
-                    });
+                                  Number(L"Weave", 36, 0, 100, 0.4).Percent(),
+                                  Number(L"Relief", 22, 0, 100, 0.4).Percent(),
+                                  Number(L"Light Spread", 65, 0, 100, 0.4).Percent(),
+                              });
 }
 
 }  // namespace mt::project::effect_params

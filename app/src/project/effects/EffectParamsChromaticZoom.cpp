@@ -8,9 +8,9 @@ using namespace param_rows;
 
 ParamList ChromaticZoom() {
   return {
-      Percent(L"Amount", 0),   Percent(L"Fringe", 0), Percent(L"Center X", 50),
-      Percent(L"Center Y", 50), Percent(L"Power", 50), Percent(L"Softness", 0),
-      Percent(L"Grain", 0),    Percent(L"Vibrance", 0), Mix(),
+      Percent(L"Amount", 0),    Percent(L"Fringe", 0),   Percent(L"Center X", 50),
+      Percent(L"Center Y", 50), Percent(L"Power", 50),   Percent(L"Softness", 0),
+      Percent(L"Grain", 0),     Percent(L"Vibrance", 0), Mix(),
   };
 }
 

@@ -8,10 +8,8 @@ using namespace param_rows;
 
 ParamList Transform() {
   return {
-      Number(L"Position X", 0, -10000, 10000, 1),
-      Number(L"Position Y", 0, -10000, 10000, 1),
-      Number(L"Scale", 100, 0, 1000, 0.4).Percent(),
-      Number(L"Rotation", 0, -3600, 3600, 0.4).Angle(),
+      Number(L"Position X", 0, -10000, 10000, 1),     Number(L"Position Y", 0, -10000, 10000, 1),
+      Number(L"Scale", 100, 0, 1000, 0.4).Percent(),  Number(L"Rotation", 0, -3600, 3600, 0.4).Angle(),
       Number(L"Opacity", 100, 0, 100, 0.4).Percent(),
   };
 }
@@ -124,18 +122,15 @@ ParamList Cutout() {
 
 ParamList Follow() {
   return {
-      Number(L"Zoom", 200, 100, 1000, 0.3).Percent(),
-      Number(L"Smoothness", 50, 0, 100, 0.4).Percent(),
-      Number(L"Deadzone", 10, 0, 50, 0.4).Percent(),
-      Number(L"Offset X", 0, -50, 50, 0.4).Percent(),
-      Number(L"Offset Y", 0, -50, 50, 0.4).Percent(),
-      Number(L"Target", 0, 0, 1000000000, 1),
+      Number(L"Zoom", 200, 100, 1000, 0.3).Percent(), Number(L"Smoothness", 50, 0, 100, 0.4).Percent(),
+      Number(L"Deadzone", 10, 0, 50, 0.4).Percent(),  Number(L"Offset X", 0, -50, 50, 0.4).Percent(),
+      Number(L"Offset Y", 0, -50, 50, 0.4).Percent(), Number(L"Target", 0, 0, 1000000000, 1),
   };
 }
 
 ParamList Aperture() {
   return {
-      Choice(L"Shape", 0, {L"Letterbox", L"Pillarbox", L"Slit Wide", L"Slit Tall"}) .ControlsChoiceMask(),
+      Choice(L"Shape", 0, {L"Letterbox", L"Pillarbox", L"Slit Wide", L"Slit Tall"}).ControlsChoiceMask(),
       Number(L"Aspect", 2.39, 1, 4, 0.004).ShownFor({0, 1}),
       Number(L"Amount", 100, 0, 100, 0.4).Percent(),
       Number(L"Softness", 0, 0, 100, 0.3).Percent(),

@@ -11,10 +11,14 @@ using namespace param_rows;
 
 ParamRow LensParam(const LensRow& row) {
   switch (row.shape) {
-    case LensShape::SignedPercent: return SignedPercent(row.name, row.defaultValue);
-    case LensShape::Angle: return Number(row.name, row.defaultValue, 0, 360, 0.5).Angle();
-    case LensShape::HueAngle: return Number(row.name, row.defaultValue, 0, 360, 0.5).Angle().Hue();
-    case LensShape::Percent: break;
+    case LensShape::SignedPercent:
+      return SignedPercent(row.name, row.defaultValue);
+    case LensShape::Angle:
+      return Number(row.name, row.defaultValue, 0, 360, 0.5).Angle();
+    case LensShape::HueAngle:
+      return Number(row.name, row.defaultValue, 0, 360, 0.5).Angle().Hue();
+    case LensShape::Percent:
+      break;
   }
   return Percent(row.name, row.defaultValue);
 }

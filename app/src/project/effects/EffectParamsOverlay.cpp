@@ -37,7 +37,8 @@ ParamList Overlay(int mode, double opacity, int rampSource, Gradient gradient, P
 }  // namespace
 
 ParamList FilmGrain() {
-  return Overlay(kOverlay, 40, kRampPattern, MakeValueGradient(), {
+  return Overlay(kOverlay, 40, kRampPattern, MakeValueGradient(),
+                 {
                      Percent(L"Amount", 35, kStep),
                      Percent(L"Size", 50, kStep),
                      Percent(L"Chroma", 20, kStep),
@@ -50,7 +51,8 @@ ParamList FilmGrain() {
 }
 
 ParamList Dither() {
-  return Overlay(kOverlay, 30, kRampPattern, MakeValueGradient(), {
+  return Overlay(kOverlay, 30, kRampPattern, MakeValueGradient(),
+                 {
                      Choice(L"Pattern", 2, {L"Ordered 2x2", L"Ordered 4x4", L"Ordered 8x8", L"Noise"}),
                      Number(L"Levels", 8, 2, 64, 0.2),
                      Percent(L"Amount", 50, kStep),
@@ -59,7 +61,8 @@ ParamList Dither() {
 }
 
 ParamList Halftone() {
-  return Overlay(kMultiply, 60, kRampPosition, MakeFlatGradient(0, 0, 0), {
+  return Overlay(kMultiply, 60, kRampPosition, MakeFlatGradient(0, 0, 0),
+                 {
                      Choice(L"Shape", 0, {L"Circle", L"Oval", L"Square", L"Line"}),
                      Number(L"Cell Size", 8, 2, 200, 0.2).Unit(L"px"),
                      Number(L"Angle", 45, 0, 360, 0.5).Angle(),
@@ -70,7 +73,8 @@ ParamList Halftone() {
 }
 
 ParamList Bokeh() {
-  return Overlay(kScreen, 45, kRampPosition, MakeFlatGradient(1, 1, 1), {
+  return Overlay(kScreen, 45, kRampPosition, MakeFlatGradient(1, 1, 1),
+                 {
                      Percent(L"Density", 30, kStep),
                      Number(L"Size", 40, 1, 100, 0.3).Percent(),
                      Percent(L"Size Variation", 50, kStep),
@@ -86,7 +90,8 @@ ParamList Bokeh() {
 }
 
 ParamList DustAndScratches() {
-  return Overlay(kScreen, 55, kRampPosition, MakeFlatGradient(1, 1, 1), {
+  return Overlay(kScreen, 55, kRampPosition, MakeFlatGradient(1, 1, 1),
+                 {
                      Percent(L"Specks", 40, kStep),
                      Percent(L"Scratches", 20, kStep),
                      Percent(L"Length", 50, kStep),
@@ -97,7 +102,8 @@ ParamList DustAndScratches() {
 }
 
 ParamList LightLeak() {
-  return Overlay(kScreen, 60, kRampPosition, MakeFadeGradient(1, 0.45, 0.15), {
+  return Overlay(kScreen, 60, kRampPosition, MakeFadeGradient(1, 0.45, 0.15),
+                 {
                      Choice(L"Shape", 0, {L"Band", L"Edge", L"Glow", L"Rays"}).ControlsChoiceMask(),
                      Number(L"Angle", 20, 0, 360, 0.5).Angle(),
                      Percent(L"Position", 15, kStep).ShownFor({0}),
@@ -124,7 +130,8 @@ ParamList GradientWash() {
 }
 
 ParamList SoftNoise() {
-  return Overlay(kSoftLight, 40, kRampPattern, MakeValueGradient(), {
+  return Overlay(kSoftLight, 40, kRampPattern, MakeValueGradient(),
+                 {
                      Number(L"Octaves", 3, 1, 6, 0.05),
                      Number(L"Scale", 40, 1, 200, 0.4).Percent(),
                      Percent(L"Contrast", 50, kStep),
@@ -134,7 +141,8 @@ ParamList SoftNoise() {
 }
 
 ParamList PaperTexture() {
-  return Overlay(kOverlay, 25, kRampPattern, MakeValueGradient(), {
+  return Overlay(kOverlay, 25, kRampPattern, MakeValueGradient(),
+                 {
                      Choice(L"Style", 0, {L"Fine Paper", L"Rough Paper", L"Creased Paper"}).ControlsChoiceMask(),
                      Number(L"Scale", 100, 25, 400, 0.4).Percent(),
                      Percent(L"Relief", 30, kStep),
@@ -146,7 +154,8 @@ ParamList PaperTexture() {
 }
 
 ParamList ShadowPattern() {
-  return Overlay(kMultiply, 25, kRampPattern, MakeValueGradient(), {
+  return Overlay(kMultiply, 25, kRampPattern, MakeValueGradient(),
+                 {
                      Choice(L"Pattern", 0, {L"Window", L"Slats", L"Foliage"}).ControlsChoiceMask(),
                      Percent(L"Softness", 40, kStep),
                      Number(L"Scale", 100, 25, 400, 0.4).Percent(),

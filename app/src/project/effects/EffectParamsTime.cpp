@@ -14,7 +14,9 @@ ParamList SlowShutter() {
   };
 }
 
-ParamList StepRate() { return {Number(L"Rate", 8, 1, 60, 0.1).Unit(L"fps")}; }
+ParamList StepRate() {
+  return {Number(L"Rate", 8, 1, 60, 0.1).Unit(L"fps")};
+}
 
 ParamList FrameHold() {
   return {

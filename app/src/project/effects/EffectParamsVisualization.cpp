@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "project/effects/ParamRows.h"
 #include "project/effects/Gradient.h"
+#include "project/effects/ParamRows.h"
 
 namespace mt::project::effect_params {
 namespace {
@@ -82,15 +82,10 @@ ParamList MusicVisualization() {
   // The spectrum.
   out.push_back(Number(L"Smoothing", 25, 0, 100, 0.4).Percent().Mask(kSpectrumStyles));
   out.push_back(Number(L"Bands", 48, 4, 128, 0.3).Mask(kSpectrumStyles));
-  out.push_back(
-      Number(L"Low Frequency", 40, 20, 2000, 0.5).Unit(L"Hz").Logarithmic().Mask(kSpectrumStyles));
-  out.push_back(Number(L"High Frequency", 16000, 200, 20000, 4)
-                    .Unit(L"Hz")
-                    .Logarithmic()
-                    .Mask(kSpectrumStyles));
+  out.push_back(Number(L"Low Frequency", 40, 20, 2000, 0.5).Unit(L"Hz").Logarithmic().Mask(kSpectrumStyles));
+  out.push_back(Number(L"High Frequency", 16000, 200, 20000, 4).Unit(L"Hz").Logarithmic().Mask(kSpectrumStyles));
   // The first eight styles.
-  out.push_back(
-      Choice(L"Mirror", 0, {L"None", L"Horizontal", L"Vertical", L"Both"}).ShownFor({0, 1}));
+  out.push_back(Choice(L"Mirror", 0, {L"None", L"Horizontal", L"Vertical", L"Both"}).ShownFor({0, 1}));
   out.push_back(Choice(L"Channels", 0, {L"Mono", L"Left and Right"}).ShownFor({0, 1, 3, kEdge}));
   out.push_back(Number(L"Fill", 70, 10, 100, 0.4).Percent().ShownFor({0, 3, 6, kEdge}));
   out.push_back(Number(L"Round Caps", 1, 0, 1, 0.01).Boolean().ShownFor({0}));
@@ -117,8 +112,7 @@ ParamList MusicVisualization() {
   out.push_back(Number(L"Symmetric", 0, 0, 1, 0.01).Boolean().ShownFor({kEdge}));
   // Colour and beat.
   out.push_back(GradientParam(L"Color", DefaultVisualizationGradient()));
-  out.push_back(
-      Choice(L"Color Along", 0, {L"Height", L"Frequency", L"Time"}).Mask(kFirstStylesToEdge));
+  out.push_back(Choice(L"Color Along", 0, {L"Height", L"Frequency", L"Time"}).Mask(kFirstStylesToEdge));
   out.push_back(Number(L"Glow", 30, 0, 100, 0.4).Percent().Mask(kFirstStylesToEdge));
   out.push_back(Choice(L"Beat Response", 1, {L"None", L"Pulse", L"Flash", L"Punch"}));
   out.push_back(Number(L"Beat Amount", 40, 0, 100, 0.4).Percent());

@@ -104,12 +104,8 @@ std::vector<EffectTypeDescriptor> BuildTable() {
           .Unit(ProgramUnit::TemporalBlend)
           .Mix()
           .Browser(11),
-      Row(T::StepRate, "stepRate", L"Step Rate", L"Time", StepRate())
-          .Unit(ProgramUnit::FrameSelection)
-          .Browser(12),
-      Row(T::FrameHold, "frameHold", L"Frame Hold", L"Time", FrameHold())
-          .Unit(ProgramUnit::FrameSelection)
-          .Browser(13),
+      Row(T::StepRate, "stepRate", L"Step Rate", L"Time", StepRate()).Unit(ProgramUnit::FrameSelection).Browser(12),
+      Row(T::FrameHold, "frameHold", L"Frame Hold", L"Time", FrameHold()).Unit(ProgramUnit::FrameSelection).Browser(13),
       Row(T::Timecode, "timecode", L"Timecode", L"Time", Timecode()).Browser(14),
       Row(T::Vhs, "vhs", L"VHS", L"Analog",
           Tape({{L"Amount", 70}, {L"Tracking", 45}, {L"Softness", 40}, {L"Noise", 30}}, 100))
@@ -205,13 +201,10 @@ std::vector<EffectTypeDescriptor> BuildTable() {
           .Family(F::Overlay)
           .Browser(69),
       Row(T::LightLeak, "lightLeak", L"Light Leak", L"Overlay", LightLeak()).Family(F::Overlay).Browser(70),
-      Row(T::GradientWash, "gradientWash", L"Gradient Wash", L"Overlay", GradientWash())
-          .Family(F::Overlay)
-          .Browser(71),
+      Row(T::GradientWash, "gradientWash", L"Gradient Wash", L"Overlay", GradientWash()).Family(F::Overlay).Browser(71),
       Row(T::SoftNoise, "softNoise", L"Soft Noise", L"Overlay", SoftNoise()).Family(F::Overlay).Browser(72),
       Row(T::ParticleSystem, "particleSystem", L"Particle System", L"Generate", ParticleSystem()),
-      Row(T::MusicVisualization, "musicVisualization", L"Music Visualization", L"Generate",
-          MusicVisualization())
+      Row(T::MusicVisualization, "musicVisualization", L"Music Visualization", L"Generate", MusicVisualization())
           .Rule(ChoiceMaskRule::VisualizationStyles)
           .Browser(33),
       Row(T::Border, "border", L"Border", L"Detail", Border())
@@ -230,8 +223,7 @@ std::vector<EffectTypeDescriptor> BuildTable() {
                      .family = L"Soft",
                      .placeable = true,
                      .description = L"Slow fields of color travel gently across the frame."}),
-      Row(T::BackdropWarp, "backdrop_warp", L"Warp", L"Backdrop",
-          Backdrop({{0.08, 0.02, 0.18}, {0.88, 0.18, 0.7}}))
+      Row(T::BackdropWarp, "backdrop_warp", L"Warp", L"Backdrop", Backdrop({{0.08, 0.02, 0.18}, {0.88, 0.18, 0.7}}))
           .Family(F::Backdrop)
           .Backdrop({.tier = 0,
                      .family = L"Soft",
@@ -265,8 +257,7 @@ std::vector<EffectTypeDescriptor> BuildTable() {
                      .family = L"Soft",
                      .placeable = true,
                      .description = L"Clouds of color gather into a deep, quiet field."}),
-      Row(T::BackdropSmoke, "backdrop_smoke", L"Smoke", L"Backdrop",
-          Backdrop({{0.07, 0.07, 0.09}, {0.72, 0.76, 0.82}}))
+      Row(T::BackdropSmoke, "backdrop_smoke", L"Smoke", L"Backdrop", Backdrop({{0.07, 0.07, 0.09}, {0.72, 0.76, 0.82}}))
           .Family(F::Backdrop)
           .Backdrop({.tier = 0,
                      .family = L"Soft",
@@ -300,8 +291,7 @@ std::vector<EffectTypeDescriptor> BuildTable() {
                      .family = L"Graphic",
                      .placeable = true,
                      .description = L"A patterned bore turns and advances around the viewer."}),
-      Row(T::BackdropBars, "backdrop_bars", L"Bars", L"Backdrop",
-          Backdrop({{0.04, 0.06, 0.15}, {0.96, 0.48, 0.16}}))
+      Row(T::BackdropBars, "backdrop_bars", L"Bars", L"Backdrop", Backdrop({{0.04, 0.06, 0.15}, {0.96, 0.48, 0.16}}))
           .Family(F::Backdrop)
           .Backdrop({.tier = 1,
                      .family = L"Graphic",
@@ -345,9 +335,8 @@ std::vector<EffectTypeDescriptor> BuildTable() {
       Row(T::BackdropEscape, "backdrop_escape", L"Escape", L"Backdrop",
           Backdrop({{0.02, 0.02, 0.04}, {0.96, 0.72, 0.18}}))
           .Family(F::Backdrop)
-          .Backdrop({.tier = 2,
-                     .family = L"Deep",
-                     .description = L"A detailed orbit pattern changes along a closed path."}),
+          .Backdrop(
+              {.tier = 2, .family = L"Deep", .description = L"A detailed orbit pattern changes along a closed path."}),
       Row(T::BackdropKaleidoscope, "backdrop_kaleidoscope", L"Kaleidoscope", L"Backdrop",
           Backdrop({{0.05, 0.015, 0.1}, {0.78, 0.2, 0.88}}))
           .Family(F::Backdrop)
@@ -362,8 +351,7 @@ std::vector<EffectTypeDescriptor> BuildTable() {
                      .family = L"Deep",
                      .placeable = true,
                      .description = L"Moving cells grow, meet, and separate."}),
-      Row(T::BackdropFlow, "backdrop_flow", L"Flow", L"Backdrop",
-          Backdrop({{0.025, 0.06, 0.1}, {0.18, 0.66, 0.94}}))
+      Row(T::BackdropFlow, "backdrop_flow", L"Flow", L"Backdrop", Backdrop({{0.025, 0.06, 0.1}, {0.18, 0.66, 0.94}}))
           .Family(F::Backdrop)
           .Backdrop({.tier = 2,
                      .family = L"Deep",
@@ -399,8 +387,7 @@ std::vector<EffectTypeDescriptor> BuildTable() {
               {.tier = 3,
                .family = L"Overlay Graphics",
                .overlay = true,
-               .description =
-                   L"A clean recording frame adds corner guides, a status light, and active audio meters."}),
+               .description = L"A clean recording frame adds corner guides, a status light, and active audio meters."}),
       Row(T::BackdropLongRangeScope, "backdrop_long_range_scope", L"Long-Range Scope", L"Backdrop",
           Backdrop({{0.2, 0.27, 0.18}, {0.72, 0.84, 0.56}, {0.96, 0.68, 0.22}}, LongRangeScopeRows()))
           .Family(F::Backdrop)
@@ -412,11 +399,10 @@ std::vector<EffectTypeDescriptor> BuildTable() {
       Row(T::BackdropWatchtower, "backdrop_watchtower", L"Watchtower", L"Backdrop",
           Backdrop({{0.32, 0.44, 0.54}, {0.86, 0.92, 0.96}, {1, 0.62, 0.14}}, WatchtowerRows()))
           .Family(F::Backdrop)
-          .Backdrop(
-              {.tier = 3,
-               .family = L"Overlay Graphics",
-               .overlay = true,
-               .description = L"A surveillance monitor adds camera data, scan lines, and detection boxes."}),
+          .Backdrop({.tier = 3,
+                     .family = L"Overlay Graphics",
+                     .overlay = true,
+                     .description = L"A surveillance monitor adds camera data, scan lines, and detection boxes."}),
       Row(T::BackdropNeonCircuit, "backdrop_neon_circuit", L"Neon Circuit", L"Backdrop",
           Backdrop({{0.1, 0.36, 0.76}, {0.12, 0.92, 1}, {0.72, 0.24, 1}}, NeonCircuitRows()))
           .Family(F::Backdrop)
@@ -491,9 +477,7 @@ std::vector<EffectTypeDescriptor> BuildTable() {
           .Family(F::Lens)
           .Mix()
           .Browser(25),
-      Row(T::PaperTexture, "paperTexture", L"Paper Texture", L"Overlay", PaperTexture())
-          .Family(F::Overlay)
-          .Browser(73),
+      Row(T::PaperTexture, "paperTexture", L"Paper Texture", L"Overlay", PaperTexture()).Family(F::Overlay).Browser(73),
       Row(T::ShadowPattern, "shadowPattern", L"Shadow Pattern", L"Overlay", ShadowPattern())
           .Family(F::Overlay)
           .Browser(74),
@@ -554,16 +538,13 @@ std::vector<EffectTypeDescriptor> BuildTable() {
                      .loopSeconds = 32,
                      .description = L"Soft daylight moves over a lightly woven surface."}),
       Row(T::Bloom, "bloom", L"Bloom", L"Post FX",
-          PostFx({{L"Radius", 24, 1, 48},
-                  {L"Threshold", 65, 0, 100},
-                  {L"Knee", 35, 0, 100},
-                  {L"Warmth", 0, -100, 100}}))
+          PostFx(
+              {{L"Radius", 24, 1, 48}, {L"Threshold", 65, 0, 100}, {L"Knee", 35, 0, 100}, {L"Warmth", 0, -100, 100}}))
           .Family(F::PostFx)
           .Mix()
           .Browser(34)
           .Hint(L"Highlights spread light into a soft halo."),
-      Row(T::Posterize, "posterize", L"Posterize", L"Post FX",
-          PostFx({{L"Levels", 6, 2, 64}, {L"Dither", 0, 0, 100}}))
+      Row(T::Posterize, "posterize", L"Posterize", L"Post FX", PostFx({{L"Levels", 6, 2, 64}, {L"Dither", 0, 0, 100}}))
           .Family(F::PostFx)
           .Mix()
           .Browser(35)
@@ -578,10 +559,8 @@ std::vector<EffectTypeDescriptor> BuildTable() {
           .Browser(36)
           .Hint(L"Darkens the edges around an adjustable center."),
       Row(T::ChromaticAberration, "chromaticAberration", L"Chromatic Aberration", L"Post FX",
-          PostFx({{L"Spread", 5, 0, 30},
-                  {L"Falloff", 60, 0, 100},
-                  {L"Center X", 50, 0, 100},
-                  {L"Center Y", 50, 0, 100}}))
+          PostFx(
+              {{L"Spread", 5, 0, 30}, {L"Falloff", 60, 0, 100}, {L"Center X", 50, 0, 100}, {L"Center Y", 50, 0, 100}}))
           .Family(F::PostFx)
           .Mix()
           .Browser(37)
@@ -655,10 +634,7 @@ std::vector<EffectTypeDescriptor> BuildTable() {
           .Browser(48)
           .Hint(L"Streaks bright image features away from a chosen light position."),
       Row(T::LensDirt, "lensDirt", L"Lens Dirt", L"Post FX",
-          PostFx({{L"Size", 40, 1, 100},
-                  {L"Density", 35, 0, 100},
-                  {L"Threshold", 60, 0, 100},
-                  {L"Seed", 0, 0, 999}}))
+          PostFx({{L"Size", 40, 1, 100}, {L"Density", 35, 0, 100}, {L"Threshold", 60, 0, 100}, {L"Seed", 0, 0, 999}}))
           .Family(F::PostFx)
           .Mix()
           .Browser(49)
@@ -701,20 +677,15 @@ std::vector<EffectTypeDescriptor> BuildTable() {
           .Browser(55)
           .Hint(L"Offsets red and blue in a chosen direction."),
       Row(T::HeatDistortion, "heatDistortion", L"Heat Distortion", L"Post FX",
-          PostFx({{L"Size", 35, 1, 100},
-                  {L"Speed", 30, 0, 100},
-                  {L"Direction", 90, -180, 180},
-                  {L"Strength", 8, 0, 40}}))
+          PostFx(
+              {{L"Size", 35, 1, 100}, {L"Speed", 30, 0, 100}, {L"Direction", 90, -180, 180}, {L"Strength", 8, 0, 40}}))
           .Family(F::PostFx)
           .Mix()
           .AnimatesOverTime()
           .Browser(56)
           .Hint(L"Animates a smooth refractive wave across the picture."),
       Row(T::ScreenShake, "screenShake", L"Screen Shake", L"Post FX",
-          PostFx({{L"Distance", 8, 0, 60},
-                  {L"Speed", 35, 0, 100},
-                  {L"Rotation", 1, 0, 10},
-                  {L"Zoom", 105, 100, 150}}))
+          PostFx({{L"Distance", 8, 0, 60}, {L"Speed", 35, 0, 100}, {L"Rotation", 1, 0, 10}, {L"Zoom", 105, 100, 150}}))
           .Family(F::PostFx)
           .Mix()
           .AnimatesOverTime()
@@ -772,9 +743,7 @@ std::vector<EffectTypeDescriptor> BuildTable() {
           .Mix()
           .Browser(64)
           .Hint(L"Keeps a chosen hue while reducing saturation in other colors."),
-      Row(T::Aperture, "aperture", L"Aperture", L"Framing", Aperture())
-          .Unit(ProgramUnit::Placement)
-          .Browser(29),
+      Row(T::Aperture, "aperture", L"Aperture", L"Framing", Aperture()).Unit(ProgramUnit::Placement).Browser(29),
       Row(T::AnalogTv, "analogTv", L"Analog TV", L"Analog", AnalogTv()).Mix().Browser(30),
       Row(T::Captions, "captions", L"Captions", L"Generate", {})
           .CaptionModel()
@@ -1054,8 +1023,7 @@ std::vector<EffectTypeDescriptor> BuildTable() {
               {.tier = 1,
                .family = L"Pixel Demos",
                .placeable = true,
-               .description =
-                   L"Sixteen bands of violet and mint plasma cycle across a crisp low-resolution grid."}),
+               .description = L"Sixteen bands of violet and mint plasma cycle across a crisp low-resolution grid."}),
       Row(T::BackdropCopperCascade, "backdrop_copper_cascade", L"Copper Cascade", L"Backdrop",
           Backdrop({{0.016, 0.023, 0.065}, {0.12, 0.48, 0.81}, {1, 0.72, 0.4}}))
           .Family(F::Backdrop)
@@ -1069,24 +1037,21 @@ std::vector<EffectTypeDescriptor> BuildTable() {
           .Backdrop({.tier = 1,
                      .family = L"Pixel Demos",
                      .placeable = true,
-                     .description =
-                         L"Angular tiled walls spiral into a pixelated blue and amber vanishing point."}),
+                     .description = L"Angular tiled walls spiral into a pixelated blue and amber vanishing point."}),
       Row(T::BackdropDisketteRotozoom, "backdrop_diskette_rotozoom", L"Diskette Rotozoom", L"Backdrop",
           Backdrop({{0.12, 0.015, 0.045}, {0.88, 0.16, 0.21}, {1, 0.85, 0.57}}))
           .Family(F::Backdrop)
           .Backdrop({.tier = 1,
                      .family = L"Pixel Demos",
                      .placeable = true,
-                     .description =
-                         L"A rotating, zooming mosaic of nested square tiles in a warm limited palette."}),
+                     .description = L"A rotating, zooming mosaic of nested square tiles in a warm limited palette."}),
       Row(T::BackdropRasterRibbons, "backdrop_raster_ribbons", L"Raster Ribbons", L"Backdrop",
           Backdrop({{0.025, 0.04, 0.07}, {0.16, 0.67, 0.65}, {0.93, 0.75, 1}}))
           .Family(F::Backdrop)
           .Backdrop({.tier = 1,
                      .family = L"Pixel Demos",
                      .placeable = true,
-                     .description =
-                         L"Broad twisting ribbons cross a dark raster field with stepped face shading."}),
+                     .description = L"Broad twisting ribbons cross a dark raster field with stepped face shading."}),
       Row(T::BackdropDotMatrixFlight, "backdrop_dot_matrix_flight", L"Dot Matrix Flight", L"Backdrop",
           Backdrop({{0.008, 0.013, 0.055}, {0.32, 0.27, 0.73}, {0.72, 0.91, 1}}))
           .Family(F::Backdrop)
@@ -1100,16 +1065,14 @@ std::vector<EffectTypeDescriptor> BuildTable() {
           .Backdrop({.tier = 1,
                      .family = L"Pixel Demos",
                      .placeable = true,
-                     .description =
-                         L"Two moving wave sources create hard-edged teal and cream interference bands."}),
+                     .description = L"Two moving wave sources create hard-edged teal and cream interference bands."}),
       Row(T::BackdropCheckerOdyssey, "backdrop_checker_odyssey", L"Checker Odyssey", L"Backdrop",
           Backdrop({{0.035, 0.012, 0.1}, {0.74, 0.15, 0.5}, {1, 0.74, 0.27}}))
           .Family(F::Backdrop)
           .Backdrop({.tier = 1,
                      .family = L"Pixel Demos",
                      .placeable = true,
-                     .description =
-                         L"A scrolling checker floor meets a striped sunset on a low-resolution horizon."}),
+                     .description = L"A scrolling checker floor meets a striped sunset on a low-resolution horizon."}),
       Row(T::AnalogFinish, "analogFinish", L"Analog Finish", L"Color", AnalogFinish())
           .Older({"filmEmulation"})
           .Mix()

@@ -30,26 +30,26 @@ enum class EffectFamily : std::int32_t {
 
 // What the backdrop gallery and the placement tools show about a backdrop.
 struct BackdropFacts {
-  std::int32_t tier = -1;            // legacy tier; -1 for a type that is not a backdrop
-  std::wstring_view family;          // gallery heading
-  bool placeable = false;            // offered by the gallery and the placement tools
-  bool overlay = false;              // draws over the clip's picture instead of filling it
-  bool authored = false;             // one of the authored designs held for their release proof
-  double loopSeconds = 0.0;          // seconds after which the design repeats; 0 = no fixed loop
-  std::wstring_view description;     // one sentence
+  std::int32_t tier = -1;         // legacy tier; -1 for a type that is not a backdrop
+  std::wstring_view family;       // gallery heading
+  bool placeable = false;         // offered by the gallery and the placement tools
+  bool overlay = false;           // draws over the clip's picture instead of filling it
+  bool authored = false;          // one of the authored designs held for their release proof
+  double loopSeconds = 0.0;       // seconds after which the design repeats; 0 = no fixed loop
+  std::wstring_view description;  // one sentence
 };
 
 struct EffectTypeDescriptor {
   EffectType type = EffectType::Transform;
-  std::string_view key;                    // written to project files
+  std::string_view key;                     // written to project files
   std::vector<std::string_view> olderKeys;  // written by earlier versions; read as this type
-  std::wstring_view name;                  // display name
-  std::wstring_view category;              // one of EffectCategories()
-  std::wstring_view usageHint;             // one or two sentences, or empty
+  std::wstring_view name;                   // display name
+  std::wstring_view category;               // one of EffectCategories()
+  std::wstring_view usageHint;              // one or two sentences, or empty
   EffectDomain domain = EffectDomain::Vuzer;
   ProgramUnit programUnit = ProgramUnit::VideoEffects;
   EffectFamily family = EffectFamily::None;
-  std::int32_t familyIndex = -1;  // rank within the family in type order; -1 without one
+  std::int32_t familyIndex = -1;   // rank within the family in type order; -1 without one
   bool hasMix = false;             // "Mix" blends treated and untreated pictures
   bool honorsPreviewView = false;  // "View" can show the matte
   bool animatesOverTime = false;   // moves by itself while the picture stands still

@@ -9,10 +9,10 @@
 namespace mt::project {
 
 struct FilmParamSpec {
-  const wchar_t* name;   // the parameter's name in the effect
-  std::int32_t id;       // the film slot: 0..22 in row order, 94 for "Mix"
-  std::int32_t group;    // inspector section: 0 process, 1 colour, 2 texture, 3 mix
-  double defaultValue;   // for a choice row, the index of its default entry
+  const wchar_t* name;  // the parameter's name in the effect
+  std::int32_t id;      // the film slot: 0..22 in row order, 94 for "Mix"
+  std::int32_t group;   // inspector section: 0 process, 1 colour, 2 texture, 3 mix
+  double defaultValue;  // for a choice row, the index of its default entry
   double minimum;
   double maximum;
   double step;

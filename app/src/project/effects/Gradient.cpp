@@ -43,8 +43,7 @@ std::vector<std::size_t> OrderByOffset(const Stops& stops, std::int64_t time) {
   for (const auto& stop : stops) offsets.push_back(stop.offset.Evaluate(time));
   std::vector<std::size_t> order(stops.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
   return order;
 }
 
@@ -53,9 +52,8 @@ struct GeometryCurve {
   zk::Curve Gradient::*member;
 };
 constexpr GeometryCurve kGeometry[] = {
-    {L"Angle", &Gradient::angle},       {L"Center X", &Gradient::centerX},
-    {L"Center Y", &Gradient::centerY},  {L"Scale", &Gradient::scale},
-    {L"Aspect", &Gradient::aspect},
+    {L"Angle", &Gradient::angle}, {L"Center X", &Gradient::centerX}, {L"Center Y", &Gradient::centerY},
+    {L"Scale", &Gradient::scale}, {L"Aspect", &Gradient::aspect},
 };
 
 }  // namespace
@@ -96,18 +94,17 @@ std::vector<std::size_t> Gradient::OpacityOrder(std::int64_t time) const {
 }
 
 bool operator==(const GradientColorStop& a, const GradientColorStop& b) {
-  return a.id == b.id && a.offset == b.offset && a.red == b.red && a.green == b.green &&
-         a.blue == b.blue && a.midpoint == b.midpoint && a.interpolation == b.interpolation;
+  return a.id == b.id && a.offset == b.offset && a.red == b.red && a.green == b.green && a.blue == b.blue &&
+         a.midpoint == b.midpoint && a.interpolation == b.interpolation;
 }
 bool operator==(const GradientOpacityStop& a, const GradientOpacityStop& b) {
   return a.id == b.id && a.offset == b.offset && a.alpha == b.alpha && a.midpoint == b.midpoint &&
          a.interpolation == b.interpolation;
 }
 bool operator==(const Gradient& a, const Gradient& b) {
-  return a.shape == b.shape && a.repeat == b.repeat && a.space == b.space &&
-         a.reverse == b.reverse && a.dither == b.dither && a.angle == b.angle &&
-         a.centerX == b.centerX && a.centerY == b.centerY && a.scale == b.scale &&
-         a.aspect == b.aspect && a.colorStops == b.colorStops && a.opacityStops == b.opacityStops;
+  return a.shape == b.shape && a.repeat == b.repeat && a.space == b.space && a.reverse == b.reverse &&
+         a.dither == b.dither && a.angle == b.angle && a.centerX == b.centerX && a.centerY == b.centerY &&
+         a.scale == b.scale && a.aspect == b.aspect && a.colorStops == b.colorStops && a.opacityStops == b.opacityStops;
 }
 
 zk::look::GradientRamp EvaluateGradient(const Gradient& g, std::int64_t t) {
@@ -124,13 +121,12 @@ zk::look::GradientRamp EvaluateGradient(const Gradient& g, std::int64_t t) {
   ramp.aspect = g.aspect.Evaluate(t);
   ramp.colorStops.reserve(g.colorStops.size());
   for (const GradientColorStop& s : g.colorStops) {
-    ramp.colorStops.push_back({s.offset.Evaluate(t), s.red.Evaluate(t), s.green.Evaluate(t),
-                               s.blue.Evaluate(t), s.midpoint.Evaluate(t), s.interpolation});
+    ramp.colorStops.push_back({s.offset.Evaluate(t), s.red.Evaluate(t), s.green.Evaluate(t), s.blue.Evaluate(t),
+                               s.midpoint.Evaluate(t), s.interpolation});
   }
   ramp.opacityStops.reserve(g.opacityStops.size());
   for (const GradientOpacityStop& s : g.opacityStops) {
-    ramp.opacityStops.push_back(
-        {s.offset.Evaluate(t), s.alpha.Evaluate(t), s.midpoint.Evaluate(t), s.interpolation});
+    ramp.opacityStops.push_back({s.offset.Evaluate(t), s.alpha.Evaluate(t), s.midpoint.Evaluate(t), s.interpolation});
   }
   return ramp;
 }
@@ -191,7 +187,9 @@ Gradient MakeFadeGradient(double red, double green, double blue) {
   return g;
 }
 
-Gradient MakeDefaultGradient() { return MakeFadeGradient(0.0, 0.0, 0.0); }
+Gradient MakeDefaultGradient() {
+  return MakeFadeGradient(0.0, 0.0, 0.0);
+}
 
 namespace {
 constexpr std::wstring_view kShapeNames[] = {L"Linear", L"Radial", L"Angular", L"Reflected", L"Diamond"};
@@ -296,9 +294,8 @@ std::vector<GradientCurveEntry> GradientCurvePaths(const Gradient& g, std::int64
     bool percent;
   };
   constexpr Field kColorFields[] = {
-      {L"Offset", 0, 100, 0, 0.3, true},  {L"Red", 0, 1, 1, 0.005, false},
-      {L"Green", 0, 1, 1, 0.005, false},  {L"Blue", 0, 1, 1, 0.005, false},
-      {L"Midpoint", 1, 99, 50, 0.3, true},
+      {L"Offset", 0, 100, 0, 0.3, true}, {L"Red", 0, 1, 1, 0.005, false},     {L"Green", 0, 1, 1, 0.005, false},
+      {L"Blue", 0, 1, 1, 0.005, false},  {L"Midpoint", 1, 99, 50, 0.3, true},
   };
   constexpr Field kOpacityFields[] = {
       {L"Offset", 0, 100, 0, 0.3, true},
@@ -310,18 +307,17 @@ std::vector<GradientCurveEntry> GradientCurvePaths(const Gradient& g, std::int64
     ++k;
     const std::wstring stopPath = std::wstring(kColorStopPrefix) + std::to_wstring(g.colorStops[index].id) + L"/";
     for (const Field& f : kColorFields) {
-      entries.push_back({stopPath + f.name, L"Color " + std::to_wstring(k) + L" " + f.name, f.minimum,
-                         f.maximum, f.defaultValue, f.step, f.percent, false});
+      entries.push_back({stopPath + f.name, L"Color " + std::to_wstring(k) + L" " + f.name, f.minimum, f.maximum,
+                         f.defaultValue, f.step, f.percent, false});
     }
   }
   k = 0;
   for (std::size_t index : g.OpacityOrder(time)) {
     ++k;
-    const std::wstring stopPath =
-        std::wstring(kOpacityStopPrefix) + std::to_wstring(g.opacityStops[index].id) + L"/";
+    const std::wstring stopPath = std::wstring(kOpacityStopPrefix) + std::to_wstring(g.opacityStops[index].id) + L"/";
     for (const Field& f : kOpacityFields) {
-      entries.push_back({stopPath + f.name, L"Opacity " + std::to_wstring(k) + L" " + f.name,
-                         f.minimum, f.maximum, f.defaultValue, f.step, f.percent, false});
+      entries.push_back({stopPath + f.name, L"Opacity " + std::to_wstring(k) + L" " + f.name, f.minimum, f.maximum,
+                         f.defaultValue, f.step, f.percent, false});
     }
   }
   return entries;

@@ -30,7 +30,7 @@ struct GradientColorStop {
   zk::Curve red;         // 0..1
   zk::Curve green;
   zk::Curve blue;
-  zk::Curve midpoint;    // percent of the way to the next stop; 50 = even
+  zk::Curve midpoint;  // percent of the way to the next stop; 50 = even
   zk::look::GradientStopInterpolation interpolation = zk::look::GradientStopInterpolation::Linear;
 };
 
@@ -103,9 +103,9 @@ GradientOpacityStop MakeGradientOpacityStop(std::uint64_t id, double offset, dou
 
 // Standard gradients (constant curves; colour stops 1 and 2, opacity stops 3 and 4).
 Gradient MakeFlatGradient(double red, double green, double blue);
-Gradient MakeValueGradient();                                   // black to white, sRGB space
+Gradient MakeValueGradient();                                      // black to white, sRGB space
 Gradient MakeFadeGradient(double red, double green, double blue);  // opaque at 0, clear at 100
-Gradient MakeDefaultGradient();                                 // MakeFadeGradient(0, 0, 0)
+Gradient MakeDefaultGradient();                                    // MakeFadeGradient(0, 0, 0)
 
 // Display names; a value outside the enumeration reads as "Linear", "Clamp",
 // "Oklab" and "Linear".

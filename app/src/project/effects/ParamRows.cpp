@@ -28,8 +28,7 @@ ParamRow& ParamRow::ShownFor(std::initializer_list<int> entries) {
   return *this;
 }
 
-ParamRow Number(std::wstring_view name, double defaultValue, double minimum, double maximum,
-                double step) {
+ParamRow Number(std::wstring_view name, double defaultValue, double minimum, double maximum, double step) {
   ParamRow row = Named(name, EffectParamKind::Number);
   row.minimum = minimum;
   row.maximum = maximum;
@@ -38,8 +37,7 @@ ParamRow Number(std::wstring_view name, double defaultValue, double minimum, dou
   return row;
 }
 
-ParamRow Choice(std::wstring_view name, int defaultIndex,
-                std::initializer_list<const wchar_t*> labels) {
+ParamRow Choice(std::wstring_view name, int defaultIndex, std::initializer_list<const wchar_t*> labels) {
   ParamRow row = Named(name, EffectParamKind::Choice);
   row.choices.reserve(labels.size());
   for (const wchar_t* label : labels) row.choices.emplace_back(label);
@@ -66,9 +64,13 @@ ParamRow Text(std::wstring_view name, std::wstring_view text) {
   return row;
 }
 
-ParamRow Reference(std::wstring_view name) { return Named(name, EffectParamKind::Reference); }
+ParamRow Reference(std::wstring_view name) {
+  return Named(name, EffectParamKind::Reference);
+}
 
-ParamRow AnimationParam(std::wstring_view name) { return Named(name, EffectParamKind::Animation); }
+ParamRow AnimationParam(std::wstring_view name) {
+  return Named(name, EffectParamKind::Animation);
+}
 
 ParamRow Percent(std::wstring_view name, double defaultValue, double step) {
   return Number(name, defaultValue, 0, 100, step).Percent();
@@ -78,15 +80,18 @@ ParamRow SignedPercent(std::wstring_view name, double defaultValue, double step)
   return Number(name, defaultValue, -100, 100, step).Percent();
 }
 
-ParamRow Mix() { return Percent(L"Mix", 100); }
+ParamRow Mix() {
+  return Percent(L"Mix", 100);
+}
 
-ParamRow Seed() { return Number(L"Seed", 0, 0, 999, 1); }
+ParamRow Seed() {
+  return Number(L"Seed", 0, 0, 999, 1);
+}
 
 ParamRow BlendModeChoice(int defaultMode) {
   return Choice(L"Blend Mode", defaultMode,
-                {L"Normal", L"Multiply", L"Screen", L"Overlay", L"Darken", L"Lighten", L"Color Dodge",
-                 L"Color Burn", L"Hard Light", L"Soft Light", L"Difference", L"Exclusion", L"Add",
-                 L"Subtract"});
+                {L"Normal", L"Multiply", L"Screen", L"Overlay", L"Darken", L"Lighten", L"Color Dodge", L"Color Burn",
+                 L"Hard Light", L"Soft Light", L"Difference", L"Exclusion", L"Add", L"Subtract"});
 }
 
 }  // namespace mt::project::param_rows

@@ -30,23 +30,46 @@ namespace param_rows {
 // A descriptor with chainable setters for the unit, flags and shown-for
 // columns. Slices to a plain descriptor when put into a list.
 struct ParamRow : EffectParamDescriptor {
-  ParamRow& Percent() { percent = true; return *this; }
-  ParamRow& Angle() { angle = true; return *this; }
-  ParamRow& Boolean() { boolean = true; return *this; }
-  ParamRow& Logarithmic() { logarithmic = true; return *this; }
-  ParamRow& Hue() { hue = true; return *this; }
-  ParamRow& ControlsChoiceMask() { controlsChoiceMask = true; return *this; }
-  ParamRow& Unit(std::wstring_view text) { unit.assign(text); return *this; }
+  ParamRow& Percent() {
+    percent = true;
+    return *this;
+  }
+  ParamRow& Angle() {
+    angle = true;
+    return *this;
+  }
+  ParamRow& Boolean() {
+    boolean = true;
+    return *this;
+  }
+  ParamRow& Logarithmic() {
+    logarithmic = true;
+    return *this;
+  }
+  ParamRow& Hue() {
+    hue = true;
+    return *this;
+  }
+  ParamRow& ControlsChoiceMask() {
+    controlsChoiceMask = true;
+    return *this;
+  }
+  ParamRow& Unit(std::wstring_view text) {
+    unit.assign(text);
+    return *this;
+  }
   // Entry indices (0..63) of the controlling choice for which the row applies.
   ParamRow& ShownFor(std::initializer_list<int> entries);
   // The raw appliesToChoiceMask value.
-  ParamRow& Mask(std::uint64_t mask) { appliesToChoiceMask = mask; return *this; }
+  ParamRow& Mask(std::uint64_t mask) {
+    appliesToChoiceMask = mask;
+    return *this;
+  }
 };
 
 using ParamList = std::vector<EffectParamDescriptor>;
 
-ParamRow Number(std::wstring_view name, double defaultValue, double minimum, double maximum,
-                double step);
+ParamRow Number(std::wstring_view name, double defaultValue, double minimum, double maximum, double step);
 // Choice: defaultValue = `defaultIndex`; minimum 0, maximum labels - 1 (0 with
 // none), step 1.
 ParamRow Choice(std::wstring_view name, int defaultIndex, std::initializer_list<const wchar_t*> labels);
@@ -143,10 +166,10 @@ struct PostFxRow {
 };
 ParamList PostFx(std::initializer_list<PostFxRow> rows);
 
-ParamList Look();              // EffectParamsLook.cpp
-ParamList AnalogFinish();      // EffectParamsAnalogFinish.cpp
-ParamList ChromaticZoom();     // EffectParamsChromaticZoom.cpp
-ParamList ParticleSystem();    // EffectParamsParticles.cpp
+ParamList Look();                // EffectParamsLook.cpp
+ParamList AnalogFinish();        // EffectParamsAnalogFinish.cpp
+ParamList ChromaticZoom();       // EffectParamsChromaticZoom.cpp
+ParamList ParticleSystem();      // EffectParamsParticles.cpp
 ParamList MusicVisualization();  // EffectParamsVisualization.cpp
 
 // Overlays (EffectParamsOverlay.cpp).

@@ -53,13 +53,11 @@ std::string FirstBrokenRule(const TransitionPackage& package, std::set<std::stri
       package.audioTransition != TransitionType::constantGain) {
     return named + " pairs with something that is not an audio transition.";
   }
-  constexpr std::uint32_t kNeedsHeavy =
-      kTransitionPackageDepth | kTransitionPackageShadow | kTransitionPackageGeometry;
+  constexpr std::uint32_t kNeedsHeavy = kTransitionPackageDepth | kTransitionPackageShadow | kTransitionPackageGeometry;
   if ((package.flags & kNeedsHeavy) != 0 && package.packageClass != TransitionPackageClass::Heavy) {
     return named + " declares geometry, depth, or a shadow but is not classed Heavy.";
   }
-  if ((package.flags & kTransitionPackageGeneratorMask) != 0 &&
-      package.packageClass == TransitionPackageClass::Light) {
+  if ((package.flags & kTransitionPackageGeneratorMask) != 0 && package.packageClass == TransitionPackageClass::Light) {
     return named + " declares a generator but is classed Light.";
   }
   if ((package.flags & kTransitionPackageShadow) != 0 && (package.flags & kTransitionPackageDepth) == 0) {
@@ -89,7 +87,9 @@ const std::vector<TransitionPackage>& SmartTransitionCatalog() {
   return kCatalog;
 }
 
-bool SmartTransitionCatalogBuilt() { return gCatalogBuilt.load(std::memory_order_acquire); }
+bool SmartTransitionCatalogBuilt() {
+  return gCatalogBuilt.load(std::memory_order_acquire);
+}
 
 const TransitionPackage* FindSmartTransition(std::string_view id) {
   if (id.empty()) return nullptr;
@@ -104,8 +104,7 @@ std::vector<EffectParam> SmartTransitionParams(std::string_view id) {
   return package != nullptr ? package->params : std::vector<EffectParam>{};
 }
 
-bool ValidateSmartTransitionPackages(const std::vector<TransitionPackage>& packages,
-                                     std::string* error) {
+bool ValidateSmartTransitionPackages(const std::vector<TransitionPackage>& packages, std::string* error) {
   std::set<std::string> seenIds;
   for (const TransitionPackage& package : packages) {
     std::string broken = FirstBrokenRule(package, seenIds);
@@ -120,8 +119,7 @@ bool ValidateSmartTransitionCatalog(std::string* error) {
   return ValidateSmartTransitionPackages(SmartTransitionCatalog(), error);
 }
 
-std::uint64_t MakeSmartTransitionSeed(std::string_view id, std::uint64_t transitionId,
-                                      std::int64_t cutPoint) {
+std::uint64_t MakeSmartTransitionSeed(std::string_view id, std::uint64_t transitionId, std::int64_t cutPoint) {
   const std::uint64_t s1 = Mix(transitionId);
   const std::uint64_t s2 = Mix(Fnv1a64(id) ^ s1);
   return Mix(static_cast<std::uint64_t>(cutPoint) ^ s2);

@@ -18,26 +18,26 @@ namespace mt::project {
 enum TransitionPackageFlags : std::uint32_t {
   kTransitionPackageDepth = 1u,
   kTransitionPackageLightRig = 2u,
-  kTransitionPackageShadow = 4u,          // meaningful only with Depth
+  kTransitionPackageShadow = 4u,  // meaningful only with Depth
   kTransitionPackageGeometry = 8u,
-  kTransitionPackageGeneratorMask = 112u, // three bits treated alike
+  kTransitionPackageGeneratorMask = 112u,  // three bits treated alike
   kTransitionPackageExtraInputTimes = 128u,
 };
 
 enum class TransitionPackageClass : std::uint32_t { Light = 0, Medium = 1, Heavy = 2 };
 
 struct TransitionPackage {
-  std::string id;              // camelCase identity, compared byte for byte
-  std::uint32_t version = 1;   // at least 1; a placed transition records it
-  std::wstring name;           // display name
-  std::wstring category;       // display category
-  std::wstring description;    // one sentence for catalogs
-  std::uint32_t flags = 0;     // TransitionPackageFlags
+  std::string id;             // camelCase identity, compared byte for byte
+  std::uint32_t version = 1;  // at least 1; a placed transition records it
+  std::wstring name;          // display name
+  std::wstring category;      // display category
+  std::wstring description;   // one sentence for catalogs
+  std::uint32_t flags = 0;    // TransitionPackageFlags
   TransitionPackageClass packageClass = TransitionPackageClass::Light;
-  std::int64_t preferredDuration = 0;  // ticks; 0 = none
-  double handover = 0.5;       // fraction of the span where the picture hands over
+  std::int64_t preferredDuration = 0;                              // ticks; 0 = none
+  double handover = 0.5;                                           // fraction of the span where the picture hands over
   TransitionType audioTransition = TransitionType::constantPower;  // 55 or 56
-  std::vector<EffectParam> params;  // display order; the first is "Intensity"
+  std::vector<EffectParam> params;                                 // display order; the first is "Intensity"
 };
 
 // Every catalog package in catalog order (74). The first call builds the
@@ -58,14 +58,12 @@ std::vector<EffectParam> SmartTransitionParams(std::string_view id);
 // package, defaults within range) and stops at the first break. True when all
 // pass (an empty list passes) and `*error` is left alone; false sets `*error`
 // (when not null) to the sentence naming the package and the rule.
-bool ValidateSmartTransitionPackages(const std::vector<TransitionPackage>& packages,
-                                     std::string* error);
+bool ValidateSmartTransitionPackages(const std::vector<TransitionPackage>& packages, std::string* error);
 // The same over the built-in catalog, building it when needed.
 bool ValidateSmartTransitionCatalog(std::string* error);
 
 // Deterministic seed of a placed smart transition: with h the FNV-1a 64 hash of
 // the id's bytes and mix one SplitMix64 step, mix(cutPoint ^ mix(h ^ mix(transitionId))).
-std::uint64_t MakeSmartTransitionSeed(std::string_view id, std::uint64_t transitionId,
-                                      std::int64_t cutPoint);
+std::uint64_t MakeSmartTransitionSeed(std::string_view id, std::uint64_t transitionId, std::int64_t cutPoint);
 
 }  // namespace mt::project

@@ -12,9 +12,8 @@ std::int32_t SlowShutterFrameCount(std::int32_t shutterChoice, double framesPerS
   return static_cast<std::int32_t>(std::clamp(n, 1.0, static_cast<double>(kSlowShutterMaxFrames)));
 }
 
-std::int32_t CollectSlowShutterSampleTimes(std::int64_t time, std::int64_t frameDuration,
-                                           std::int64_t lowest, std::int64_t highest,
-                                           std::int32_t count, bool hold, std::int64_t* out,
+std::int32_t CollectSlowShutterSampleTimes(std::int64_t time, std::int64_t frameDuration, std::int64_t lowest,
+                                           std::int64_t highest, std::int32_t count, bool hold, std::int64_t* out,
                                            std::int32_t capacity) {
   if (out == nullptr || capacity < 1) return 0;
   const std::int64_t upper = std::max(lowest, highest);
@@ -23,8 +22,7 @@ std::int32_t CollectSlowShutterSampleTimes(std::int64_t time, std::int64_t frame
     return 1;
   }
   const std::int32_t m = std::min({count, capacity, kSlowShutterMaxFrames});
-  const std::int64_t first =
-      hold ? ((time / frameDuration) / m) * m * frameDuration : time - frameDuration * (m - 1);
+  const std::int64_t first = hold ? ((time / frameDuration) / m) * m * frameDuration : time - frameDuration * (m - 1);
   std::int32_t written = 0;
   for (std::int32_t j = 0; j < m; ++j) {
     const std::int64_t sample = std::clamp(first + frameDuration * j, lowest, upper);
@@ -48,20 +46,19 @@ std::int64_t StepRateHeldTime(std::int64_t time, std::int64_t frameDuration, std
   return static_cast<std::int64_t>(((t / d) / k) * k * d);
 }
 
-std::int64_t FrameHoldHeldTime(std::int64_t time, std::int64_t duration, bool forward,
-                               const zk::Curve& holds) {
+std::int64_t FrameHoldHeldTime(std::int64_t time, std::int64_t duration, bool forward, const zk::Curve& holds) {
   const std::int64_t last = std::max<std::int64_t>(duration, 1) - 1;
   if (holds.keys.empty()) return forward ? last : 0;
   const std::int64_t t = std::max<std::int64_t>(time, 0);
   std::int64_t chosen = 0;
   if (forward) {
-    const auto it = std::find_if(holds.keys.begin(), holds.keys.end(),
-                                 [t](const zk::Keyframe& key) { return key.time >= t; });
+    const auto it =
+        std::find_if(holds.keys.begin(), holds.keys.end(), [t](const zk::Keyframe& key) { return key.time >= t; });
     if (it == holds.keys.end()) return last;
     chosen = it->time;
   } else {
-    const auto it = std::find_if(holds.keys.rbegin(), holds.keys.rend(),
-                                 [t](const zk::Keyframe& key) { return key.time <= t; });
+    const auto it =
+        std::find_if(holds.keys.rbegin(), holds.keys.rend(), [t](const zk::Keyframe& key) { return key.time <= t; });
     if (it == holds.keys.rend()) return 0;
     chosen = it->time;
   }
@@ -74,9 +71,8 @@ std::wstring TimecodeOverlayText(std::int64_t time, zk::Rational rate, std::int3
   return zk::FormatTimeCode(zk::TicksToTimeCode(time, rate));
 }
 
-void TimecodeOverlayLayout(std::int32_t width, std::int32_t height, std::int32_t position,
-                           double textSize, float* x, float* y, float* boxWidth,
-                           float* boxHeight, std::int32_t* column, std::int32_t* row) {
+void TimecodeOverlayLayout(std::int32_t width, std::int32_t height, std::int32_t position, double textSize, float* x,
+                           float* y, float* boxWidth, float* boxHeight, std::int32_t* column, std::int32_t* row) {
   const float w = static_cast<float>(std::max(width, 1));
   const float h = static_cast<float>(std::max(height, 1));
   const float size = static_cast<float>(std::clamp(textSize, 2.0, 20.0));

@@ -21,9 +21,8 @@ std::int32_t SlowShutterFrameCount(std::int32_t shutterChoice, double framesPerS
 // Writes up to min(count, capacity, 16) distinct sample times clamped to
 // [lowest, max(lowest, highest)] and returns how many were written (0 only
 // without an array or capacity).
-std::int32_t CollectSlowShutterSampleTimes(std::int64_t time, std::int64_t frameDuration,
-                                           std::int64_t lowest, std::int64_t highest,
-                                           std::int32_t count, bool hold, std::int64_t* out,
+std::int32_t CollectSlowShutterSampleTimes(std::int64_t time, std::int64_t frameDuration, std::int64_t lowest,
+                                           std::int64_t highest, std::int32_t count, bool hold, std::int64_t* out,
                                            std::int32_t capacity);
 
 // How many sequence frames each Step Rate picture is held, at least 1. A rate
@@ -35,16 +34,14 @@ std::int64_t StepRateHeldTime(std::int64_t time, std::int64_t frameDuration, std
 // The hold point (a key time of `holds`) that a Frame Hold shows at clip-local
 // `time`, within [0, duration - 1]. Forward takes the next key at or after the
 // time, backward the last at or before it.
-std::int64_t FrameHoldHeldTime(std::int64_t time, std::int64_t duration, bool forward,
-                               const zk::Curve& holds);
+std::int64_t FrameHoldHeldTime(std::int64_t time, std::int64_t duration, bool forward, const zk::Curve& holds);
 
 // "00:00:00:00" for a rate with a zero part; mode 1 the frame number; else time code.
 std::wstring TimecodeOverlayText(std::int64_t time, zk::Rational rate, std::int32_t mode);
 // Box of the timecode stamp in frame pixels. `position` 0..5: top left, top
 // centre, top right, bottom left, bottom centre, bottom right. `textSize` is a
 // percent of the frame height, clamped to 2..20. Outputs are written when given.
-void TimecodeOverlayLayout(std::int32_t width, std::int32_t height, std::int32_t position,
-                           double textSize, float* x, float* y, float* boxWidth,
-                           float* boxHeight, std::int32_t* column, std::int32_t* row);
+void TimecodeOverlayLayout(std::int32_t width, std::int32_t height, std::int32_t position, double textSize, float* x,
+                           float* y, float* boxWidth, float* boxHeight, std::int32_t* column, std::int32_t* row);
 
 }  // namespace mt::project

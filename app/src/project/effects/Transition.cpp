@@ -134,69 +134,22 @@ constexpr std::array<std::wstring_view, kTransitionTypeCount> kTransitionNames =
 };
 
 constexpr std::array<std::wstring_view, kTransitionTypeCount> kTransitionCategories = {
-    L"Dissolve",
-    L"Dissolve",
-    L"Dissolve",
-    L"Dissolve",
-    L"Wipe",
-    L"Wipe",
-    L"3D",
-    L"3D",
-    L"3D",
-    L"Kinetic",
-    L"Kinetic",
-    L"Kinetic",
-    L"Kinetic",
-    L"Kinetic",
-    L"Kinetic",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Stylize",
-    L"Crossfade",
-    L"Crossfade",
-    L"Smart",
+    L"Dissolve", L"Dissolve",  L"Dissolve",  L"Dissolve", L"Wipe",    L"Wipe",    L"3D",      L"3D",      L"3D",
+    L"Kinetic",  L"Kinetic",   L"Kinetic",   L"Kinetic",  L"Kinetic", L"Kinetic", L"Stylize", L"Stylize", L"Stylize",
+    L"Stylize",  L"Stylize",   L"Stylize",   L"Stylize",  L"Stylize", L"Stylize", L"Stylize", L"Stylize", L"Stylize",
+    L"Stylize",  L"Stylize",   L"Stylize",   L"Stylize",  L"Stylize", L"Stylize", L"Stylize", L"Stylize", L"Stylize",
+    L"Stylize",  L"Stylize",   L"Stylize",   L"Stylize",  L"Stylize", L"Stylize", L"Stylize", L"Stylize", L"Stylize",
+    L"Stylize",  L"Stylize",   L"Stylize",   L"Stylize",  L"Stylize", L"Stylize", L"Stylize", L"Stylize", L"Stylize",
+    L"Stylize",  L"Crossfade", L"Crossfade", L"Smart",
 };
 
-std::uint32_t Raw(TransitionType type) { return static_cast<std::uint32_t>(type); }
+std::uint32_t Raw(TransitionType type) {
+  return static_cast<std::uint32_t>(type);
+}
 
-bool IsSmart(const Transition& t) { return t.type == TransitionType::smartTransition; }
+bool IsSmart(const Transition& t) {
+  return t.type == TransitionType::smartTransition;
+}
 
 std::vector<EffectParam> DefaultListOf(const Transition& t) {
   return IsSmart(t) ? SmartTransitionParams(t.package) : TransitionParams(t.type);
@@ -347,17 +300,24 @@ bool TransitionTypeFromKey(std::string_view key, TransitionType& out) {
 
 std::string_view TransitionAlignmentKey(TransitionAlignment alignment) {
   switch (alignment) {
-    case TransitionAlignment::startAtCut: return "startAtCut";
-    case TransitionAlignment::endAtCut: return "endAtCut";
-    default: return "centered";
+    case TransitionAlignment::startAtCut:
+      return "startAtCut";
+    case TransitionAlignment::endAtCut:
+      return "endAtCut";
+    default:
+      return "centered";
   }
 }
 
 bool TransitionAlignmentFromKey(std::string_view key, TransitionAlignment& out) {
-  if (key == "centered") out = TransitionAlignment::centered;
-  else if (key == "startAtCut") out = TransitionAlignment::startAtCut;
-  else if (key == "endAtCut") out = TransitionAlignment::endAtCut;
-  else return false;
+  if (key == "centered")
+    out = TransitionAlignment::centered;
+  else if (key == "startAtCut")
+    out = TransitionAlignment::startAtCut;
+  else if (key == "endAtCut")
+    out = TransitionAlignment::endAtCut;
+  else
+    return false;
   return true;
 }
 
@@ -374,11 +334,15 @@ const std::vector<TransitionType>& TransitionCatalog() {
   return kCatalog;
 }
 
-bool IsCreativeTransition(TransitionType type) { return Raw(type) >= 15 && Raw(type) <= 54; }
+bool IsCreativeTransition(TransitionType type) {
+  return Raw(type) >= 15 && Raw(type) <= 54;
+}
 std::int32_t CreativeTransitionIndex(TransitionType type) {
   return IsCreativeTransition(type) ? static_cast<std::int32_t>(Raw(type)) - 15 : -1;
 }
-bool IsKineticTransition(TransitionType type) { return Raw(type) >= 9 && Raw(type) <= 14; }
+bool IsKineticTransition(TransitionType type) {
+  return Raw(type) >= 9 && Raw(type) <= 14;
+}
 std::int32_t KineticTransitionIndex(TransitionType type) {
   return IsKineticTransition(type) ? static_cast<std::int32_t>(Raw(type)) - 9 : -1;
 }

@@ -87,10 +87,10 @@ inline constexpr std::uint32_t kTransitionTypeCount = 58;
 enum class TransitionAlignment : std::int32_t { centered = 0, startAtCut = 1, endAtCut = 2 };
 
 struct Transition {
-  std::uint64_t id = 0;  // from the project's id counter
+  std::uint64_t id = 0;                                 // from the project's id counter
   TransitionType type = TransitionType::crossDissolve;  // 57: the look comes from `package`
-  std::int64_t cutPoint = 0;  // ticks: timeline time of the cut
-  std::int64_t duration = 0;  // ticks
+  std::int64_t cutPoint = 0;                            // ticks: timeline time of the cut
+  std::int64_t duration = 0;                            // ticks
   TransitionAlignment alignment = TransitionAlignment::centered;
   std::uint64_t outgoingClipId = 0;  // clip ending at the cut; 0 = none
   std::uint64_t incomingClipId = 0;  // clip starting at the cut; 0 = none
@@ -164,9 +164,9 @@ bool IsAudioTransition(TransitionType type);
 // offered from their own catalog). Built once; the same object on every call.
 const std::vector<TransitionType>& TransitionCatalog();
 
-bool IsCreativeTransition(TransitionType type);  // 15..54, the 40 creative transitions
+bool IsCreativeTransition(TransitionType type);             // 15..54, the 40 creative transitions
 std::int32_t CreativeTransitionIndex(TransitionType type);  // type - 15, or -1
-bool IsKineticTransition(TransitionType type);   // 9..14
+bool IsKineticTransition(TransitionType type);              // 9..14
 std::int32_t KineticTransitionIndex(TransitionType type);   // type - 9, or -1
 
 }  // namespace mt::project

@@ -32,12 +32,12 @@ ParamList MakeKineticParams(TransitionType type) {
     double motionBlur;
   };
   static constexpr Row kRows[6] = {
-      {40, 300, 0, zk::KineticEase::EaseOut, 25},     // kineticZoomIn
-      {40, 300, 0, zk::KineticEase::EaseOut, 25},     // kineticZoomOut
-      {100, 200, 180, zk::KineticEase::Smooth, 20},   // kineticPush
-      {100, 200, 180, zk::KineticEase::Overshoot, 15},// kineticSlide
-      {100, 300, 180, zk::KineticEase::Smooth, 85},   // kineticWhipPan
-      {8, 100, 90, zk::KineticEase::Smooth, 0},       // kineticGlide
+      {40, 300, 0, zk::KineticEase::EaseOut, 25},       // kineticZoomIn
+      {40, 300, 0, zk::KineticEase::EaseOut, 25},       // kineticZoomOut
+      {100, 200, 180, zk::KineticEase::Smooth, 20},     // kineticPush
+      {100, 200, 180, zk::KineticEase::Overshoot, 15},  // kineticSlide
+      {100, 300, 180, zk::KineticEase::Smooth, 85},     // kineticWhipPan
+      {8, 100, 90, zk::KineticEase::Smooth, 0},         // kineticGlide
   };
   const Row& row = kRows[KineticTransitionIndex(type)];
   return {
@@ -55,16 +55,12 @@ ParamList DescriptorsOf(TransitionType type) {
     case TransitionType::wipeRight:
       return WipeParams(0);
     case TransitionType::boxTurn:
-      return {Number(L"Perspective", 100, 0, 200, 0.4).Percent(),
-              Number(L"Shading", 100, 0, 200, 0.4).Percent()};
+      return {Number(L"Perspective", 100, 0, 200, 0.4).Percent(), Number(L"Shading", 100, 0, 200, 0.4).Percent()};
     case TransitionType::sphereReveal:
-      return {Number(L"Refraction", 100, 0, 200, 0.4).Percent(),
-              Number(L"Edge Softness", 100, 0, 200, 0.4).Percent(),
-              Number(L"Center X", 50, 0, 100, 0.4).Percent(),
-              Number(L"Center Y", 50, 0, 100, 0.4).Percent()};
+      return {Number(L"Refraction", 100, 0, 200, 0.4).Percent(), Number(L"Edge Softness", 100, 0, 200, 0.4).Percent(),
+              Number(L"Center X", 50, 0, 100, 0.4).Percent(), Number(L"Center Y", 50, 0, 100, 0.4).Percent()};
     case TransitionType::cardFlip:
-      return {Number(L"Travel", 100, 0, 200, 0.4).Percent(),
-              Number(L"Perspective", 100, 0, 150, 0.4).Percent(),
+      return {Number(L"Travel", 100, 0, 200, 0.4).Percent(), Number(L"Perspective", 100, 0, 150, 0.4).Percent(),
               Number(L"Shading", 100, 0, 200, 0.4).Percent()};
     default:
       break;
@@ -78,7 +74,8 @@ ParamList DescriptorsOf(TransitionType type) {
 std::vector<EffectParam> TransitionParams(TransitionType type) {
   static const std::vector<ParamList> kLists = [] {
     std::vector<ParamList> lists;
-    for (std::uint32_t t = 0; t < kTransitionTypeCount; ++t) lists.push_back(DescriptorsOf(static_cast<TransitionType>(t)));
+    for (std::uint32_t t = 0; t < kTransitionTypeCount; ++t)
+      lists.push_back(DescriptorsOf(static_cast<TransitionType>(t)));
     return lists;
   }();
   const auto t = static_cast<std::uint32_t>(type);

@@ -8,13 +8,13 @@
 namespace mt::project {
 
 struct ColorInfo {
-    uint8_t matrix = 0;     // matrix coefficients code
-    uint8_t range = 0;      // quantization range code (limited / full)
-    uint8_t transfer = 0;   // transfer characteristics code
-    uint8_t primaries = 0;  // colour primaries code
-    uint8_t bitDepth = 8;   // bits per sample
+  uint8_t matrix = 0;     // matrix coefficients code
+  uint8_t range = 0;      // quantization range code (limited / full)
+  uint8_t transfer = 0;   // transfer characteristics code
+  uint8_t primaries = 0;  // colour primaries code
+  uint8_t bitDepth = 8;   // bits per sample
 
-    friend bool operator==(const ColorInfo&, const ColorInfo&) = default;
+  friend bool operator==(const ColorInfo&, const ColorInfo&) = default;
 };
 
 }  // namespace mt::project

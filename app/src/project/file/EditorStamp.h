@@ -27,12 +27,12 @@ inline constexpr std::string_view kEditorProduct = "vedirudedez";
 
 // The stamp read from a document; fields absent or of the wrong kind stay empty / 0.
 struct EditorStamp {
-    std::string build;        // "2026-11-22T13:26:09"
-    std::string product;      // "vedirudedez"
-    int64_t buildNumber = 0;  // 10110
-    std::string version;      // "1.1.1"
+  std::string build;        // "2026-11-22T13:26:09"
+  std::string product;      // "vedirudedez"
+  int64_t buildNumber = 0;  // 10110
+  std::string version;      // "1.1.1"
 
-    friend bool operator==(const EditorStamp&, const EditorStamp&) = default;
+  friend bool operator==(const EditorStamp&, const EditorStamp&) = default;
 };
 
 // True for the extensions ".montra" and the legacy ".zoaproj", in any letter case.

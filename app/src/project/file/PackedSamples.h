@@ -33,16 +33,16 @@ namespace mt::project {
 inline constexpr uint64_t kDefaultDecodedByteLimit = uint64_t{1} << 30;  // 1 GiB
 
 struct ReadBudget {
-    uint64_t limit = kDefaultDecodedByteLimit;  // bytes the document may unpack in total
-    uint64_t used = 0;                          // bytes charged so far
-    bool exceeded = false;                      // a charge was refused
+  uint64_t limit = kDefaultDecodedByteLimit;  // bytes the document may unpack in total
+  uint64_t used = 0;                          // bytes charged so far
+  bool exceeded = false;                      // a charge was refused
 
-    // Charges `bytes`; false (and `exceeded` set, nothing charged) when the total would
-    // pass the limit.
-    bool Take(uint64_t bytes) noexcept;
-    // The reader message for a document refused by its budget: one sentence naming the
-    // remedy.
-    static const char* Message() noexcept;
+  // Charges `bytes`; false (and `exceeded` set, nothing charged) when the total would
+  // pass the limit.
+  bool Take(uint64_t bytes) noexcept;
+  // The reader message for a document refused by its budget: one sentence naming the
+  // remedy.
+  static const char* Message() noexcept;
 };
 
 std::string EncodeTrackedTargetSamples(const std::vector<TrackedTargetSample>& samples);

@@ -27,13 +27,13 @@ inline constexpr int64_t kProjectFormatVersion = 15;
 
 // What a document read found besides the project.
 struct ProjectReadOutcome {
-    int32_t correctedClipCount = 0;  // clips the load repair corrected
-    int32_t trimmedClipCount = 0;    // clips whose source the repair shortened
-    int32_t untrimmableClipCount = 0;  // clips too long for their place, kept as stored
-    int32_t fileVersion = 0;         // set once the version passed its range test
-    bool migrated = false;
-    bool removedSmartTitleAudio = false;
-    EditorStamp stamp;               // set right after the version test
+  int32_t correctedClipCount = 0;    // clips the load repair corrected
+  int32_t trimmedClipCount = 0;      // clips whose source the repair shortened
+  int32_t untrimmableClipCount = 0;  // clips too long for their place, kept as stored
+  int32_t fileVersion = 0;           // set once the version passed its range test
+  bool migrated = false;
+  bool removedSmartTitleAudio = false;
+  EditorStamp stamp;  // set right after the version test
 };
 
 // Builds a new project from a document. `file` is the path the project is to carry (the

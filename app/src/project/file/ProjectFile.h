@@ -24,28 +24,28 @@ namespace mt::project {
 
 // What a load found, for the caller to show.
 struct ProjectLoadReport {
-    bool removedSmartTitleAudio = false;  // a migration removed audio from Smart Title graphics
-    bool loadedFromBackup = false;        // the primary file failed; the ".bak" copy was loaded
-    std::filesystem::path loadedPath;     // the file actually read
-    std::string primaryError;             // why the primary file failed (backup loads only)
-    int32_t correctedClipCount = 0;       // clips the load repair corrected
-    int32_t fileVersion = 0;              // the document's "version"
-    bool migrated = false;                // a migration step changed the project
-    int32_t trimmedClipCount = 0;         // clips whose source range the repair shortened
-    // Clips whose source needs more room than there is before the next clip and that
-    // could not be shortened to fit: kept as stored (a warning for the user).
-    int32_t untrimmableClipCount = 0;
-    EditorStamp editorStamp;              // the stamp of the editor that wrote the file
-    bool savedByNewerEditor = false;      // a newer build of this editor wrote the file
+  bool removedSmartTitleAudio = false;  // a migration removed audio from Smart Title graphics
+  bool loadedFromBackup = false;        // the primary file failed; the ".bak" copy was loaded
+  std::filesystem::path loadedPath;     // the file actually read
+  std::string primaryError;             // why the primary file failed (backup loads only)
+  int32_t correctedClipCount = 0;       // clips the load repair corrected
+  int32_t fileVersion = 0;              // the document's "version"
+  bool migrated = false;                // a migration step changed the project
+  int32_t trimmedClipCount = 0;         // clips whose source range the repair shortened
+  // Clips whose source needs more room than there is before the next clip and that
+  // could not be shortened to fit: kept as stored (a warning for the user).
+  int32_t untrimmableClipCount = 0;
+  EditorStamp editorStamp;          // the stamp of the editor that wrote the file
+  bool savedByNewerEditor = false;  // a newer build of this editor wrote the file
 };
 
 // Settings of a load.
 struct ProjectLoadOptions {
-    // Files larger than this are refused before anything is read: the path may come from
-    // automation, and the whole file is held in memory.
-    uint64_t maxFileBytes = uint64_t{2} << 30;  // 2 GiB
-    // What packed analysis data in the document may unpack to, in total.
-    uint64_t maxDecodedBytes = uint64_t{1} << 30;  // 1 GiB
+  // Files larger than this are refused before anything is read: the path may come from
+  // automation, and the whole file is held in memory.
+  uint64_t maxFileBytes = uint64_t{2} << 30;  // 2 GiB
+  // What packed analysis data in the document may unpack to, in total.
+  uint64_t maxDecodedBytes = uint64_t{1} << 30;  // 1 GiB
 };
 
 // The whole document of a project. Never fails, changes nothing; equal projects give
@@ -67,8 +67,7 @@ zk::platform::Json ProjectToJson(const Project& project);
 //   "The project file changed on disk since it was opened or last saved. Use Save As... to preserve both versions."
 //   "The project file could not be written."
 // `error` and `warning` may be null.
-bool SaveProject(Project& project, const std::filesystem::path& destination, std::string* error,
-                 std::string* warning);
+bool SaveProject(Project& project, const std::filesystem::path& destination, std::string* error, std::string* warning);
 
 // Loads the project file at `path` into *project, falling back to the ".bak" copy when
 // the file cannot be read or used. On success *project is replaced and `error` cleared;

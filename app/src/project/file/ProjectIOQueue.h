@@ -30,68 +30,68 @@
 namespace mt::project {
 
 class ProjectIOQueue {
-public:
-    enum class Kind : int32_t { Load = 0, Save = 1, LoadRecovery = 2, SaveRecovery = 3, DiscoverRecoveries = 4 };
+ public:
+  enum class Kind : int32_t { Load = 0, Save = 1, LoadRecovery = 2, SaveRecovery = 3, DiscoverRecoveries = 4 };
 
-    struct Request {
-        uint64_t id = 0;
-        Kind kind = Kind::Load;
-        std::filesystem::path path;  // project file, recovery copy or recovery folder
-        uint64_t revision = 0;       // the caller's document revision, handed back
-        Project project;             // the snapshot to save (Save, SaveRecovery)
-        uint64_t limit = 0;          // recovery copies to keep (SaveRecovery, DiscoverRecoveries)
-    };
+  struct Request {
+    uint64_t id = 0;
+    Kind kind = Kind::Load;
+    std::filesystem::path path;  // project file, recovery copy or recovery folder
+    uint64_t revision = 0;       // the caller's document revision, handed back
+    Project project;             // the snapshot to save (Save, SaveRecovery)
+    uint64_t limit = 0;          // recovery copies to keep (SaveRecovery, DiscoverRecoveries)
+  };
 
-    struct Completed {
-        uint64_t id = 0;
-        Kind kind = Kind::Load;
-        std::filesystem::path path;  // the request's; after a SaveRecovery, the copy written
-        uint64_t revision = 0;
-        bool ok = false;
-        Project project;             // Load, LoadRecovery: the project read
-        ProjectFileState fileState;  // Save (on success): the saved snapshot's file state
-        ProjectLoadReport report;    // Load, LoadRecovery
-        ProjectRecoveryInfo recovery;  // SaveRecovery, LoadRecovery
-        std::vector<ProjectRecoveryInfo> recoveries;  // DiscoverRecoveries, newest first
-        std::string error;
-        std::string warning;         // Save
-    };
+  struct Completed {
+    uint64_t id = 0;
+    Kind kind = Kind::Load;
+    std::filesystem::path path;  // the request's; after a SaveRecovery, the copy written
+    uint64_t revision = 0;
+    bool ok = false;
+    Project project;                              // Load, LoadRecovery: the project read
+    ProjectFileState fileState;                   // Save (on success): the saved snapshot's file state
+    ProjectLoadReport report;                     // Load, LoadRecovery
+    ProjectRecoveryInfo recovery;                 // SaveRecovery, LoadRecovery
+    std::vector<ProjectRecoveryInfo> recoveries;  // DiscoverRecoveries, newest first
+    std::string error;
+    std::string warning;  // Save
+  };
 
-    // Starts the worker; throws std::system_error when no thread can be made.
-    ProjectIOQueue();
-    // Runs every accepted request, then stops the worker.
-    ~ProjectIOQueue();
-    ProjectIOQueue(const ProjectIOQueue&) = delete;
-    ProjectIOQueue& operator=(const ProjectIOQueue&) = delete;
+  // Starts the worker; throws std::system_error when no thread can be made.
+  ProjectIOQueue();
+  // Runs every accepted request, then stops the worker.
+  ~ProjectIOQueue();
+  ProjectIOQueue(const ProjectIOQueue&) = delete;
+  ProjectIOQueue& operator=(const ProjectIOQueue&) = delete;
 
-    // Each returns the request's id (1, 2, 3 ... across all kinds) or 0 when the queue is
-    // stopping and nothing was queued.
-    uint64_t Load(std::filesystem::path path, uint64_t revision);
-    uint64_t Save(Project snapshot, std::filesystem::path path, uint64_t revision);
-    uint64_t LoadRecovery(std::filesystem::path path, uint64_t revision);
-    uint64_t SaveRecovery(Project snapshot, std::filesystem::path folder, uint64_t revision, uint64_t limit);
-    uint64_t DiscoverRecoveries(std::filesystem::path folder, uint64_t limit, uint64_t revision);
+  // Each returns the request's id (1, 2, 3 ... across all kinds) or 0 when the queue is
+  // stopping and nothing was queued.
+  uint64_t Load(std::filesystem::path path, uint64_t revision);
+  uint64_t Save(Project snapshot, std::filesystem::path path, uint64_t revision);
+  uint64_t LoadRecovery(std::filesystem::path path, uint64_t revision);
+  uint64_t SaveRecovery(Project snapshot, std::filesystem::path folder, uint64_t revision, uint64_t limit);
+  uint64_t DiscoverRecoveries(std::filesystem::path folder, uint64_t limit, uint64_t revision);
 
-    // Blocks until every accepted request has finished.
-    void WaitForIdle();
-    // Moves out the completions gathered so far.
-    std::vector<Completed> TakeCompleted();
-    // True from the acceptance of a request until nothing is pending after one finishes.
-    bool Busy() const noexcept { return busy_.load(std::memory_order_acquire); }
+  // Blocks until every accepted request has finished.
+  void WaitForIdle();
+  // Moves out the completions gathered so far.
+  std::vector<Completed> TakeCompleted();
+  // True from the acceptance of a request until nothing is pending after one finishes.
+  bool Busy() const noexcept { return busy_.load(std::memory_order_acquire); }
 
-private:
-    uint64_t Enqueue(Request request);
-    void Run();
-    static Completed Execute(Request& request);
+ private:
+  uint64_t Enqueue(Request request);
+  void Run();
+  static Completed Execute(Request& request);
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Request> pending_;
-    std::vector<Completed> completed_;
-    std::atomic<bool> busy_{false};
-    uint64_t nextId_ = 1;
-    bool stopping_ = false;
-    std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Request> pending_;
+  std::vector<Completed> completed_;
+  std::atomic<bool> busy_{false};
+  uint64_t nextId_ = 1;
+  bool stopping_ = false;
+  std::thread worker_;
 };
 
 }  // namespace mt::project

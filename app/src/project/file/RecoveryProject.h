@@ -32,11 +32,11 @@ namespace mt::project {
 struct ProjectLoadReport;
 
 struct ProjectRecoveryInfo {
-    std::filesystem::path path;        // the copy
-    std::filesystem::path sourcePath;  // the project file it stands for; empty when never saved
-    std::wstring projectName;
-    int64_t savedAtUtcMilliseconds = 0;  // since 1970-01-01 UTC
-    uint64_t documentRevision = 0;
+  std::filesystem::path path;        // the copy
+  std::filesystem::path sourcePath;  // the project file it stands for; empty when never saved
+  std::wstring projectName;
+  int64_t savedAtUtcMilliseconds = 0;  // since 1970-01-01 UTC
+  uint64_t documentRevision = 0;
 };
 
 // Writes a copy of the project into `folder` (created when missing). Failures:

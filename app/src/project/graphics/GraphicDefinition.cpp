@@ -8,7 +8,8 @@ bool IsLottieDefinition(const GraphicDefinition& definition) noexcept {
   return definition.presetId.size() >= 7 && definition.presetId.compare(0, 7, "lottie.") == 0;
 }
 
-const GraphicParameter* FindGraphicParameter(const GraphicDefinition& definition, std::string_view parameterId) noexcept {
+const GraphicParameter* FindGraphicParameter(const GraphicDefinition& definition,
+                                             std::string_view parameterId) noexcept {
   for (const GraphicParameter& parameter : definition.parameters) {
     if (parameter.id == parameterId) return &parameter;
   }

@@ -35,11 +35,11 @@ struct GraphicParameter {
 };
 
 struct GraphicDefinition {
-  uint64_t id = 0;        // from the project's id counter
-  std::string presetId;   // the preset it was made from; Lottie scenes start with "lottie."
+  uint64_t id = 0;       // from the project's id counter
+  std::string presetId;  // the preset it was made from; Lottie scenes start with "lottie."
   uint32_t presetVersion = 0;
   std::string sourceHash;
-  int64_t duration = 0;   // ticks
+  int64_t duration = 0;  // ticks
   std::vector<GraphicParameter> parameters;
 
   friend bool operator==(const GraphicDefinition&, const GraphicDefinition&) = default;
@@ -50,7 +50,8 @@ struct GraphicDefinition {
 bool IsLottieDefinition(const GraphicDefinition& definition) noexcept;
 
 // The parameter with that id, or null.
-const GraphicParameter* FindGraphicParameter(const GraphicDefinition& definition, std::string_view parameterId) noexcept;
+const GraphicParameter* FindGraphicParameter(const GraphicDefinition& definition,
+                                             std::string_view parameterId) noexcept;
 
 // True when the definition is well formed: every parameter has a non-empty id not used
 // by another parameter. Otherwise false, with a message in *error when given.

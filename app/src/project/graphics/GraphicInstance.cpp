@@ -4,7 +4,8 @@
 
 namespace mt::project {
 
-const GraphicParameterOverride* FindGraphicOverride(const GraphicInstance& instance, std::string_view parameterId) noexcept {
+const GraphicParameterOverride* FindGraphicOverride(const GraphicInstance& instance,
+                                                    std::string_view parameterId) noexcept {
   for (const GraphicParameterOverride& entry : instance.overrides) {
     if (entry.parameterId == parameterId) return &entry;
   }
@@ -20,7 +21,8 @@ bool ValidateGraphicInstance(const GraphicDefinition& definition, const GraphicI
   for (const GraphicParameterOverride& entry : instance.overrides) {
     const GraphicParameter* parameter = FindGraphicParameter(definition, entry.parameterId);
     if (parameter == nullptr) {
-      if (error) *error = "The graphic has no parameter \"" + entry.parameterId + "\". Remove that setting from the clip.";
+      if (error)
+        *error = "The graphic has no parameter \"" + entry.parameterId + "\". Remove that setting from the clip.";
       return false;
     }
     if (!seen.insert(entry.parameterId).second) {

@@ -59,7 +59,8 @@ struct GraphicInstance {
 };
 
 // The instance's first override of that parameter id, or null.
-const GraphicParameterOverride* FindGraphicOverride(const GraphicInstance& instance, std::string_view parameterId) noexcept;
+const GraphicParameterOverride* FindGraphicOverride(const GraphicInstance& instance,
+                                                    std::string_view parameterId) noexcept;
 
 // True when the instance fits the definition: it names the definition's id, and every
 // override names a parameter of the definition once, with a value of that parameter's

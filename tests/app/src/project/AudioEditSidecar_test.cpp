@@ -19,7 +19,9 @@ using testing::F;
 using testing::SequenceBuilder;
 
 constexpr int64_t kSecond = zk::kTicksPerSecond;
-constexpr int64_t S(int64_t seconds) { return seconds * kSecond; }
+constexpr int64_t S(int64_t seconds) {
+  return seconds * kSecond;
+}
 
 // ---- Extraction range and WAV limit ------------------------------------------------
 
@@ -32,14 +34,22 @@ TEST(AudioEditRange, ExtractsTheClipWithHandlesInsideTheMedia) {
   const Case cases[] = {
       {"handles on both sides", S(5), S(8), S(10), S(1), {S(4), S(9), S(1), S(4), S(1), true}},
       {"no head handle at the media start", 0, S(3), S(10), S(1), {0, S(4), 0, S(3), S(1), true}},
-      {"out point clamped to the media", S(9) + kSecond / 2, S(12), S(10), S(1),
+      {"out point clamped to the media",
+       S(9) + kSecond / 2,
+       S(12),
+       S(10),
+       S(1),
        {S(8) + kSecond / 2, S(10), S(1), S(1) + kSecond / 2, S(1), true}},
       {"negative handle counts as none", S(2), S(3), S(10), -5, {S(2), S(3), 0, S(1), 0, true}},
       {"negative in point starts at 0", -S(2), S(3), S(10), S(1), {0, S(4), 0, S(3), S(1), true}},
       {"empty range", S(3), S(3), S(10), S(1), {0, 0, 0, 0, 0, false}},
       {"reversed range", S(4), S(3), S(10), S(1), {0, 0, 0, 0, 0, false}},
       {"no media duration", 0, S(3), 0, S(1), {0, 0, 0, 0, 0, false}},
-      {"huge handle does not overflow", S(5), S(8), S(10), std::numeric_limits<int64_t>::max(),
+      {"huge handle does not overflow",
+       S(5),
+       S(8),
+       S(10),
+       std::numeric_limits<int64_t>::max(),
        {0, S(10), S(5), S(8), std::numeric_limits<int64_t>::max(), true}},
   };
   for (const Case& c : cases) {
@@ -88,7 +98,8 @@ TEST(AudioEditSidecarPath, NamesTheFileAfterTheClipAndItsHexId) {
             std::filesystem::path("/x/p Edited Audio/Ton_ffffffffffffffff.wav"));
   // Non-ASCII names are written as UTF-8.
   EXPECT_EQ(AudioEditSidecarPath("/x/p.montra", L"Gr\u00fc\u00dfe \u266a", 16).native(),
-            "/x/p Edited Audio/Gr\xc3\xbc\xc3\x9f" "e \xe2\x99\xaa_10.wav");
+            "/x/p Edited Audio/Gr\xc3\xbc\xc3\x9f"
+            "e \xe2\x99\xaa_10.wav");
 }
 
 TEST(AudioEditSidecarPath, SanitizesNames) {
@@ -117,8 +128,9 @@ TEST(AudioEditSidecarPath, NoNameLeavesTheSidecarFolder) {
   const std::filesystem::path project = "/x/Interview.montra";
   const std::filesystem::path folder = AudioEditFolder(project);
   const std::wstring hostile[] = {
-      L"..", L".", L"../../etc/passwd", L"..\\..\\evil", L"/abs/path", std::wstring(L"a") + L'\0' + L"/b",
-      L"a/../../b", L"\n..", L". .",
+      L"..",           L".",         L"../../etc/passwd",
+      L"..\\..\\evil", L"/abs/path", std::wstring(L"a") + L'\0' + L"/b",
+      L"a/../../b",    L"\n..",      L". .",
   };
   for (const std::wstring& name : hostile) {
     SCOPED_TRACE(::testing::PrintToString(name));
@@ -194,13 +206,17 @@ TEST(AudioExtract, ReferencedAndOwnedExtracts) {
       {"as retargeted", [](Clip&, MediaItem&) {}, true, true},
       {"trimmed afterwards", [](Clip& c, MediaItem&) { c.sourceOut = S(3); }, true, false},
       {"not an extract", [](Clip&, MediaItem& m) { m.extracted = false; }, false, false},
-      {"extract id 0", [](Clip& c, MediaItem& m) { m.id = 0; c.sourceId = 0; }, false, false},
+      {"extract id 0",
+       [](Clip& c, MediaItem& m) {
+         m.id = 0;
+         c.sourceId = 0;
+       },
+       false, false},
       {"no origin media", [](Clip&, MediaItem& m) { m.originMediaId = 0; }, false, false},
       {"origin is itself", [](Clip&, MediaItem& m) { m.originMediaId = kExtract; }, false, false},
       {"made from another clip", [](Clip&, MediaItem& m) { m.originClipId = 501; }, false, false},
       {"empty origin range", [](Clip&, MediaItem& m) { m.originSourceOut = m.originSourceIn; }, false, false},
-      {"extract starts after the origin in point", [](Clip&, MediaItem& m) { m.extractStart = S(6); }, false,
-       false},
+      {"extract starts after the origin in point", [](Clip&, MediaItem& m) { m.extractStart = S(6); }, false, false},
       {"negative extract start", [](Clip&, MediaItem& m) { m.extractStart = -1; }, false, false},
       {"negative handle", [](Clip&, MediaItem& m) { m.handleTicks = -1; }, false, false},
       {"negative origin stream", [](Clip&, MediaItem& m) { m.originStreamIndex = -1; }, false, false},
@@ -291,8 +307,7 @@ TEST(AudioExtract, TargetMatchesWhileClipAndMediaAreUnchanged) {
       {"another stream", [](TargetFixture& f) { f.LiveClip().streamIndex = 1; }, false, false},
       {"another source", [](TargetFixture& f) { f.LiveClip().sourceId = 12; }, false, false},
       {"no longer audio", [](TargetFixture& f) { f.LiveClip().kind = ClipKind::Vuzer; }, false, false},
-      {"clip removed",
-       [](TargetFixture& f) { f.Live().FindTrackOfClip(f.clip.id)->Remove(f.clip.id); }, false, false},
+      {"clip removed", [](TargetFixture& f) { f.Live().FindTrackOfClip(f.clip.id)->Remove(f.clip.id); }, false, false},
       {"track locked", [](TargetFixture& f) { f.Live().FindTrackOfClip(f.clip.id)->Write().locked = true; }, false,
        true},
       {"media relinked",
@@ -463,8 +478,7 @@ TEST(AudioEditDisabledReason, ExplainsEveryRefusal) {
       {"no sequence, unsaved", false, false, nullptr, kSaveFirst},
       {"no sequence, saved", true, false, nullptr, kSelectClip},
       {"unsaved project", false, true,
-       [](SequenceBuilder& b, ReasonFixture&) { return b.Audio(L"A1").Clip(0, F(10), 0, 2).LastClipId(); },
-       kSaveFirst},
+       [](SequenceBuilder& b, ReasonFixture&) { return b.Audio(L"A1").Clip(0, F(10), 0, 2).LastClipId(); }, kSaveFirst},
       {"no clip", true, true, [](SequenceBuilder&, ReasonFixture&) -> uint64_t { return 0; }, kSelectClip},
       {"audio clip of a sound file", true, true,
        [](SequenceBuilder& b, ReasonFixture&) { return b.Audio(L"A1").Clip(0, F(10), 0, 2).LastClipId(); }, L""},
@@ -500,8 +514,7 @@ TEST(AudioEditDisabledReason, ExplainsEveryRefusal) {
        },
        kNestedMix},
       {"video clip without audio", true, true,
-       [](SequenceBuilder& b, ReasonFixture&) { return b.Video(L"V1").Clip(0, F(10), 0, 1).LastClipId(); },
-       kNotLinked},
+       [](SequenceBuilder& b, ReasonFixture&) { return b.Video(L"V1").Clip(0, F(10), 0, 1).LastClipId(); }, kNotLinked},
       {"linked audio on a locked track", true, true,
        [](SequenceBuilder& b, ReasonFixture&) {
          b.Video(L"V1").Clip(0, F(10), 0, 1).Linked(9);
@@ -512,8 +525,7 @@ TEST(AudioEditDisabledReason, ExplainsEveryRefusal) {
        },
        kLocked},
       {"audio clip of missing media", true, true,
-       [](SequenceBuilder& b, ReasonFixture&) { return b.Audio(L"A1").Clip(0, F(10), 0, 44).LastClipId(); },
-       kNoAudio},
+       [](SequenceBuilder& b, ReasonFixture&) { return b.Audio(L"A1").Clip(0, F(10), 0, 44).LastClipId(); }, kNoAudio},
       {"audio clip of offline media", true, true,
        [](SequenceBuilder& b, ReasonFixture& f) {
          f.project.SetMediaOffline(2, true, MediaOfflineReason::Missing);
@@ -521,8 +533,7 @@ TEST(AudioEditDisabledReason, ExplainsEveryRefusal) {
        },
        kOffline},
       {"audio clip of silent media", true, true,
-       [](SequenceBuilder& b, ReasonFixture&) { return b.Audio(L"A1").Clip(0, F(10), 0, 3).LastClipId(); },
-       kNoAudio},
+       [](SequenceBuilder& b, ReasonFixture&) { return b.Audio(L"A1").Clip(0, F(10), 0, 3).LastClipId(); }, kNoAudio},
       {"audio clip too long for a WAV file", true, true,
        [](SequenceBuilder& b, ReasonFixture&) {
          // 11183 s + the two handle seconds = 11185 s at 48 kHz stereo.
@@ -530,8 +541,7 @@ TEST(AudioEditDisabledReason, ExplainsEveryRefusal) {
        },
        kTooLong},
       {"audio clip just inside the WAV limit", true, true,
-       [](SequenceBuilder& b, ReasonFixture&) { return b.Audio(L"A1").Clip(0, S(11182), 0, 1).LastClipId(); },
-       L""},
+       [](SequenceBuilder& b, ReasonFixture&) { return b.Audio(L"A1").Clip(0, S(11182), 0, 1).LastClipId(); }, L""},
       {"title clip", true, true,
        [](SequenceBuilder& b, ReasonFixture&) {
          b.Video(L"V1").Clip(0, F(10), 0, 0).With([](Clip& c) { c.kind = ClipKind::Title; });
@@ -546,8 +556,7 @@ TEST(AudioEditDisabledReason, ExplainsEveryRefusal) {
     const uint64_t clipId = c.build ? c.build(b, f) : 0;
     const Sequence sequence = b.Build();
     const Clip* clip = clipId ? sequence.FindClip(clipId) : nullptr;
-    EXPECT_EQ(AudioEditDisabledReason(f.project, c.withSequence ? &sequence : nullptr, clip, c.hasPath),
-              c.expected);
+    EXPECT_EQ(AudioEditDisabledReason(f.project, c.withSequence ? &sequence : nullptr, clip, c.hasPath), c.expected);
   }
 }
 
@@ -579,13 +588,22 @@ TEST(MediaEditDisabledReason, ExplainsEveryRefusal) {
   const Case cases[] = {
       {"no item", nullptr, true, true, L"Select a media item to edit."},
       {"offline", [](MediaItem& m) { m.offline = true; }, true, false, kOffline},
-      {"no audio", [](MediaItem& m) { m.audioStreams = 0; m.sampleRate = 0; }, true, false, kNoAudio},
+      {"no audio",
+       [](MediaItem& m) {
+         m.audioStreams = 0;
+         m.sampleRate = 0;
+       },
+       true, false, kNoAudio},
       {"a sample rate alone counts as audio", [](MediaItem& m) { m.audioStreams = 0; }, true, false, L""},
       {"video in an unsaved project", [](MediaItem&) {}, false, false, kSaveFirst},
       {"video in a saved project", [](MediaItem&) {}, true, false, L""},
       {"video too long for a WAV file", [](MediaItem& m) { m.duration = S(11185); }, true, false, kTooLong},
-      {"video too long, unknown format", [](MediaItem& m) { m.duration = S(11185); m.channelCount = 0; }, true,
-       false, kTooLong},
+      {"video too long, unknown format",
+       [](MediaItem& m) {
+         m.duration = S(11185);
+         m.channelCount = 0;
+       },
+       true, false, kTooLong},
       {"sound file needs neither a path nor the size test",
        [](MediaItem& m) {
          m.videoStreams = 0;
@@ -629,7 +647,8 @@ TEST(WaveformPlayhead, MapsSourceTicksInsideTheClipToTheTimeline) {
 }
 
 TEST(AudioEditSavedStatus, ComparesTheDurations) {
-  EXPECT_EQ(AudioEditSavedStatus(S(5), S(6)), L"Saved. The file is longer than the clip. Trim to reveal the new audio.");
+  EXPECT_EQ(AudioEditSavedStatus(S(5), S(6)),
+            L"Saved. The file is longer than the clip. Trim to reveal the new audio.");
   EXPECT_EQ(AudioEditSavedStatus(S(6), S(5)), L"Saved. The file is shorter than the clip. The tail is silent.");
   EXPECT_EQ(AudioEditSavedStatus(S(5), S(5)), L"");
 }

@@ -58,8 +58,20 @@ TEST(ClipTiming, SourceTicksAtMapsSpeedDirectionFreezeAndCycles) {
       {"rate 2/1", fast, 60, 120},
       {"reversed head shows the last tick", reversed, 50, 999},
       {"reversed later", reversed, 60, 989},
-      {"frozen", with(plain, [](Clip& c) { c.freezeFrame = true; c.freezeSourceTick = 333; }), 120, 333},
-      {"frozen at a negative tick shows 0", with(plain, [](Clip& c) { c.freezeFrame = true; c.freezeSourceTick = -4; }), 60, 0},
+      {"frozen",
+       with(plain,
+            [](Clip& c) {
+              c.freezeFrame = true;
+              c.freezeSourceTick = 333;
+            }),
+       120, 333},
+      {"frozen at a negative tick shows 0",
+       with(plain,
+            [](Clip& c) {
+              c.freezeFrame = true;
+              c.freezeSourceTick = -4;
+            }),
+       60, 0},
       {"cycle first pass", pingPong, 9, 9},
       {"ping-pong second pass backwards", pingPong, 10, 9},
       {"ping-pong second pass end", pingPong, 19, 0},
@@ -425,7 +437,7 @@ TEST(ClipTiming, GraphicSceneTimeLoopsLottieAndClampsOthers) {
   preset.presetId = "lowerThird";
   Clip plain = MakeClip(10, 50, 0, 50);
   plain.MutableExtras().graphic.syncOffset = 5;
-  EXPECT_EQ(GraphicSceneTime(plain, preset, 9), 5);    // source clamped to 0, then offset
+  EXPECT_EQ(GraphicSceneTime(plain, preset, 9), 5);     // source clamped to 0, then offset
   EXPECT_EQ(GraphicSceneTime(plain, preset, 500), 99);  // clamped into the definition
 }
 

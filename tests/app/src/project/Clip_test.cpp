@@ -174,7 +174,12 @@ TEST(ClipRecord, UnitMotionAnimatesOnlyAwayFromTheNeutralValues) {
       {"opacity", [](UnitMotion& m) { m.opacity = 0; }, true},
       {"colour mix", [](UnitMotion& m) { m.colorMix = 0.2; }, true},
       {"skew", [](UnitMotion& m) { m.skewY = 3; }, true},
-      {"timing only", [](UnitMotion& m) { m.overlap = 0.9; m.unitDuration = 5; }, false},
+      {"timing only",
+       [](UnitMotion& m) {
+         m.overlap = 0.9;
+         m.unitDuration = 5;
+       },
+       false},
   };
   for (const Case& c : cases) {
     UnitMotion motion;

@@ -125,7 +125,9 @@ TEST(MediaDescription, ProjectMediaJsonHasEveryKeyOnEveryItem) {
   project.SetPath("/x/Interview.montra");
   MediaItem movie = Movie();
   movie.id = 40;
-  movie.path = "/media/Gr\xc3\xbc\xc3\x9f" "e.mov";
+  movie.path =
+      "/media/Gr\xc3\xbc\xc3\x9f"
+      "e.mov";
   movie.name = L"Opening";
   movie.duration = 254016000000 * 3 / 2;
   movie.fileSize = 0xFFFFFFFFFFull;
@@ -145,9 +147,24 @@ TEST(MediaDescription, ProjectMediaJsonHasEveryKeyOnEveryItem) {
   EXPECT_EQ(doc["project"]["path"], Json("/x/Interview.montra"));
   EXPECT_EQ(doc["project"]["mediaCount"], Json(int64_t{2}));
 
-  const char* keys[] = {"id",       "name",          "file",       "path",         "kind",         "format",
-                        "codec",    "pixelFormat",   "width",      "height",       "frameRate",    "sampleRate",
-                        "channels", "videoStreams",  "audioStreams", "durationSeconds", "durationTicks", "fileSize"};
+  const char* keys[] = {"id",
+                        "name",
+                        "file",
+                        "path",
+                        "kind",
+                        "format",
+                        "codec",
+                        "pixelFormat",
+                        "width",
+                        "height",
+                        "frameRate",
+                        "sampleRate",
+                        "channels",
+                        "videoStreams",
+                        "audioStreams",
+                        "durationSeconds",
+                        "durationTicks",
+                        "fileSize"};
   ASSERT_EQ(doc["media"].Size(), 2u);
   for (const Json& item : doc["media"].AsArray()) {
     EXPECT_EQ(item.Size(), std::size(keys));
@@ -157,8 +174,10 @@ TEST(MediaDescription, ProjectMediaJsonHasEveryKeyOnEveryItem) {
   const Json& m = doc["media"][0];
   EXPECT_EQ(m["id"], Json(int64_t{40}));
   EXPECT_EQ(m["name"], Json("Opening"));
-  EXPECT_EQ(m["file"], Json("Gr\xc3\xbc\xc3\x9f" "e.mov"));
-  EXPECT_EQ(m["path"], Json("/media/Gr\xc3\xbc\xc3\x9f" "e.mov"));
+  EXPECT_EQ(m["file"], Json("Gr\xc3\xbc\xc3\x9f"
+                            "e.mov"));
+  EXPECT_EQ(m["path"], Json("/media/Gr\xc3\xbc\xc3\x9f"
+                            "e.mov"));
   EXPECT_EQ(m["kind"], Json("video"));
   EXPECT_EQ(m["format"], Json("video h264 1920x1080 29.97 fps yuv420p 8-bit, audio 48000 Hz 2 ch"));
   EXPECT_EQ(m["codec"], Json("h264"));

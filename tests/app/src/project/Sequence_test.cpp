@@ -143,8 +143,7 @@ TEST(SequenceEquality, EveryFieldCountsAndTheContentHoldsTheEditableOnes) {
   };
   const Case cases[] = {
       {"a clip moved",
-       [](Sequence& s) { s.Write().videoTracks[0].MoveTo(s.Read().videoTracks[0].Clips()[1]->id, F(12)); },
-       true},
+       [](Sequence& s) { s.Write().videoTracks[0].MoveTo(s.Read().videoTracks[0].Clips()[1]->id, F(12)); }, true},
       {"a track renamed", [](Sequence& s) { s.Write().audioTracks[0].Write().name = L"Music"; }, true},
       {"a video track added", [](Sequence& s) { s.AddVideoTrack(900, L"V3"); }, true},
       {"a transcript track added", [](Sequence& s) { s.AddTranscriptTrack(900, L"T2"); }, true},
@@ -169,7 +168,11 @@ TEST(SequenceEquality, EveryFieldCountsAndTheContentHoldsTheEditableOnes) {
       {"work area out", [](Sequence& s) { s.Write().workAreaOut = F(9); }, true},
       {"id", [](Sequence& s) { s.Write().id = 4242; }, false},
       {"name", [](Sequence& s) { s.Write().settings.name = L"Cut"; }, false},
-      {"frame rate", [](Sequence& s) { s.Write().settings.frameRate = {30, 1}; }, false},
+      {"frame rate",
+       [](Sequence& s) {
+         s.Write().settings.frameRate = {30, 1};
+       },
+       false},
       {"paused divisor", [](Sequence& s) { s.Write().settings.pausedDivisor = 4; }, false},
       {"kind", [](Sequence& s) { s.Write().kind = SequenceKind::TranscriptCut; }, false},
       {"playhead", [](Sequence& s) { s.SetPlayhead(F(3)); }, false},
@@ -190,7 +193,8 @@ TEST(SequenceTracks, AllTracksAreVideoThenTranscriptThenAudio) {
   const Sequence& s = built.sequence;
   std::vector<TrackKind> kinds;
   for (const Track* track : s.AllTracks()) kinds.push_back(track->Kind());
-  EXPECT_EQ(kinds, (std::vector<TrackKind>{TrackKind::Vuzer, TrackKind::Vuzer, TrackKind::Transcript, TrackKind::Audio}));
+  EXPECT_EQ(kinds,
+            (std::vector<TrackKind>{TrackKind::Vuzer, TrackKind::Vuzer, TrackKind::Transcript, TrackKind::Audio}));
   EXPECT_EQ(s.FindTrackOfClip(built.transcript)->Kind(), TrackKind::Transcript);
   EXPECT_EQ(s.IndexInKind(s.Read().audioTracks[0].Id()), 0);
   EXPECT_EQ(s.IndexInKind(s.Read().videoTracks[1]), 1);
@@ -372,22 +376,26 @@ TEST(SequenceInvariants, Rules) {
   const Case cases[] = {
       {"unset in point with a negative out point", [](Sequence& s, const Built&) { s.Write().outPoint = -5; },
        InvariantRule::SequenceMarks},
-      {"in point after out point", [](Sequence& s, const Built&) { s.Write().inPoint = 10; s.Write().outPoint = 10; },
+      {"in point after out point",
+       [](Sequence& s, const Built&) {
+         s.Write().inPoint = 10;
+         s.Write().outPoint = 10;
+       },
        InvariantRule::SequenceMarks},
       {"two clips with one id on different tracks",
        [](Sequence& s, const Built& b) {
          Clip copy = *s.FindClip(b.v1a);
          copy.timelineStart = F(30);
          ASSERT_TRUE(s.TracksOfKind(TrackKind::Vuzer)[1].Insert(copy));
-       }, InvariantRule::SequenceIdsUnique},
+       },
+       InvariantRule::SequenceIdsUnique},
       {"a clip sharing a track's id",
        [](Sequence& s, const Built& b) { s.FindClip(b.v2)->id = s.Read().videoTracks[0].Id(); },
        InvariantRule::TrackClipIndex},  // the track's index still holds the old id
       {"an audio clip on a video track", [](Sequence& s, const Built& b) { s.FindClip(b.v2)->kind = ClipKind::Audio; },
        InvariantRule::ClipTrackKind},
       {"a video clip on an audio track",
-       [](Sequence& s, const Built& b) { s.FindClip(b.audio)->kind = ClipKind::Vuzer; },
-       InvariantRule::ClipTrackKind},
+       [](Sequence& s, const Built& b) { s.FindClip(b.audio)->kind = ClipKind::Vuzer; }, InvariantRule::ClipTrackKind},
       {"a title on the transcript track",
        [](Sequence& s, const Built& b) { s.FindClip(b.transcript)->kind = ClipKind::Title; },
        InvariantRule::ClipTrackKind},
@@ -402,13 +410,15 @@ TEST(SequenceInvariants, Rules) {
          effect.id = 5000;
          effect.type = EffectType::Gain;
          s.FindClip(b.v2)->effects.push_back(effect);
-       }, InvariantRule::EffectDomain},
+       },
+       InvariantRule::EffectDomain},
       {"an effect on a transcript clip",
        [](Sequence& s, const Built& b) {
          Effect effect;
          effect.id = 5000;
          s.FindClip(b.transcript)->effects.push_back(effect);
-       }, InvariantRule::TranscriptClipEffects},
+       },
+       InvariantRule::TranscriptClipEffects},
       {"a constant-power transition on a video track",
        [](Sequence& s, const Built&) {
          Transition t = MakeTransition(TransitionType::constantPower, 5000);
@@ -418,7 +428,8 @@ TEST(SequenceInvariants, Rules) {
          Track& track = s.TracksOfKind(TrackKind::Vuzer)[0];
          track.EnsureUniqueTransitions();
          track.Write().transitions->push_back(t);
-       }, InvariantRule::TransitionTrackKind},
+       },
+       InvariantRule::TransitionTrackKind},
       {"a transition naming a clip of another track",
        [](Sequence& s, const Built& b) {
          Transition t = MakeTransition(TransitionType::crossDissolve, 5000);
@@ -428,7 +439,8 @@ TEST(SequenceInvariants, Rules) {
          Track& track = s.TracksOfKind(TrackKind::Vuzer)[0];
          track.EnsureUniqueTransitions();
          track.Write().transitions->push_back(t);
-       }, InvariantRule::TransitionClips},
+       },
+       InvariantRule::TransitionClips},
       {"a transition longer than its incoming clip allows",
        [](Sequence& s, const Built& b) {
          Transition t = MakeTransition(TransitionType::crossDissolve, 5000);
@@ -439,7 +451,8 @@ TEST(SequenceInvariants, Rules) {
          Track& track = s.TracksOfKind(TrackKind::Vuzer)[0];
          track.EnsureUniqueTransitions();
          track.Write().transitions->push_back(t);
-       }, InvariantRule::TransitionRoom},
+       },
+       InvariantRule::TransitionRoom},
       {"a track id of 0", [](Sequence& s, const Built&) { s.TracksOfKind(TrackKind::Audio)[0].Write().id = 0; },
        InvariantRule::SequenceIdsUnique},
   };
@@ -462,7 +475,7 @@ TEST(SequenceInvariants, AcceptsMarksAndTransitionsThatKeepTheRules) {
   gain.type = EffectType::Gain;
   s.FindClip(built.audio)->effects.push_back(gain);
   ASSERT_TRUE(s.TracksOfKind(TrackKind::Audio)[0].AddTransition(F(20), TransitionType::constantPower, F(4),
-                                                                 TransitionAlignment::startAtCut, 5001));
+                                                                TransitionAlignment::startAtCut, 5001));
   EXPECT_TRUE(s.CheckInvariants());
 }
 

@@ -18,7 +18,9 @@ using testing::F;
 using testing::SequenceBuilder;
 
 constexpr int64_t kSecond = zk::kTicksPerSecond;
-constexpr int64_t S(int64_t seconds) { return seconds * kSecond; }
+constexpr int64_t S(int64_t seconds) {
+  return seconds * kSecond;
+}
 
 SnapModel ModelOf(std::initializer_list<SnapCandidate> candidates) {
   SnapModel model;
@@ -87,8 +89,8 @@ BuiltSequence MakeSequence(int64_t workIn = S(6), int64_t workOut = S(8)) {
 }
 
 TEST(SnapModel, BuildCollectsTheRequestedKinds) {
-  constexpr SnapKind kAll = SnapKind::ClipEdges | SnapKind::Playhead | SnapKind::Markers |
-                            SnapKind::PreviewRange | SnapKind::SequenceStart;
+  constexpr SnapKind kAll =
+      SnapKind::ClipEdges | SnapKind::Playhead | SnapKind::Markers | SnapKind::PreviewRange | SnapKind::SequenceStart;
   const SnapKind edge = SnapKind::ClipEdges, mark = SnapKind::Markers;
   struct Case {
     const char* name;
@@ -160,9 +162,12 @@ TEST(SnapModel, SnapTimePicksTheNearestWithinTolerance) {
       {"only an earlier candidate", 204, 5, {200, -4, true, 200, SnapKind::Playhead | SnapKind::Markers}},
       {"only a later candidate", 97, 5, {100, 3, true, 100, SnapKind::ClipEdges}},
       {"earlier in reach, later out of reach", 109, 4, {106, -3, true, 106, SnapKind::Markers}},
-      {"far negative time", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+      {"far negative time",
+       std::numeric_limits<int64_t>::min(),
+       std::numeric_limits<int64_t>::max(),
        {std::numeric_limits<int64_t>::min(), 0, false, 0, SnapKind::None}},
-      {"far positive time, huge tolerance", std::numeric_limits<int64_t>::max(),
+      {"far positive time, huge tolerance",
+       std::numeric_limits<int64_t>::max(),
        std::numeric_limits<int64_t>::max(),
        {200, 200 - std::numeric_limits<int64_t>::max(), true, 200, SnapKind::Playhead | SnapKind::Markers}},
   };

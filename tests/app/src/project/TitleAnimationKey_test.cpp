@@ -7,7 +7,9 @@
 namespace mt::project {
 namespace {
 
-TitleAnimationPreset P(std::int32_t v) { return static_cast<TitleAnimationPreset>(v); }
+TitleAnimationPreset P(std::int32_t v) {
+  return static_cast<TitleAnimationPreset>(v);
+}
 
 TEST(TitleAnimationKey, EveryPresetRoundTrips) {
   std::set<std::string_view> keys;
@@ -29,10 +31,10 @@ TEST(TitleAnimationKey, RetiredNamesAndUnknownKeys) {
     const char* key;
     TitleAnimationPreset preset;
   };
-  for (const Case& c : {Case{"ashReveal", TitleAnimationPreset::Typewriter},
-                        Case{"argumentativeSubtitle", TitleAnimationPreset::Typewriter},
-                        Case{"toonBonk", TitleAnimationPreset::Pop},
-                        Case{"tooMuchEntrance", TitleAnimationPreset::Pop}}) {
+  for (const Case& c :
+       {Case{"ashReveal", TitleAnimationPreset::Typewriter},
+        Case{"argumentativeSubtitle", TitleAnimationPreset::Typewriter}, Case{"toonBonk", TitleAnimationPreset::Pop},
+        Case{"tooMuchEntrance", TitleAnimationPreset::Pop}}) {
     TitleAnimationPreset out = TitleAnimationPreset::None;
     ASSERT_TRUE(TitleAnimationFromKey(c.key, &out)) << c.key;
     EXPECT_EQ(out, c.preset) << c.key;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/SequenceBuilder.h"
 #include "project/Sequence.h"
 #include "project/Track.h"
 #include "project/effects/SmartTransition.h"
+#include "support/SequenceBuilder.h"
 
 namespace mt::project {
 namespace {
@@ -51,10 +51,14 @@ TEST(TrackTransitions, PlacementRules) {
       {"centred 11 ticks needs 5 on each side", TrackKind::Vuzer, F(10), T::crossDissolve, 11, A::centered, true},
       {"centred longer than both clips", TrackKind::Vuzer, F(10), T::crossDissolve, F(21), A::centered, false},
       {"centred exactly twice a clip", TrackKind::Vuzer, F(10), T::crossDissolve, F(20), A::centered, true},
-      {"end-at-cut after the last clip fits its length", TrackKind::Vuzer, F(20), T::crossDissolve, F(10), A::endAtCut, true},
-      {"end-at-cut after the last clip longer than it", TrackKind::Vuzer, F(20), T::crossDissolve, F(10) + 1, A::endAtCut, false},
-      {"start-at-cut after the last clip needs nothing of it", TrackKind::Vuzer, F(20), T::crossDissolve, F(50), A::startAtCut, true},
-      {"start-at-cut into a short incoming clip", TrackKind::Vuzer, F(10), T::crossDissolve, F(11), A::startAtCut, false},
+      {"end-at-cut after the last clip fits its length", TrackKind::Vuzer, F(20), T::crossDissolve, F(10), A::endAtCut,
+       true},
+      {"end-at-cut after the last clip longer than it", TrackKind::Vuzer, F(20), T::crossDissolve, F(10) + 1,
+       A::endAtCut, false},
+      {"start-at-cut after the last clip needs nothing of it", TrackKind::Vuzer, F(20), T::crossDissolve, F(50),
+       A::startAtCut, true},
+      {"start-at-cut into a short incoming clip", TrackKind::Vuzer, F(10), T::crossDissolve, F(11), A::startAtCut,
+       false},
       {"start-at-cut before the first clip", TrackKind::Vuzer, 0, T::crossDissolve, F(10), A::startAtCut, true},
       {"not at an edge", TrackKind::Vuzer, F(5), T::crossDissolve, F(2), A::centered, false},
       {"zero duration", TrackKind::Vuzer, F(10), T::crossDissolve, 0, A::centered, false},
@@ -65,7 +69,9 @@ TEST(TrackTransitions, PlacementRules) {
   };
   for (const Case& c : cases) {
     Fixture f = MakeFixture();
-    Track& track = c.track == TrackKind::Audio ? f.Audio() : c.track == TrackKind::Transcript ? f.Transcript() : f.Video();
+    Track& track = c.track == TrackKind::Audio        ? f.Audio()
+                   : c.track == TrackKind::Transcript ? f.Transcript()
+                                                      : f.Video();
     EXPECT_EQ(track.CanAddTransition(c.cut, c.type, c.duration, c.alignment), c.accepted) << c.name;
     EXPECT_EQ(track.AddTransition(c.cut, c.type, c.duration, c.alignment, 900), c.accepted) << c.name;
     EXPECT_EQ(track.Transitions().size(), c.accepted ? 1u : 0u) << c.name;

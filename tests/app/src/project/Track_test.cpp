@@ -424,13 +424,29 @@ TEST(TrackInvariants, RejectsBrokenClips) {
     InvariantRule broken;
   };
   const Case cases[] = {
-      {"duration not whole frames", [](Clip& c) { c.timelineDuration += 1; c.sourceOut += 1; },
+      {"duration not whole frames",
+       [](Clip& c) {
+         c.timelineDuration += 1;
+         c.sourceOut += 1;
+       },
        InvariantRule::ClipDurationFromSource},
       {"empty source range", [](Clip& c) { c.sourceOut = c.sourceIn; }, InvariantRule::ClipSourceRange},
       {"negative fade", [](Clip& c) { c.fadeOut = -1; }, InvariantRule::ClipFades},
-      {"overlapping fades", [](Clip& c) { c.fadeIn = F(6); c.fadeOut = F(6); }, InvariantRule::ClipFades},
-      {"zero rate", [](Clip& c) { c.speed.rate = {0, 1}; }, InvariantRule::ClipSpeed},
-      {"duration out of step with the rate", [](Clip& c) { c.speed.rate = {2, 1}; },
+      {"overlapping fades",
+       [](Clip& c) {
+         c.fadeIn = F(6);
+         c.fadeOut = F(6);
+       },
+       InvariantRule::ClipFades},
+      {"zero rate",
+       [](Clip& c) {
+         c.speed.rate = {0, 1};
+       },
+       InvariantRule::ClipSpeed},
+      {"duration out of step with the rate",
+       [](Clip& c) {
+         c.speed.rate = {2, 1};
+       },
        InvariantRule::ClipDurationFromSource},
       {"a negative start", [](Clip& c) { c.timelineStart = -1; }, InvariantRule::ClipTimelineRange},
   };
@@ -527,12 +543,13 @@ TEST(TrackCopyOnWrite, EachEditDetachesOnlyWhatItChanges) {
        {.record = true, .transitions = true}},
       {"RemoveTransition", [](Track& t) { t.RemoveTransition(40); }, {.record = true, .transitions = true}},
       {"Insert", [](Track& t) { t.Insert(NewClip(9, F(20), F(5))); }, {.record = true, .clips = true, .index = true}},
-      {"Remove", [](Track& t) { t.Remove(3); },
-       {.record = true, .clips = true, .index = true, .copiedClips = {3}}},
-      {"MoveTo", [](Track& t) { t.MoveTo(3, F(50)); },
+      {"Remove", [](Track& t) { t.Remove(3); }, {.record = true, .clips = true, .index = true, .copiedClips = {3}}},
+      {"MoveTo",
+       [](Track& t) { t.MoveTo(3, F(50)); },
        {.record = true, .clips = true, .index = true, .copiedClips = {3}}},
       {"TrimTail", [](Track& t) { t.TrimTail(3, F(35), k25); }, {.record = true, .clips = true, .copiedClips = {3}}},
-      {"ShiftClips", [](Track& t) { t.ShiftClips(F(30), F(5), 0, true); },
+      {"ShiftClips",
+       [](Track& t) { t.ShiftClips(F(30), F(5), 0, true); },
        {.record = true, .clips = true, .copiedClips = {3}}},
       {"EnsureUniqueClipIndex", [](Track& t) { t.EnsureUniqueClipIndex(); }, {.record = true, .index = true}},
       {"SplitAt",

@@ -15,25 +15,25 @@ namespace {
 // Colour text as the theme tables write it: "#RRGGBB", "#RRGGBB a0.65" (alpha
 // given as a decimal), "(r, g, b, a)" with decimal channels, or "transparent".
 Color ParseTableColor(const std::string& text) {
-    if (text == "transparent") return Color{0, 0, 0, 0};
-    if (text.front() == '(') {
-        Color c;
-        EXPECT_EQ(std::sscanf(text.c_str(), "(%f, %f, %f, %f)", &c.r, &c.g, &c.b, &c.a), 4) << text;
-        return c;
-    }
+  if (text == "transparent") return Color{0, 0, 0, 0};
+  if (text.front() == '(') {
     Color c;
-    const std::wstring hex(text.begin(), text.begin() + 7);
-    EXPECT_TRUE(ColorFromHex(hex, c)) << text;
-    if (text.size() > 7) c.a = std::strtof(text.c_str() + 9, nullptr);  // "#RRGGBB a<alpha>"
+    EXPECT_EQ(std::sscanf(text.c_str(), "(%f, %f, %f, %f)", &c.r, &c.g, &c.b, &c.a), 4) << text;
     return c;
+  }
+  Color c;
+  const std::wstring hex(text.begin(), text.begin() + 7);
+  EXPECT_TRUE(ColorFromHex(hex, c)) << text;
+  if (text.size() > 7) c.a = std::strtof(text.c_str() + 9, nullptr);  // "#RRGGBB a<alpha>"
+  return c;
 }
 
 struct ColorRow {
-    const char* field;
-    Color Theme::*member;
-    const char* dark;
-    const char* light;
-    const char* zen;
+  const char* field;
+  Color Theme::*member;
+  const char* dark;
+  const char* light;
+  const char* zen;
 };
 
 // A sample of every kind of colour row: plain, alpha, decimal, transparent, and
@@ -96,9 +96,9 @@ const ColorRow kColorRows[] = {
 };
 
 struct MetricRow {
-    const char* field;
-    float Theme::*member;
-    float dark, light, zen;
+  const char* field;
+  float Theme::*member;
+  float dark, light, zen;
 };
 
 const MetricRow kMetricRows[] = {
@@ -136,60 +136,60 @@ const MetricRow kMetricRows[] = {
 };
 
 TEST(ThemeValues, ColoursOfEveryGroupMatchTheTable) {
-    const Theme themes[3] = {DarkThemeValues(), LightThemeValues(), ZenThemeValues()};
-    for (const ColorRow& row : kColorRows) {
-        const char* expected[3] = {row.dark, row.light, row.zen};
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(themes[i].*row.member, ParseTableColor(expected[i])) << row.field << " in theme " << i;
-        }
+  const Theme themes[3] = {DarkThemeValues(), LightThemeValues(), ZenThemeValues()};
+  for (const ColorRow& row : kColorRows) {
+    const char* expected[3] = {row.dark, row.light, row.zen};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(themes[i].*row.member, ParseTableColor(expected[i])) << row.field << " in theme " << i;
     }
+  }
 }
 
 TEST(ThemeValues, MetricsFontsFlagsAndMaterialMatchTheTable) {
-    const Theme themes[3] = {DarkThemeValues(), LightThemeValues(), ZenThemeValues()};
-    for (const MetricRow& row : kMetricRows) {
-        const float expected[3] = {row.dark, row.light, row.zen};
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(themes[i].*row.member, expected[i]) << row.field << " in theme " << i;
-    }
-    const SurfaceMaterial materials[3] = {SurfaceMaterial::Satin, SurfaceMaterial::Matte, SurfaceMaterial::Flat};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(themes[i].uiFontFamily, L"Inter");
-        EXPECT_EQ(themes[i].monoFontFamily, L"JetBrains Mono");
-        EXPECT_FALSE(themes[i].extraFlag);
-        EXPECT_FALSE(themes[i].dockTabStripBare);
-        EXPECT_EQ(themes[i].surfaceMaterial, materials[i]);
-    }
+  const Theme themes[3] = {DarkThemeValues(), LightThemeValues(), ZenThemeValues()};
+  for (const MetricRow& row : kMetricRows) {
+    const float expected[3] = {row.dark, row.light, row.zen};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(themes[i].*row.member, expected[i]) << row.field << " in theme " << i;
+  }
+  const SurfaceMaterial materials[3] = {SurfaceMaterial::Satin, SurfaceMaterial::Matte, SurfaceMaterial::Flat};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(themes[i].uiFontFamily, L"Inter");
+    EXPECT_EQ(themes[i].monoFontFamily, L"JetBrains Mono");
+    EXPECT_FALSE(themes[i].extraFlag);
+    EXPECT_FALSE(themes[i].dockTabStripBare);
+    EXPECT_EQ(themes[i].surfaceMaterial, materials[i]);
+  }
 }
 
 // The record's layout is part of its contract: the groups hold 99 colours, two
 // font views, 34 metrics, 8 colours and a flag, 24 floats, the material, then
 // the dock fields, in this order.
 TEST(ThemeValues, FieldCountsAndOrderOfTheGroups) {
-    static_assert(std::is_standard_layout_v<Theme>);
-    EXPECT_EQ(offsetof(Theme, windowBackground), 0u);
-    EXPECT_EQ(offsetof(Theme, successTranslucent), 98 * sizeof(Color));
-    EXPECT_EQ(offsetof(Theme, uiFontFamily), 99 * sizeof(Color));
-    EXPECT_EQ(offsetof(Theme, monoFontFamily), offsetof(Theme, uiFontFamily) + sizeof(std::wstring_view));
-    EXPECT_EQ(offsetof(Theme, fontSizeBody), offsetof(Theme, monoFontFamily) + sizeof(std::wstring_view));
-    EXPECT_EQ(offsetof(Theme, dockCornerRadius), offsetof(Theme, fontSizeBody) + 33 * sizeof(float));
-    EXPECT_EQ(offsetof(Theme, extraColor1), offsetof(Theme, fontSizeBody) + 34 * sizeof(float));
-    EXPECT_EQ(offsetof(Theme, extraFlag), offsetof(Theme, extraColor1) + 8 * sizeof(Color));
-    EXPECT_EQ(offsetof(Theme, surfaceLightStrength), offsetof(Theme, buttonMinWidth) + 23 * sizeof(float));
-    EXPECT_EQ(offsetof(Theme, surfaceMaterial), offsetof(Theme, buttonMinWidth) + 24 * sizeof(float));
-    EXPECT_LT(offsetof(Theme, surfaceMaterial), offsetof(Theme, viewerSurround));
-    EXPECT_LT(offsetof(Theme, viewerSurround), offsetof(Theme, dockTabStripBare));
-    EXPECT_LT(offsetof(Theme, dockTabStripBare), offsetof(Theme, dockPage));
-    EXPECT_LT(offsetof(Theme, dockPage), offsetof(Theme, dockPageEdge));
+  static_assert(std::is_standard_layout_v<Theme>);
+  EXPECT_EQ(offsetof(Theme, windowBackground), 0u);
+  EXPECT_EQ(offsetof(Theme, successTranslucent), 98 * sizeof(Color));
+  EXPECT_EQ(offsetof(Theme, uiFontFamily), 99 * sizeof(Color));
+  EXPECT_EQ(offsetof(Theme, monoFontFamily), offsetof(Theme, uiFontFamily) + sizeof(std::wstring_view));
+  EXPECT_EQ(offsetof(Theme, fontSizeBody), offsetof(Theme, monoFontFamily) + sizeof(std::wstring_view));
+  EXPECT_EQ(offsetof(Theme, dockCornerRadius), offsetof(Theme, fontSizeBody) + 33 * sizeof(float));
+  EXPECT_EQ(offsetof(Theme, extraColor1), offsetof(Theme, fontSizeBody) + 34 * sizeof(float));
+  EXPECT_EQ(offsetof(Theme, extraFlag), offsetof(Theme, extraColor1) + 8 * sizeof(Color));
+  EXPECT_EQ(offsetof(Theme, surfaceLightStrength), offsetof(Theme, buttonMinWidth) + 23 * sizeof(float));
+  EXPECT_EQ(offsetof(Theme, surfaceMaterial), offsetof(Theme, buttonMinWidth) + 24 * sizeof(float));
+  EXPECT_LT(offsetof(Theme, surfaceMaterial), offsetof(Theme, viewerSurround));
+  EXPECT_LT(offsetof(Theme, viewerSurround), offsetof(Theme, dockTabStripBare));
+  EXPECT_LT(offsetof(Theme, dockTabStripBare), offsetof(Theme, dockPage));
+  EXPECT_LT(offsetof(Theme, dockPage), offsetof(Theme, dockPageEdge));
 }
 
 TEST(ThemeValues, DefaultThemeIsDarkAndOnlyZenHasAFace) {
-    EXPECT_EQ(Theme(), DarkThemeValues());
-    EXPECT_FALSE(LightThemeValues() == DarkThemeValues());
-    EXPECT_EQ(ControlFaceColor(DarkThemeValues()), DarkThemeValues().surface);
-    EXPECT_EQ(ControlFaceColor(LightThemeValues()), LightThemeValues().surface);
-    EXPECT_EQ(ControlFaceColor(ZenThemeValues()), ParseTableColor("#2A3038"));
-    EXPECT_EQ(DockPageColor(DarkThemeValues()), DarkThemeValues().windowBackground);
-    EXPECT_EQ(DockPageColor(ZenThemeValues()), ParseTableColor("#07080A"));
+  EXPECT_EQ(Theme(), DarkThemeValues());
+  EXPECT_FALSE(LightThemeValues() == DarkThemeValues());
+  EXPECT_EQ(ControlFaceColor(DarkThemeValues()), DarkThemeValues().surface);
+  EXPECT_EQ(ControlFaceColor(LightThemeValues()), LightThemeValues().surface);
+  EXPECT_EQ(ControlFaceColor(ZenThemeValues()), ParseTableColor("#2A3038"));
+  EXPECT_EQ(DockPageColor(DarkThemeValues()), DarkThemeValues().windowBackground);
+  EXPECT_EQ(DockPageColor(ZenThemeValues()), ParseTableColor("#07080A"));
 }
 
 }  // namespace

@@ -13,14 +13,14 @@ namespace mt::project::commands {
 
 // What an extract was made from and what it produced.
 struct AudioExtractApply {
-    uint64_t sequenceId = 0;
-    uint64_t clipId = 0;
-    Clip clip;           // the clip as it was when the job started
-    MediaItem source;    // its media item as it was
-    MediaItem extract;   // the new media item (extracted, with its origin fields)
-    int64_t inOffset = 0;   // new source in (ticks into the extract)
-    int64_t outOffset = 0;  // new source out
-    bool fromVideo = false;  // the user edited the audio of a video clip
+  uint64_t sequenceId = 0;
+  uint64_t clipId = 0;
+  Clip clip;               // the clip as it was when the job started
+  MediaItem source;        // its media item as it was
+  MediaItem extract;       // the new media item (extracted, with its origin fields)
+  int64_t inOffset = 0;    // new source in (ticks into the extract)
+  int64_t outOffset = 0;   // new source out
+  bool fromVideo = false;  // the user edited the audio of a video clip
 };
 
 // Null when the record is inconsistent: zero ids, a clip id other than the snapshot's, an

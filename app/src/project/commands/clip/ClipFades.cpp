@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "project/edit/SequenceEdit.h"
 #include "framework/core/Time.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 
 ProjectCommandPtr SetClipFade(uint64_t sequenceId, uint64_t clipId, bool isFadeIn, int64_t length) {
   return std::make_unique<SequenceEdit>(
-      isFadeIn ? L"Fade In" : L"Fade Out", sequenceId,
-      [clipId, isFadeIn, length](Project&, Sequence& sequence) {
+      isFadeIn ? L"Fade In" : L"Fade Out", sequenceId, [clipId, isFadeIn, length](Project&, Sequence& sequence) {
         const Sequence& view = sequence;
         const Track* track = view.FindTrackOfClip(clipId);
         if (track == nullptr || track->Read().locked) return EditResult::Failed;

@@ -6,25 +6,25 @@
 #include <utility>
 
 #include "framework/core/Time.h"
-#include "project/edit/SequenceEdit.h"
-#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/GraphicSoundCues.h"
 #include "project/commands/timeline/Ripple.h"
+#include "project/edit/ProjectRange.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 namespace {
 
-
-bool UsableRate(zk::Rational rate) { return rate.den != 0 && rate.num > 0; }
+bool UsableRate(zk::Rational rate) {
+  return rate.den != 0 && rate.num > 0;
+}
 
 ProjectCommandPtr SpeedEdit(std::wstring label, uint64_t sequenceId, std::vector<uint64_t> clipIds, bool ripple,
                             SpeedFunction speedOf) {
-  return std::make_unique<SequenceEdit>(
-      std::move(label), sequenceId,
-      [ids = std::move(clipIds), ripple, speedOf = std::move(speedOf)](Project& project, Sequence& sequence,
-                                                                         Refusal& why) {
-        return ApplyClipSpeeds(project, sequence, ids, ripple, speedOf, &why);
-      });
+  return std::make_unique<SequenceEdit>(std::move(label), sequenceId,
+                                        [ids = std::move(clipIds), ripple, speedOf = std::move(speedOf)](
+                                            Project& project, Sequence& sequence, Refusal& why) {
+                                          return ApplyClipSpeeds(project, sequence, ids, ripple, speedOf, &why);
+                                        });
 }
 
 }  // namespace
@@ -43,7 +43,8 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
   std::vector<std::pair<uint64_t, GraphicCueLayout>> cues;
   for (uint64_t id : clipIds) {
     const Clip* clip = view.FindClip(id);
-    if (clip == nullptr || clip->Extras().graphicHostId == 0 || graphics.count(clip->Extras().graphicHostId) == 0) continue;
+    if (clip == nullptr || clip->Extras().graphicHostId == 0 || graphics.count(clip->Extras().graphicHostId) == 0)
+      continue;
     const uint64_t host = clip->Extras().graphicHostId;
     if (std::any_of(cues.begin(), cues.end(), [&](const auto& c) { return c.first == host; })) continue;
     const Clip* graphic = view.FindClip(host);
@@ -166,8 +167,7 @@ ProjectCommandPtr SetAnimatedImagePlayback(uint64_t sequenceId, std::vector<uint
                                            bool pingPong) {
   if (playCount < 0 || playCount > 1000 || clipIds.empty()) return nullptr;
   return std::make_unique<SequenceEdit>(
-      L"Set GIF Playback", sequenceId,
-      [ids = std::move(clipIds), playCount, pingPong](Project&, Sequence& sequence) {
+      L"Set GIF Playback", sequenceId, [ids = std::move(clipIds), playCount, pingPong](Project&, Sequence& sequence) {
         const Sequence& view = sequence;
         bool changed = false;
         std::unordered_set<uint64_t> done;

@@ -13,13 +13,13 @@ EffectParameterEdit::EffectParameterEdit(std::wstring label, uint64_t sequenceId
       time_(time) {}
 
 bool EffectParameterEdit::CoalesceWith(const ProjectCommand& newer) {
-    const auto* other = dynamic_cast<const EffectParameterEdit*>(&newer);
-    if (other == nullptr || other->clipId_ != clipId_ || other->effectId_ != effectId_ || other->path_ != path_ ||
-        other->time_ != time_) {
-        return false;
-    }
-    AbsorbNewer(*other);
-    return true;
+  const auto* other = dynamic_cast<const EffectParameterEdit*>(&newer);
+  if (other == nullptr || other->clipId_ != clipId_ || other->effectId_ != effectId_ || other->path_ != path_ ||
+      other->time_ != time_) {
+    return false;
+  }
+  AbsorbNewer(*other);
+  return true;
 }
 
 }  // namespace mt::project::commands

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "project/Project.h"
-#include "project/edit/ProjectCommand.h"
 #include "project/Sequence.h"
 #include "project/commands/timeline/ClipPlacement.h"
+#include "project/edit/ProjectCommand.h"
 
 namespace mt::project::commands {
 

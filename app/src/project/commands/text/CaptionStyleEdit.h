@@ -11,20 +11,20 @@
 namespace mt::project::commands {
 
 class CaptionStyleEdit : public ProjectEdit {
-public:
-    // `sequenceId` and `fieldKey` (the edited property) are the folding key.
-    CaptionStyleEdit(std::wstring label, EditFunction edit, uint64_t sequenceId, uint64_t fieldKey);
+ public:
+  // `sequenceId` and `fieldKey` (the edited property) are the folding key.
+  CaptionStyleEdit(std::wstring label, EditFunction edit, uint64_t sequenceId, uint64_t fieldKey);
 
-    // Absorbs a newer CaptionStyleEdit with the same key: this edit then leads to the
-    // newer one's after-state. Anything else is refused.
-    bool CoalesceWith(const ProjectCommand& newer) override;
+  // Absorbs a newer CaptionStyleEdit with the same key: this edit then leads to the
+  // newer one's after-state. Anything else is refused.
+  bool CoalesceWith(const ProjectCommand& newer) override;
 
-    uint64_t SequenceId() const noexcept { return sequenceId_; }
-    uint64_t FieldKey() const noexcept { return fieldKey_; }
+  uint64_t SequenceId() const noexcept { return sequenceId_; }
+  uint64_t FieldKey() const noexcept { return fieldKey_; }
 
-private:
-    uint64_t sequenceId_ = 0;
-    uint64_t fieldKey_ = 0;
+ private:
+  uint64_t sequenceId_ = 0;
+  uint64_t fieldKey_ = 0;
 };
 
 }  // namespace mt::project::commands

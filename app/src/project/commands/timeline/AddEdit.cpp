@@ -5,14 +5,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "project/edit/SequenceEdit.h"
-#include "project/TranscriptClips.h"
 #include "framework/core/Time.h"
+#include "project/TranscriptClips.h"
 #include "project/commands/timeline/GraphicSoundCues.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 namespace {
-
 
 // The start of the frame holding `time`; 0 without a usable rate or when the frame
 // start cannot be expressed in ticks.

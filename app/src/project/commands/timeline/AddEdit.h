@@ -28,7 +28,7 @@ struct AddEditTarget {
 };
 
 struct AddEditTargeting {
-  int64_t time = 0;  // the edit time, on the frame grid
+  int64_t time = 0;                    // the edit time, on the frame grid
   std::vector<AddEditTarget> targets;  // in the order found, no clip twice
   bool linkedPartnerLocked = false;    // a linked partner to be cut lies on a locked track
   bool namedClipLocked = false;        // a named clip lies on a locked track

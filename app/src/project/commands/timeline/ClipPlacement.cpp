@@ -4,14 +4,13 @@
 #include <tuple>
 #include <utility>
 
-#include "project/edit/SequenceEdit.h"
-#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/Ripple.h"
+#include "project/edit/ProjectRange.h"
+#include "project/edit/SequenceEdit.h"
 #include "project/graphics/LottieImport.h"
 
 namespace mt::project::commands {
 namespace {
-
 
 bool MotionIsAnimated(const Motion& motion) {
   for (const zk::Curve* curve : {&motion.positionX, &motion.positionY, &motion.scale, &motion.scaleWidth,
@@ -44,7 +43,8 @@ void FitMotionIn(Motion& motion, int32_t frameWidth, int32_t frameHeight, int32_
   }
   SetConstant(motion.positionX, frameWidth / 2.0);
   SetConstant(motion.positionY, frameHeight / 2.0);
-  const double fit = std::min(static_cast<double>(frameWidth) / imageWidth, static_cast<double>(frameHeight) / imageHeight);
+  const double fit =
+      std::min(static_cast<double>(frameWidth) / imageWidth, static_cast<double>(frameHeight) / imageHeight);
   SetConstant(motion.scale, 100.0 * fit);
   motion.uniformScale = true;
   SetConstant(motion.anchorX, imageWidth / 2.0);

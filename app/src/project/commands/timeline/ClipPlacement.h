@@ -15,10 +15,10 @@
 
 #include "project/Clip.h"
 #include "project/Project.h"
-#include "project/edit/ProjectCommand.h"
-#include "project/edit/Refusal.h"
 #include "project/Sequence.h"
 #include "project/Track.h"
+#include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 
 namespace mt::project {
 
@@ -67,8 +67,8 @@ struct NewTrackRequest {
 //
 // The placements are rewritten in place (starts, durations, ids, link groups) for the
 // caller to read. Answers Failed or Changed; an empty list is Unchanged (nothing to do).
-EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlacement>& placements,
-                           EditMode mode, bool linkSameSource, bool linkAll, Refusal* why = nullptr);
+EditResult ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlacement>& placements, EditMode mode,
+                           bool linkSameSource, bool linkAll, Refusal* why = nullptr);
 
 // A sequence edit placing the clips, creating the requested tracks first. Null when the
 // list is empty, a placement has track id 0 without being on a new track or a duration

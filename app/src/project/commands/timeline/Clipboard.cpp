@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "project/TranscriptClips.h"
 #include "framework/core/Time.h"
+#include "project/TranscriptClips.h"
 
 namespace mt::project::commands {
 namespace {
@@ -110,7 +110,8 @@ ClipboardContents CarryClipboardToAnotherProject(const Project& source, Clipboar
       }
     }
     if (!clip.Extras().graphic.overrides.empty()) {
-      for (GraphicParameterOverride& override : clip.MutableExtras().graphic.overrides) carry(override.value.media, false);
+      for (GraphicParameterOverride& override : clip.MutableExtras().graphic.overrides)
+        carry(override.value.media, false);
     }
 
     for (Effect& effect : clip.effects) {

@@ -29,10 +29,10 @@ struct ClipboardContents {
   std::vector<Entry> entries;  // in copy order
   int64_t rangeStart = 0;      // ticks; a clip is pasted at start - rangeStart + paste time
   uint64_t sourceSequenceId = 0;
-  bool carried = false;  // prepared for another project
-  std::vector<MediaItem> media;                        // only when carried
-  std::vector<GraphicDefinition> graphicDefinitions;   // only when carried
-  uint64_t droppedCount = 0;  // entries left out while carrying
+  bool carried = false;                               // prepared for another project
+  std::vector<MediaItem> media;                       // only when carried
+  std::vector<GraphicDefinition> graphicDefinitions;  // only when carried
+  uint64_t droppedCount = 0;                          // entries left out while carrying
 };
 
 // Pieces cut at the range's edges carry provisional ids counted down from this one;

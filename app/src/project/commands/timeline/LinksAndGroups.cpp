@@ -8,7 +8,6 @@
 namespace mt::project::commands {
 namespace {
 
-
 bool Contains(const std::vector<uint64_t>& ids, uint64_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -85,8 +84,7 @@ EditResult Unlink(Sequence& sequence, const std::vector<uint64_t>& clipIds, Refu
   return changed ? EditResult::Changed : EditResult::Failed;
 }
 
-EditResult Group(Project& project, Sequence& sequence, const std::vector<uint64_t>& clipIds, bool group,
-                 Refusal& why) {
+EditResult Group(Project& project, Sequence& sequence, const std::vector<uint64_t>& clipIds, bool group, Refusal& why) {
   const uint64_t value = group ? project.AllocateId() : 0;
   bool changed = false;
   if (SetOnListed(sequence, clipIds, &Clip::groupId, value, &changed, why) == EditResult::Failed) {

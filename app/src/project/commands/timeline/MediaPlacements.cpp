@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "project/MediaStreamLabel.h"
 #include "framework/core/Time.h"
+#include "project/MediaStreamLabel.h"
 #include "project/effects/MakeEffect.h"
 
 namespace mt::project::commands {

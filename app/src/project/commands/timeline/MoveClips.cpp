@@ -5,14 +5,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "project/edit/SequenceEdit.h"
-#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/Ripple.h"
 #include "project/commands/timeline/TransitionFit.h"
+#include "project/edit/ProjectRange.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 namespace {
-
 
 // The tracks a request created, in request order (0 = not created).
 struct NewTracks {
@@ -34,7 +33,9 @@ bool CreateTracks(Project& project, Sequence& sequence, const std::optional<NewT
   return true;
 }
 
-bool Accepts(const Track& track, const Clip& clip) { return TrackAcceptsClip(track.Kind(), clip.kind); }
+bool Accepts(const Track& track, const Clip& clip) {
+  return TrackAcceptsClip(track.Kind(), clip.kind);
+}
 
 // Where a clip goes: its target (or own) track, or the first new track that takes it.
 // 0 when no new track takes it.
@@ -207,8 +208,7 @@ EditResult ApplyMove(Project& project, Sequence& sequence, const std::vector<Cli
     } else {
       continue;
     }
-    if (track->AddTransition(cut, t.transition.type, t.transition.duration, t.transition.alignment,
-                             t.transition.id)) {
+    if (track->AddTransition(cut, t.transition.type, t.transition.duration, t.transition.alignment, t.transition.id)) {
       if (Transition* added = track->FindTransition(t.transition.id)) added->CopyAuthoredLookFrom(t.transition);
     }
   }
@@ -383,24 +383,24 @@ ProjectCommandPtr MoveClipsTo(uint64_t sequenceId, std::vector<ClipMove> moves, 
   if (const RefusalCode refused = RefusedRequest(moves, newTrack); refused != RefusalCode::None) {
     return RefuseCommand(why, refused, SequenceRef(sequenceId));
   }
-  if (delta == 0 &&
-      std::none_of(moves.begin(), moves.end(), [](const ClipMove& m) { return m.targetTrackId != 0 || m.toNewTrack; })) {
+  if (delta == 0 && std::none_of(moves.begin(), moves.end(),
+                                 [](const ClipMove& m) { return m.targetTrackId != 0 || m.toNewTrack; })) {
     return RefuseCommand(why, RefusalCode::NothingToDo, SequenceRef(sequenceId));
   }
   if (label.empty()) label = mode == MoveMode::Insert ? L"Move (Insert)" : L"Move";
-  return std::make_unique<SequenceEdit>(
-      std::move(label), sequenceId,
-      [moves = std::move(moves), delta, mode, newTrack = std::move(newTrack), autoCrossfade](
-          Project& project, Sequence& sequence, Refusal& why) {
-        return ApplyMove(project, sequence, moves, delta, mode, newTrack, autoCrossfade, why);
-      });
+  return std::make_unique<SequenceEdit>(std::move(label), sequenceId,
+                                        [moves = std::move(moves), delta, mode, newTrack = std::move(newTrack),
+                                         autoCrossfade](Project& project, Sequence& sequence, Refusal& why) {
+                                          return ApplyMove(project, sequence, moves, delta, mode, newTrack,
+                                                           autoCrossfade, why);
+                                        });
 }
 
-ProjectCommandPtr MoveClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
-                            uint64_t targetTrackId, Refusal* why) {
+ProjectCommandPtr MoveClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta, uint64_t targetTrackId,
+                            Refusal* why) {
   if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven, SequenceRef(sequenceId));
-  return MoveClipsTo(sequenceId, MovesFor(clipIds, targetTrackId, false), delta, MoveMode::Refuse, std::nullopt,
-                     false, std::wstring(), why);
+  return MoveClipsTo(sequenceId, MovesFor(clipIds, targetTrackId, false), delta, MoveMode::Refuse, std::nullopt, false,
+                     std::wstring(), why);
 }
 
 ProjectCommandPtr DuplicateClipsTo(uint64_t sequenceId, std::vector<ClipMove> moves, int64_t delta, MoveMode mode,
@@ -408,12 +408,11 @@ ProjectCommandPtr DuplicateClipsTo(uint64_t sequenceId, std::vector<ClipMove> mo
   if (const RefusalCode refused = RefusedRequest(moves, newTrack); refused != RefusalCode::None) {
     return RefuseCommand(why, refused, SequenceRef(sequenceId));
   }
-  return std::make_unique<SequenceEdit>(
-      mode == MoveMode::Insert ? L"Duplicate (Insert)" : L"Duplicate", sequenceId,
-      [moves = std::move(moves), delta, mode, newTrack = std::move(newTrack)](Project& project, Sequence& sequence,
-                                                                              Refusal& why) {
-        return ApplyDuplicate(project, sequence, moves, delta, mode, newTrack, why);
-      });
+  return std::make_unique<SequenceEdit>(mode == MoveMode::Insert ? L"Duplicate (Insert)" : L"Duplicate", sequenceId,
+                                        [moves = std::move(moves), delta, mode, newTrack = std::move(newTrack)](
+                                            Project& project, Sequence& sequence, Refusal& why) {
+                                          return ApplyDuplicate(project, sequence, moves, delta, mode, newTrack, why);
+                                        });
 }
 
 ProjectCommandPtr DuplicateClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,

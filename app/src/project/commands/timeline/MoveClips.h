@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "project/commands/timeline/ClipPlacement.h"
 #include "project/edit/ProjectCommand.h"
 #include "project/edit/Refusal.h"
-#include "project/commands/timeline/ClipPlacement.h"
 
 namespace mt::project::commands {
 
@@ -49,8 +49,8 @@ ProjectCommandPtr MoveClipsTo(uint64_t sequenceId, std::vector<ClipMove> moves, 
                               std::optional<NewTrackRequest> newTrack, bool autoCrossfade, std::wstring label,
                               Refusal* why = nullptr);
 // Refuse mode; the target track applies only when exactly one clip is given.
-ProjectCommandPtr MoveClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
-                            uint64_t targetTrackId, Refusal* why = nullptr);
+ProjectCommandPtr MoveClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta, uint64_t targetTrackId,
+                            Refusal* why = nullptr);
 // As MoveClipsTo, but a delta of 0 is accepted. "Duplicate (Insert)" / "Duplicate".
 // Copies of clips sharing a link group (or group) share a new one; a copy whose partners
 // were not duplicated is unlinked; a copied cue follows its copied graphic host.

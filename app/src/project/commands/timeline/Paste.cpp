@@ -4,29 +4,34 @@
 #include <unordered_map>
 #include <utility>
 
-#include "project/edit/ProjectEdit.h"
-#include "project/edit/SequenceEdit.h"
-#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/Ripple.h"
+#include "project/edit/ProjectEdit.h"
+#include "project/edit/ProjectRange.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 namespace {
 
-
 uint64_t ActiveTrackOf(const Sequence& sequence, TrackKind kind) {
   const Sequence::Data& d = sequence.Read();
   switch (kind) {
-    case TrackKind::Audio: return d.activeAudioTrack;
-    case TrackKind::Transcript: return d.activeTranscriptTrack;
-    default: return d.activeVideoTrack;
+    case TrackKind::Audio:
+      return d.activeAudioTrack;
+    case TrackKind::Transcript:
+      return d.activeTranscriptTrack;
+    default:
+      return d.activeVideoTrack;
   }
 }
 
 const wchar_t* KindWord(TrackKind kind) {
   switch (kind) {
-    case TrackKind::Audio: return L"Audio";
-    case TrackKind::Transcript: return L"Transcript";
-    default: return L"Vuzer";
+    case TrackKind::Audio:
+      return L"Audio";
+    case TrackKind::Transcript:
+      return L"Transcript";
+    default:
+      return L"Vuzer";
   }
 }
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "project/Project.h"
-#include "project/edit/ProjectCommand.h"
-#include "project/edit/Refusal.h"
 #include "project/Sequence.h"
 #include "project/commands/timeline/ClipPlacement.h"
 #include "project/commands/timeline/Clipboard.h"
+#include "project/edit/ProjectCommand.h"
+#include "project/edit/Refusal.h"
 
 namespace mt::project::commands {
 

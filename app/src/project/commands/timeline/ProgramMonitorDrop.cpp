@@ -4,14 +4,13 @@
 #include <optional>
 #include <utility>
 
-#include "project/edit/SequenceEdit.h"
 #include "framework/core/Time.h"
 #include "project/commands/timeline/ClipPlacement.h"
 #include "project/commands/timeline/MediaPlacements.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 namespace {
-
 
 const Track* FirstTargeted(const Sequence& sequence, TrackKind kind) {
   for (const Track& track : sequence.TracksOfKind(kind)) {
@@ -164,12 +163,18 @@ EditResult Drop(Project& project, Sequence& sequence, const ProgramDropRequest& 
 
 const wchar_t* LabelOf(ProgramDropMode mode) {
   switch (mode) {
-    case ProgramDropMode::InsertBefore: return L"Insert Before";
-    case ProgramDropMode::Insert: return L"Insert";
-    case ProgramDropMode::InsertAfter: return L"Insert After";
-    case ProgramDropMode::Overlay: return L"Overlay";
-    case ProgramDropMode::Replace: return L"Replace";
-    default: return L"Overwrite";
+    case ProgramDropMode::InsertBefore:
+      return L"Insert Before";
+    case ProgramDropMode::Insert:
+      return L"Insert";
+    case ProgramDropMode::InsertAfter:
+      return L"Insert After";
+    case ProgramDropMode::Overlay:
+      return L"Overlay";
+    case ProgramDropMode::Replace:
+      return L"Replace";
+    default:
+      return L"Overwrite";
   }
 }
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "project/Sequence.h"
 #include "project/edit/ProjectCommand.h"
 #include "project/edit/Refusal.h"
-#include "project/Sequence.h"
 
 namespace mt::project::commands {
 
@@ -18,8 +18,8 @@ struct ProgramDropRequest {
   int64_t sourceOut = kUnsetMark;  // kUnsetMark = to the end
   bool videoOnly = false;
   bool audioOnly = false;
-  int64_t time = 0;                // the drop time (the playhead)
-  std::vector<uint64_t> clipIds;   // clips proposed for replacement (the selection)
+  int64_t time = 0;               // the drop time (the playhead)
+  std::vector<uint64_t> clipIds;  // clips proposed for replacement (the selection)
 };
 
 // Labels: "Insert Before", "Insert", "Insert After", "Overlay", "Replace", and

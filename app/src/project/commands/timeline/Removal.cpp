@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "project/edit/SequenceEdit.h"
 #include "framework/core/Time.h"
 #include "project/commands/timeline/Ripple.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 namespace {
-
 
 bool Contains(const std::vector<uint64_t>& ids, uint64_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();

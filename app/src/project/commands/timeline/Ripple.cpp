@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "project/edit/SequenceEdit.h"
 #include "project/TranscriptClips.h"
 #include "project/edit/ProjectRange.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 namespace {
@@ -134,8 +134,8 @@ bool SplitDirectAt(Project& project, Sequence& sequence, const std::vector<uint6
   std::vector<std::pair<uint64_t, uint64_t>> newGroups;  // old -> new (0: cut once)
   for (const Record& record : records) {
     if (record.linkGroupId == 0) continue;
-    const auto it = std::find_if(newGroups.begin(), newGroups.end(),
-                                 [&](const auto& g) { return g.first == record.linkGroupId; });
+    const auto it =
+        std::find_if(newGroups.begin(), newGroups.end(), [&](const auto& g) { return g.first == record.linkGroupId; });
     if (it == newGroups.end()) {
       newGroups.emplace_back(record.linkGroupId, 0);
     } else if (it->second == 0) {

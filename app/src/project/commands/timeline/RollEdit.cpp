@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "project/edit/SequenceEdit.h"
 #include "project/commands/timeline/TrimClips.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 namespace {
-
 
 struct Planner {
   const Project& project;
@@ -140,11 +139,10 @@ ProjectCommandPtr RollEdit(uint64_t sequenceId, uint64_t trackId, int64_t cut, i
           if (track == nullptr) return EditResult::Failed;
           // The shrinking clip goes first so that the other can grow into the freed time.
           const bool later = roll.cut <= plan.target;
-          const bool rolled =
-              later ? track->TrimHead(roll.incomingClipId, plan.target, rate) &&
-                          track->TrimTail(roll.outgoingClipId, plan.target, rate)
-                    : track->TrimTail(roll.outgoingClipId, plan.target, rate) &&
-                          track->TrimHead(roll.incomingClipId, plan.target, rate);
+          const bool rolled = later ? track->TrimHead(roll.incomingClipId, plan.target, rate) &&
+                                          track->TrimTail(roll.outgoingClipId, plan.target, rate)
+                                    : track->TrimTail(roll.outgoingClipId, plan.target, rate) &&
+                                          track->TrimHead(roll.incomingClipId, plan.target, rate);
           if (!rolled) return EditResult::Failed;
         }
         return EditResult::Changed;

@@ -31,7 +31,7 @@ struct RollPlan {
   // Why not: a Roll code naming the track it concerns (the sequence when a search of
   // the targeted tracks found no cut); code None when allowed.
   Refusal refusal;
-  int64_t target = 0;    // the new cut, snapped to the nearest frame
+  int64_t target = 0;              // the new cut, snapped to the nearest frame
   std::vector<PlannedRoll> rolls;  // empty when refused
 };
 

@@ -7,16 +7,17 @@
 #include <utility>
 
 #include "project/Project.h"
-#include "project/edit/SequenceEdit.h"
 #include "project/edit/ProjectRange.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 namespace {
 
-
 constexpr int64_t kUnknownHandle = std::numeric_limits<int64_t>::min();
 
-bool PlaysReversed(const Clip& clip) { return clip.speed.reverse && clip.animatedImage.cycleDuration <= 0; }
+bool PlaysReversed(const Clip& clip) {
+  return clip.speed.reverse && clip.animatedImage.cycleDuration <= 0;
+}
 
 // Room left after the source out for a media of known duration `known` (> 0), never
 // below 0.
@@ -27,7 +28,9 @@ int64_t RoomAfterSource(const Clip& clip, int64_t known) {
 }
 
 // The source shift can never take the source in below 0.
-int64_t LowestShift(const Clip& clip) { return clip.sourceIn > 0 ? -clip.sourceIn : 0; }
+int64_t LowestShift(const Clip& clip) {
+  return clip.sourceIn > 0 ? -clip.sourceIn : 0;
+}
 
 EditResult ApplySlip(const Project& project, Sequence& sequence, const std::vector<uint64_t>& ids, int64_t delta,
                      bool inTimeline, Refusal& why) {
@@ -215,8 +218,7 @@ ProjectCommandPtr SlipClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, 
   return SlipClipsImpl(sequenceId, std::move(clipIds), delta, false, why);
 }
 
-ProjectCommandPtr SlipClipsInTimeline(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
-                                      Refusal* why) {
+ProjectCommandPtr SlipClipsInTimeline(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta, Refusal* why) {
   return SlipClipsImpl(sequenceId, std::move(clipIds), delta, true, why);
 }
 

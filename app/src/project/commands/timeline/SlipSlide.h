@@ -23,8 +23,7 @@
 namespace mt::project::commands {
 
 // `delta` in source ticks, the same for every clip. "Slip".
-ProjectCommandPtr SlipClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
-                            Refusal* why = nullptr);
+ProjectCommandPtr SlipClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta, Refusal* why = nullptr);
 // `delta` in timeline ticks, turned into source ticks per clip through its rate and
 // direction (a reversed clip's source moves the other way). "Slip".
 ProjectCommandPtr SlipClipsInTimeline(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
@@ -35,7 +34,6 @@ ProjectCommandPtr SlipClipsImpl(uint64_t sequenceId, std::vector<uint64_t> clipI
 // Moves the clips by `delta` timeline ticks (the new start snapped to the nearest
 // frame); an adjacent clip that is not slid itself ends at, or starts after, the moved
 // clip. "Slide". Repeated ids count once.
-ProjectCommandPtr SlideClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta,
-                             Refusal* why = nullptr);
+ProjectCommandPtr SlideClips(uint64_t sequenceId, std::vector<uint64_t> clipIds, int64_t delta, Refusal* why = nullptr);
 
 }  // namespace mt::project::commands

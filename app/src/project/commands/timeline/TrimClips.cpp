@@ -7,14 +7,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "project/edit/SequenceEdit.h"
-#include "project/edit/ProjectRange.h"
 #include "project/commands/timeline/GraphicSoundCues.h"
 #include "project/commands/timeline/Ripple.h"
+#include "project/edit/ProjectRange.h"
+#include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
 namespace {
-
 
 struct PreparedTrim {
   uint64_t trackId = 0;
@@ -143,7 +142,9 @@ EditResult ApplyRateStretches(Sequence& sequence, const std::vector<ClipTrim>& t
   return EditResult::Changed;
 }
 
-std::wstring TrimLabel(bool ripple) { return ripple ? L"Ripple Trim" : L"Trim"; }
+std::wstring TrimLabel(bool ripple) {
+  return ripple ? L"Ripple Trim" : L"Trim";
+}
 
 }  // namespace
 
@@ -161,8 +162,8 @@ std::optional<Clip> ClipAfterTrim(const Project& project, const Clip& clip, Clip
   int64_t end = 0;
   if (!zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &end)) return std::nullopt;
   int64_t duration = 0;
-  const bool measured =
-      edge == ClipEdge::Tail ? zk::CheckedSub(target, clip.timelineStart, &duration) : zk::CheckedSub(end, target, &duration);
+  const bool measured = edge == ClipEdge::Tail ? zk::CheckedSub(target, clip.timelineStart, &duration)
+                                               : zk::CheckedSub(end, target, &duration);
   if (!measured) return std::nullopt;
   Clip copy = clip;
   if (!copy.FitSourceToDuration(duration, edge, frameRate)) return std::nullopt;
@@ -178,7 +179,8 @@ RefusalCode WhyTrimFails(const Clip& clip, ClipEdge edge, int64_t target, zk::Ra
   int64_t end = 0;
   int64_t duration = 0;
   if (target < 0 || !zk::CheckedAdd(clip.timelineStart, clip.timelineDuration, &end) ||
-      !(edge == ClipEdge::Tail ? zk::CheckedSub(target, clip.timelineStart, &duration) : zk::CheckedSub(end, target, &duration))) {
+      !(edge == ClipEdge::Tail ? zk::CheckedSub(target, clip.timelineStart, &duration)
+                               : zk::CheckedSub(end, target, &duration))) {
     return RefusalCode::OutsideProjectRange;
   }
   const int64_t shortest = clip.kind == ClipKind::Audio ? 1 : std::max<int64_t>(FrameLengthTicks(frameRate), 1);
@@ -201,7 +203,8 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
   std::unordered_set<uint64_t> capturedHosts;
   for (const ClipTrim& trim : trims) {
     const Clip* clip = view.FindClip(trim.clipId);
-    if (clip == nullptr || clip->Extras().graphicHostId == 0 || listed.count(clip->Extras().graphicHostId) == 0) continue;
+    if (clip == nullptr || clip->Extras().graphicHostId == 0 || listed.count(clip->Extras().graphicHostId) == 0)
+      continue;
     if (capturedHosts.count(clip->Extras().graphicHostId) != 0) continue;
     const Clip* host = view.FindClip(clip->Extras().graphicHostId);
     if (host == nullptr || host->kind != ClipKind::Graphic) continue;
@@ -284,9 +287,8 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
     if (shift == 0) continue;
     // Trims that push from one position by one amount make one ripple, in which each
     // trimmed clip keeps its place on its track.
-    auto same = std::find_if(events.begin(), events.end(), [&](const RippleEvent& e) {
-      return e.position == position && e.amount == shift;
-    });
+    auto same = std::find_if(events.begin(), events.end(),
+                             [&](const RippleEvent& e) { return e.position == position && e.amount == shift; });
     if (same == events.end()) same = events.insert(events.end(), RippleEvent{position, shift, {}, {}});
     if (!same->AddTrack(p.trackId, p.clipId)) return Refuse(why, RefusalCode::RippleConflict, TrackRef(p.trackId));
   }
@@ -349,10 +351,10 @@ ProjectCommandPtr RateStretchClip(uint64_t sequenceId, uint64_t clipId, ClipEdge
 
 ProjectCommandPtr RateStretchClips(uint64_t sequenceId, std::vector<ClipTrim> trims, Refusal* why) {
   if (trims.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven);
-  return std::make_unique<SequenceEdit>(
-      L"Time Stretch", sequenceId, [trims = std::move(trims)](Project&, Sequence& sequence, Refusal& why) {
-        return ApplyRateStretches(sequence, trims, why);
-      });
+  return std::make_unique<SequenceEdit>(L"Time Stretch", sequenceId,
+                                        [trims = std::move(trims)](Project&, Sequence& sequence, Refusal& why) {
+                                          return ApplyRateStretches(sequence, trims, why);
+                                        });
 }
 
 }  // namespace mt::project::commands

@@ -28,8 +28,10 @@ constexpr zk::EnumKey<SpatialInterpolation> kSpatialKeys[] = {
     {SpatialInterpolation::AutoBezier, "autoBezier"},
     {SpatialInterpolation::ContinuousBezier, "continuousBezier"},
 };
-constexpr zk::EnumKey<UvWrap> kWrapKeys[] = {
-    {UvWrap::Repeat, "repeat"}, {UvWrap::Mirror, "mirror"}, {UvWrap::Edge, "edge"}, {UvWrap::Transparent, "transparent"}};
+constexpr zk::EnumKey<UvWrap> kWrapKeys[] = {{UvWrap::Repeat, "repeat"},
+                                             {UvWrap::Mirror, "mirror"},
+                                             {UvWrap::Edge, "edge"},
+                                             {UvWrap::Transparent, "transparent"}};
 // Blend modes are stored under their display names.
 constexpr zk::EnumKey<BlendMode, wchar_t> kBlendModeNames[] = {
     {BlendMode::Normal, L"Normal"},
@@ -48,10 +50,8 @@ constexpr zk::EnumKey<BlendMode, wchar_t> kBlendModeNames[] = {
     {BlendMode::Subtract, L"Subtract"},
 };
 constexpr zk::EnumKey<TranscriptOrigin> kOriginKeys[] = {
-    {TranscriptOrigin::Manual, "manual"},
-    {TranscriptOrigin::Imported, "imported"},
-    {TranscriptOrigin::OsApple, "osApple"},
-    {TranscriptOrigin::OsWindows, "osWindows"},
+    {TranscriptOrigin::Manual, "manual"},   {TranscriptOrigin::Imported, "imported"},
+    {TranscriptOrigin::OsApple, "osApple"}, {TranscriptOrigin::OsWindows, "osWindows"},
     {TranscriptOrigin::Whisper, "whisper"},
 };
 // Cue style presets and alignments are numbers in the model; 0 inherits.
@@ -59,10 +59,12 @@ constexpr zk::EnumKey<int> kPresetKeys[] = {{0, "inherit"},  {1, "broadcast"},  
                                             {3, "newsroom"}, {4, "boldSocial"}, {5, "minimal"}};
 constexpr zk::EnumKey<int> kAlignKeys[] = {{0, "inherit"}, {1, "left"}, {2, "center"}, {3, "right"}};
 
-bool IsConstant(const zk::Curve& curve, double value) { return curve.keys.empty() && curve.constant == value; }
+bool IsConstant(const zk::Curve& curve, double value) {
+  return curve.keys.empty() && curve.constant == value;
+}
 
 bool ReadCurveKey(const Json& object, const char* key, zk::Curve* out, std::string* error) {
-    return ReadCurve(object[key], out, error);
+  return ReadCurve(object[key], out, error);
 }
 
 }  // namespace
@@ -70,361 +72,361 @@ bool ReadCurveKey(const Json& object, const char* key, zk::Curve* out, std::stri
 // ---- Motion ----------------------------------------------------------------------------
 
 ScaleMode ScaleModeFromName(std::string_view name) noexcept {
-    return zk::FromKeyOr(kScaleModeKeys, name, ScaleMode::None);
+  return zk::FromKeyOr(kScaleModeKeys, name, ScaleMode::None);
 }
 
 ScaleFilter ScaleFilterFromName(std::string_view name) noexcept {
-    return zk::FromKeyOr(kScaleFilterKeys, name, ScaleFilter::Auto);
+  return zk::FromKeyOr(kScaleFilterKeys, name, ScaleFilter::Auto);
 }
 
 bool IsDefaultUvTransform(const UvTransform& uv) {
-    return !uv.enabled && uv.wrap == UvWrap::Repeat && IsConstant(uv.offsetU, 0.0) && IsConstant(uv.offsetV, 0.0) &&
-           IsConstant(uv.velocityU, 0.0) && IsConstant(uv.velocityV, 0.0) && IsConstant(uv.tileU, 1.0) &&
-           IsConstant(uv.tileV, 1.0) && IsConstant(uv.rotation, 0.0);
+  return !uv.enabled && uv.wrap == UvWrap::Repeat && IsConstant(uv.offsetU, 0.0) && IsConstant(uv.offsetV, 0.0) &&
+         IsConstant(uv.velocityU, 0.0) && IsConstant(uv.velocityV, 0.0) && IsConstant(uv.tileU, 1.0) &&
+         IsConstant(uv.tileV, 1.0) && IsConstant(uv.rotation, 0.0);
 }
 
 Json UvTransformJson(const UvTransform& uv) {
-    Json o = Json::MakeObject();
-    o.Set("enabled", uv.enabled);
-    o.Set("wrap", zk::KeyOf(kWrapKeys, uv.wrap, kWrapKeys[0].key));
-    o.Set("offsetU", CurveJson(uv.offsetU));
-    o.Set("offsetV", CurveJson(uv.offsetV));
-    o.Set("velocityU", CurveJson(uv.velocityU));
-    o.Set("velocityV", CurveJson(uv.velocityV));
-    o.Set("tileU", CurveJson(uv.tileU));
-    o.Set("tileV", CurveJson(uv.tileV));
-    o.Set("rotation", CurveJson(uv.rotation));
-    return o;
+  Json o = Json::MakeObject();
+  o.Set("enabled", uv.enabled);
+  o.Set("wrap", zk::KeyOf(kWrapKeys, uv.wrap, kWrapKeys[0].key));
+  o.Set("offsetU", CurveJson(uv.offsetU));
+  o.Set("offsetV", CurveJson(uv.offsetV));
+  o.Set("velocityU", CurveJson(uv.velocityU));
+  o.Set("velocityV", CurveJson(uv.velocityV));
+  o.Set("tileU", CurveJson(uv.tileU));
+  o.Set("tileV", CurveJson(uv.tileV));
+  o.Set("rotation", CurveJson(uv.rotation));
+  return o;
 }
 
 bool ReadUvTransform(const Json& value, UvTransform* out, std::string* error) {
-    if (!value.IsObject()) {
-        Fail(error, "Expected a UV transform object.");
-        return false;
-    }
-    UvTransform uv;
-    uv.enabled = value["enabled"].AsBool(false);
-    uv.wrap = zk::FromKeyOr(kWrapKeys, value["wrap"].AsStringRef(), UvWrap::Repeat);
-    const std::array<std::pair<const char*, zk::Curve*>, 7> curves = {{{"offsetU", &uv.offsetU},
-                                                                       {"offsetV", &uv.offsetV},
-                                                                       {"velocityU", &uv.velocityU},
-                                                                       {"velocityV", &uv.velocityV},
-                                                                       {"tileU", &uv.tileU},
-                                                                       {"tileV", &uv.tileV},
-                                                                       {"rotation", &uv.rotation}}};
-    for (const auto& [key, curve] : curves) {
-        if (value.Has(key) && !ReadCurve(value[key], curve, error)) return false;
-    }
-    if (out) *out = std::move(uv);
-    return true;
+  if (!value.IsObject()) {
+    Fail(error, "Expected a UV transform object.");
+    return false;
+  }
+  UvTransform uv;
+  uv.enabled = value["enabled"].AsBool(false);
+  uv.wrap = zk::FromKeyOr(kWrapKeys, value["wrap"].AsStringRef(), UvWrap::Repeat);
+  const std::array<std::pair<const char*, zk::Curve*>, 7> curves = {{{"offsetU", &uv.offsetU},
+                                                                     {"offsetV", &uv.offsetV},
+                                                                     {"velocityU", &uv.velocityU},
+                                                                     {"velocityV", &uv.velocityV},
+                                                                     {"tileU", &uv.tileU},
+                                                                     {"tileV", &uv.tileV},
+                                                                     {"rotation", &uv.rotation}}};
+  for (const auto& [key, curve] : curves) {
+    if (value.Has(key) && !ReadCurve(value[key], curve, error)) return false;
+  }
+  if (out) *out = std::move(uv);
+  return true;
 }
 
 Json MotionJson(const Motion& motion) {
-    Json o = Json::MakeObject();
-    o.Set("positionX", CurveJson(motion.positionX));
-    o.Set("positionY", CurveJson(motion.positionY));
-    if (motion.positionSpatialAspect != 1.0) o.Set("positionSpatialAspect", motion.positionSpatialAspect);
-    if (!motion.positionSpatial.empty()) {
-        Json keys = Json::MakeArray();
-        for (const SpatialPositionKey& key : motion.positionSpatial) {
-            Json k = Json::MakeObject();
-            k.Set("time", key.time);
-            k.Set("interpolation", zk::KeyOf(kSpatialKeys, key.interpolation, kSpatialKeys[0].key));
-            k.Set("outTangentX", key.outTangentX);
-            k.Set("outTangentY", key.outTangentY);
-            k.Set("inTangentX", key.inTangentX);
-            k.Set("inTangentY", key.inTangentY);
-            keys.Push(std::move(k));
-        }
-        o.Set("positionSpatial", std::move(keys));
+  Json o = Json::MakeObject();
+  o.Set("positionX", CurveJson(motion.positionX));
+  o.Set("positionY", CurveJson(motion.positionY));
+  if (motion.positionSpatialAspect != 1.0) o.Set("positionSpatialAspect", motion.positionSpatialAspect);
+  if (!motion.positionSpatial.empty()) {
+    Json keys = Json::MakeArray();
+    for (const SpatialPositionKey& key : motion.positionSpatial) {
+      Json k = Json::MakeObject();
+      k.Set("time", key.time);
+      k.Set("interpolation", zk::KeyOf(kSpatialKeys, key.interpolation, kSpatialKeys[0].key));
+      k.Set("outTangentX", key.outTangentX);
+      k.Set("outTangentY", key.outTangentY);
+      k.Set("inTangentX", key.inTangentX);
+      k.Set("inTangentY", key.inTangentY);
+      keys.Push(std::move(k));
     }
-    o.Set("scale", CurveJson(motion.scale));
-    o.Set("scaleWidth", CurveJson(motion.scaleWidth));
-    o.Set("uniformScale", motion.uniformScale);
-    // Values outside the tables write their fallback key, which is the omitted default.
-    const char* scaleMode = zk::KeyOf(kScaleModeKeys, motion.scaleMode, kScaleModeKeys[0].key);
-    if (scaleMode != kScaleModeKeys[0].key) o.Set("scaleMode", scaleMode);
-    const char* scaleFilter = zk::KeyOf(kScaleFilterKeys, motion.scaleFilter, kScaleFilterKeys[0].key);
-    if (scaleFilter != kScaleFilterKeys[0].key) o.Set("scaleFilter", scaleFilter);
-    if (motion.background.a > 0.0f) o.Set("background", ColorJson(motion.background));
-    o.Set("rotation", CurveJson(motion.rotation));
-    o.Set("anchorX", CurveJson(motion.anchorX));
-    o.Set("anchorY", CurveJson(motion.anchorY));
-    if (!IsDefaultUvTransform(motion.uv)) o.Set("uv", UvTransformJson(motion.uv));
-    return o;
+    o.Set("positionSpatial", std::move(keys));
+  }
+  o.Set("scale", CurveJson(motion.scale));
+  o.Set("scaleWidth", CurveJson(motion.scaleWidth));
+  o.Set("uniformScale", motion.uniformScale);
+  // Values outside the tables write their fallback key, which is the omitted default.
+  const char* scaleMode = zk::KeyOf(kScaleModeKeys, motion.scaleMode, kScaleModeKeys[0].key);
+  if (scaleMode != kScaleModeKeys[0].key) o.Set("scaleMode", scaleMode);
+  const char* scaleFilter = zk::KeyOf(kScaleFilterKeys, motion.scaleFilter, kScaleFilterKeys[0].key);
+  if (scaleFilter != kScaleFilterKeys[0].key) o.Set("scaleFilter", scaleFilter);
+  if (motion.background.a > 0.0f) o.Set("background", ColorJson(motion.background));
+  o.Set("rotation", CurveJson(motion.rotation));
+  o.Set("anchorX", CurveJson(motion.anchorX));
+  o.Set("anchorY", CurveJson(motion.anchorY));
+  if (!IsDefaultUvTransform(motion.uv)) o.Set("uv", UvTransformJson(motion.uv));
+  return o;
 }
 
 bool ReadMotion(const Json& value, Motion* out, std::string* error) {
-    if (!value.IsObject()) {
-        Fail(error, "Expected a motion object.");
+  if (!value.IsObject()) {
+    Fail(error, "Expected a motion object.");
+    return false;
+  }
+  Motion motion;
+  motion.positionSpatialAspect = value["positionSpatialAspect"].AsDouble(1.0);
+  if (!(motion.positionSpatialAspect > 0.0) || !std::isfinite(motion.positionSpatialAspect)) {
+    Fail(error, "Motion spatial coordinate aspect must be positive and finite.");
+    return false;
+  }
+  if (!ReadCurveKey(value, "positionX", &motion.positionX, error) ||
+      !ReadCurveKey(value, "positionY", &motion.positionY, error) ||
+      !ReadCurveKey(value, "scale", &motion.scale, error) ||
+      !ReadCurveKey(value, "scaleWidth", &motion.scaleWidth, error) ||
+      !ReadCurveKey(value, "rotation", &motion.rotation, error) ||
+      !ReadCurveKey(value, "anchorX", &motion.anchorX, error) ||
+      !ReadCurveKey(value, "anchorY", &motion.anchorY, error)) {
+    return false;
+  }
+  if (value.Has("positionSpatial")) {
+    const Json& keys = value["positionSpatial"];
+    if (!keys.IsArray()) {
+      Fail(error, "Motion positionSpatial must be an array.");
+      return false;
+    }
+    for (const Json& element : keys.AsArray()) {
+      if (!element.IsObject()) {
+        Fail(error, "A spatial Position key is not an object.");
         return false;
-    }
-    Motion motion;
-    motion.positionSpatialAspect = value["positionSpatialAspect"].AsDouble(1.0);
-    if (!(motion.positionSpatialAspect > 0.0) || !std::isfinite(motion.positionSpatialAspect)) {
-        Fail(error, "Motion spatial coordinate aspect must be positive and finite.");
+      }
+      SpatialPositionKey key;
+      key.time = element["time"].AsInt(0);
+      const Json& interpolation = element["interpolation"];
+      if (!zk::FromKey(kSpatialKeys,
+                       interpolation.IsString() ? interpolation.AsStringRef() : std::string_view("linear"),
+                       &key.interpolation)) {
+        Fail(error, "A spatial Position key has an unknown interpolation.");
         return false;
-    }
-    if (!ReadCurveKey(value, "positionX", &motion.positionX, error) ||
-        !ReadCurveKey(value, "positionY", &motion.positionY, error) ||
-        !ReadCurveKey(value, "scale", &motion.scale, error) ||
-        !ReadCurveKey(value, "scaleWidth", &motion.scaleWidth, error) ||
-        !ReadCurveKey(value, "rotation", &motion.rotation, error) ||
-        !ReadCurveKey(value, "anchorX", &motion.anchorX, error) ||
-        !ReadCurveKey(value, "anchorY", &motion.anchorY, error)) {
+      }
+      key.outTangentX = element["outTangentX"].AsDouble(0.0);
+      key.outTangentY = element["outTangentY"].AsDouble(0.0);
+      key.inTangentX = element["inTangentX"].AsDouble(0.0);
+      key.inTangentY = element["inTangentY"].AsDouble(0.0);
+      if (!std::isfinite(key.outTangentX) || !std::isfinite(key.outTangentY) || !std::isfinite(key.inTangentX) ||
+          !std::isfinite(key.inTangentY)) {
+        Fail(error, "A spatial Position tangent is not finite.");
         return false;
+      }
+      if (!motion.positionSpatial.empty() && key.time <= motion.positionSpatial.back().time) {
+        Fail(error, "Spatial Position keys must have unique increasing times.");
+        return false;
+      }
+      motion.positionSpatial.push_back(key);
     }
-    if (value.Has("positionSpatial")) {
-        const Json& keys = value["positionSpatial"];
-        if (!keys.IsArray()) {
-            Fail(error, "Motion positionSpatial must be an array.");
-            return false;
-        }
-        for (const Json& element : keys.AsArray()) {
-            if (!element.IsObject()) {
-                Fail(error, "A spatial Position key is not an object.");
-                return false;
-            }
-            SpatialPositionKey key;
-            key.time = element["time"].AsInt(0);
-            const Json& interpolation = element["interpolation"];
-            if (!zk::FromKey(kSpatialKeys,
-                             interpolation.IsString() ? interpolation.AsStringRef() : std::string_view("linear"),
-                             &key.interpolation)) {
-                Fail(error, "A spatial Position key has an unknown interpolation.");
-                return false;
-            }
-            key.outTangentX = element["outTangentX"].AsDouble(0.0);
-            key.outTangentY = element["outTangentY"].AsDouble(0.0);
-            key.inTangentX = element["inTangentX"].AsDouble(0.0);
-            key.inTangentY = element["inTangentY"].AsDouble(0.0);
-            if (!std::isfinite(key.outTangentX) || !std::isfinite(key.outTangentY) || !std::isfinite(key.inTangentX) ||
-                !std::isfinite(key.inTangentY)) {
-                Fail(error, "A spatial Position tangent is not finite.");
-                return false;
-            }
-            if (!motion.positionSpatial.empty() && key.time <= motion.positionSpatial.back().time) {
-                Fail(error, "Spatial Position keys must have unique increasing times.");
-                return false;
-            }
-            motion.positionSpatial.push_back(key);
-        }
-    }
-    motion.uniformScale = value["uniformScale"].AsBool(true);
-    motion.scaleMode = ScaleModeFromName(value["scaleMode"].AsStringRef());
-    motion.scaleFilter = ScaleFilterFromName(value["scaleFilter"].AsStringRef());
-    if (value.Has("background")) ReadColor(value["background"], &motion.background, nullptr);
-    if (value.Has("uv") && !ReadUvTransform(value["uv"], &motion.uv, error)) return false;
-    if (out) *out = std::move(motion);
-    return true;
+  }
+  motion.uniformScale = value["uniformScale"].AsBool(true);
+  motion.scaleMode = ScaleModeFromName(value["scaleMode"].AsStringRef());
+  motion.scaleFilter = ScaleFilterFromName(value["scaleFilter"].AsStringRef());
+  if (value.Has("background")) ReadColor(value["background"], &motion.background, nullptr);
+  if (value.Has("uv") && !ReadUvTransform(value["uv"], &motion.uv, error)) return false;
+  if (out) *out = std::move(motion);
+  return true;
 }
 
 // ---- Opacity, crop and audio ---------------------------------------------------------------
 
 const wchar_t* BlendModeName(BlendMode mode) noexcept {
-    return zk::KeyOf(kBlendModeNames, mode, kBlendModeNames[0].key);
+  return zk::KeyOf(kBlendModeNames, mode, kBlendModeNames[0].key);
 }
 
 BlendMode BlendModeFromName(std::wstring_view name) noexcept {
-    return zk::FromKeyOr(kBlendModeNames, name, BlendMode::Normal);
+  return zk::FromKeyOr(kBlendModeNames, name, BlendMode::Normal);
 }
 
 Json OpacityJson(const zk::Curve& opacity, BlendMode blendMode) {
-    Json o = Json::MakeObject();
-    o.Set("opacity", CurveJson(opacity));
-    o.Set("blendMode", zk::ToUtf8(BlendModeName(blendMode)));
-    return o;
+  Json o = Json::MakeObject();
+  o.Set("opacity", CurveJson(opacity));
+  o.Set("blendMode", zk::ToUtf8(BlendModeName(blendMode)));
+  return o;
 }
 
 Json CropJson(const Crop& crop) {
-    Json o = Json::MakeObject();
-    o.Set("left", CurveJson(crop.left));
-    o.Set("top", CurveJson(crop.top));
-    o.Set("right", CurveJson(crop.right));
-    o.Set("bottom", CurveJson(crop.bottom));
-    return o;
+  Json o = Json::MakeObject();
+  o.Set("left", CurveJson(crop.left));
+  o.Set("top", CurveJson(crop.top));
+  o.Set("right", CurveJson(crop.right));
+  o.Set("bottom", CurveJson(crop.bottom));
+  return o;
 }
 
 Json AudioLevelsJson(const AudioLevels& audio) {
-    Json o = Json::MakeObject();
-    o.Set("gainDb", CurveJson(audio.gainDb));
-    o.Set("pan", CurveJson(audio.pan));
-    if (!audio.channelLevels.empty()) {
-        Json levels = Json::MakeArray();
-        for (double level : audio.channelLevels) levels.Push(level);
-        o.Set("channelLevels", std::move(levels));
-    }
-    return o;
+  Json o = Json::MakeObject();
+  o.Set("gainDb", CurveJson(audio.gainDb));
+  o.Set("pan", CurveJson(audio.pan));
+  if (!audio.channelLevels.empty()) {
+    Json levels = Json::MakeArray();
+    for (double level : audio.channelLevels) levels.Push(level);
+    o.Set("channelLevels", std::move(levels));
+  }
+  return o;
 }
 
 bool SetChannelLevel(AudioLevels& audio, size_t channel, double level) {
-    if (channel >= kMaxChannelLevels || !std::isfinite(level)) return false;
-    level = std::clamp(level, 0.0, 1.0);
-    std::vector<double>& levels = audio.channelLevels;
-    if (channel >= levels.size()) {
-        if (level == 1.0) return false;
-        levels.resize(channel + 1, 1.0);
-    }
-    if (levels[channel] == level) return false;
-    levels[channel] = level;
-    while (!levels.empty() && levels.back() == 1.0) levels.pop_back();
-    return true;
+  if (channel >= kMaxChannelLevels || !std::isfinite(level)) return false;
+  level = std::clamp(level, 0.0, 1.0);
+  std::vector<double>& levels = audio.channelLevels;
+  if (channel >= levels.size()) {
+    if (level == 1.0) return false;
+    levels.resize(channel + 1, 1.0);
+  }
+  if (levels[channel] == level) return false;
+  levels[channel] = level;
+  while (!levels.empty() && levels.back() == 1.0) levels.pop_back();
+  return true;
 }
 
 bool ReadChannelLevels(const Json& audioValue, AudioLevels* out, std::string* error) {
-    AudioLevels audio = out ? *out : AudioLevels{};
-    audio.channelLevels.clear();
-    const Json& levels = audioValue["channelLevels"];
-    if (!levels.IsNull()) {
-        if (!levels.IsArray() || levels.Size() > kMaxChannelLevels) {
-            Fail(error, "Audio channel levels must be an array of no more than 64 values.");
-            return false;
-        }
-        for (size_t i = 0; i < levels.Size(); ++i) {
-            const Json& level = levels[i];
-            const double v = level.AsDouble(-1.0);
-            if (!level.IsNumber() || !std::isfinite(v) || v < 0.0 || v > 1.0) {
-                Fail(error, "An audio channel level is outside 0 to 1.");
-                return false;
-            }
-            SetChannelLevel(audio, i, v);
-        }
-    } else {
-        if (audioValue["muteLeft"].AsBool(false)) SetChannelLevel(audio, 0, 0.0);
-        if (audioValue["muteRight"].AsBool(false)) SetChannelLevel(audio, 1, 0.0);
+  AudioLevels audio = out ? *out : AudioLevels{};
+  audio.channelLevels.clear();
+  const Json& levels = audioValue["channelLevels"];
+  if (!levels.IsNull()) {
+    if (!levels.IsArray() || levels.Size() > kMaxChannelLevels) {
+      Fail(error, "Audio channel levels must be an array of no more than 64 values.");
+      return false;
     }
-    if (out) *out = std::move(audio);
-    return true;
+    for (size_t i = 0; i < levels.Size(); ++i) {
+      const Json& level = levels[i];
+      const double v = level.AsDouble(-1.0);
+      if (!level.IsNumber() || !std::isfinite(v) || v < 0.0 || v > 1.0) {
+        Fail(error, "An audio channel level is outside 0 to 1.");
+        return false;
+      }
+      SetChannelLevel(audio, i, v);
+    }
+  } else {
+    if (audioValue["muteLeft"].AsBool(false)) SetChannelLevel(audio, 0, 0.0);
+    if (audioValue["muteRight"].AsBool(false)) SetChannelLevel(audio, 1, 0.0);
+  }
+  if (out) *out = std::move(audio);
+  return true;
 }
 
 // ---- Transcript ------------------------------------------------------------------------
 
 Json TranscriptJson(const Transcript& transcript) {
-    Json o = Json::MakeObject();
-    if (!transcript.locale.empty()) o.Set("locale", zk::ToUtf8(transcript.locale));
-    if (transcript.origin != TranscriptOrigin::Manual) {
-        o.Set("origin", zk::KeyOf(kOriginKeys, transcript.origin, kOriginKeys[0].key));
-    }
-    if (transcript.userEdited) o.Set("userEdited", true);
-    Json words = Json::MakeArray();
-    for (const TranscriptWord& word : transcript.words) {
-        Json w = Json::MakeObject();
-        w.Set("sourceStart", word.sourceStart);
-        w.Set("sourceEnd", word.sourceEnd);
-        w.Set("text", zk::ToUtf8(word.text));
-        if (word.confidence != 1.0f) w.Set("confidence", static_cast<double>(word.confidence));
-        if (word.timeInterpolated) w.Set("timeInterpolated", true);
-        words.Push(std::move(w));
-    }
-    o.Set("words", std::move(words));
-    if (!transcript.breakTicks.empty()) {
-        Json ticks = Json::MakeArray();
-        for (int64_t tick : transcript.breakTicks) ticks.Push(tick);
-        o.Set("breakTicks", std::move(ticks));
-    }
-    Json overrides = Json::MakeArray();
-    for (const TranscriptCueStyleOverride& cue : transcript.cueStyleOverrides) {
-        const bool hasPreset = cue.preset && *cue.preset != 0;
-        const bool hasAlign = cue.align && *cue.align != 0;
-        if (!hasPreset && !cue.bold && !cue.italic && !hasAlign) continue;
-        Json c = Json::MakeObject();
-        c.Set("sourceStart", cue.sourceStart);
-        if (hasPreset) c.Set("preset", zk::KeyOf(kPresetKeys, *cue.preset, kPresetKeys[0].key));
-        if (cue.bold) c.Set("bold", *cue.bold);
-        if (cue.italic) c.Set("italic", *cue.italic);
-        if (hasAlign) c.Set("align", zk::KeyOf(kAlignKeys, *cue.align, kAlignKeys[0].key));
-        overrides.Push(std::move(c));
-    }
-    if (overrides.Size() > 0) o.Set("cueStyleOverrides", std::move(overrides));
-    return o;
+  Json o = Json::MakeObject();
+  if (!transcript.locale.empty()) o.Set("locale", zk::ToUtf8(transcript.locale));
+  if (transcript.origin != TranscriptOrigin::Manual) {
+    o.Set("origin", zk::KeyOf(kOriginKeys, transcript.origin, kOriginKeys[0].key));
+  }
+  if (transcript.userEdited) o.Set("userEdited", true);
+  Json words = Json::MakeArray();
+  for (const TranscriptWord& word : transcript.words) {
+    Json w = Json::MakeObject();
+    w.Set("sourceStart", word.sourceStart);
+    w.Set("sourceEnd", word.sourceEnd);
+    w.Set("text", zk::ToUtf8(word.text));
+    if (word.confidence != 1.0f) w.Set("confidence", static_cast<double>(word.confidence));
+    if (word.timeInterpolated) w.Set("timeInterpolated", true);
+    words.Push(std::move(w));
+  }
+  o.Set("words", std::move(words));
+  if (!transcript.breakTicks.empty()) {
+    Json ticks = Json::MakeArray();
+    for (int64_t tick : transcript.breakTicks) ticks.Push(tick);
+    o.Set("breakTicks", std::move(ticks));
+  }
+  Json overrides = Json::MakeArray();
+  for (const TranscriptCueStyleOverride& cue : transcript.cueStyleOverrides) {
+    const bool hasPreset = cue.preset && *cue.preset != 0;
+    const bool hasAlign = cue.align && *cue.align != 0;
+    if (!hasPreset && !cue.bold && !cue.italic && !hasAlign) continue;
+    Json c = Json::MakeObject();
+    c.Set("sourceStart", cue.sourceStart);
+    if (hasPreset) c.Set("preset", zk::KeyOf(kPresetKeys, *cue.preset, kPresetKeys[0].key));
+    if (cue.bold) c.Set("bold", *cue.bold);
+    if (cue.italic) c.Set("italic", *cue.italic);
+    if (hasAlign) c.Set("align", zk::KeyOf(kAlignKeys, *cue.align, kAlignKeys[0].key));
+    overrides.Push(std::move(c));
+  }
+  if (overrides.Size() > 0) o.Set("cueStyleOverrides", std::move(overrides));
+  return o;
 }
 
 bool ReadTranscript(const Json& value, Transcript* out, std::string* error) {
-    if (!value.IsObject()) {
-        Fail(error, "Expected a transcript object.");
-        return false;
-    }
-    Transcript transcript;
-    transcript.locale = value["locale"].AsWide();
-    const std::string& origin = value["origin"].AsStringRef();
-    if (!origin.empty() && !zk::FromKey(kOriginKeys, origin, &transcript.origin)) {
-        Fail(error, "A transcript has an invalid origin.");
-        return false;
-    }
-    transcript.userEdited = value["userEdited"].AsBool(false);
+  if (!value.IsObject()) {
+    Fail(error, "Expected a transcript object.");
+    return false;
+  }
+  Transcript transcript;
+  transcript.locale = value["locale"].AsWide();
+  const std::string& origin = value["origin"].AsStringRef();
+  if (!origin.empty() && !zk::FromKey(kOriginKeys, origin, &transcript.origin)) {
+    Fail(error, "A transcript has an invalid origin.");
+    return false;
+  }
+  transcript.userEdited = value["userEdited"].AsBool(false);
 
-    const Json& words = value["words"];
-    if (!words.IsNull() && !words.IsArray()) {
-        Fail(error, "Transcript words must be an array.");
-        return false;
+  const Json& words = value["words"];
+  if (!words.IsNull() && !words.IsArray()) {
+    Fail(error, "Transcript words must be an array.");
+    return false;
+  }
+  for (const Json& element : words.AsArray()) {
+    if (!element.IsObject()) {
+      Fail(error, "A transcript word must be an object.");
+      return false;
     }
-    for (const Json& element : words.AsArray()) {
-        if (!element.IsObject()) {
-            Fail(error, "A transcript word must be an object.");
-            return false;
-        }
-        TranscriptWord word;
-        word.sourceStart = element["sourceStart"].AsInt(0);
-        word.sourceEnd = element["sourceEnd"].AsInt(0);
-        word.text = element["text"].AsWide();
-        word.confidence = static_cast<float>(element["confidence"].AsDouble(1.0));
-        word.timeInterpolated = element["timeInterpolated"].AsBool(false);
-        transcript.words.push_back(std::move(word));
-    }
+    TranscriptWord word;
+    word.sourceStart = element["sourceStart"].AsInt(0);
+    word.sourceEnd = element["sourceEnd"].AsInt(0);
+    word.text = element["text"].AsWide();
+    word.confidence = static_cast<float>(element["confidence"].AsDouble(1.0));
+    word.timeInterpolated = element["timeInterpolated"].AsBool(false);
+    transcript.words.push_back(std::move(word));
+  }
 
-    const Json& breaks = value["breakTicks"];
-    if (!breaks.IsNull() && !breaks.IsArray()) {
-        Fail(error, "Transcript break ticks must be an array.");
-        return false;
-    }
-    for (const Json& tick : breaks.AsArray()) transcript.breakTicks.push_back(tick.AsInt(0));
+  const Json& breaks = value["breakTicks"];
+  if (!breaks.IsNull() && !breaks.IsArray()) {
+    Fail(error, "Transcript break ticks must be an array.");
+    return false;
+  }
+  for (const Json& tick : breaks.AsArray()) transcript.breakTicks.push_back(tick.AsInt(0));
 
-    const Json& overrides = value["cueStyleOverrides"];
-    if (!overrides.IsNull() && !overrides.IsArray()) {
-        Fail(error, "Transcript cue style overrides must be an array.");
-        return false;
+  const Json& overrides = value["cueStyleOverrides"];
+  if (!overrides.IsNull() && !overrides.IsArray()) {
+    Fail(error, "Transcript cue style overrides must be an array.");
+    return false;
+  }
+  for (const Json& element : overrides.AsArray()) {
+    if (!element.IsObject()) {
+      Fail(error, "A transcript cue style override must be an object.");
+      return false;
     }
-    for (const Json& element : overrides.AsArray()) {
-        if (!element.IsObject()) {
-            Fail(error, "A transcript cue style override must be an object.");
-            return false;
-        }
-        TranscriptCueStyleOverride cue;
-        cue.sourceStart = element["sourceStart"].AsInt(0);
-        const std::string& preset = element["preset"].AsStringRef();
-        int presetIndex = 0;
-        if (!preset.empty() && !zk::FromKey(kPresetKeys, preset, &presetIndex)) {
-            Fail(error, "A transcript cue style has an invalid preset.");
-            return false;
-        }
-        if (presetIndex > 0) cue.preset = presetIndex;
-        if (!element["bold"].IsNull()) cue.bold = element["bold"].AsBool(false);
-        if (!element["italic"].IsNull()) cue.italic = element["italic"].AsBool(false);
-        const std::string& align = element["align"].AsStringRef();
-        int alignIndex = 0;
-        if (!align.empty() && !zk::FromKey(kAlignKeys, align, &alignIndex)) {
-            Fail(error, "A transcript cue style has an invalid alignment.");
-            return false;
-        }
-        if (alignIndex > 0) cue.align = alignIndex;
-        if (cue.preset || cue.bold || cue.italic || cue.align) transcript.cueStyleOverrides.push_back(cue);
+    TranscriptCueStyleOverride cue;
+    cue.sourceStart = element["sourceStart"].AsInt(0);
+    const std::string& preset = element["preset"].AsStringRef();
+    int presetIndex = 0;
+    if (!preset.empty() && !zk::FromKey(kPresetKeys, preset, &presetIndex)) {
+      Fail(error, "A transcript cue style has an invalid preset.");
+      return false;
     }
-    std::stable_sort(transcript.cueStyleOverrides.begin(), transcript.cueStyleOverrides.end(),
-                     [](const TranscriptCueStyleOverride& a, const TranscriptCueStyleOverride& b) {
-                         return a.sourceStart < b.sourceStart;
-                     });
+    if (presetIndex > 0) cue.preset = presetIndex;
+    if (!element["bold"].IsNull()) cue.bold = element["bold"].AsBool(false);
+    if (!element["italic"].IsNull()) cue.italic = element["italic"].AsBool(false);
+    const std::string& align = element["align"].AsStringRef();
+    int alignIndex = 0;
+    if (!align.empty() && !zk::FromKey(kAlignKeys, align, &alignIndex)) {
+      Fail(error, "A transcript cue style has an invalid alignment.");
+      return false;
+    }
+    if (alignIndex > 0) cue.align = alignIndex;
+    if (cue.preset || cue.bold || cue.italic || cue.align) transcript.cueStyleOverrides.push_back(cue);
+  }
+  std::stable_sort(transcript.cueStyleOverrides.begin(), transcript.cueStyleOverrides.end(),
+                   [](const TranscriptCueStyleOverride& a, const TranscriptCueStyleOverride& b) {
+                     return a.sourceStart < b.sourceStart;
+                   });
 
-    // Words keep their order; times are only raised so that they never run backwards.
-    std::vector<TranscriptWord>& list = transcript.words;
-    if (!list.empty()) {
-        if (list[0].sourceEnd < list[0].sourceStart) list[0].sourceEnd = list[0].sourceStart;
-        for (size_t i = 1; i < list.size(); ++i) {
-            if (list[i].sourceStart < list[i - 1].sourceEnd) list[i].sourceStart = list[i - 1].sourceEnd;
-            if (list[i].sourceEnd < list[i].sourceStart) list[i].sourceEnd = list[i].sourceStart;
-        }
+  // Words keep their order; times are only raised so that they never run backwards.
+  std::vector<TranscriptWord>& list = transcript.words;
+  if (!list.empty()) {
+    if (list[0].sourceEnd < list[0].sourceStart) list[0].sourceEnd = list[0].sourceStart;
+    for (size_t i = 1; i < list.size(); ++i) {
+      if (list[i].sourceStart < list[i - 1].sourceEnd) list[i].sourceStart = list[i - 1].sourceEnd;
+      if (list[i].sourceEnd < list[i].sourceStart) list[i].sourceEnd = list[i].sourceStart;
     }
-    if (out) *out = std::move(transcript);
-    return true;
+  }
+  if (out) *out = std::move(transcript);
+  return true;
 }
 
 }  // namespace mt::project

@@ -45,8 +45,8 @@ namespace mt::project {
 // The one failure step of every reader here: the message goes to `error` (when asked
 // for), replacing what was there, and the answer is false, so `return Fail(error, ...);`.
 inline bool Fail(std::string* error, std::string_view message) {
-    if (error) error->assign(message);
-    return false;
+  if (error) error->assign(message);
+  return false;
 }
 
 using zk::platform::Json;

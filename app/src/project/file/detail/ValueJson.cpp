@@ -10,184 +10,186 @@ namespace mt::project {
 namespace {
 
 bool AllFinite(std::initializer_list<double> values) {
-    for (double v : values) {
-        if (!std::isfinite(v)) return false;
-    }
-    return true;
+  for (double v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
 }
 
 uint64_t Gcd(uint64_t a, uint64_t b) {
-    while (b != 0) {
-        uint64_t t = a % b;
-        a = b;
-        b = t;
-    }
-    return a;
+  while (b != 0) {
+    uint64_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
 }
 
 // Magnitude of a signed value as unsigned, INT64_MIN included.
-uint64_t Magnitude(int64_t v) { return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
+uint64_t Magnitude(int64_t v) {
+  return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
 
 }  // namespace
 
 bool ReadDocumentId(const Json& value, const char* label, uint64_t* out, std::string* error) {
-    const std::string name = label ? label : "";
-    if (value.AsInt(0) < 0) {
-        Fail(error, "A " + name + " has a negative id, which is not an id.");
-        return false;
-    }
-    const uint64_t id = value.AsUint(0);
-    if (id > kMaxProjectId) {
-        Fail(error, "A " + name + " has an id outside the range a project can hold.");
-        return false;
-    }
-    if (out) *out = id;
-    return true;
+  const std::string name = label ? label : "";
+  if (value.AsInt(0) < 0) {
+    Fail(error, "A " + name + " has a negative id, which is not an id.");
+    return false;
+  }
+  const uint64_t id = value.AsUint(0);
+  if (id > kMaxProjectId) {
+    Fail(error, "A " + name + " has an id outside the range a project can hold.");
+    return false;
+  }
+  if (out) *out = id;
+  return true;
 }
 
 void NoteDocumentId(Project& project, uint64_t id) {
-    const uint64_t capped = id > kMaxProjectId ? kMaxProjectId : id;
-    if (capped <= project.IdCounter()) return;
-    project.EnsureUnique();
-    project.NoteId(capped);
+  const uint64_t capped = id > kMaxProjectId ? kMaxProjectId : id;
+  if (capped <= project.IdCounter()) return;
+  project.EnsureUnique();
+  project.NoteId(capped);
 }
 
 Json RationalJson(const zk::Rational& rational) {
-    Json object = Json::MakeObject();
-    object.Set("num", rational.num);
-    object.Set("den", rational.den);
-    return object;
+  Json object = Json::MakeObject();
+  object.Set("num", rational.num);
+  object.Set("den", rational.den);
+  return object;
 }
 
 bool ReadRational(const Json& value, zk::Rational* out, std::string* error) {
-    if (!value.IsObject()) {
-        Fail(error, "Expected a rational object.");
-        return false;
-    }
-    const int64_t num = value["num"].AsInt(0);
-    const int64_t den = value["den"].AsInt(1);
-    if (den == 0) {
-        Fail(error, "A rational denominator is zero.");
-        return false;
-    }
-    const uint64_t g = Gcd(Magnitude(num), Magnitude(den));
-    // With g >= 1 the magnitudes divide exactly; the sign moves to the numerator. The
-    // one value that cannot be negated (INT64_MIN with g == 1) is kept saturated.
-    uint64_t numMag = Magnitude(num) / g;
-    const uint64_t denMag = Magnitude(den) / g;
-    const bool negative = (num < 0) != (den < 0) && num != 0;
-    constexpr uint64_t kMaxMag = static_cast<uint64_t>(INT64_MAX);
-    int64_t resultNum = 0;
-    if (negative) {
-        resultNum = numMag > kMaxMag ? INT64_MIN : -static_cast<int64_t>(numMag);
-    } else {
-        if (numMag > kMaxMag) numMag = kMaxMag;
-        resultNum = static_cast<int64_t>(numMag);
-    }
-    const int64_t resultDen = denMag > kMaxMag ? INT64_MAX : static_cast<int64_t>(denMag);
-    if (out) *out = zk::Rational{resultNum, resultDen};
-    return true;
+  if (!value.IsObject()) {
+    Fail(error, "Expected a rational object.");
+    return false;
+  }
+  const int64_t num = value["num"].AsInt(0);
+  const int64_t den = value["den"].AsInt(1);
+  if (den == 0) {
+    Fail(error, "A rational denominator is zero.");
+    return false;
+  }
+  const uint64_t g = Gcd(Magnitude(num), Magnitude(den));
+  // With g >= 1 the magnitudes divide exactly; the sign moves to the numerator. The
+  // one value that cannot be negated (INT64_MIN with g == 1) is kept saturated.
+  uint64_t numMag = Magnitude(num) / g;
+  const uint64_t denMag = Magnitude(den) / g;
+  const bool negative = (num < 0) != (den < 0) && num != 0;
+  constexpr uint64_t kMaxMag = static_cast<uint64_t>(INT64_MAX);
+  int64_t resultNum = 0;
+  if (negative) {
+    resultNum = numMag > kMaxMag ? INT64_MIN : -static_cast<int64_t>(numMag);
+  } else {
+    if (numMag > kMaxMag) numMag = kMaxMag;
+    resultNum = static_cast<int64_t>(numMag);
+  }
+  const int64_t resultDen = denMag > kMaxMag ? INT64_MAX : static_cast<int64_t>(denMag);
+  if (out) *out = zk::Rational{resultNum, resultDen};
+  return true;
 }
 
 Json ColorJson(const zk::Color& color) {
-    Json object = Json::MakeObject();
-    object.Set("r", static_cast<double>(color.r));
-    object.Set("g", static_cast<double>(color.g));
-    object.Set("b", static_cast<double>(color.b));
-    object.Set("a", static_cast<double>(color.a));
-    return object;
+  Json object = Json::MakeObject();
+  object.Set("r", static_cast<double>(color.r));
+  object.Set("g", static_cast<double>(color.g));
+  object.Set("b", static_cast<double>(color.b));
+  object.Set("a", static_cast<double>(color.a));
+  return object;
 }
 
 bool ReadColor(const Json& value, zk::Color* out, std::string* error) {
-    if (!value.IsObject()) {
-        Fail(error, "Expected a color object.");
-        return false;
-    }
-    double c[4] = {value["r"].AsDouble(0.0), value["g"].AsDouble(0.0), value["b"].AsDouble(0.0),
-                   value["a"].AsDouble(1.0)};
-    if (!AllFinite({c[0], c[1], c[2], c[3]})) {
-        Fail(error, "A color contains a non-finite component.");
-        return false;
-    }
-    for (double& v : c) v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-    if (out) {
-        *out = zk::Color{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
-                         static_cast<float>(c[3])};
-    }
-    return true;
+  if (!value.IsObject()) {
+    Fail(error, "Expected a color object.");
+    return false;
+  }
+  double c[4] = {value["r"].AsDouble(0.0), value["g"].AsDouble(0.0), value["b"].AsDouble(0.0),
+                 value["a"].AsDouble(1.0)};
+  if (!AllFinite({c[0], c[1], c[2], c[3]})) {
+    Fail(error, "A color contains a non-finite component.");
+    return false;
+  }
+  for (double& v : c) v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+  if (out) {
+    *out = zk::Color{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+                     static_cast<float>(c[3])};
+  }
+  return true;
 }
 
 Json CurveJson(const zk::Curve& curve) {
-    Json object = Json::MakeObject();
-    object.Set("constant", curve.constant);
-    Json keys = Json::MakeArray();
-    for (const zk::Keyframe& key : curve.keys) {
-        Json k = Json::MakeObject();
-        k.Set("time", key.time);
-        k.Set("value", key.value);
-        const char* interpolation = "linear";
-        if (key.interpolation == zk::Interpolation::Hold) interpolation = "hold";
-        if (key.interpolation == zk::Interpolation::Bezier) interpolation = "bezier";
-        k.Set("interpolation", interpolation);
-        k.Set("outHandleX", key.outHandleX);
-        k.Set("outHandleY", key.outHandleY);
-        k.Set("inHandleX", key.inHandleX);
-        k.Set("inHandleY", key.inHandleY);
-        keys.Push(std::move(k));
-    }
-    object.Set("keys", std::move(keys));
-    return object;
+  Json object = Json::MakeObject();
+  object.Set("constant", curve.constant);
+  Json keys = Json::MakeArray();
+  for (const zk::Keyframe& key : curve.keys) {
+    Json k = Json::MakeObject();
+    k.Set("time", key.time);
+    k.Set("value", key.value);
+    const char* interpolation = "linear";
+    if (key.interpolation == zk::Interpolation::Hold) interpolation = "hold";
+    if (key.interpolation == zk::Interpolation::Bezier) interpolation = "bezier";
+    k.Set("interpolation", interpolation);
+    k.Set("outHandleX", key.outHandleX);
+    k.Set("outHandleY", key.outHandleY);
+    k.Set("inHandleX", key.inHandleX);
+    k.Set("inHandleY", key.inHandleY);
+    keys.Push(std::move(k));
+  }
+  object.Set("keys", std::move(keys));
+  return object;
 }
 
 bool ReadCurve(const Json& value, zk::Curve* out, std::string* error) {
-    if (out == nullptr || !value.IsObject()) {
-        Fail(error, "Expected a curve object.");
-        return false;
+  if (out == nullptr || !value.IsObject()) {
+    Fail(error, "Expected a curve object.");
+    return false;
+  }
+  zk::Curve curve;
+  curve.constant = value["constant"].AsDouble(0.0);
+  if (!std::isfinite(curve.constant)) {
+    Fail(error, "A curve constant is not finite.");
+    return false;
+  }
+  const Json& keys = value["keys"];
+  if (!keys.IsNull() && !keys.IsArray()) {
+    Fail(error, "Curve keys must be an array.");
+    return false;
+  }
+  for (const Json& element : keys.AsArray()) {
+    if (!element.IsObject()) {
+      Fail(error, "A curve key is not an object.");
+      return false;
     }
-    zk::Curve curve;
-    curve.constant = value["constant"].AsDouble(0.0);
-    if (!std::isfinite(curve.constant)) {
-        Fail(error, "A curve constant is not finite.");
-        return false;
+    zk::Keyframe key;
+    key.time = element["time"].AsInt(0);
+    key.value = element["value"].AsDouble(0.0);
+    const Json& interpolationValue = element["interpolation"];
+    const std::string& interpolation =
+        interpolationValue.IsString() ? interpolationValue.AsStringRef() : std::string("linear");
+    if (interpolation == "linear") {
+      key.interpolation = zk::Interpolation::Linear;
+    } else if (interpolation == "bezier") {
+      key.interpolation = zk::Interpolation::Bezier;
+    } else if (interpolation == "hold") {
+      key.interpolation = zk::Interpolation::Hold;
+    } else {
+      Fail(error, "A curve key has an unknown interpolation.");
+      return false;
     }
-    const Json& keys = value["keys"];
-    if (!keys.IsNull() && !keys.IsArray()) {
-        Fail(error, "Curve keys must be an array.");
-        return false;
+    key.outHandleX = element["outHandleX"].AsDouble(zk::kDefaultHandleX);
+    key.outHandleY = element["outHandleY"].AsDouble(zk::kDefaultHandleY);
+    key.inHandleX = element["inHandleX"].AsDouble(zk::kDefaultHandleX);
+    key.inHandleY = element["inHandleY"].AsDouble(zk::kDefaultHandleY);
+    if (!AllFinite({key.value, key.outHandleX, key.outHandleY, key.inHandleX, key.inHandleY})) {
+      Fail(error, "A curve key contains a non-finite value.");
+      return false;
     }
-    for (const Json& element : keys.AsArray()) {
-        if (!element.IsObject()) {
-            Fail(error, "A curve key is not an object.");
-            return false;
-        }
-        zk::Keyframe key;
-        key.time = element["time"].AsInt(0);
-        key.value = element["value"].AsDouble(0.0);
-        const Json& interpolationValue = element["interpolation"];
-        const std::string& interpolation =
-            interpolationValue.IsString() ? interpolationValue.AsStringRef() : std::string("linear");
-        if (interpolation == "linear") {
-            key.interpolation = zk::Interpolation::Linear;
-        } else if (interpolation == "bezier") {
-            key.interpolation = zk::Interpolation::Bezier;
-        } else if (interpolation == "hold") {
-            key.interpolation = zk::Interpolation::Hold;
-        } else {
-            Fail(error, "A curve key has an unknown interpolation.");
-            return false;
-        }
-        key.outHandleX = element["outHandleX"].AsDouble(zk::kDefaultHandleX);
-        key.outHandleY = element["outHandleY"].AsDouble(zk::kDefaultHandleY);
-        key.inHandleX = element["inHandleX"].AsDouble(zk::kDefaultHandleX);
-        key.inHandleY = element["inHandleY"].AsDouble(zk::kDefaultHandleY);
-        if (!AllFinite({key.value, key.outHandleX, key.outHandleY, key.inHandleX, key.inHandleY})) {
-            Fail(error, "A curve key contains a non-finite value.");
-            return false;
-        }
-        curve.SetKey(key);
-    }
-    *out = std::move(curve);
-    return true;
+    curve.SetKey(key);
+  }
+  *out = std::move(curve);
+  return true;
 }
 
 }  // namespace mt::project

@@ -77,9 +77,9 @@ bool ParseInt(std::string_view text, int& out) {
 
 bool ParseKind(std::string_view text, EffectParamKind& out) {
   static const std::map<std::string_view, EffectParamKind> kKinds = {
-      {"Number", EffectParamKind::Number},       {"Choice", EffectParamKind::Choice},
-      {"Gradient", EffectParamKind::Gradient},   {"Reference", EffectParamKind::Reference},
-      {"Text", EffectParamKind::Text},           {"Animation", EffectParamKind::Animation}};
+      {"Number", EffectParamKind::Number},     {"Choice", EffectParamKind::Choice},
+      {"Gradient", EffectParamKind::Gradient}, {"Reference", EffectParamKind::Reference},
+      {"Text", EffectParamKind::Text},         {"Animation", EffectParamKind::Animation}};
   const auto it = kKinds.find(text);
   if (it == kKinds.end()) return false;
   out = it->second;
@@ -165,7 +165,8 @@ bool ParseGradient(std::string_view text, Gradient& out) {
       values.push_back(value);
     }
     if (word[0] == 'c' && values.size() == 3) {
-      out.colorStops.push_back(MakeGradientColorStop(static_cast<std::uint64_t>(id), offset, values[0], values[1], values[2]));
+      out.colorStops.push_back(
+          MakeGradientColorStop(static_cast<std::uint64_t>(id), offset, values[0], values[1], values[2]));
     } else if (word[0] == 'o' && values.size() == 1) {
       out.opacityStops.push_back(MakeGradientOpacityStop(static_cast<std::uint64_t>(id), offset, values[0]));
     } else {
@@ -211,7 +212,7 @@ Fixture ReadFixture(const std::string& path) {
     std::string stops;
   };
   std::vector<PendingGradient> gradients;  // applied once every row is read
-  std::string openBlock;  // name of the block being read, empty outside one
+  std::string openBlock;                   // name of the block being read, empty outside one
   std::string text;
   int line = 0;
   auto fail = [&](const std::string& message) {
@@ -221,8 +222,7 @@ Fixture ReadFixture(const std::string& path) {
   auto append = [&](const std::string& key, int index, ExpectedRow row) {
     std::vector<ExpectedRow>& list = fixture.lists[key];
     if (index != static_cast<int>(list.size())) {
-      fail(key + " index " + std::to_string(index) + " where " + std::to_string(list.size()) +
-           " is next");
+      fail(key + " index " + std::to_string(index) + " where " + std::to_string(list.size()) + " is next");
       return;
     }
     list.push_back(std::move(row));
@@ -234,10 +234,16 @@ Fixture ReadFixture(const std::string& path) {
     if (text.empty() || text[0] == '#') continue;
     const std::vector<std::string> f = Split(text, '\t');
     if (f[0] == "@labels") {
-      if (f.size() != 3) { fail("@labels needs a name and a list"); continue; }
+      if (f.size() != 3) {
+        fail("@labels needs a name and a list");
+        continue;
+      }
       labelLists[f[1]] = Split(f[2], '|');
     } else if (f[0] == "@block") {
-      if (f.size() != 2 || !openBlock.empty()) { fail("bad @block"); continue; }
+      if (f.size() != 2 || !openBlock.empty()) {
+        fail("bad @block");
+        continue;
+      }
       openBlock = f[1];
       blocks[openBlock].clear();
     } else if (f[0] == "@end") {
@@ -245,32 +251,59 @@ Fixture ReadFixture(const std::string& path) {
       openBlock.clear();
     } else if (f[0] == "@use") {
       int start = 0;
-      if (f.size() != 4 || !ParseInt(f[3], start)) { fail("@use needs block, key, start"); continue; }
+      if (f.size() != 4 || !ParseInt(f[3], start)) {
+        fail("@use needs block, key, start");
+        continue;
+      }
       const auto block = blocks.find(f[1]);
-      if (block == blocks.end()) { fail("unknown block " + f[1]); continue; }
+      if (block == blocks.end()) {
+        fail("unknown block " + f[1]);
+        continue;
+      }
       for (std::size_t i = 0; i < block->second.size(); ++i)
         append(f[2], start + static_cast<int>(i), block->second[i]);
     } else if (f[0] == "@gradient") {
       int index = 0;
-      if (f.size() != 4 || !ParseInt(f[2], index)) { fail("@gradient needs key, index, stops"); continue; }
+      if (f.size() != 4 || !ParseInt(f[2], index)) {
+        fail("@gradient needs key, index, stops");
+        continue;
+      }
       gradients.push_back({line, f[1], index, f[3]});
     } else if (f[0] == "@external") {
-      if (f.size() != 2) { fail("@external needs a key"); continue; }
+      if (f.size() != 2) {
+        fail("@external needs a key");
+        continue;
+      }
       fixture.external.insert(f[1]);
     } else if (f[0].rfind('@', 0) == 0) {
       fail("unknown directive " + f[0]);
     } else {
-      if (f.size() != 10) { fail("expected 10 fields, found " + std::to_string(f.size())); continue; }
+      if (f.size() != 10) {
+        fail("expected 10 fields, found " + std::to_string(f.size()));
+        continue;
+      }
       int index = 0;
       ExpectedRow row;
       row.line = line;
       std::string error;
-      if (!ParseInt(f[1], index)) { fail("bad index '" + f[1] + "'"); continue; }
-      if (!ParseRow(f, labelLists, row, error)) { fail(error); continue; }
+      if (!ParseInt(f[1], index)) {
+        fail("bad index '" + f[1] + "'");
+        continue;
+      }
+      if (!ParseRow(f, labelLists, row, error)) {
+        fail(error);
+        continue;
+      }
       if (!openBlock.empty()) {
-        if (f[0] != "*") { fail("block rows take '*' as key"); continue; }
+        if (f[0] != "*") {
+          fail("block rows take '*' as key");
+          continue;
+        }
         std::vector<ExpectedRow>& rows = blocks[openBlock];
-        if (index != static_cast<int>(rows.size())) { fail("block offsets must run 0, 1, 2 ..."); continue; }
+        if (index != static_cast<int>(rows.size())) {
+          fail("block offsets must run 0, 1, 2 ...");
+          continue;
+        }
         rows.push_back(std::move(row));
       } else {
         append(f[0], index, std::move(row));
@@ -325,8 +358,8 @@ std::string Number(double value) {
 void CompareRow(const std::string& where, const ExpectedRow& expected, const EffectParam& actual,
                 std::vector<std::string>& mismatches) {
   auto report = [&](const char* field, const std::string& want, const std::string& got) {
-    mismatches.push_back(where + " field " + field + ": fixture (line " +
-                         std::to_string(expected.line) + ") " + want + ", code " + got);
+    mismatches.push_back(where + " field " + field + ": fixture (line " + std::to_string(expected.line) + ") " + want +
+                         ", code " + got);
   };
   auto compareNumber = [&](const char* field, double want, double got) {
     if (want != got) report(field, Number(want), Number(got));
@@ -339,8 +372,7 @@ void CompareRow(const std::string& where, const ExpectedRow& expected, const Eff
   const std::string name = zk::ToUtf8(d.name);
   if (name != expected.name) report("name", '"' + expected.name + '"', '"' + name + '"');
   if (d.kind != expected.kind)
-    report("kind", std::to_string(static_cast<int>(expected.kind)),
-           std::to_string(static_cast<int>(d.kind)));
+    report("kind", std::to_string(static_cast<int>(expected.kind)), std::to_string(static_cast<int>(d.kind)));
   compareNumber("default", expected.defaultValue, d.defaultValue);
   if (!actual.value.keys.empty()) report("value keys", "none", std::to_string(actual.value.keys.size()));
   compareNumber("value", expected.defaultValue, actual.value.constant);
@@ -362,8 +394,10 @@ void CompareRow(const std::string& where, const ExpectedRow& expected, const Eff
     report("appliesToChoiceMask", std::to_string(expected.mask), std::to_string(d.appliesToChoiceMask));
   // A Gradient row starts with the fixture's gradient, every other row with the
   // record default; no effect type starts with a reference, a text or an animation.
-  if (!(actual.gradient == expected.gradient)) report("gradient", '"' + expected.gradientText + '"', "another gradient");
-  if (d.defaultGradient != expected.gradient) report("default gradient", '"' + expected.gradientText + '"', "another gradient");
+  if (!(actual.gradient == expected.gradient))
+    report("gradient", '"' + expected.gradientText + '"', "another gradient");
+  if (d.defaultGradient != expected.gradient)
+    report("default gradient", '"' + expected.gradientText + '"', "another gradient");
   if (actual.reference != 0 || actual.referenceScope != 0) report("reference", "none", "a reference");
   if (!actual.text.empty() || !d.defaultText.empty()) report("text", "empty", '"' + zk::ToUtf8(actual.text) + '"');
   if (!actual.animation.empty()) report("animation", "none", "an animation");
@@ -419,18 +453,18 @@ TEST(EffectParamsFixture, EveryTypeListMatchesTheFixtureFieldByField) {
     ++compared;
 
     if (effect.params.size() != expected.size())
-      mismatches.push_back(key + ": fixture has " + std::to_string(expected.size()) +
-                           " parameters, code " + std::to_string(effect.params.size()));
+      mismatches.push_back(key + ": fixture has " + std::to_string(expected.size()) + " parameters, code " +
+                           std::to_string(effect.params.size()));
     const std::size_t common = std::min(effect.params.size(), expected.size());
     for (std::size_t i = 0; i < common; ++i)
-      CompareRow(key + " #" + std::to_string(i) + " (" + expected[i].name + ")", expected[i],
-                 effect.params[i], mismatches);
+      CompareRow(key + " #" + std::to_string(i) + " (" + expected[i].name + ")", expected[i], effect.params[i],
+                 mismatches);
     for (std::size_t i = common; i < expected.size(); ++i)
-      mismatches.push_back(key + " #" + std::to_string(i) + ": fixture row \"" + expected[i].name +
-                           "\" (line " + std::to_string(expected[i].line) + ") missing in code");
+      mismatches.push_back(key + " #" + std::to_string(i) + ": fixture row \"" + expected[i].name + "\" (line " +
+                           std::to_string(expected[i].line) + ") missing in code");
     for (std::size_t i = common; i < effect.params.size(); ++i)
-      mismatches.push_back(key + " #" + std::to_string(i) + ": code row \"" +
-                           zk::ToUtf8(effect.params[i].Name()) + "\" not in fixture");
+      mismatches.push_back(key + " #" + std::to_string(i) + ": code row \"" + zk::ToUtf8(effect.params[i].Name()) +
+                           "\" not in fixture");
   }
   EXPECT_EQ(compared, kEffectTypeCount - static_cast<int>(fixture.external.size()));
   EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " mismatches:\n" << ListMessages(mismatches);

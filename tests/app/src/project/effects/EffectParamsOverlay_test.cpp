@@ -13,8 +13,7 @@ namespace {
 TEST(OverlayParams, LightLeakShapeChoosesItsRows) {
   Effect e = MakeEffect(EffectType::LightLeak, 1);
   const std::vector<std::wstring> kBand = {L"Position", L"Width"};
-  const std::vector<std::wstring> kRays = {L"Origin X", L"Origin Y",    L"Spread",
-                                           L"Length",   L"Ray Density", L"Seed"};
+  const std::vector<std::wstring> kRays = {L"Origin X", L"Origin Y", L"Spread", L"Length", L"Ray Density", L"Seed"};
   const struct {
     double shape;
     std::vector<std::wstring> masked;  // the masked rows that apply

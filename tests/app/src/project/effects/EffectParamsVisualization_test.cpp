@@ -16,10 +16,9 @@ TEST(VisualizationParams, StyleDecidesWhichRowsApply) {
     const wchar_t* name;
     bool applies;
   } kCases[] = {
-      {0, L"Round Caps", true},    {1, L"Round Caps", false},     {32, L"Shape", true},
-      {31, L"Shape", false},       {31, L"Glow", true},           {33, L"Glow", false},
-      {59, L"Smoothing", true},    {70, L"High Frequency", true}, {42, L"Bands", false},
-      {65, L"Color Along", false}, {65, L"Offset", true},         {2, L"Smoothing", false},
+      {0, L"Round Caps", true}, {1, L"Round Caps", false},   {32, L"Shape", true},     {31, L"Shape", false},
+      {31, L"Glow", true},      {33, L"Glow", false},        {59, L"Smoothing", true}, {70, L"High Frequency", true},
+      {42, L"Bands", false},    {65, L"Color Along", false}, {65, L"Offset", true},    {2, L"Smoothing", false},
   };
   for (const auto& c : kCases) {
     e.Find(L"Style")->value.constant = c.style;

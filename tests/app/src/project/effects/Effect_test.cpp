@@ -52,18 +52,46 @@ TEST(EffectTypeKey, LegacyKeysReadAsTheirSuccessors) {
   // Every retired creative key, in the order that fixes its mapping.
   const Case cases[] = {
       {"filmEmulation", 172},
-      {"toonImpact", 19}, {"inkPanic", 20}, {"rubberReality", 21}, {"boilingOutline", 19},
-      {"comicDetonation", 20}, {"meltedCrayon", 21}, {"fireTrail", 19}, {"emberSwarm", 20},
-      {"infernoPortal", 21}, {"pixelCombustion", 19}, {"arcadeDamage", 22}, {"comboFrenzy", 23},
-      {"bossWarning", 24}, {"powerUpAura", 22}, {"lowHealthVision", 23}, {"pixelMagnet", 24},
-      {"voxelExplosion", 22}, {"crtPossession", 23}, {"dataCorruptionBloom", 24},
-      {"glitchTentacles", 22}, {"infiniteFeedbackTunnel", 25}, {"plasmaStorm", 26},
-      {"copperBarCrusher", 27}, {"rasterWarp", 25}, {"tunnelFlight", 26},
-      {"metaballMutation", 27}, {"fractalInfection", 25}, {"kaleidoscopeReactor", 26},
-      {"impossibleMosaic", 27}, {"gravityFailure", 25}, {"paperMonster", 28},
-      {"stickerStampede", 29}, {"googlyEverything", 30}, {"slimeLens", 28},
-      {"bubbleTrouble", 29}, {"xRayFreakout", 30}, {"dreamEater", 28}, {"timeSmear", 29},
-      {"reverseDebris", 30}, {"beatBeast", 28},
+      {"toonImpact", 19},
+      {"inkPanic", 20},
+      {"rubberReality", 21},
+      {"boilingOutline", 19},
+      {"comicDetonation", 20},
+      {"meltedCrayon", 21},
+      {"fireTrail", 19},
+      {"emberSwarm", 20},
+      {"infernoPortal", 21},
+      {"pixelCombustion", 19},
+      {"arcadeDamage", 22},
+      {"comboFrenzy", 23},
+      {"bossWarning", 24},
+      {"powerUpAura", 22},
+      {"lowHealthVision", 23},
+      {"pixelMagnet", 24},
+      {"voxelExplosion", 22},
+      {"crtPossession", 23},
+      {"dataCorruptionBloom", 24},
+      {"glitchTentacles", 22},
+      {"infiniteFeedbackTunnel", 25},
+      {"plasmaStorm", 26},
+      {"copperBarCrusher", 27},
+      {"rasterWarp", 25},
+      {"tunnelFlight", 26},
+      {"metaballMutation", 27},
+      {"fractalInfection", 25},
+      {"kaleidoscopeReactor", 26},
+      {"impossibleMosaic", 27},
+      {"gravityFailure", 25},
+      {"paperMonster", 28},
+      {"stickerStampede", 29},
+      {"googlyEverything", 30},
+      {"slimeLens", 28},
+      {"bubbleTrouble", 29},
+      {"xRayFreakout", 30},
+      {"dreamEater", 28},
+      {"timeSmear", 29},
+      {"reverseDebris", 30},
+      {"beatBeast", 28},
   };
   for (const Case& c : cases) {
     EffectType out = EffectType::Transform;
@@ -134,8 +162,7 @@ TEST(EffectFind, AliasesReadAsCurrentNamesButNotTheReverse) {
   EXPECT_EQ(legacy.Evaluate(L"Radius", 0), 0.0);
   EXPECT_NE(legacy.Find(L"Blurriness"), nullptr);
 
-  Effect pairs = EffectWith({NumberNamed(L"Extend Edges", 1), NumberNamed(L"Despill", 2),
-                             NumberNamed(L"Softness", 3)});
+  Effect pairs = EffectWith({NumberNamed(L"Extend Edges", 1), NumberNamed(L"Despill", 2), NumberNamed(L"Softness", 3)});
   EXPECT_EQ(pairs.Evaluate(L"Repeat Edge Pixels", 0), 1.0);
   EXPECT_EQ(pairs.Evaluate(L"Spill Suppression", 0), 2.0);
   EXPECT_EQ(pairs.Evaluate(L"Edge Feather", 0), 3.0);
@@ -186,8 +213,7 @@ TEST(ResolveEffectCurve, NamesAndGradientPaths) {
   // A gradient curve resolved for writing lives in the parameter's own gradient.
   const Gradient& fillGradient = e.params[1].gradient.Write();
   EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Color Stop 1/Red"), &fillGradient.colorStops[0].red);
-  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Opacity Stop 4/Opacity"),
-            &fillGradient.opacityStops[1].alpha);
+  EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Opacity Stop 4/Opacity"), &fillGradient.opacityStops[1].alpha);
   EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Angle"), &fillGradient.angle);
   EXPECT_EQ(ResolveEffectCurve(e, L"Fill/Color Stop 9/Red"), nullptr);
   EXPECT_EQ(EvaluateEffectPath(e, L"Fill/Color Stop 1/Red", 10), 0.25);
@@ -236,7 +262,7 @@ TEST(ControllingChoice, FlaggedChoiceWinsElseTheFirstChoice) {
   list[2].WriteDescriptor().controlsChoiceMask = true;
   EXPECT_EQ(ControllingChoice(list), &list[2]);
   EXPECT_TRUE(EffectParamApplies(list, list[3], 0));  // B = 2 selects bit 2
-  list[2].value.constant = 1.5;  // halves round up to 2
+  list[2].value.constant = 1.5;                       // halves round up to 2
   EXPECT_TRUE(EffectParamApplies(list, list[3], 0));
   list[2].value.constant = 2.5;
   EXPECT_FALSE(EffectParamApplies(list, list[3], 0));

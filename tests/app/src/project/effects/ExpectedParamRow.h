@@ -83,12 +83,13 @@ inline void ExpectRow(const EffectParam& actual, const ExpectedRow& row, const s
 
 // The labels of every blend mode choice, in order.
 inline const std::vector<std::wstring> kBlendLabels = {
-    L"Normal",     L"Multiply",    L"Screen",     L"Overlay",    L"Darken",
-    L"Lighten",    L"Color Dodge", L"Color Burn", L"Hard Light", L"Soft Light",
-    L"Difference", L"Exclusion",   L"Add",        L"Subtract"};
+    L"Normal",     L"Multiply",   L"Screen",     L"Overlay",    L"Darken",    L"Lighten", L"Color Dodge",
+    L"Color Burn", L"Hard Light", L"Soft Light", L"Difference", L"Exclusion", L"Add",     L"Subtract"};
 
 // A type's key, to say where a failing row belongs.
-inline std::string Where(EffectType type) { return std::string(EffectTypeKey(type)); }
+inline std::string Where(EffectType type) {
+  return std::string(EffectTypeKey(type));
+}
 
 // The whole list, in order, against the rows.
 inline void ExpectRows(const std::vector<EffectParam>& actual, const std::vector<ExpectedRow>& rows,

@@ -12,8 +12,7 @@ namespace {
 
 std::string Describe(EffectType type, const EffectParam& p) {
   std::string name(p.Name().begin(), p.Name().end());
-  return std::to_string(static_cast<int>(type)) + " " + std::string(EffectTypeKey(type)) + " \"" +
-         name + "\"";
+  return std::to_string(static_cast<int>(type)) + " " + std::string(EffectTypeKey(type)) + " \"" + name + "\"";
 }
 
 // The construction conventions, for every type; they tighten as the parameter
@@ -94,10 +93,8 @@ std::vector<std::wstring> Names(const Effect& e) {
 }
 
 TEST(MakeEffect, PostFxListsFrameTheirRowWithAmountAndMix) {
-  EXPECT_EQ(Names(MakeEffect(EffectType::ColorInvert, 1)),
-            (std::vector<std::wstring>{L"Amount", L"Mix"}));
-  EXPECT_EQ(Names(MakeEffect(EffectType::Pixelate, 1)),
-            (std::vector<std::wstring>{L"Amount", L"Size", L"Mix"}));
+  EXPECT_EQ(Names(MakeEffect(EffectType::ColorInvert, 1)), (std::vector<std::wstring>{L"Amount", L"Mix"}));
+  EXPECT_EQ(Names(MakeEffect(EffectType::Pixelate, 1)), (std::vector<std::wstring>{L"Amount", L"Size", L"Mix"}));
   EXPECT_EQ(Names(MakeEffect(EffectType::Bloom, 1)),
             (std::vector<std::wstring>{L"Amount", L"Radius", L"Threshold", L"Knee", L"Warmth", L"Mix"}));
 

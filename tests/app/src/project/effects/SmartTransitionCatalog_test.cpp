@@ -24,7 +24,9 @@ using namespace testing_rows;
 constexpr std::int64_t kTicksPerMillisecond = 254016000;
 constexpr std::uint32_t kExtra = kTransitionPackageExtraInputTimes;
 
-std::string Where(const TransitionPackage& package) { return "package " + package.id; }
+std::string Where(const TransitionPackage& package) {
+  return "package " + package.id;
+}
 
 // ---- Building ---------------------------------------------------------------
 
@@ -194,8 +196,8 @@ TEST(SmartTransitionLookup, MatchesIdsExactly) {
   const TransitionPackage* last = FindSmartTransition("plasticBurn");
   EXPECT_EQ(last, &SmartTransitionCatalog().back());
 
-  for (const char* missing : {"Dissolve", "DISSOLVE", " dissolve", "dissolve ", "dissolv",
-                              "dissolvee", "builtinKinetic", "builtinSpatial", "crossDissolve"}) {
+  for (const char* missing : {"Dissolve", "DISSOLVE", " dissolve", "dissolve ", "dissolv", "dissolvee",
+                              "builtinKinetic", "builtinSpatial", "crossDissolve"}) {
     SCOPED_TRACE(missing);
     EXPECT_EQ(FindSmartTransition(missing), nullptr);
     EXPECT_TRUE(SmartTransitionParams(missing).empty());
@@ -222,8 +224,7 @@ TEST(SmartTransitionLookup, ParamsAreACopy) {
 
 TEST(SmartTransitionCatalogRows, EveryRowKeepsTheCatalogConventions) {
   // Unit-less numbers outside the camera-to-time run are whole-number counts.
-  const std::set<std::wstring> kCounts = {L"Count", L"Segments", L"Static Size", L"Stations",
-                                          L"Clicks"};
+  const std::set<std::wstring> kCounts = {L"Count", L"Segments", L"Static Size", L"Stations", L"Clicks"};
   const auto& catalog = SmartTransitionCatalog();
   std::set<std::string> ids;
   for (std::size_t i = 0; i < catalog.size(); ++i) {
@@ -275,8 +276,12 @@ TEST(SmartTransitionCatalogRows, DefaultsSitAtARangeEdgeOnlyWhereListed) {
   // Package id and parameter name of every default that equals a bound, besides
   // every choice (first option) and every 0..360 "Direction" left at 0.
   const std::set<std::pair<std::string, std::wstring>> kAtEdge = {
-      {"dissolve", L"Dip"},          {"wipe", L"Border"},          {"wipe", L"Angle"},
-      {"shapeBand", L"Angle"},       {"silverBurn", L"Desaturation"}, {"archiveGate", L"Desaturation"},
+      {"dissolve", L"Dip"},
+      {"wipe", L"Border"},
+      {"wipe", L"Angle"},
+      {"shapeBand", L"Angle"},
+      {"silverBurn", L"Desaturation"},
+      {"archiveGate", L"Desaturation"},
       {"filmBurn", L"Desaturation"},
   };
   int edges = 0;
@@ -364,11 +369,19 @@ TEST(SmartTransitionCatalogPackages, CompletePackagesFieldByField) {
       {"shapeBand",
        L"Flat color shapes lead a geometric reveal. Shape picks the figure, and the bands are the "
        L"copies stacked ahead of the picture.",
-       {{L"Shape", kChoice, 0, 0, 19, 0.05, L"", kControls,
-         {L"Slide", L"Steps", L"Blinds", L"Iris", L"Pop", L"Corner", L"Dots", L"Sweep", L"Diamond",
-          L"Arrow", L"Shutter", L"Doors", L"Pinwheel", L"Clock", L"Fan", L"Swing", L"Zigzag",
-          L"Wave", L"Grid", L"Brush"}},
-        {L"Angle", kNumber, 0, 0, 360, 0.5, L"deg", kNoFlags, {},
+       {{L"Shape", kChoice, 0, 0, 19, 0.05, L"", kControls, {L"Slide",   L"Steps",  L"Blinds",   L"Iris",    L"Pop",
+                                                             L"Corner",  L"Dots",   L"Sweep",    L"Diamond", L"Arrow",
+                                                             L"Shutter", L"Doors",  L"Pinwheel", L"Clock",   L"Fan",
+                                                             L"Swing",   L"Zigzag", L"Wave",     L"Grid",    L"Brush"}},
+        {L"Angle",
+         kNumber,
+         0,
+         0,
+         360,
+         0.5,
+         L"deg",
+         kNoFlags,
+         {},
          {0, 1, 2, 5, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19}},
         {L"Count", kNumber, 8, 2, 24, 0.05, L"", kNoFlags, {}, {1, 2, 6, 7, 10, 14, 16, 17, 18, 19}},
         {L"Stagger", kNumber, 70, 0, 100, 0.4, L"%", kNoFlags, {}, {1, 2, 6, 7, 18, 19}},
@@ -380,7 +393,8 @@ TEST(SmartTransitionCatalogPackages, CompletePackagesFieldByField) {
        {{L"Segments", kNumber, 8, 2, 24, 0.05},
         {L"Twist", kNumber, 45, -360, 360, 0.6, L"deg"},
         {L"Center Bias", kNumber, 20, 0, 100, 0.4, L"%"}}},
-      {"colorBridge", L"Dips through the color the two shots share rather than through black.",
+      {"colorBridge",
+       L"Dips through the color the two shots share rather than through black.",
        {{L"Hold", kNumber, 30, 0, 100, 0.4, L"%"}, {L"Saturation", kNumber, 100, 0, 200, 0.4, L"%"}}},
       {"channelChange",
        L"The outgoing shot loses sync, static covers the change, and the incoming one rolls in and "
@@ -417,16 +431,20 @@ TEST(SmartTransitionCatalogPackages, CompletePackagesFieldByField) {
       {"catchCut",
        L"A tightening camera hands its framing to the incoming shot through a short exposure smear.",
        {{L"Tighten", kNumber, 12, 0, 40, 0.4}, {L"Smear", kNumber, 45, 0, 100, 0.4}}},
-      {"stutterCut", L"Local fragments hold and warp before the next shot locks into place.",
+      {"stutterCut",
+       L"Local fragments hold and warp before the next shot locks into place.",
        {{L"Fracture", kNumber, 55, 0, 100, 0.4}, {L"Steps", kNumber, 16, 4, 30, 0.4}}},
-      {"timeSkip", L"Discrete outgoing exposures step forward into a short montage handover.",
+      {"timeSkip",
+       L"Discrete outgoing exposures step forward into a short montage handover.",
        {{L"Steps", kNumber, 6, 3, 12, 0.4}}},
-      {"scaleRetreat", L"The outgoing shot eases back while the next shot opens from a tighter crop.",
+      {"scaleRetreat",
+       L"The outgoing shot eases back while the next shot opens from a tighter crop.",
        {{L"Direction", kNumber, 180, 0, 360, 0.5, L"deg"},
         {L"Amount", kNumber, 100, 0, 200, 0.4, L"%"},
         {L"Elasticity", kNumber, 55, 0, 100, 0.4, L"%"},
         {L"Softness", kNumber, 70, 0, 100, 0.4, L"%"}}},
-      {"raySweep", L"A moving fan of warm light rays carries the cut across the picture.",
+      {"raySweep",
+       L"A moving fan of warm light rays carries the cut across the picture.",
        {{L"Softness", kNumber, 60, 0, 100, 0.4, L"%"},
         {L"Texture", kNumber, 35, 0, 100, 0.4, L"%"},
         {L"Glow", kNumber, 55, 0, 100, 0.4, L"%"},
@@ -469,9 +487,8 @@ TEST(SmartTransitionCatalogPackages, ShapeDecidesWhichShapeBandRowsShow) {
     bool angle, count, stagger;
   };
   const Case kCases[] = {
-      {0, "Slide", true, false, false},  {1, "Steps", true, true, true},
-      {3, "Iris", false, false, false},  {10, "Shutter", true, true, false},
-      {18, "Grid", false, true, true},   {19, "Brush", true, true, true},
+      {0, "Slide", true, false, false},   {1, "Steps", true, true, true},  {3, "Iris", false, false, false},
+      {10, "Shutter", true, true, false}, {18, "Grid", false, true, true}, {19, "Brush", true, true, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -556,7 +573,10 @@ const ValidationCase kValidationCases[] = {
     {"no description", [](TransitionPackage& p) { p.description.clear(); },
      "Package sample is missing a name, category, or description."},
     {"texts are checked before the version",
-     [](TransitionPackage& p) { p.version = 0; p.name.clear(); },
+     [](TransitionPackage& p) {
+       p.version = 0;
+       p.name.clear();
+     },
      "Package sample is missing a name, category, or description."},
     {"version 0", [](TransitionPackage& p) { p.version = 0; }, "Package sample has version 0."},
     {"no parameters", [](TransitionPackage& p) { p.params.clear(); },
@@ -565,18 +585,15 @@ const ValidationCase kValidationCases[] = {
      "Package sample does not carry Intensity as its first parameter."},
     {"intensity second", [](TransitionPackage& p) { std::swap(p.params[0], p.params[1]); },
      "Package sample does not carry Intensity as its first parameter."},
-    {"handover 0", [](TransitionPackage& p) { p.handover = 0; },
-     "Package sample has a handover outside its own span."},
-    {"handover 1", [](TransitionPackage& p) { p.handover = 1; },
-     "Package sample has a handover outside its own span."},
+    {"handover 0", [](TransitionPackage& p) { p.handover = 0; }, "Package sample has a handover outside its own span."},
+    {"handover 1", [](TransitionPackage& p) { p.handover = 1; }, "Package sample has a handover outside its own span."},
     {"handover not a number", [](TransitionPackage& p) { p.handover = kNaN; },
      "Package sample has a handover outside its own span."},
     {"handover 0.38", [](TransitionPackage& p) { p.handover = 0.38; }, nullptr},
     {"handover 0.72", [](TransitionPackage& p) { p.handover = 0.72; }, nullptr},
     {"negative duration", [](TransitionPackage& p) { p.preferredDuration = -1; },
      "Package sample has a negative preferred duration."},
-    {"linear fade pairing", [](TransitionPackage& p) { p.audioTransition = TransitionType::constantGain; },
-     nullptr},
+    {"linear fade pairing", [](TransitionPackage& p) { p.audioTransition = TransitionType::constantGain; }, nullptr},
     {"video pairing", [](TransitionPackage& p) { p.audioTransition = TransitionType::crossDissolve; },
      "Package sample pairs with something that is not an audio transition."},
     {"smart pairing", [](TransitionPackage& p) { p.audioTransition = TransitionType::smartTransition; },
@@ -589,8 +606,7 @@ const ValidationCase kValidationCases[] = {
      "Package sample declares geometry, depth, or a shadow but is not classed Heavy."},
     {"geometry while light", [](TransitionPackage& p) { p.flags = kTransitionPackageGeometry; },
      "Package sample declares geometry, depth, or a shadow but is not classed Heavy."},
-    {"shadow while light is a class fault first",
-     [](TransitionPackage& p) { p.flags = kTransitionPackageShadow; },
+    {"shadow while light is a class fault first", [](TransitionPackage& p) { p.flags = kTransitionPackageShadow; },
      "Package sample declares geometry, depth, or a shadow but is not classed Heavy."},
     {"shadow without depth while heavy",
      [](TransitionPackage& p) {
@@ -612,13 +628,10 @@ const ValidationCase kValidationCases[] = {
      nullptr},
     {"generator while light", [](TransitionPackage& p) { p.flags = 64; },
      "Package sample declares a generator but is classed Light."},
-    {"generator and geometry while light",
-     [](TransitionPackage& p) { p.flags = 16 | kTransitionPackageGeometry; },
+    {"generator and geometry while light", [](TransitionPackage& p) { p.flags = 16 | kTransitionPackageGeometry; },
      "Package sample declares geometry, depth, or a shadow but is not classed Heavy."},
     {"light rig, extra times and unused bits take part in no rule",
-     [](TransitionPackage& p) {
-       p.flags = kTransitionPackageLightRig | kTransitionPackageExtraInputTimes | 256u;
-     },
+     [](TransitionPackage& p) { p.flags = kTransitionPackageLightRig | kTransitionPackageExtraInputTimes | 256u; },
      nullptr},
     {"unnamed parameter", [](TransitionPackage& p) { p.params[1].WriteDescriptor().name.clear(); },
      "Package sample has a parameter with no name."},

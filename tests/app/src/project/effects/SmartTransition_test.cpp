@@ -22,8 +22,7 @@ TEST(SmartTransitionSeed, MixesKeyIdAndCut) {
   EXPECT_EQ(mix(0), 0xE220A8397B1DCDAFull);
   const std::uint64_t fnvEmpty = 0xCBF29CE484222325ull;
   EXPECT_EQ(MakeSmartTransitionSeed("", 0, 0), mix(0 ^ mix(fnvEmpty ^ mix(0))));
-  EXPECT_EQ(MakeSmartTransitionSeed("", 5, -1),
-            mix(static_cast<std::uint64_t>(-1) ^ mix(fnvEmpty ^ mix(5))));
+  EXPECT_EQ(MakeSmartTransitionSeed("", 5, -1), mix(static_cast<std::uint64_t>(-1) ^ mix(fnvEmpty ^ mix(5))));
   // A known answer for a short id.
   EXPECT_EQ(MakeSmartTransitionSeed("abc", 1, 0), 0x7B5F2D8B31C00E7Dull);
 }

@@ -11,8 +11,8 @@ TEST(SlowShutter, FrameCount) {
     double fps;
     std::int32_t frames;
   };
-  for (const Case& c : {Case{0, 29.97, 1}, Case{3, 30, 8}, Case{5, 60, 16}, Case{2, 0, 4},
-                        Case{-4, 30, 1}, Case{9, 30, 16}, Case{4, 24, 12}}) {
+  for (const Case& c : {Case{0, 29.97, 1}, Case{3, 30, 8}, Case{5, 60, 16}, Case{2, 0, 4}, Case{-4, 30, 1},
+                        Case{9, 30, 16}, Case{4, 24, 12}}) {
     EXPECT_EQ(SlowShutterFrameCount(c.choice, c.fps), c.frames) << c.choice << " " << c.fps;
   }
 }
@@ -42,7 +42,7 @@ TEST(StepRate, HoldFramesAndHeldTime) {
   EXPECT_EQ(StepRateHoldFrames(30, 24), 1);
   EXPECT_EQ(StepRateHoldFrames(24, 0.5), 24);
   EXPECT_EQ(StepRateHoldFrames(25, 25), 1);
-  EXPECT_EQ(StepRateHoldFrames(0, 12), 2);  // frame rate below 1 counts as 24
+  EXPECT_EQ(StepRateHoldFrames(0, 12), 2);   // frame rate below 1 counts as 24
   EXPECT_EQ(StepRateHoldFrames(30, 12), 3);  // 2.5 rounds away from zero
 
   EXPECT_EQ(StepRateHeldTime(-50, 10, 2), 0);
@@ -68,7 +68,7 @@ TEST(FrameHold, HeldTimes) {
   EXPECT_EQ(FrameHoldHeldTime(50, 1000, true, zk::Curve{}), 999);
   EXPECT_EQ(FrameHoldHeldTime(50, 1000, false, zk::Curve{}), 0);
   EXPECT_EQ(FrameHoldHeldTime(50, 0, true, zk::Curve{}), 0);
-  EXPECT_EQ(FrameHoldHeldTime(5000, 1000, false, Holds({2000})), 999);  // clamped to the clip
+  EXPECT_EQ(FrameHoldHeldTime(5000, 1000, false, Holds({2000})), 999);       // clamped to the clip
   EXPECT_EQ(FrameHoldHeldTime(5000, 1000, false, Holds({900, 1500})), 999);  // clamped
 }
 

@@ -11,7 +11,9 @@
 namespace mt::project {
 namespace {
 
-TransitionType TT(std::uint32_t t) { return static_cast<TransitionType>(t); }
+TransitionType TT(std::uint32_t t) {
+  return static_cast<TransitionType>(t);
+}
 
 TEST(TransitionTiming, StartFollowsTheAlignment) {
   Transition t = MakeTransition(TransitionType::crossDissolve, 1);
@@ -99,8 +101,7 @@ TEST(TransitionParams, DefaultListsPerType) {
   EXPECT_EQ(glide[1].Descriptor().defaultValue, 90.0);
   EXPECT_EQ(TransitionParams(TransitionType::kineticZoomIn)[2].Descriptor().defaultValue, 2.0);
 
-  EXPECT_EQ(TransitionParams(TransitionType::kineticPush, "anything"),
-            TransitionParams(TransitionType::kineticPush));
+  EXPECT_EQ(TransitionParams(TransitionType::kineticPush, "anything"), TransitionParams(TransitionType::kineticPush));
   EXPECT_TRUE(TransitionParams(TransitionType::smartTransition, "noSuchPackage").empty());
 
   for (std::uint32_t t = 0; t < kTransitionTypeCount; ++t) {
@@ -139,8 +140,8 @@ TEST(ConformTransitionParams, KeepsValuesAndDropsWhatTheTypeNoLongerHas) {
   EffectParam extra;
   extra.WriteDescriptor().name = L"Retired";
   stale.params.push_back(extra);
-  stale.params[1].WriteDescriptor().maximum = 5;          // an old range
-  stale.params[1].value.constant = 3;   // a stored value
+  stale.params[1].WriteDescriptor().maximum = 5;  // an old range
+  stale.params[1].value.constant = 3;             // a stored value
   EXPECT_TRUE(ConformTransitionParams(&stale));
   ASSERT_EQ(stale.params.size(), 4u);
   EXPECT_EQ(stale.Find(L"Retired"), nullptr);

@@ -35,7 +35,8 @@ TEST(LottieLoop, OverrideThenDefaultThenOn) {
     const char* presetId;
     bool lottie;
   };
-  const Case cases[] = {{"lottie.", true}, {"lottie", false}, {"Lottie.x", false}, {"", false}, {"lower.lottie.", false}};
+  const Case cases[] = {
+      {"lottie.", true}, {"lottie", false}, {"Lottie.x", false}, {"", false}, {"lower.lottie.", false}};
   for (const Case& c : cases) {
     GraphicDefinition definition;
     definition.presetId = c.presetId;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/platform/Json.h"
-#include "project/effects/EffectCatalog.h"
 #include "framework/look/LookPresetCatalog.h"
+#include "framework/platform/Json.h"
 #include "project/TitleAnimationKey.h"
+#include "project/effects/EffectCatalog.h"
 
 namespace mt::project::release {
 namespace {
@@ -65,7 +65,7 @@ TEST(FeatureManifest, LessOrdersBySurfaceThenBytes) {
       {Row(Surface::Command, "abc"), Row(Surface::Command, "abd"), true},
       {Row(Surface::Command, "ab"), Row(Surface::Command, "abc"), true},  // a prefix first
       {Row(Surface::Command, "abc"), Row(Surface::Command, "ab"), false},
-      {Row(Surface::Command, "Z"), Row(Surface::Command, "a"), true},          // bytes, not letters
+      {Row(Surface::Command, "Z"), Row(Surface::Command, "a"), true},         // bytes, not letters
       {Row(Surface::Command, "z"), Row(Surface::Command, "\xc3\xa9"), true},  // high bytes are unsigned
       {Row(Surface::Command, "same"), Row(Surface::Command, "same"), false},
   };
@@ -146,14 +146,13 @@ TEST(FeatureManifest, QueriesByType) {
 }
 
 TEST(FeatureManifest, NamesOfStatusesAndSurfaces) {
-  const std::pair<int32_t, const char*> statuses[] = {{0, "ship"},        {1, "finish"}, {2, "replace"},
-                                                      {3, "v2_holdback"}, {4, "future"}, {7, "ship"},
-                                                      {-1, "ship"}};
+  const std::pair<int32_t, const char*> statuses[] = {{0, "ship"},   {1, "finish"}, {2, "replace"}, {3, "v2_holdback"},
+                                                      {4, "future"}, {7, "ship"},   {-1, "ship"}};
   for (const auto& [value, name] : statuses) EXPECT_EQ(StatusName(static_cast<Status>(value)), name) << value;
-  const std::pair<int32_t, const char*> surfaces[] = {
-      {0, "command"},       {1, "panel"},      {2, "effect"}, {3, "transition"}, {4, "title_animation"},
-      {5, "look"},          {6, "export_option"}, {7, "preference"}, {8, "tool"}, {9, "feature"},
-      {12, "feature"},      {-3, "feature"}};
+  const std::pair<int32_t, const char*> surfaces[] = {{0, "command"},       {1, "panel"},           {2, "effect"},
+                                                      {3, "transition"},    {4, "title_animation"}, {5, "look"},
+                                                      {6, "export_option"}, {7, "preference"},      {8, "tool"},
+                                                      {9, "feature"},       {12, "feature"},        {-3, "feature"}};
   for (const auto& [value, name] : surfaces) EXPECT_EQ(SurfaceName(static_cast<Surface>(value)), name) << value;
 
   for (int32_t v = 0; v <= 9; ++v) {

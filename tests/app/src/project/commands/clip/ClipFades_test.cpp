@@ -78,9 +78,9 @@ TEST(SetClipFade, AMissingClipFails) {
   SequenceBuilder s;
   s.Video(L"V1");
   const uint64_t seq = AddTestSequence(project, s.Build());
-  ExpectCommandLaw(project, [&](const Project&) { return SetClipFade(seq, 4242, true, F(1)); }, LawOutcome::Fails);
+  ExpectCommandLaw(
+      project, [&](const Project&) { return SetClipFade(seq, 4242, true, F(1)); }, LawOutcome::Fails);
 }
-
 
 // The smallest length an automation request may carry removes the fade like any other
 // negative length; the largest is clamped to the room (the case above).

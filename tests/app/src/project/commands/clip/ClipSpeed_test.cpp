@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "support/CommandLaw.h"
@@ -76,7 +76,10 @@ using SpeedCase = testing::FixtureCommandCase<Fixture>;
 TEST(ClipSpeed, KeepsTheCommandLaw) {
   const std::vector<SpeedCase> cases = {
       {"rate 2/1 halves a 4 s clip and compresses its keys",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {2, 1}, false); }, LawOutcome::Changes,
+       [](const Fixture& f) {
+         return SetClipRate(f.seq, {f.v}, {2, 1}, false);
+       },
+       LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          const Clip* clip = ClipOf(p, f.seq, f.v);
          EXPECT_EQ(clip->timelineDuration, 2 * kSecond);
@@ -85,26 +88,39 @@ TEST(ClipSpeed, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.n), F(125)) << "speeding up leaves a gap";
        }},
       {"a picture clip is rounded up to whole frames",
-       [](const Fixture& f) { return SetClipSpeed(f.seq, {f.v}, Speed{{3, 1}, false, true}, false); },
+       [](const Fixture& f) {
+         return SetClipSpeed(f.seq, {f.v}, Speed{{3, 1}, false, true}, false);
+       },
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) { EXPECT_EQ(ClipOf(p, f.seq, f.v)->timelineDuration, F(34)); }},
       {"a sound clip keeps the exact length",
-       [](const Fixture& f) { return SetClipSpeed(f.seq, {f.au}, Speed{{3, 1}, false, true}, false); },
+       [](const Fixture& f) {
+         return SetClipSpeed(f.seq, {f.au}, Speed{{3, 1}, false, true}, false);
+       },
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(ClipOf(p, f.seq, f.au)->timelineDuration, (F(100) + 1) / 3);
        }},
       {"rate 2/2 on a clip at 1/1 has nothing to do",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {2, 2}, true); }, LawOutcome::NothingToDo, nullptr,
-       RefusalCode::NothingToDo, [](const Fixture& f) { return SequenceRef(f.seq); }},
+       [](const Fixture& f) {
+         return SetClipRate(f.seq, {f.v}, {2, 2}, true);
+       },
+       LawOutcome::NothingToDo, nullptr, RefusalCode::NothingToDo, [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"slowing down into the next clip fails without ripple",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {1, 2}, false); }, LawOutcome::Fails, nullptr,
-       RefusalCode::ClipsWouldOverlap, [](const Fixture& f) { return ClipRef(f.v); }},
+       [](const Fixture& f) {
+         return SetClipRate(f.seq, {f.v}, {1, 2}, false);
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap, [](const Fixture& f) { return ClipRef(f.v); }},
       {"slowing down within the room succeeds without ripple",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {4, 5}, false); }, LawOutcome::Changes,
-       [](const Fixture& f, const Project& p) { EXPECT_EQ(EndOf(p, f.seq, f.v), F(125)); }},
+       [](const Fixture& f) {
+         return SetClipRate(f.seq, {f.v}, {4, 5}, false);
+       },
+       LawOutcome::Changes, [](const Fixture& f, const Project& p) { EXPECT_EQ(EndOf(p, f.seq, f.v), F(125)); }},
       {"slowing down with ripple moves later clips on sync-locked tracks, not on locked ones",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.v}, {4, 5}, true); }, LawOutcome::Changes,
+       [](const Fixture& f) {
+         return SetClipRate(f.seq, {f.v}, {4, 5}, true);
+       },
+       LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(StartOf(p, f.seq, f.n), F(150));
          EXPECT_EQ(StartOf(p, f.seq, f.m), F(175));
@@ -130,7 +146,10 @@ TEST(ClipSpeed, KeepsTheCommandLaw) {
          EXPECT_EQ(clip->timelineDuration, F(100));
          EXPECT_EQ(StartOf(p, f.seq, f.n), F(125));
        }},
-      {"a clip on a locked track fails", [](const Fixture& f) { return SetClipRate(f.seq, {f.v, f.k}, {2, 1}, true); },
+      {"a clip on a locked track fails",
+       [](const Fixture& f) {
+         return SetClipRate(f.seq, {f.v, f.k}, {2, 1}, true);
+       },
        LawOutcome::Fails, nullptr, RefusalCode::TrackLocked,
        [](const Fixture& f) { return TrackRef(SequenceOf(f.project, f.seq).FindTrackOfClip(f.k)->Id()); }},
       {"a rate too slow for the timeline fails instead of wrapping",
@@ -142,19 +161,27 @@ TEST(ClipSpeed, KeepsTheCommandLaw) {
       {"a ripple past the largest tick fails",
        // The sound clip itself still fits (it ends about one second before the largest
        // tick); the clips after it cannot follow.
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.au}, {1000, 9077550019}, true); }, LawOutcome::Fails,
-       nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) {
+         return SetClipRate(f.seq, {f.au}, {1000, 9077550019}, true);
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
        [](const Fixture& f) { return TrackRef(SequenceOf(f.project, f.seq).FindTrackOfClip(f.au)->Id()); }},
       // A half-speed clip from an odd in-point to the media's end: a change of speed keeps
       // its source to the tick and lasts what that source lasts at the new rate.
       {"half speed to full speed keeps the odd source range",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.h}, {1, 1}, false); }, LawOutcome::Changes,
+       [](const Fixture& f) {
+         return SetClipRate(f.seq, {f.h}, {1, 1}, false);
+       },
+       LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint, testing::kTestMediaEnd);
          EXPECT_EQ(ClipOf(p, f.seq, f.h)->timelineDuration, F(100)) << "a tick short of 100 frames, rounded up";
        }},
       {"half speed to quarter speed with ripple keeps the odd source range",
-       [](const Fixture& f) { return SetClipRate(f.seq, {f.h}, {1, 4}, true); }, LawOutcome::Changes,
+       [](const Fixture& f) {
+         return SetClipRate(f.seq, {f.h}, {1, 4}, true);
+       },
+       LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint, testing::kTestMediaEnd);
          EXPECT_EQ(ClipOf(p, f.seq, f.h)->timelineDuration, F(400));
@@ -166,7 +193,9 @@ TEST(ClipSpeed, KeepsTheCommandLaw) {
          EXPECT_EQ(ClipOf(p, f.seq, f.h)->timelineDuration, F(200));
        }},
       {"animated image playback of still and sound clips has nothing to do",
-       [](const Fixture& f) { return SetAnimatedImagePlayback(f.seq, {f.v, f.au}, 3, false); },
+       [](const Fixture& f) {
+         return SetAnimatedImagePlayback(f.seq, {f.v, f.au}, 3, false);
+       },
        LawOutcome::NothingToDo, nullptr},
   };
   testing::ExpectCommandLawForEach(cases, MakeFixture);
@@ -210,11 +239,16 @@ TEST(ClipSpeed, TwoClipsOfOneTrackCannotShareARipple) {
   const uint64_t seq = AddTestSequence(project, s.Build());
   // The first clip ends at 10 frames and moves the second; the ends differ by a frame:
   // different events, applied latest first.
-  ExpectCommandLaw(project, [&](const Project&) { return SetClipRate(seq, {first, second}, {1, 2}, true); },
-                   LawOutcome::Changes, [&](const Project& p) {
-                     EXPECT_EQ(StartOf(p, seq, second), F(20));
-                     EXPECT_EQ(StartOf(p, seq, other), F(20));
-                   });
+  ExpectCommandLaw(
+      project,
+      [&](const Project&) {
+        return SetClipRate(seq, {first, second}, {1, 2}, true);
+      },
+      LawOutcome::Changes,
+      [&](const Project& p) {
+        EXPECT_EQ(StartOf(p, seq, second), F(20));
+        EXPECT_EQ(StartOf(p, seq, other), F(20));
+      });
 
   SequenceBuilder close;
   close.Audio(L"A1").Clip(0, F(10), 0, kMedia);
@@ -224,8 +258,12 @@ TEST(ClipSpeed, TwoClipsOfOneTrackCannotShareARipple) {
   Project second_project;
   AddTestMedia(second_project, kMedia, "/media/a.mov");
   const uint64_t closeSeq = AddTestSequence(second_project, close.Build());
-  ExpectCommandLaw(second_project, [&](const Project&) { return SetClipRate(closeSeq, {a, b}, {1, 2}, true); },
-                   LawOutcome::Fails);
+  ExpectCommandLaw(
+      second_project,
+      [&](const Project&) {
+        return SetClipRate(closeSeq, {a, b}, {1, 2}, true);
+      },
+      LawOutcome::Fails);
 }
 
 TEST(ClipSpeed, FactoriesRefuseUnusableArguments) {
@@ -248,7 +286,6 @@ TEST(ClipSpeed, FactoriesRefuseUnusableArguments) {
   EXPECT_EQ(SetClipReverse(1, {2}, true, false)->Label(), L"Reverse");
   EXPECT_EQ(SetAnimatedImagePlayback(1, {2}, 1000, false)->Label(), L"Set GIF Playback");
 }
-
 
 // Rates an automation request may carry unchecked (the factories only ask for a positive
 // rate): a length no project can hold, or below one tick, fails the edit as a whole
@@ -284,7 +321,9 @@ TEST(ClipSpeed, ExtremeRatesFailCleanly) {
             });
         ExpectCommandLaw(
             f.project,
-            [&](const Project&) { return SetClipSpeed(f.seq, {clipId}, Speed{c.rate, true, false}, ripple); },
+            [&](const Project&) {
+              return SetClipSpeed(f.seq, {clipId}, Speed{c.rate, true, false}, ripple);
+            },
             c.outcome);
       }
     }

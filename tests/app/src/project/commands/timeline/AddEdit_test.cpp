@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <vector>
 
+#include "project/TranscriptClips.h"
 #include "support/CommandLaw.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
-#include "project/TranscriptClips.h"
 
 namespace mt::project::commands {
 namespace {
@@ -129,8 +129,8 @@ TEST(AddEdit, KeepsTheCommandLaw) {
            }
          }
        }},
-      {"all tracks cuts every unlocked track",
-       [](const Fixture& f) { return AddEdit(f.seq, F(50), 0, true, false); }, LawOutcome::Changes,
+      {"all tracks cuts every unlocked track", [](const Fixture& f) { return AddEdit(f.seq, F(50), 0, true, false); },
+       LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_NE(RightPiece(p, f.seq, f.v2), nullptr);
          EXPECT_NE(RightPiece(p, f.seq, f.a1), nullptr);
@@ -143,10 +143,10 @@ TEST(AddEdit, KeepsTheCommandLaw) {
          const Clip* earlier = ClipOf(p, f.seq, f.t);
          ASSERT_EQ(earlier->Extras().transcript.words.size(), 1u);
          EXPECT_EQ(earlier->Extras().transcript.words[0].text, L"early");
-         EXPECT_EQ(earlier->Extras().transcript.breakTicks, (std::vector<int64_t>{F(20)})) << "a break at the cut is dropped";
+         EXPECT_EQ(earlier->Extras().transcript.breakTicks, (std::vector<int64_t>{F(20)}))
+             << "a break at the cut is dropped";
        }},
-      {"a named track", [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, false); },
-       LawOutcome::Changes,
+      {"a named track", [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, false); }, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_NE(RightPiece(p, f.seq, f.v2), nullptr);
          EXPECT_EQ(RightPiece(p, f.seq, f.v1), nullptr);
@@ -154,19 +154,23 @@ TEST(AddEdit, KeepsTheCommandLaw) {
       {"a linked partner on a locked track refuses the whole split",
        [](const Fixture& f) { return AddEdit(f.seq, F(50), f.v2, false, true); }, LawOutcome::Fails, nullptr,
        RefusalCode::LinkedClipLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
-      {"a clip starting at the edit time is not cut",
-       [](const Fixture& f) { return AddEdit(f.seq, 0, 0, true, true); }, LawOutcome::Fails, nullptr,
-       RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
+      {"a clip starting at the edit time is not cut", [](const Fixture& f) { return AddEdit(f.seq, 0, 0, true, true); },
+       LawOutcome::Fails, nullptr, RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"named clips cut only those clips",
-       [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.w, f.t}, false); }, LawOutcome::Changes,
+       [](const Fixture& f) {
+         return AddEditOnClips(f.seq, F(50), {f.w, f.t}, false);
+       },
+       LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_NE(RightPiece(p, f.seq, f.v2), nullptr);
          EXPECT_NE(RightPiece(p, f.seq, f.t1), nullptr);
          EXPECT_EQ(RightPiece(p, f.seq, f.v1), nullptr);
        }},
       {"a named clip on a locked track refuses the split",
-       [](const Fixture& f) { return AddEditOnClips(f.seq, F(50), {f.v, f.b}, false); }, LawOutcome::Fails, nullptr,
-       RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
+       [](const Fixture& f) {
+         return AddEditOnClips(f.seq, F(50), {f.v, f.b}, false);
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a named clip not crossing the time fails",
        [](const Fixture& f) { return AddEditOnClips(f.seq, F(100), {f.v}, false); }, LawOutcome::Fails, nullptr,
        RefusalCode::NoClipAtTime, [](const Fixture& f) { return SequenceRef(f.seq); }},
@@ -253,7 +257,6 @@ TEST(PartitionTranscriptAcrossSplit, DividesBySourceTimeInEitherOrder) {
   EXPECT_EQ(other.Extras().transcript, whole.Extras().transcript) << "only two transcript clips are divided";
 }
 
-
 // A graphic whose sound cue (a clip it hosts) is linked to it: the graphic is cut, the
 // cue is laid out again from the captured layout instead of being cut in two, even when
 // its own track is cut too. A cue on a locked track refuses the whole split (follow links is off, so the
@@ -270,14 +273,17 @@ TEST(AddEdit, LinkedSoundCuesOfAGraphicAreNotCut) {
     });
     const uint64_t graphic = s.LastClipId();
     const uint64_t v1 = s.LastTrackId();
-    s.Audio(L"A1").Clip(0, F(100), 0, kMedia).Linked(9).With([graphic](Clip& c) { c.MutableExtras().graphicHostId = graphic; });
+    s.Audio(L"A1").Clip(0, F(100), 0, kMedia).Linked(9).With([graphic](Clip& c) {
+      c.MutableExtras().graphicHostId = graphic;
+    });
     const uint64_t cue = s.LastClipId();
     s.TrackSettings().targeted = true;
     s.TrackSettings().locked = cueLocked;
     const uint64_t seq = AddTestSequence(project, s.Build());
     ExpectCommandLaw(
         project, [&](const Project&) { return AddEdit(seq, F(50), 0, true, false); },
-        cueLocked ? LawOutcome::Fails : LawOutcome::Changes, [&](const Project& p) {
+        cueLocked ? LawOutcome::Fails : LawOutcome::Changes,
+        [&](const Project& p) {
           EXPECT_EQ(EndOf(p, seq, graphic), F(50));
           const Clip* right = SequenceOf(p, seq).FindTrack(v1)->ClipAt(F(50));
           ASSERT_NE(right, nullptr);
@@ -297,10 +303,14 @@ TEST(AddEdit, ExtremeTimesCutNothing) {
                        std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max() - 1}) {
     SCOPED_TRACE(time);
     EXPECT_TRUE(ResolveAddEditTargets(SequenceOf(f.project, f.seq), time, 0, true, true).targets.empty());
-    ExpectCommandLaw(f.project, [&](const Project&) { return AddEdit(f.seq, time, 0, true, true); },
-                     LawOutcome::Fails);
-    ExpectCommandLaw(f.project, [&](const Project&) { return AddEditOnClips(f.seq, time, {f.v, f.a}, true); },
-                     LawOutcome::Fails);
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return AddEdit(f.seq, time, 0, true, true); }, LawOutcome::Fails);
+    ExpectCommandLaw(
+        f.project,
+        [&](const Project&) {
+          return AddEditOnClips(f.seq, time, {f.v, f.a}, true);
+        },
+        LawOutcome::Fails);
   }
 }
 

@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "project/commands/timeline/Ripple.h"
+#include "project/edit/SequenceEdit.h"
+#include "project/effects/MakeEffect.h"
 #include "support/CommandLaw.h"
 #include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
-#include "project/edit/SequenceEdit.h"
-#include "project/commands/timeline/Ripple.h"
-#include "project/effects/MakeEffect.h"
 
 namespace mt::project::commands {
 namespace {
@@ -88,7 +88,8 @@ TEST(ClipPlacement, PlacementsOnOneTrackMayTouchButNotOverlap) {
                              {f.v1, MediaClip(ClipKind::Vuzer, c.secondStart, F(10), F(10))}},
                             mode, false);
           },
-          c.outcome, [&](const Project& after) {
+          c.outcome,
+          [&](const Project& after) {
             EXPECT_EQ(SpansOf(f.S(after), f.v1), (Spans{{0, F(10)}, {F(10), F(10)}}));
           });
     }
@@ -163,7 +164,8 @@ TEST(ClipPlacement, RefusalsOfTheFactoryAndOfTheEdit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectCommandLaw(f.project, [&](const Project&) { return c.make(nullptr); }, c.outcome);
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return c.make(nullptr); }, c.outcome);
     EXPECT_STREQ(RefusalKey(testing::RefusalOfCall(f.project, c.make).code), RefusalKey(c.refusal));
   }
 }
@@ -189,10 +191,12 @@ TEST(ClipPlacement, InsertOpensOneGapOnTargetsAndUnlockedSyncLockedTracks) {
                          {f.a1, MediaClip(ClipKind::Audio, 7 * kSecond, 2 * kSecond)}},
                         EditMode::Insert, false);
       },
-      LawOutcome::Changes, [&](const Project& after) {
+      LawOutcome::Changes,
+      [&](const Project& after) {
         const Sequence& s = f.S(after);
         // The V1 clip straddled 5 s: its head stays, its tail moves right by 4 s.
-        EXPECT_EQ(SpansOf(s, f.v1), (Spans{{4 * kSecond, kSecond}, {5 * kSecond, 2 * kSecond}, {9 * kSecond, 3 * kSecond}}));
+        EXPECT_EQ(SpansOf(s, f.v1),
+                  (Spans{{4 * kSecond, kSecond}, {5 * kSecond, 2 * kSecond}, {9 * kSecond, 3 * kSecond}}));
         EXPECT_EQ(SpansOf(s, f.v2), (Spans{{10 * kSecond, kSecond}}));
         EXPECT_EQ(SpansOf(s, f.a1), (Spans{{7 * kSecond, 2 * kSecond}}));
         EXPECT_EQ(SpansOf(s, f.a2), (Spans{{6 * kSecond, kSecond}})) << "a locked track never ripples";
@@ -208,7 +212,9 @@ TEST(ClipPlacement, SplitRightPiecesGetFreshIdsAndLinkGroupsFollowThePair) {
     SCOPED_TRACE(c.name);
     uint64_t videoClip = 0;
     Fixture f([&](SequenceBuilder& b, Fixture&) {
-      b.Clip(0, F(20), 0, kMedia).Linked(77).With([](Clip& clip) { clip.effects.push_back(MakeEffect(EffectType::Transform, 5)); });
+      b.Clip(0, F(20), 0, kMedia).Linked(77).With([](Clip& clip) {
+        clip.effects.push_back(MakeEffect(EffectType::Transform, 5));
+      });
       videoClip = b.LastClipId();
     });
     {
@@ -219,9 +225,9 @@ TEST(ClipPlacement, SplitRightPiecesGetFreshIdsAndLinkGroupsFollowThePair) {
       ASSERT_TRUE(s->FindTrack(f.a1)->Insert(sound));
     }
     Project project = f.project;
-    ProjectCommandPtr command =
-        AddClips(f.seq, {{f.v1, MediaClip(ClipKind::Vuzer, F(10), F(2))}, {f.a1, MediaClip(ClipKind::Audio, F(10), F(2))}},
-                 EditMode::Insert, false);
+    ProjectCommandPtr command = AddClips(
+        f.seq, {{f.v1, MediaClip(ClipKind::Vuzer, F(10), F(2))}, {f.a1, MediaClip(ClipKind::Audio, F(10), F(2))}},
+        EditMode::Insert, false);
     ASSERT_TRUE(command->Apply(project));
     const Sequence& s = f.S(project);
     const Track& v1 = *s.FindTrack(f.v1);
@@ -287,8 +293,7 @@ TEST(ClipPlacement, LinkSetsDrawIdsInOrderOfFirstAppearance) {
                                            {f.a1, MediaClip(ClipKind::Audio, F(50), F(5), F(50))}};
   Project project = f.project;
   Sequence* s = project.FindSequence(f.seq);
-  ASSERT_EQ(ApplyPlacements(project, *s, placements, EditMode::Overwrite, true, false),
-            EditResult::Changed);
+  ASSERT_EQ(ApplyPlacements(project, *s, placements, EditMode::Overwrite, true, false), EditResult::Changed);
   EXPECT_EQ(placements[0].clip.linkGroupId, placements[3].clip.linkGroupId);
   EXPECT_EQ(placements[1].clip.linkGroupId, placements[2].clip.linkGroupId);
   EXPECT_LT(placements[0].clip.linkGroupId, placements[1].clip.linkGroupId);
@@ -309,8 +314,12 @@ TEST(ClipPlacement, OverwriteIntoALongClipKeepsTheHeadIdAndGivesTheTailANewOne) 
     longClip = b.LastClipId();
   });
   ExpectCommandLaw(
-      f.project, [&](const Project&) { return AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, F(10), F(5)), EditMode::Overwrite); },
-      LawOutcome::Changes, [&](const Project& after) {
+      f.project,
+      [&](const Project&) {
+        return AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, F(10), F(5)), EditMode::Overwrite);
+      },
+      LawOutcome::Changes,
+      [&](const Project& after) {
         const Track& v1 = *f.S(after).FindTrack(f.v1);
         ASSERT_EQ(v1.ClipCount(), 3u);
         EXPECT_EQ(v1.Clips()[0]->id, longClip);
@@ -325,8 +334,11 @@ TEST(ClipPlacement, StartsSnapDownToTheirFrameAndExtremeTimesFail) {
   Fixture f;
   ExpectCommandLaw(
       f.project,
-      [&](const Project&) { return AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, F(3) + F(1) / 2, F(4)), EditMode::Insert); },
-      LawOutcome::Changes, [&](const Project& after) {
+      [&](const Project&) {
+        return AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, F(3) + F(1) / 2, F(4)), EditMode::Insert);
+      },
+      LawOutcome::Changes,
+      [&](const Project& after) {
         EXPECT_EQ(SpansOf(f.S(after), f.v1), (Spans{{F(3), F(4)}}));
       });
   // Automation can ask for a start whose end passes the largest tick: the placement
@@ -334,13 +346,17 @@ TEST(ClipPlacement, StartsSnapDownToTheirFrameAndExtremeTimesFail) {
   const int64_t lateFrame = zk::SnapToFrame(std::numeric_limits<int64_t>::max() - F(2), {25, 1});
   for (EditMode mode : {EditMode::Overwrite, EditMode::Insert}) {
     ExpectCommandLaw(
-        f.project, [&](const Project&) { return AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, lateFrame, F(10)), mode); },
+        f.project,
+        [&](const Project&) { return AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, lateFrame, F(10)), mode); },
         LawOutcome::Fails);
   }
   // Inserting before a clip that already sits near the end would push it past the end.
   Fixture late([&](SequenceBuilder& b, Fixture&) { b.Clip(lateFrame - F(4), F(2), 0, kMedia); });
   ExpectCommandLaw(
-      late.project, [&](const Project&) { return AddClip(late.seq, late.v1, MediaClip(ClipKind::Vuzer, 0, F(10)), EditMode::Insert); },
+      late.project,
+      [&](const Project&) {
+        return AddClip(late.seq, late.v1, MediaClip(ClipKind::Vuzer, 0, F(10)), EditMode::Insert);
+      },
       LawOutcome::Fails);
 }
 
@@ -371,13 +387,14 @@ TEST(ClipPlacement, StillImagesAreFittedOrCentredAndPlacedClipsKeepTheirPosition
     Clip clip = MediaClip(ClipKind::Vuzer, 0, F(5));
     clip.motion.scaleMode = c.mode;
     clip.motion.positionX.constant = c.positionX;
-    ExpectCommandLaw(base, [&](const Project&) { return AddClip(seq, v1, clip, EditMode::Overwrite); },
-                     LawOutcome::Changes, [&](const Project& after) {
-                       const Clip& placed = *after.FindSequence(seq)->FindTrack(v1)->Clips()[0];
-                       EXPECT_DOUBLE_EQ(placed.motion.scale.constant, c.expectScale);
-                       EXPECT_DOUBLE_EQ(placed.motion.anchorX.constant, c.expectAnchorX);
-                       EXPECT_DOUBLE_EQ(placed.motion.positionX.constant, c.expectPositionX);
-                     });
+    ExpectCommandLaw(
+        base, [&](const Project&) { return AddClip(seq, v1, clip, EditMode::Overwrite); }, LawOutcome::Changes,
+        [&](const Project& after) {
+          const Clip& placed = *after.FindSequence(seq)->FindTrack(v1)->Clips()[0];
+          EXPECT_DOUBLE_EQ(placed.motion.scale.constant, c.expectScale);
+          EXPECT_DOUBLE_EQ(placed.motion.anchorX.constant, c.expectAnchorX);
+          EXPECT_DOUBLE_EQ(placed.motion.positionX.constant, c.expectPositionX);
+        });
   }
 }
 
@@ -388,11 +405,13 @@ TEST(ClipPlacement, NewTracksAreCreatedAtTheirIndexBeforePlacing) {
   ExpectCommandLaw(
       f.project,
       [&](const Project&) {
-        return AddClips(f.seq,
-                        {{0, MediaClip(ClipKind::Audio, 0, F(5)), true, 0}, {0, MediaClip(ClipKind::Vuzer, 0, F(5)), true, 1}},
-                        EditMode::Overwrite, true, request);
+        return AddClips(
+            f.seq,
+            {{0, MediaClip(ClipKind::Audio, 0, F(5)), true, 0}, {0, MediaClip(ClipKind::Vuzer, 0, F(5)), true, 1}},
+            EditMode::Overwrite, true, request);
       },
-      LawOutcome::Changes, [&](const Project& after) {
+      LawOutcome::Changes,
+      [&](const Project& after) {
         const Sequence& s = f.S(after);
         const std::vector<Track>& audio = s.TracksOfKind(TrackKind::Audio);
         ASSERT_EQ(audio.size(), 3u);
@@ -406,7 +425,8 @@ TEST(ClipPlacement, NewTracksAreCreatedAtTheirIndexBeforePlacing) {
         EXPECT_EQ(video[2].Clips()[0]->linkGroupId, audio[0].Clips()[0]->linkGroupId);
       });
   NewTrackRequest label;
-  ProjectCommandPtr command = AddClips(f.seq, {{0, MediaClip(ClipKind::Vuzer, 0, F(5)), true, -1}}, EditMode::Insert, false, label);
+  ProjectCommandPtr command =
+      AddClips(f.seq, {{0, MediaClip(ClipKind::Vuzer, 0, F(5)), true, -1}}, EditMode::Insert, false, label);
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->Label(), L"Add Track and Clip");
   EXPECT_EQ(AddClip(f.seq, f.v1, MediaClip(ClipKind::Vuzer, 0, F(5)), EditMode::Insert)->Label(), L"Insert");
@@ -435,15 +455,45 @@ TEST(ClipPlacement, ExtremeTicksFromAutomationFailCleanly) {
       {"start at the largest tick, inserted", true, kMax, 0, F(5), {1, 1}, EditMode::Insert, LawOutcome::Fails},
       {"source range whose length overflows", true, 0, kMin, kMax, {1, 1}, EditMode::Overwrite, LawOutcome::Fails},
       {"reversed source range", true, 0, F(5), 0, {1, 1}, EditMode::Overwrite, LawOutcome::Fails},
-      {"source range of every tick, overwritten from 0", true, 0, 0, kMax, {1, 1}, EditMode::Overwrite,
+      {"source range of every tick, overwritten from 0",
+       true,
+       0,
+       0,
+       kMax,
+       {1, 1},
+       EditMode::Overwrite,
        LawOutcome::Changes},
-      {"source range of every tick, overwritten from frame 1", true, F(1), 0, kMax, {1, 1}, EditMode::Overwrite,
+      {"source range of every tick, overwritten from frame 1",
+       true,
+       F(1),
+       0,
+       kMax,
+       {1, 1},
+       EditMode::Overwrite,
        LawOutcome::Fails},
-      {"source range of every tick, inserted before V1's clip", true, 0, 0, kMax, {1, 1}, EditMode::Insert,
+      {"source range of every tick, inserted before V1's clip",
+       true,
+       0,
+       0,
+       kMax,
+       {1, 1},
+       EditMode::Insert,
        LawOutcome::Fails},
-      {"the largest speed leaves no timeline duration", true, 0, 0, F(5), {kMax, 1}, EditMode::Overwrite,
+      {"the largest speed leaves no timeline duration",
+       true,
+       0,
+       0,
+       F(5),
+       {kMax, 1},
+       EditMode::Overwrite,
        LawOutcome::Fails},
-      {"the smallest speed, inserted, stretches past the end", false, F(2), 0, F(5), {1, kMax}, EditMode::Insert,
+      {"the smallest speed, inserted, stretches past the end",
+       false,
+       F(2),
+       0,
+       F(5),
+       {1, kMax},
+       EditMode::Insert,
        LawOutcome::Fails},
   };
   for (const Case& c : cases) {
@@ -481,10 +531,11 @@ TEST(ClipPlacement, ExtremeTicksFromAutomationFailCleanly) {
     ExpectCommandLaw(
         f.project,
         [&](const Project&) {
-          return AddClips(f.seq, {{0, MediaClip(ClipKind::Vuzer, 0, F(5)), true, c.newTrackIndex}},
-                          EditMode::Overwrite, false, request);
+          return AddClips(f.seq, {{0, MediaClip(ClipKind::Vuzer, 0, F(5)), true, c.newTrackIndex}}, EditMode::Overwrite,
+                          false, request);
         },
-        c.outcome, [&](const Project& after) {
+        c.outcome,
+        [&](const Project& after) {
           const std::vector<Track>& video = f.S(after).TracksOfKind(TrackKind::Vuzer);
           ASSERT_EQ(video.size(), 3u);
           EXPECT_EQ(video[2].ClipCount(), 1u) << "the new track is last";
@@ -503,7 +554,8 @@ TEST(ClipPlacement, ALottieItemWhoseImportFailsStaysAVideoClip) {
   const uint64_t seq = AddTestSequence(base, b.Build());
   ExpectCommandLaw(
       base, [&](const Project&) { return AddClip(seq, v1, MediaClip(ClipKind::Vuzer, 0, F(5)), EditMode::Overwrite); },
-      LawOutcome::Changes, [&](const Project& after) {
+      LawOutcome::Changes,
+      [&](const Project& after) {
         const Track& track = *after.FindSequence(seq)->FindTrack(v1);
         ASSERT_EQ(track.ClipCount(), 1u);
         EXPECT_EQ(track.Clips()[0]->kind, ClipKind::Vuzer);
@@ -530,15 +582,16 @@ TEST(ClipPlacement, InsertLeavesUnlockedTracksThatAreNotSyncLockedAlone) {
   ExpectCommandLaw(
       f.project,
       [&](const Project&) {
-        return AddClips(f.seq,
-                        {{f.v1, MediaClip(ClipKind::Vuzer, F(125), F(50))}, {f.a1, MediaClip(ClipKind::Audio, F(175), F(50))}},
-                        EditMode::Insert, false);
+        return AddClips(
+            f.seq,
+            {{f.v1, MediaClip(ClipKind::Vuzer, F(125), F(50))}, {f.a1, MediaClip(ClipKind::Audio, F(175), F(50))}},
+            EditMode::Insert, false);
       },
-      LawOutcome::Changes, [&](const Project& after) {
+      LawOutcome::Changes,
+      [&](const Project& after) {
         const Sequence& s = f.S(after);
         EXPECT_EQ(SpansOf(s, f.v2), (Spans{{F(250), F(25)}}));
-        EXPECT_EQ(SpansOf(s, free), (Spans{{F(150), F(25)}}))
-            << "neither target nor sync-locked";
+        EXPECT_EQ(SpansOf(s, free), (Spans{{F(150), F(25)}})) << "neither target nor sync-locked";
       });
 }
 

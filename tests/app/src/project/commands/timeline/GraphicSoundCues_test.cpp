@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
+#include "project/commands/timeline/AddEdit.h"
+#include "project/commands/timeline/TrimClips.h"
 #include "support/CommandLaw.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
-#include "project/commands/timeline/AddEdit.h"
-#include "project/commands/timeline/TrimClips.h"
 
 namespace mt::project::commands {
 namespace {
@@ -77,8 +77,8 @@ TEST(CaptureGraphicCueLayout, FindsTheFirstCueAndAnyLockedOne) {
 // Edits that would re-lay a graphic's cues refuse when a cue lies on a locked track.
 TEST(CaptureGraphicCueLayout, ALockedCueRefusesEditsOfItsGraphic) {
   const Fixture locked = MakeFixture(true, true);
-  ExpectCommandLaw(locked.project, [&](const Project&) { return AddEdit(locked.seq, F(30), 0, false, false); },
-                   LawOutcome::Fails);
+  ExpectCommandLaw(
+      locked.project, [&](const Project&) { return AddEdit(locked.seq, F(30), 0, false, false); }, LawOutcome::Fails);
   ExpectCommandLaw(
       locked.project,
       [&](const Project&) {
@@ -88,8 +88,8 @@ TEST(CaptureGraphicCueLayout, ALockedCueRefusesEditsOfItsGraphic) {
       LawOutcome::Fails);
 
   const Fixture free = MakeFixture(true, false);
-  ExpectCommandLaw(free.project, [&](const Project&) { return AddEdit(free.seq, F(30), 0, false, false); },
-                   LawOutcome::Changes);
+  ExpectCommandLaw(
+      free.project, [&](const Project&) { return AddEdit(free.seq, F(30), 0, false, false); }, LawOutcome::Changes);
 }
 
 }  // namespace

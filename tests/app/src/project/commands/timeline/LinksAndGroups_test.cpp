@@ -15,9 +15,9 @@ namespace {
 using testing::AddTestSequence;
 using testing::ExpectCommandLaw;
 using testing::ExpectRefusal;
-using testing::RefusalOfApply;
 using testing::F;
 using testing::LawOutcome;
+using testing::RefusalOfApply;
 using testing::SequenceBuilder;
 
 // V1: picture (link 5, group 8), title (group 8); A1: sound (link 5, group 8); A2 (locked):
@@ -59,23 +59,25 @@ TEST(LinksAndGroups, LinkAndUnlink) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectCommandLaw(f.project, [&](const Project&) { return LinkClips(f.seq, c.ids, c.link); }, c.outcome,
-                     [&](const Project& after) {
-                       const uint64_t group = f.C(after, f.picture).linkGroupId;
-                       if (c.link) {
-                         EXPECT_NE(group, 5u);
-                         EXPECT_EQ(f.C(after, f.other).linkGroupId, group);
-                         EXPECT_EQ(f.C(after, f.sound).linkGroupId, group);
-                       } else {
-                         EXPECT_EQ(group, 0u);
-                         EXPECT_EQ(f.C(after, f.sound).linkGroupId, 0u) << "unlinking one unlinks the pair";
-                       }
-                     });
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return LinkClips(f.seq, c.ids, c.link); }, c.outcome,
+        [&](const Project& after) {
+          const uint64_t group = f.C(after, f.picture).linkGroupId;
+          if (c.link) {
+            EXPECT_NE(group, 5u);
+            EXPECT_EQ(f.C(after, f.other).linkGroupId, group);
+            EXPECT_EQ(f.C(after, f.sound).linkGroupId, group);
+          } else {
+            EXPECT_EQ(group, 0u);
+            EXPECT_EQ(f.C(after, f.sound).linkGroupId, 0u) << "unlinking one unlinks the pair";
+          }
+        });
   }
   // A locked member of the group makes unlinking fail.
   Project lockedPair = f.project;
   lockedPair.FindSequence(f.seq)->FindClip(f.locked)->linkGroupId = 5;
-  ExpectCommandLaw(lockedPair, [&](const Project&) { return LinkClips(f.seq, {f.picture}, false); }, LawOutcome::Fails);
+  ExpectCommandLaw(
+      lockedPair, [&](const Project&) { return LinkClips(f.seq, {f.picture}, false); }, LawOutcome::Fails);
   ExpectRefusal(RefusalOfApply(lockedPair, LinkClips(f.seq, {f.picture}, false)), RefusalCode::LinkedClipLocked,
                 TrackRef(f.lockedTrack));
   ExpectRefusal(RefusalOfApply(f.project, LinkClips(f.seq, {f.picture, f.locked}, true)), RefusalCode::TrackLocked,
@@ -84,25 +86,36 @@ TEST(LinksAndGroups, LinkAndUnlink) {
 
 TEST(LinksAndGroups, GroupAndUngroup) {
   Fixture f;
-  ExpectCommandLaw(f.project, [&](const Project&) { return GroupClips(f.seq, {f.picture, f.other}, true); },
-                   LawOutcome::Changes, [&](const Project& after) {
-                     EXPECT_NE(f.C(after, f.picture).groupId, 8u) << "already grouped clips get a new group";
-                     EXPECT_EQ(f.C(after, f.picture).groupId, f.C(after, f.other).groupId);
-                     EXPECT_EQ(f.C(after, f.sound).groupId, 0u) << "left alone in its group, the bond is dropped";
-                   });
-  ExpectCommandLaw(f.project, [&](const Project&) { return GroupClips(f.seq, {f.picture}, false); }, LawOutcome::Changes,
-                   [&](const Project& after) {
-                     EXPECT_EQ(f.C(after, f.picture).groupId, 0u);
-                     EXPECT_EQ(f.C(after, f.other).groupId, 8u) << "the other two stay grouped";
-                     EXPECT_EQ(f.C(after, f.sound).groupId, 8u);
-                   });
+  ExpectCommandLaw(
+      f.project,
+      [&](const Project&) {
+        return GroupClips(f.seq, {f.picture, f.other}, true);
+      },
+      LawOutcome::Changes,
+      [&](const Project& after) {
+        EXPECT_NE(f.C(after, f.picture).groupId, 8u) << "already grouped clips get a new group";
+        EXPECT_EQ(f.C(after, f.picture).groupId, f.C(after, f.other).groupId);
+        EXPECT_EQ(f.C(after, f.sound).groupId, 0u) << "left alone in its group, the bond is dropped";
+      });
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return GroupClips(f.seq, {f.picture}, false); }, LawOutcome::Changes,
+      [&](const Project& after) {
+        EXPECT_EQ(f.C(after, f.picture).groupId, 0u);
+        EXPECT_EQ(f.C(after, f.other).groupId, 8u) << "the other two stay grouped";
+        EXPECT_EQ(f.C(after, f.sound).groupId, 8u);
+      });
   Project ungrouped = f.project;
   ungrouped.FindSequence(f.seq)->FindClip(f.other)->groupId = 0;
-  ExpectCommandLaw(ungrouped, [&](const Project&) { return GroupClips(f.seq, {f.other}, false); },
-                   LawOutcome::NothingToDo);
-  ExpectCommandLaw(f.project, [&](const Project&) { return GroupClips(f.seq, {f.locked}, false); }, LawOutcome::Fails);
-  ExpectCommandLaw(f.project, [&](const Project&) { return GroupClips(f.seq, {f.picture, f.locked}, true); },
-                   LawOutcome::Fails);
+  ExpectCommandLaw(
+      ungrouped, [&](const Project&) { return GroupClips(f.seq, {f.other}, false); }, LawOutcome::NothingToDo);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return GroupClips(f.seq, {f.locked}, false); }, LawOutcome::Fails);
+  ExpectCommandLaw(
+      f.project,
+      [&](const Project&) {
+        return GroupClips(f.seq, {f.picture, f.locked}, true);
+      },
+      LawOutcome::Fails);
   ExpectRefusal(RefusalOfApply(f.project, GroupClips(f.seq, {f.picture, f.locked}, true)), RefusalCode::TrackLocked,
                 TrackRef(f.lockedTrack));
   Refusal why;

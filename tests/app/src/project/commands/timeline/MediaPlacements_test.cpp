@@ -67,24 +67,65 @@ TEST(MakePlacements, StreamsVisualizationAndSound) {
     std::vector<std::wstring> names;
     std::vector<uint64_t> tracks;
   } cases[] = {
-      {"picture then sound", both, -1, ClipKind::Vuzer, false, std::nullopt, {ClipKind::Vuzer, ClipKind::Audio},
-       {L"clip", L"clip"}, {1, 2}},
-      {"audio stream 1 of three", three, 1, ClipKind::Audio, false, std::nullopt, {ClipKind::Audio},
-       {L"clip - Audio 2"}, {2}},
-      {"video stream 0 places picture only", three, 0, ClipKind::Vuzer, false, std::nullopt, {ClipKind::Vuzer},
-       {L"clip"}, {1}},
-      {"sound-only file with a style", soundOnly, -1, ClipKind::Vuzer, false, VisualizationStyle::Edge,
-       {ClipKind::Visualization, ClipKind::Audio}, {L"clip", L"clip"}, {1, 2}},
-      {"sound-only file without a style", soundOnly, -1, ClipKind::Vuzer, false, std::nullopt, {ClipKind::Audio},
-       {L"clip"}, {2}},
-      {"all sound streams", three, -1, ClipKind::Vuzer, true, std::nullopt,
+      {"picture then sound",
+       both,
+       -1,
+       ClipKind::Vuzer,
+       false,
+       std::nullopt,
+       {ClipKind::Vuzer, ClipKind::Audio},
+       {L"clip", L"clip"},
+       {1, 2}},
+      {"audio stream 1 of three",
+       three,
+       1,
+       ClipKind::Audio,
+       false,
+       std::nullopt,
+       {ClipKind::Audio},
+       {L"clip - Audio 2"},
+       {2}},
+      {"video stream 0 places picture only",
+       three,
+       0,
+       ClipKind::Vuzer,
+       false,
+       std::nullopt,
+       {ClipKind::Vuzer},
+       {L"clip"},
+       {1}},
+      {"sound-only file with a style",
+       soundOnly,
+       -1,
+       ClipKind::Vuzer,
+       false,
+       VisualizationStyle::Edge,
+       {ClipKind::Visualization, ClipKind::Audio},
+       {L"clip", L"clip"},
+       {1, 2}},
+      {"sound-only file without a style",
+       soundOnly,
+       -1,
+       ClipKind::Vuzer,
+       false,
+       std::nullopt,
+       {ClipKind::Audio},
+       {L"clip"},
+       {2}},
+      {"all sound streams",
+       three,
+       -1,
+       ClipKind::Vuzer,
+       true,
+       std::nullopt,
        {ClipKind::Vuzer, ClipKind::Audio, ClipKind::Audio, ClipKind::Audio},
-       {L"clip", L"clip - Audio 1", L"clip - Audio 2", L"clip - Audio 3"}, {1, 2, 0, 0}},
+       {L"clip", L"clip - Audio 1", L"clip - Audio 2", L"clip - Audio 3"},
+       {1, 2, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<ClipPlacement> placements =
-        MakePlacements(c.item, 0, 2 * kSecond, -kSecond, 1, 2, false, false, c.style, c.stream, c.streamKind, c.allAudio);
+    const std::vector<ClipPlacement> placements = MakePlacements(c.item, 0, 2 * kSecond, -kSecond, 1, 2, false, false,
+                                                                 c.style, c.stream, c.streamKind, c.allAudio);
     ASSERT_EQ(placements.size(), c.kinds.size());
     for (size_t i = 0; i < placements.size(); ++i) {
       EXPECT_EQ(placements[i].clip.kind, c.kinds[i]);
@@ -122,7 +163,8 @@ TEST(MakePlacements, StillImageClipTakesFiveSecondsOfSource) {
   ASSERT_EQ(loop.size(), 1u);
   EXPECT_EQ(loop[0].clip.animatedImage.playCount, 0);
   EXPECT_EQ(loop[0].clip.animatedImage.cycleDuration, kSecond);
-  EXPECT_TRUE(MakePlacements(gif, kSecond, kSecond, 0, 1, 0, false, false, std::nullopt, -1, ClipKind::Vuzer, false).empty());
+  EXPECT_TRUE(
+      MakePlacements(gif, kSecond, kSecond, 0, 1, 0, false, false, std::nullopt, -1, ClipKind::Vuzer, false).empty());
 }
 
 // Automation hands MakePlacements any 64-bit range and start and any loop count: the
@@ -142,10 +184,10 @@ TEST(MakePlacements, ExtremeRangesStartsAndLoopCountsStayExactOrPlaceNothing) {
     const MediaItem& item;
     int32_t loops;
     int64_t in, out, start;
-    size_t count;             // placements
-    int64_t duration;         // of each placement
-    int64_t sourceOut;        // of the first
-    int32_t playCount;        // of the first
+    size_t count;       // placements
+    int64_t duration;   // of each placement
+    int64_t sourceOut;  // of the first
+    int32_t playCount;  // of the first
   } cases[] = {
       {"start at the smallest tick is placed at 0", movie, -1, 0, kSecond, kMin, 2, kSecond, kSecond, 0},
       {"start at the largest tick is kept for the placement to refuse", movie, -1, 0, kSecond, kMax, 2, kSecond,

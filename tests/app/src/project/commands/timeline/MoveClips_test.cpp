@@ -89,7 +89,10 @@ NewTrackRequest Request(TrackKind kind, int32_t index) {
 TEST(MoveClipsTo, KeepsTheCommandLaw) {
   const std::vector<MoveCase> cases = {
       {"a move along the track keeps ids and the transition",
-       [](const Fixture& f) { return MoveClips(f.seq, {f.x, f.y}, F(100), 0); }, LawOutcome::Changes,
+       [](const Fixture& f) {
+         return MoveClips(f.seq, {f.x, f.y}, F(100), 0);
+       },
+       LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(StartOf(p, f.seq, f.x), F(100));
          EXPECT_EQ(StartOf(p, f.seq, f.y), F(120));
@@ -99,8 +102,8 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
        }},
       {"moving both clips of a transition to another track carries it",
        [](const Fixture& f) {
-         return MoveClipsTo(f.seq, {{f.x, f.v3, false}, {f.y, f.v3, false}}, 0, MoveMode::Refuse, std::nullopt,
-                            false, L"");
+         return MoveClipsTo(f.seq, {{f.x, f.v3, false}, {f.y, f.v3, false}}, 0, MoveMode::Refuse, std::nullopt, false,
+                            L"");
        },
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
@@ -124,8 +127,7 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
          EXPECT_EQ(TrackOf(p, f.seq, f.y)->Id(), f.v3);
        }},
       {"refuse mode fails onto another clip", [](const Fixture& f) { return MoveClips(f.seq, {f.z}, -F(30), 0); },
-       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
-       [](const Fixture& f) { return TrackRef(f.v1); }},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap, [](const Fixture& f) { return TrackRef(f.v1); }},
       {"overwrite mode trims the clip underneath",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.z, 0, false}}, -F(30), MoveMode::Overwrite, std::nullopt, false, L"");
@@ -150,12 +152,10 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
          EXPECT_EQ(t->type, TransitionType::crossDissolve);
        }},
       {"a move before zero fails", [](const Fixture& f) { return MoveClips(f.seq, {f.x}, -F(1), 0); },
-       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
-       [](const Fixture& f) { return ClipRef(f.x); }},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange, [](const Fixture& f) { return ClipRef(f.x); }},
       {"the largest delta fails instead of wrapping",
        [](const Fixture& f) { return MoveClips(f.seq, {f.z}, std::numeric_limits<int64_t>::max(), 0); },
-       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
-       [](const Fixture& f) { return ClipRef(f.z); }},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange, [](const Fixture& f) { return ClipRef(f.z); }},
       {"two clips onto one spot: in overwrite mode the later one wins",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.z, 0, false}, {f.q, f.v1, false}}, 0, MoveMode::Overwrite, std::nullopt, false,
@@ -171,21 +171,17 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
          return MoveClipsTo(f.seq, {{f.z, 0, false}, {f.q, f.v1, false}}, 0, MoveMode::Refuse, std::nullopt, false,
                             L"");
        },
-       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
-       [](const Fixture& f) { return TrackRef(f.v1); }},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap, [](const Fixture& f) { return TrackRef(f.v1); }},
       {"two clips onto one spot: in insert mode the edit fails",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.z, 0, false}, {f.q, f.v1, false}}, 0, MoveMode::Insert, std::nullopt, false,
                             L"");
        },
-       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
-       [](const Fixture& f) { return TrackRef(f.v1); }},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap, [](const Fixture& f) { return TrackRef(f.v1); }},
       {"a clip on a locked track fails", [](const Fixture& f) { return MoveClips(f.seq, {f.k}, F(1), 0); },
-       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked,
-       [](const Fixture& f) { return TrackRef(f.a2); }},
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a track that does not take the clip fails", [](const Fixture& f) { return MoveClips(f.seq, {f.x}, 0, f.a1); },
-       LawOutcome::Fails, nullptr, RefusalCode::TrackRefusesClip,
-       [](const Fixture& f) { return TrackRef(f.a1); }},
+       LawOutcome::Fails, nullptr, RefusalCode::TrackRefusesClip, [](const Fixture& f) { return TrackRef(f.a1); }},
       {"a new track at the bottom takes the clip",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.x, 0, true}}, 0, MoveMode::Refuse, Request(TrackKind::Vuzer, 0), false, L"");
@@ -218,8 +214,7 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.x, 0, true}}, 0, MoveMode::Refuse, Request(TrackKind::Audio, -1), false, L"");
        },
-       LawOutcome::Fails, nullptr, RefusalCode::TrackRefusesClip,
-       [](const Fixture& f) { return ClipRef(f.x); }},
+       LawOutcome::Fails, nullptr, RefusalCode::TrackRefusesClip, [](const Fixture& f) { return ClipRef(f.x); }},
       {"insert mode opens the gap on the destination and the sync-locked tracks",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.z, f.v2, false}}, -F(60), MoveMode::Insert, std::nullopt, false, L"");
@@ -234,9 +229,8 @@ TEST(MoveClipsTo, KeepsTheCommandLaw) {
        }},
       // Sound moved onto a locked track: refused before anything moves, also when its
       // linked picture goes to an unlocked track in the same edit, in every mode.
-      {"a sound clip onto a locked track fails",
-       [](const Fixture& f) { return MoveClips(f.seq, {f.s}, F(30), f.a2); }, LawOutcome::Fails, nullptr,
-       RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
+      {"a sound clip onto a locked track fails", [](const Fixture& f) { return MoveClips(f.seq, {f.s}, F(30), f.a2); },
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a linked pair whose sound goes to a locked track fails as a whole",
        [](const Fixture& f) {
          return MoveClipsTo(f.seq, {{f.x, f.v3, false}, {f.s, f.a2, false}}, F(30), MoveMode::Refuse, std::nullopt,
@@ -281,16 +275,24 @@ TEST(MoveClipsTo, FactoriesRefuseMeaninglessMoves) {
       {"no moves", [](Refusal* why) { return MoveClipsTo(1, {}, F(1), MoveMode::Refuse, {}, false, L"", why); },
        RefusalCode::NoClipsGiven},
       {"no delta and no change of track",
-       [](Refusal* why) { return MoveClipsTo(1, {{2, 0, false}}, 0, MoveMode::Refuse, {}, false, L"", why); },
+       [](Refusal* why) {
+         return MoveClipsTo(1, {{2, 0, false}}, 0, MoveMode::Refuse, {}, false, L"", why);
+       },
        RefusalCode::NothingToDo},
       {"a new track without a request",
-       [](Refusal* why) { return MoveClipsTo(1, {{2, 0, true}}, F(1), MoveMode::Refuse, {}, false, L"", why); },
+       [](Refusal* why) {
+         return MoveClipsTo(1, {{2, 0, true}}, F(1), MoveMode::Refuse, {}, false, L"", why);
+       },
        RefusalCode::NewTrackRequestInvalid},
       {"two new tracks of one kind",
-       [&](Refusal* why) { return MoveClipsTo(1, {{2, 0, true}}, F(1), MoveMode::Refuse, twoAudio, false, L"", why); },
+       [&](Refusal* why) {
+         return MoveClipsTo(1, {{2, 0, true}}, F(1), MoveMode::Refuse, twoAudio, false, L"", why);
+       },
        RefusalCode::NewTrackRequestInvalid},
       {"a duplicate onto two new tracks of one kind",
-       [&](Refusal* why) { return DuplicateClipsTo(1, {{2, 0, true}}, 0, MoveMode::Refuse, twoAudio, why); },
+       [&](Refusal* why) {
+         return DuplicateClipsTo(1, {{2, 0, true}}, 0, MoveMode::Refuse, twoAudio, why);
+       },
        RefusalCode::NewTrackRequestInvalid},
       {"no clips to move", [](Refusal* why) { return MoveClips(1, {}, F(1), 0, why); }, RefusalCode::NoClipsGiven},
       {"no clips to duplicate",
@@ -326,7 +328,9 @@ const Clip* CopyAt(const Project& p, uint64_t seq, uint64_t trackId, int64_t tim
 TEST(DuplicateClipsTo, KeepsTheCommandLaw) {
   const std::vector<MoveCase> cases = {
       {"duplicating two linked clips links the copies under a new group",
-       [](const Fixture& f) { return DuplicateClips(f.seq, {f.x, f.s}, F(100), 0, MoveMode::Refuse, std::nullopt); },
+       [](const Fixture& f) {
+         return DuplicateClips(f.seq, {f.x, f.s}, F(100), 0, MoveMode::Refuse, std::nullopt);
+       },
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          const Clip* picture = CopyAt(p, f.seq, f.v1, F(100), f.x);
@@ -349,8 +353,7 @@ TEST(DuplicateClipsTo, KeepsTheCommandLaw) {
        }},
       {"overwriting the clip's own position fails",
        [](const Fixture& f) { return DuplicateClips(f.seq, {f.z}, 0, 0, MoveMode::Overwrite, std::nullopt); },
-       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
-       [](const Fixture& f) { return ClipRef(f.z); }},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap, [](const Fixture& f) { return ClipRef(f.z); }},
       {"a delta of the clip's length on its own track succeeds",
        [](const Fixture& f) { return DuplicateClips(f.seq, {f.z}, F(20), 0, MoveMode::Overwrite, std::nullopt); },
        LawOutcome::Changes,
@@ -369,8 +372,7 @@ TEST(DuplicateClipsTo, KeepsTheCommandLaw) {
        [](const Fixture& f, const Project& p) { EXPECT_NE(CopyAt(p, f.seq, f.a1, F(40), f.k), nullptr); }},
       {"a copy onto a clip in refuse mode fails",
        [](const Fixture& f) { return DuplicateClips(f.seq, {f.k}, 0, f.a1, MoveMode::Refuse, std::nullopt); },
-       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
-       [](const Fixture& f) { return TrackRef(f.a1); }},
+       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap, [](const Fixture& f) { return TrackRef(f.a1); }},
       {"a copy of a linked pair whose sound goes to a locked track fails as a whole",
        [](const Fixture& f) {
          return DuplicateClipsTo(f.seq, {{f.x, f.v3, false}, {f.s, f.a2, false}}, F(30), MoveMode::Insert,
@@ -379,8 +381,7 @@ TEST(DuplicateClipsTo, KeepsTheCommandLaw) {
        LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a2); }},
       {"a copy before zero fails",
        [](const Fixture& f) { return DuplicateClips(f.seq, {f.z}, -F(61), 0, MoveMode::Refuse, std::nullopt); },
-       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
-       [](const Fixture& f) { return ClipRef(f.z); }},
+       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange, [](const Fixture& f) { return ClipRef(f.z); }},
       {"a copy onto a new track",
        [](const Fixture& f) {
          return DuplicateClips(f.seq, {f.x}, 0, 0, MoveMode::Refuse, Request(TrackKind::Vuzer, -1));
@@ -413,8 +414,12 @@ TEST(DuplicateClipsTo, CopiedCuesFollowTheirCopiedHost) {
   const uint64_t seq = AddTestSequence(project, b.Build());
 
   ExpectCommandLaw(
-      project, [&](const Project&) { return DuplicateClips(seq, {graphic, cue}, F(100), 0, MoveMode::Refuse, {}); },
-      LawOutcome::Changes, [&](const Project& p) {
+      project,
+      [&](const Project&) {
+        return DuplicateClips(seq, {graphic, cue}, F(100), 0, MoveMode::Refuse, {});
+      },
+      LawOutcome::Changes,
+      [&](const Project& p) {
         const Clip* hostCopy = CopyAt(p, seq, v1, F(100), graphic);
         const Clip* cueCopy = CopyAt(p, seq, a1, F(105), cue);
         ASSERT_NE(hostCopy, nullptr);
@@ -423,13 +428,13 @@ TEST(DuplicateClipsTo, CopiedCuesFollowTheirCopiedHost) {
       });
   ExpectCommandLaw(
       project, [&](const Project&) { return DuplicateClips(seq, {cue}, F(100), 0, MoveMode::Refuse, {}); },
-      LawOutcome::Changes, [&](const Project& p) {
+      LawOutcome::Changes,
+      [&](const Project& p) {
         const Clip* cueCopy = CopyAt(p, seq, a1, F(105), cue);
         ASSERT_NE(cueCopy, nullptr);
         EXPECT_EQ(cueCopy->Extras().graphicHostId, 0u);
       });
 }
-
 
 // On an audio track the crossfade an overwriting move adds is the audio crossfade
 // (type 55), not a picture dissolve.
@@ -518,8 +523,7 @@ TEST(MoveClipsTo, ExtremeDeltasFailCleanly) {
       {"insert by the largest delta", &Fixture::z, kMax, MoveMode::Insert, false, LawOutcome::Fails},
       {"insert by the smallest delta", &Fixture::x, kMin, MoveMode::Insert, false, LawOutcome::Fails},
       {"insert to end on the largest tick", &Fixture::z, kMax - F(80), MoveMode::Insert, false, LawOutcome::Changes},
-      {"duplicate to end on the largest tick", &Fixture::z, kMax - F(80), MoveMode::Refuse, true,
-       LawOutcome::Changes},
+      {"duplicate to end on the largest tick", &Fixture::z, kMax - F(80), MoveMode::Refuse, true, LawOutcome::Changes},
       {"duplicate by the largest delta", &Fixture::z, kMax, MoveMode::Refuse, true, LawOutcome::Fails},
       {"duplicate by the smallest delta", &Fixture::z, kMin, MoveMode::Overwrite, true, LawOutcome::Fails},
       {"duplicate-insert by the largest delta", &Fixture::z, kMax, MoveMode::Insert, true, LawOutcome::Fails},

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "project/commands/timeline/Clipboard.h"
 #include "support/CommandLaw.h"
 #include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
-#include "project/commands/timeline/Clipboard.h"
 
 namespace mt::project::commands {
 namespace {
@@ -87,12 +87,14 @@ TEST(PasteClips, KeepsTheCopiedLayoutFromTheActiveTrackAppendingTracks) {
     Fixture f;
     f.project.FindSequence(f.seq)->Write().activeVideoTrack = f.video[static_cast<size_t>(c.activeIndex)];
     ClipboardContents contents;
-    for (int32_t index : c.copiedIndices) contents.entries.push_back(Entry(ClipKind::Vuzer, F(5), F(5), TrackKind::Vuzer, index));
+    for (int32_t index : c.copiedIndices)
+      contents.entries.push_back(Entry(ClipKind::Vuzer, F(5), F(5), TrackKind::Vuzer, index));
     contents.rangeStart = F(5);
     auto result = std::make_shared<PasteClipsResult>();
     ExpectCommandLaw(
         f.project, [&](const Project&) { return PasteClips(f.seq, contents, F(20), EditMode::Overwrite, result); },
-        LawOutcome::Changes, [&](const Project& after) {
+        LawOutcome::Changes,
+        [&](const Project& after) {
           const std::vector<Track>& tracks = f.S(after).TracksOfKind(TrackKind::Vuzer);
           ASSERT_EQ(tracks.size(), c.videoTracksAfter);
           for (size_t i = 0; i < tracks.size(); ++i) {
@@ -111,14 +113,14 @@ TEST(PasteClips, NoActiveAudioTrackFailsWithTheMessage) {
   contents.entries.push_back(Entry(ClipKind::Vuzer, 0, F(5), TrackKind::Vuzer, 0));
   contents.entries.push_back(Entry(ClipKind::Audio, 0, F(5), TrackKind::Audio, 0));
   auto result = std::make_shared<PasteClipsResult>();
-  ExpectCommandLaw(f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Insert, result); },
-                   LawOutcome::Fails);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Insert, result); },
+      LawOutcome::Fails);
   const Refusal why = RefusalOfApply(f.project, PasteClips(f.seq, contents, 0, EditMode::Insert, result));
   EXPECT_EQ(why.code, RefusalCode::NoDestinationTrack);
   EXPECT_EQ(why.sentence, L"Select an unlocked Audio destination track, then paste again. Add one if none exists.");
   Refusal empty;
-  EXPECT_EQ(PasteClips(f.seq, ClipboardContents{}, 0, EditMode::Insert, result, &empty), nullptr)
-      << "nothing to paste";
+  EXPECT_EQ(PasteClips(f.seq, ClipboardContents{}, 0, EditMode::Insert, result, &empty), nullptr) << "nothing to paste";
   EXPECT_EQ(empty.code, RefusalCode::NoClipsGiven);
 }
 
@@ -145,7 +147,8 @@ TEST(PasteClips, LinkGroupsAreRemappedTogetherAndOverwriteReportsReplacing) {
     auto result = std::make_shared<PasteClipsResult>();
     ExpectCommandLaw(
         f.project, [&](const Project&) { return PasteClips(f.seq, contents, c.at, EditMode::Overwrite, result); },
-        LawOutcome::Changes, [&](const Project& after) {
+        LawOutcome::Changes,
+        [&](const Project& after) {
           ASSERT_EQ(result->clipIds.size(), 2u);
           const Clip* picture = f.S(after).FindClip(result->clipIds[0]);
           const Clip* sound = f.S(after).FindClip(result->clipIds[1]);
@@ -177,7 +180,8 @@ TEST(PasteClips, TimesSnapAndInsertOpensOneGap) {
   contents.entries.push_back(Entry(ClipKind::Vuzer, F(12), F(4), TrackKind::Vuzer, 1));
   ExpectCommandLaw(
       f.project, [&](const Project&) { return PasteClips(f.seq, contents, -F(3), EditMode::Insert, nullptr); },
-      LawOutcome::Changes, [&](const Project& after) {
+      LawOutcome::Changes,
+      [&](const Project& after) {
         const Sequence& s = f.S(after);
         EXPECT_EQ(SpansOf(*s.FindTrack(f.video[1])), (Spans{{0, F(3)}}));
         EXPECT_EQ(SpansOf(*s.FindTrack(f.video[2])), (Spans{{F(2), F(4)}}));
@@ -186,7 +190,8 @@ TEST(PasteClips, TimesSnapAndInsertOpensOneGap) {
       });
   ExpectCommandLaw(
       f.project, [&](const Project&) { return PasteClips(f.seq, contents, F(30) + 7, EditMode::Overwrite, nullptr); },
-      LawOutcome::Changes, [&](const Project& after) {
+      LawOutcome::Changes,
+      [&](const Project& after) {
         EXPECT_EQ(SpansOf(*f.S(after).FindTrack(f.video[1])), (Spans{{F(30), F(3)}})) << "snapped down to the frame";
       });
 }
@@ -253,14 +258,16 @@ TEST(CarryClipboard, DropsWhatCannotTravelAndCarriesMediaOnce) {
   auto result = std::make_shared<PasteClipsResult>();
   ExpectCommandLaw(
       target.project, [&](const Project&) { return PasteClips(target.seq, carried, 0, EditMode::Overwrite, result); },
-      LawOutcome::Changes, [&](const Project& after) {
+      LawOutcome::Changes,
+      [&](const Project& after) {
         EXPECT_EQ(result->addedMediaCount, 0u);
         EXPECT_EQ(after.Media().size(), 1u);
       });
   Fixture other(3, true, false);
   ExpectCommandLaw(
       other.project, [&](const Project&) { return PasteClips(other.seq, carried, 0, EditMode::Overwrite, result); },
-      LawOutcome::Changes, [&](const Project& after) {
+      LawOutcome::Changes,
+      [&](const Project& after) {
         EXPECT_EQ(result->addedMediaCount, 1u);
         ASSERT_EQ(after.Media().size(), 1u);
         const uint64_t added = after.Media()[0]->id;
@@ -326,7 +333,8 @@ TEST(PasteClips, CaptionsFollowTheirTranscriptTrackIntoAnotherSequence) {
     auto result = std::make_shared<PasteClipsResult>();
     ExpectCommandLaw(
         project, [&](const Project&) { return PasteClips(seqB, contents, 0, EditMode::Overwrite, result); },
-        LawOutcome::Changes, [&](const Project& after) {
+        LawOutcome::Changes,
+        [&](const Project& after) {
           ASSERT_FALSE(result->clipIds.empty());
           const Clip* picture = after.FindSequence(seqB)->FindClip(result->clipIds[0]);
           ASSERT_NE(picture, nullptr);
@@ -407,18 +415,28 @@ TEST(PasteClips, ExtremeTimesStartsAndTrackPositionsFailCleanly) {
       {"range start at the smallest tick", 0, kMin, 0, {0}, EditMode::Overwrite, LawOutcome::Fails},
       {"range start at the largest tick", 0, kMax, 0, {0}, EditMode::Overwrite, LawOutcome::Fails},
       {"entry at the largest tick", 0, 0, kMax, {0}, EditMode::Insert, LawOutcome::Fails},
-      {"entry at the largest tick less the range start", F(1), F(2), kMax, {0}, EditMode::Overwrite,
+      {"entry at the largest tick less the range start", F(1), F(2), kMax, {0}, EditMode::Overwrite, LawOutcome::Fails},
+      {"track positions at both ends of their range",
+       0,
+       0,
+       0,
+       {kMinIndex, kMaxIndex},
+       EditMode::Overwrite,
        LawOutcome::Fails},
-      {"track positions at both ends of their range", 0, 0, 0, {kMinIndex, kMaxIndex}, EditMode::Overwrite,
-       LawOutcome::Fails},
-      {"one track at the largest position lands on the active track", 0, 0, 0, {kMaxIndex}, EditMode::Overwrite,
+      {"one track at the largest position lands on the active track",
+       0,
+       0,
+       0,
+       {kMaxIndex},
+       EditMode::Overwrite,
        LawOutcome::Changes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClipboardContents contents;
     contents.rangeStart = c.rangeStart;
-    for (int32_t index : c.indices) contents.entries.push_back(Entry(ClipKind::Vuzer, c.entryStart, F(5), TrackKind::Vuzer, index));
+    for (int32_t index : c.indices)
+      contents.entries.push_back(Entry(ClipKind::Vuzer, c.entryStart, F(5), TrackKind::Vuzer, index));
     auto result = std::make_shared<PasteClipsResult>();
     ExpectCommandLaw(
         f.project, [&](const Project&) { return PasteClips(f.seq, contents, c.at, c.mode, result); }, c.outcome,
@@ -446,10 +464,12 @@ TEST(PasteClips, ExtremeTimesStartsAndTrackPositionsFailCleanly) {
   }
   ClipboardContents one;
   one.entries.push_back(Entry(ClipKind::Vuzer, 0, F(5), TrackKind::Vuzer, 0));
-  ExpectCommandLaw(late.project, [&](const Project&) { return PasteClips(late.seq, one, 0, EditMode::Insert, nullptr); },
-                   LawOutcome::Fails);
-  ExpectCommandLaw(late.project, [&](const Project&) { return PasteClips(late.seq, one, 0, EditMode::Overwrite, nullptr); },
-                   LawOutcome::Changes);
+  ExpectCommandLaw(
+      late.project, [&](const Project&) { return PasteClips(late.seq, one, 0, EditMode::Insert, nullptr); },
+      LawOutcome::Fails);
+  ExpectCommandLaw(
+      late.project, [&](const Project&) { return PasteClips(late.seq, one, 0, EditMode::Overwrite, nullptr); },
+      LawOutcome::Changes);
 }
 
 TEST(PasteClips, EveryUnusableDestinationNamesItsKind) {
@@ -476,14 +496,16 @@ TEST(PasteClips, EveryUnusableDestinationNamesItsKind) {
     ClipboardContents contents;
     contents.entries.push_back(Entry(c.clipKind, 0, F(5), c.kind, 0));
     auto result = std::make_shared<PasteClipsResult>();
-    ExpectCommandLaw(f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Overwrite, result); },
-                     LawOutcome::Fails);
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Overwrite, result); },
+        LawOutcome::Fails);
     const Refusal why = RefusalOfApply(f.project, PasteClips(f.seq, contents, 0, EditMode::Overwrite, result));
     EXPECT_EQ(why.code, RefusalCode::NoDestinationTrack);
     EXPECT_EQ(why.sentence, std::wstring(L"Select an unlocked ") + c.word +
                                 L" destination track, then paste again. Add one if none exists.");
-    ExpectCommandLaw(f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Overwrite, nullptr); },
-                     LawOutcome::Fails);
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return PasteClips(f.seq, contents, 0, EditMode::Overwrite, nullptr); },
+        LawOutcome::Fails);
   }
 }
 

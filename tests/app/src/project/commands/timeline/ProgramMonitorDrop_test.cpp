@@ -25,7 +25,6 @@ using testing::SpansOf;
 constexpr int64_t kSecond = zk::kTicksPerSecond;
 constexpr uint64_t kMovie = 10, kSong = 11, kPicture = 12;
 
-
 // V1 [0, 4 s) linked to A1 [0, 4 s); media: a 60 s movie, a 60 s song, a 2 s... still.
 struct Fixture {
   Project project;
@@ -69,27 +68,51 @@ TEST(ProgramMonitorDrop, ModesPlaceAtTheRightTimeAndTracks) {
     LawOutcome outcome;
     Spans v1, a1;
   } cases[] = {
-      {"insert before the clip under the playhead", Request(kMovie, 2 * kSecond, 0, kSecond), ProgramDropMode::InsertBefore,
-       LawOutcome::Changes, {{0, kSecond}, {kSecond, 4 * kSecond}}, {{0, kSecond}, {kSecond, 4 * kSecond}}},
-      {"insert after with nothing under the playhead inserts at the playhead", Request(kMovie, 6 * kSecond, 0, kSecond),
-       ProgramDropMode::InsertAfter, LawOutcome::Changes, {{0, 4 * kSecond}, {6 * kSecond, kSecond}},
+      {"insert before the clip under the playhead",
+       Request(kMovie, 2 * kSecond, 0, kSecond),
+       ProgramDropMode::InsertBefore,
+       LawOutcome::Changes,
+       {{0, kSecond}, {kSecond, 4 * kSecond}},
+       {{0, kSecond}, {kSecond, 4 * kSecond}}},
+      {"insert after with nothing under the playhead inserts at the playhead",
+       Request(kMovie, 6 * kSecond, 0, kSecond),
+       ProgramDropMode::InsertAfter,
+       LawOutcome::Changes,
+       {{0, 4 * kSecond}, {6 * kSecond, kSecond}},
        {{0, 4 * kSecond}, {6 * kSecond, kSecond}}},
-      {"an audio file places sound only", Request(kSong, 0, 0, kSecond), ProgramDropMode::Overwrite, LawOutcome::Changes,
-       {{0, 4 * kSecond}}, {{0, kSecond}, {kSecond, 3 * kSecond}}},
-      {"replace under the playhead keeps start and duration", Request(kMovie, kSecond, 10 * kSecond),
-       ProgramDropMode::Replace, LawOutcome::Changes, {{0, 4 * kSecond}}, {{0, 4 * kSecond}}},
-      {"a source out past the end is clamped", Request(kMovie, 0, 59 * kSecond, 90 * kSecond), ProgramDropMode::Overwrite,
-       LawOutcome::Changes, {{0, kSecond}, {kSecond, 3 * kSecond}}, {{0, kSecond}, {kSecond, 3 * kSecond}}},
-      {"replace with too little media fails", Request(kMovie, kSecond, 58 * kSecond), ProgramDropMode::Replace,
-       LawOutcome::Fails, {}, {}},
+      {"an audio file places sound only",
+       Request(kSong, 0, 0, kSecond),
+       ProgramDropMode::Overwrite,
+       LawOutcome::Changes,
+       {{0, 4 * kSecond}},
+       {{0, kSecond}, {kSecond, 3 * kSecond}}},
+      {"replace under the playhead keeps start and duration",
+       Request(kMovie, kSecond, 10 * kSecond),
+       ProgramDropMode::Replace,
+       LawOutcome::Changes,
+       {{0, 4 * kSecond}},
+       {{0, 4 * kSecond}}},
+      {"a source out past the end is clamped",
+       Request(kMovie, 0, 59 * kSecond, 90 * kSecond),
+       ProgramDropMode::Overwrite,
+       LawOutcome::Changes,
+       {{0, kSecond}, {kSecond, 3 * kSecond}},
+       {{0, kSecond}, {kSecond, 3 * kSecond}}},
+      {"replace with too little media fails",
+       Request(kMovie, kSecond, 58 * kSecond),
+       ProgramDropMode::Replace,
+       LawOutcome::Fails,
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectCommandLaw(f.project, [&](const Project&) { return ProgramMonitorDrop(f.seq, c.request, c.mode); }, c.outcome,
-                     [&](const Project& after) {
-                       EXPECT_EQ(SpansOf(after, f.seq, f.v1), c.v1);
-                       EXPECT_EQ(SpansOf(after, f.seq, f.a1), c.a1);
-                     });
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return ProgramMonitorDrop(f.seq, c.request, c.mode); }, c.outcome,
+        [&](const Project& after) {
+          EXPECT_EQ(SpansOf(after, f.seq, f.v1), c.v1);
+          EXPECT_EQ(SpansOf(after, f.seq, f.a1), c.a1);
+        });
   }
 }
 
@@ -101,14 +124,19 @@ TEST(ProgramMonitorDrop, RefusalsOverlayAndReplaceOfASelection) {
   EXPECT_EQ(ProgramMonitorDrop(f.seq, ProgramDropRequest{}, ProgramDropMode::Insert), nullptr);
   ProgramDropRequest songPicture = Request(kSong, 0);
   songPicture.videoOnly = true;
-  ExpectCommandLaw(f.project, [&](const Project&) { return ProgramMonitorDrop(f.seq, songPicture, ProgramDropMode::Insert); },
-                   LawOutcome::Fails);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return ProgramMonitorDrop(f.seq, songPicture, ProgramDropMode::Insert); },
+      LawOutcome::Fails);
   EXPECT_EQ(ProgramMonitorDrop(f.seq, Request(kMovie, 0), ProgramDropMode::Overlay)->Label(), L"Overlay");
 
   // Every video track busy at the playhead: overlay appends V2 (and A2) for the media.
   ExpectCommandLaw(
-      f.project, [&](const Project&) { return ProgramMonitorDrop(f.seq, Request(kMovie, kSecond, 0, kSecond), ProgramDropMode::Overlay); },
-      LawOutcome::Changes, [&](const Project& after) {
+      f.project,
+      [&](const Project&) {
+        return ProgramMonitorDrop(f.seq, Request(kMovie, kSecond, 0, kSecond), ProgramDropMode::Overlay);
+      },
+      LawOutcome::Changes,
+      [&](const Project& after) {
         const Sequence& s = *after.FindSequence(f.seq);
         ASSERT_EQ(s.TracksOfKind(TrackKind::Vuzer).size(), 2u);
         EXPECT_EQ(SpansOf(after, f.seq, s.TracksOfKind(TrackKind::Vuzer)[1].Id()), (Spans{{kSecond, kSecond}}));
@@ -121,7 +149,8 @@ TEST(ProgramMonitorDrop, RefusalsOverlayAndReplaceOfASelection) {
   still.clipIds = {f.picture};
   ExpectCommandLaw(
       f.project, [&](const Project&) { return ProgramMonitorDrop(f.seq, still, ProgramDropMode::Replace); },
-      LawOutcome::Changes, [&](const Project& after) {
+      LawOutcome::Changes,
+      [&](const Project& after) {
         const Clip& placed = *after.FindSequence(f.seq)->FindTrack(f.v1)->Clips()[0];
         EXPECT_EQ(placed.sourceId, kPicture);
         EXPECT_EQ(placed.timelineStart, 0);
@@ -132,8 +161,10 @@ TEST(ProgramMonitorDrop, LabelsByMode) {
   struct Case {
     int32_t mode;
     const wchar_t* label;
-  } cases[] = {{0, L"Insert Before"}, {1, L"Insert"}, {2, L"Insert After"}, {3, L"Overlay"},
-               {4, L"Replace"},       {5, L"Overwrite"}, {6, L"Overwrite"}, {std::numeric_limits<int32_t>::max(), L"Overwrite"}};
+  } cases[] = {{0, L"Insert Before"}, {1, L"Insert"},
+               {2, L"Insert After"},  {3, L"Overlay"},
+               {4, L"Replace"},       {5, L"Overwrite"},
+               {6, L"Overwrite"},     {std::numeric_limits<int32_t>::max(), L"Overwrite"}};
   for (const Case& c : cases) {
     EXPECT_EQ(ProgramMonitorDrop(1, Request(kMovie, 0), static_cast<ProgramDropMode>(c.mode))->Label(), c.label)
         << "mode " << c.mode;
@@ -159,21 +190,22 @@ TEST(ProgramMonitorDrop, PictureAndSoundArePlacedAsOneLinkedPair) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectCommandLaw(f.project, [&](const Project&) { return ProgramMonitorDrop(f.seq, c.request, c.mode); },
-                     LawOutcome::Changes, [&](const Project& after) {
-                       const Sequence& s = *after.FindSequence(f.seq);
-                       const Clip* picture = s.FindTrack(f.v1)->ClipAt(c.start);
-                       const Clip* sound = s.FindTrack(f.a1)->ClipAt(c.start);
-                       ASSERT_TRUE(picture && sound);
-                       for (const Clip* clip : {picture, sound}) {
-                         EXPECT_EQ(clip->sourceIn, 10 * kSecond);
-                         EXPECT_EQ(clip->timelineStart, c.start);
-                         EXPECT_EQ(clip->timelineDuration, c.duration);
-                       }
-                       EXPECT_NE(picture->linkGroupId, 0u);
-                       EXPECT_NE(picture->linkGroupId, 3u) << "a new link group, not the replaced pair's";
-                       EXPECT_EQ(picture->linkGroupId, sound->linkGroupId);
-                     });
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return ProgramMonitorDrop(f.seq, c.request, c.mode); }, LawOutcome::Changes,
+        [&](const Project& after) {
+          const Sequence& s = *after.FindSequence(f.seq);
+          const Clip* picture = s.FindTrack(f.v1)->ClipAt(c.start);
+          const Clip* sound = s.FindTrack(f.a1)->ClipAt(c.start);
+          ASSERT_TRUE(picture && sound);
+          for (const Clip* clip : {picture, sound}) {
+            EXPECT_EQ(clip->sourceIn, 10 * kSecond);
+            EXPECT_EQ(clip->timelineStart, c.start);
+            EXPECT_EQ(clip->timelineDuration, c.duration);
+          }
+          EXPECT_NE(picture->linkGroupId, 0u);
+          EXPECT_NE(picture->linkGroupId, 3u) << "a new link group, not the replaced pair's";
+          EXPECT_EQ(picture->linkGroupId, sound->linkGroupId);
+        });
   }
 }
 
@@ -200,11 +232,12 @@ TEST(ProgramMonitorDrop, ExtremeTimesRangesAndDurationsFailCleanly) {
       {"insert after at the largest tick", kMovie, kMax, 0, kSecond, ProgramDropMode::InsertAfter, LawOutcome::Fails},
       {"overwrite at the largest tick", kMovie, kMax, 0, kSecond, ProgramDropMode::Overwrite, LawOutcome::Fails},
       {"overlay at the largest tick", kMovie, kMax, 0, kSecond, ProgramDropMode::Overlay, LawOutcome::Fails},
-      {"replace at the largest tick finds no clip", kMovie, kMax, 0, kSecond, ProgramDropMode::Replace, LawOutcome::Fails},
+      {"replace at the largest tick finds no clip", kMovie, kMax, 0, kSecond, ProgramDropMode::Replace,
+       LawOutcome::Fails},
       {"overwrite at the smallest tick drops at 0", kMovie, kMin, 0, kSecond, ProgramDropMode::Overwrite,
        LawOutcome::Changes},
-      {"a range past both ends is clamped to the media", kMovie, 10 * kSecond, kMin + 1, kMax, ProgramDropMode::Overwrite,
-       LawOutcome::Changes},
+      {"a range past both ends is clamped to the media", kMovie, 10 * kSecond, kMin + 1, kMax,
+       ProgramDropMode::Overwrite, LawOutcome::Changes},
       {"a range wholly past the media's end", kMovie, 0, kMax, kMax, ProgramDropMode::Overwrite, LawOutcome::Fails},
       {"endless media inserted before V1's clip", kEndless, 0, kUnsetMark, kUnsetMark, ProgramDropMode::Insert,
        LawOutcome::Fails},
@@ -219,16 +252,18 @@ TEST(ProgramMonitorDrop, ExtremeTimesRangesAndDurationsFailCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectCommandLaw(f.project,
-                     [&](const Project&) { return ProgramMonitorDrop(f.seq, Request(c.media, c.time, c.in, c.out), c.mode); },
-                     c.outcome, [&](const Project& after) {
-                       for (const Track* track : after.FindSequence(f.seq)->AllTracks()) {
-                         for (const auto& clip : track->Clips()) {
-                           EXPECT_GE(clip->timelineStart, 0);
-                           EXPECT_LE(clip->timelineDuration, kMax - clip->timelineStart);
-                         }
-                       }
-                     });
+    ExpectCommandLaw(
+        f.project,
+        [&](const Project&) { return ProgramMonitorDrop(f.seq, Request(c.media, c.time, c.in, c.out), c.mode); },
+        c.outcome,
+        [&](const Project& after) {
+          for (const Track* track : after.FindSequence(f.seq)->AllTracks()) {
+            for (const auto& clip : track->Clips()) {
+              EXPECT_GE(clip->timelineStart, 0);
+              EXPECT_LE(clip->timelineDuration, kMax - clip->timelineStart);
+            }
+          }
+        });
   }
 }
 

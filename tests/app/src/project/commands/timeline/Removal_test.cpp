@@ -20,9 +20,9 @@ using testing::AddTestMedia;
 using testing::AddTestSequence;
 using testing::ExpectCommandLaw;
 using testing::ExpectRefusal;
-using testing::RefusalOfApply;
 using testing::F;
 using testing::LawOutcome;
+using testing::RefusalOfApply;
 using testing::SequenceBuilder;
 using testing::Spans;
 
@@ -69,8 +69,12 @@ TEST(RemoveClips, RippleDeleteOfALinkedPairClosesOneGap) {
     Fixture::Clip(b, f, F(300), F(25));
   });
   ExpectCommandLaw(
-      f.project, [&](const Project&) { return RemoveClips(f.seq, {f.clips[0], f.clips[2]}, DeleteMode::Ripple); },
-      LawOutcome::Changes, [&](const Project& after) {
+      f.project,
+      [&](const Project&) {
+        return RemoveClips(f.seq, {f.clips[0], f.clips[2]}, DeleteMode::Ripple);
+      },
+      LawOutcome::Changes,
+      [&](const Project& after) {
         EXPECT_EQ(f.SpansOf(after, 0), (Spans{{F(250), F(25)}}));
         EXPECT_EQ(f.SpansOf(after, 1), (Spans{{F(250), F(25)}})) << "one gap of 2 s, not two";
       });
@@ -155,14 +159,15 @@ TEST(RemoveClips, GapsCloseByTheLongestAndLatestFirst) {
     Fixture f(c.build);
     std::vector<uint64_t> ids;
     for (size_t i : c.remove) ids.push_back(f.clips[i]);
-    ExpectCommandLaw(f.project, [&](const Project&) { return RemoveClips(f.seq, ids, DeleteMode::Ripple); },
-                     LawOutcome::Changes, [&](const Project& after) {
-                       EXPECT_EQ(f.SpansOf(after, 0), c.track0);
-                       EXPECT_EQ(f.SpansOf(after, 1), c.track1);
-                       if (f.tracks.size() > 2) {
-                         EXPECT_EQ(f.SpansOf(after, 2), (Spans{{F(100), F(10)}})) << "the locked track stays";
-                       }
-                     });
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return RemoveClips(f.seq, ids, DeleteMode::Ripple); }, LawOutcome::Changes,
+        [&](const Project& after) {
+          EXPECT_EQ(f.SpansOf(after, 0), c.track0);
+          EXPECT_EQ(f.SpansOf(after, 1), c.track1);
+          if (f.tracks.size() > 2) {
+            EXPECT_EQ(f.SpansOf(after, 2), (Spans{{F(100), F(10)}})) << "the locked track stays";
+          }
+        });
   }
 }
 
@@ -175,15 +180,22 @@ TEST(RemoveClips, RepeatsMissingAndLockedClips) {
     b.TrackSettings().locked = true;
   });
   ExpectCommandLaw(
-      f.project, [&](const Project&) { return RemoveClips(f.seq, {f.clips[0], f.clips[0], 424242}, DeleteMode::Leave); },
+      f.project,
+      [&](const Project&) {
+        return RemoveClips(f.seq, {f.clips[0], f.clips[0], 424242}, DeleteMode::Leave);
+      },
       LawOutcome::Changes, [&](const Project& after) { EXPECT_TRUE(f.SpansOf(after, 0).empty()); });
-  ExpectCommandLaw(f.project, [&](const Project&) { return RemoveClips(f.seq, {f.clips[1]}, DeleteMode::Ripple); },
-                   LawOutcome::Fails);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return RemoveClips(f.seq, {f.clips[1]}, DeleteMode::Ripple); },
+      LawOutcome::Fails);
   ExpectRefusal(RefusalOfApply(f.project, RemoveClips(f.seq, {f.clips[1]}, DeleteMode::Ripple)),
                 RefusalCode::TrackLocked, TrackRef(f.tracks[1]));
   // With nothing removed the first skipped clip says why; a removal elsewhere succeeds.
   ExpectCommandLaw(
-      f.project, [&](const Project&) { return RemoveClips(f.seq, {424242, f.clips[1]}, DeleteMode::Leave); },
+      f.project,
+      [&](const Project&) {
+        return RemoveClips(f.seq, {424242, f.clips[1]}, DeleteMode::Leave);
+      },
       LawOutcome::Fails);
   ExpectRefusal(RefusalOfApply(f.project, RemoveClips(f.seq, {424242, f.clips[1]}, DeleteMode::Leave)),
                 RefusalCode::ClipMissing, ClipRef(424242));
@@ -210,13 +222,15 @@ TEST(RemoveRange, SnapsSplitsAndRipples) {
   const int64_t in = F(4) + F(1) / 2;   // 4.5 frames -> frame 4
   const int64_t out = F(9) + F(1) / 5;  // 9.2 frames -> frame 9
   ExpectCommandLaw(
-      f.project, [&](const Project&) { return RemoveRange(f.seq, in, out, DeleteMode::Leave, {}); }, LawOutcome::Changes,
+      f.project, [&](const Project&) { return RemoveRange(f.seq, in, out, DeleteMode::Leave, {}); },
+      LawOutcome::Changes,
       [&](const Project& after) {
         EXPECT_EQ(f.SpansOf(after, 0), (Spans{{0, F(4)}, {F(9), F(11)}}));
         EXPECT_EQ(f.SpansOf(after, 2), (Spans{{F(10), F(5)}}));
       });
   ExpectCommandLaw(
-      f.project, [&](const Project&) { return RemoveRange(f.seq, in, out, DeleteMode::Ripple, {}); }, LawOutcome::Changes,
+      f.project, [&](const Project&) { return RemoveRange(f.seq, in, out, DeleteMode::Ripple, {}); },
+      LawOutcome::Changes,
       [&](const Project& after) {
         EXPECT_EQ(f.SpansOf(after, 0), (Spans{{0, F(4)}, {F(4), F(11)}}));
         EXPECT_EQ(f.SpansOf(after, 1), (Spans{{F(7), F(8)}}));
@@ -224,17 +238,19 @@ TEST(RemoveRange, SnapsSplitsAndRipples) {
       });
   // Over empty time on the targets: nothing to lift, but an extract still closes it when
   // a target has a clip after the range.
-  ExpectCommandLaw(f.project, [&](const Project&) { return RemoveRange(f.seq, F(30), F(40), DeleteMode::Leave, {}); },
-                   LawOutcome::NothingToDo);
   ExpectCommandLaw(
-      f.project,
-      [&](const Project&) { return RemoveRange(f.seq, F(1), F(3), DeleteMode::Ripple, {f.tracks[1]}); },
-      LawOutcome::Changes, [&](const Project& after) {
+      f.project, [&](const Project&) { return RemoveRange(f.seq, F(30), F(40), DeleteMode::Leave, {}); },
+      LawOutcome::NothingToDo);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return RemoveRange(f.seq, F(1), F(3), DeleteMode::Ripple, {f.tracks[1]}); },
+      LawOutcome::Changes,
+      [&](const Project& after) {
         EXPECT_EQ(f.SpansOf(after, 1), (Spans{{F(10), F(8)}}));
         EXPECT_EQ(f.SpansOf(after, 0), (Spans{{0, F(20)}})) << "not a target: neither cut nor moved (it starts before)";
       });
-  ExpectCommandLaw(f.project, [&](const Project&) { return RemoveRange(f.seq, F(5), F(5), DeleteMode::Leave, {}); },
-                   LawOutcome::Fails);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return RemoveRange(f.seq, F(5), F(5), DeleteMode::Leave, {}); },
+      LawOutcome::Fails);
   ExpectRefusal(RefusalOfApply(f.project, RemoveRange(f.seq, F(5), F(5), DeleteMode::Leave, {})),
                 RefusalCode::EmptyRange, SequenceRef(f.seq));
   ExpectRefusal(RefusalOfApply(f.project, RemoveRange(f.seq, F(30), F(40), DeleteMode::Leave, {})),
@@ -272,13 +288,13 @@ TEST(DeleteGap, ClosesExactlyOneBoundedGap) {
   };
   for (const Case& c : refusals) {
     SCOPED_TRACE(c.name);
-    ExpectCommandLaw(f.project, [&](const Project&) { return DeleteGap(f.seq, f.tracks[0], c.start, c.end); },
-                     LawOutcome::Fails);
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return DeleteGap(f.seq, f.tracks[0], c.start, c.end); }, LawOutcome::Fails);
     ExpectRefusal(RefusalOfApply(f.project, DeleteGap(f.seq, f.tracks[0], c.start, c.end)), RefusalCode::NoGapThere,
                   TrackRef(f.tracks[0]));
   }
-  ExpectCommandLaw(f.project, [&](const Project&) { return DeleteGap(f.seq, 424242, F(10), F(20)); },
-                   LawOutcome::Fails);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return DeleteGap(f.seq, 424242, F(10), F(20)); }, LawOutcome::Fails);
   ExpectRefusal(RefusalOfApply(f.project, DeleteGap(f.seq, 424242, F(10), F(20))), RefusalCode::TrackMissing,
                 TrackRef(424242));
 }
@@ -324,8 +340,9 @@ TEST(Removal, ExtremeBoundsFromAutomationFailCleanly) {
   };
   for (const RangeCase& c : ranges) {
     SCOPED_TRACE(c.name);
-    ExpectCommandLaw(f.project, [&](const Project&) { return RemoveRange(f.seq, c.in, c.out, c.mode, {}); }, c.outcome,
-                     [&](const Project& after) { EXPECT_TRUE(f.SpansOf(after, 1).empty()) << "the last clip is gone"; });
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return RemoveRange(f.seq, c.in, c.out, c.mode, {}); }, c.outcome,
+        [&](const Project& after) { EXPECT_TRUE(f.SpansOf(after, 1).empty()) << "the last clip is gone"; });
   }
   struct GapCase {
     const char* name;
@@ -339,24 +356,30 @@ TEST(Removal, ExtremeBoundsFromAutomationFailCleanly) {
   };
   for (const GapCase& c : gaps) {
     SCOPED_TRACE(c.name);
-    ExpectCommandLaw(f.project, [&](const Project&) { return DeleteGap(f.seq, f.tracks[0], c.start, c.end); },
-                     LawOutcome::Fails);
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return DeleteGap(f.seq, f.tracks[0], c.start, c.end); }, LawOutcome::Fails);
   }
   // The gap before the clip at the end of the timeline closes like any other.
   ExpectCommandLaw(
-      f.project, [&](const Project&) { return DeleteGap(f.seq, f.tracks[1], 0, lastFrame - F(2)); }, LawOutcome::Changes,
-      [&](const Project& after) { EXPECT_EQ(f.SpansOf(after, 1), (Spans{{0, F(2)}})); });
+      f.project, [&](const Project&) { return DeleteGap(f.seq, f.tracks[1], 0, lastFrame - F(2)); },
+      LawOutcome::Changes,
+      [&](const Project& after) {
+        EXPECT_EQ(f.SpansOf(after, 1), (Spans{{0, F(2)}}));
+      });
   // Ripple-deleting V1's first clip pulls the last clip left; ids at the ends of their
   // range name no clip.
   ExpectCommandLaw(
       f.project, [&](const Project&) { return RemoveClips(f.seq, {f.clips[0]}, DeleteMode::Ripple); },
       LawOutcome::Changes,
-      [&](const Project& after) { EXPECT_EQ(f.SpansOf(after, 1), (Spans{{lastFrame - F(12), F(2)}})); });
-  ExpectCommandLaw(f.project,
-                   [&](const Project&) {
-                     return RemoveClips(f.seq, {0, std::numeric_limits<uint64_t>::max()}, DeleteMode::Ripple);
-                   },
-                   LawOutcome::Fails);
+      [&](const Project& after) {
+        EXPECT_EQ(f.SpansOf(after, 1), (Spans{{lastFrame - F(12), F(2)}}));
+      });
+  ExpectCommandLaw(
+      f.project,
+      [&](const Project&) {
+        return RemoveClips(f.seq, {0, std::numeric_limits<uint64_t>::max()}, DeleteMode::Ripple);
+      },
+      LawOutcome::Fails);
 }
 
 TEST(RemoveRange, ALockedTrackNeverTakesPartEvenWhenListed) {
@@ -370,21 +393,23 @@ TEST(RemoveRange, ALockedTrackNeverTakesPartEvenWhenListed) {
   });
   ExpectCommandLaw(
       f.project, [&](const Project&) { return RemoveRange(f.seq, F(5), F(10), DeleteMode::Ripple, f.tracks); },
-      LawOutcome::Changes, [&](const Project& after) {
+      LawOutcome::Changes,
+      [&](const Project& after) {
         EXPECT_EQ(f.SpansOf(after, 0), (Spans{{0, F(5)}, {F(5), F(10)}}));
         EXPECT_EQ(f.SpansOf(after, 1), (Spans{{0, F(20)}})) << "locked: neither split, cleared nor moved";
       });
-  ExpectCommandLaw(f.project,
-                   [&](const Project&) { return RemoveRange(f.seq, F(5), F(10), DeleteMode::Ripple, {f.tracks[1]}); },
-                   LawOutcome::NothingToDo);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return RemoveRange(f.seq, F(5), F(10), DeleteMode::Ripple, {f.tracks[1]}); },
+      LawOutcome::NothingToDo);
   // A locked track with a gap says so rather than that there is no gap.
   Fixture gapped([](SequenceBuilder& b, Fixture& f) {
     Fixture::Track(b, f, false);
     Fixture::Clip(b, f, F(10), F(10));
     b.TrackSettings().locked = true;
   });
-  ExpectCommandLaw(gapped.project, [&](const Project&) { return DeleteGap(gapped.seq, gapped.tracks[0], 0, F(10)); },
-                   LawOutcome::Fails);
+  ExpectCommandLaw(
+      gapped.project, [&](const Project&) { return DeleteGap(gapped.seq, gapped.tracks[0], 0, F(10)); },
+      LawOutcome::Fails);
   ExpectRefusal(RefusalOfApply(gapped.project, DeleteGap(gapped.seq, gapped.tracks[0], 0, F(10))),
                 RefusalCode::TrackLocked, TrackRef(gapped.tracks[0]));
 }

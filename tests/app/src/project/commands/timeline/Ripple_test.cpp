@@ -81,9 +81,15 @@ TEST(Ripple, ExtremeTimesLengthsAndDeltasFailCleanly) {
     const std::vector<uint64_t> targets{f.v1, f.v2, f.a1};
     bool answer = !c.answer;
     switch (c.routine) {
-      case Routine::Gap: answer = InsertGapOnRippleTracks(f.project, f.S(), {c.at, c.amount, targets, {}}); break;
-      case Routine::Shift: answer = ShiftRippleTracks(f.S(), {c.at, c.amount, targets, {}}); break;
-      case Routine::Split: answer = SplitDirectAt(f.project, f.S(), targets, c.at); break;
+      case Routine::Gap:
+        answer = InsertGapOnRippleTracks(f.project, f.S(), {c.at, c.amount, targets, {}});
+        break;
+      case Routine::Shift:
+        answer = ShiftRippleTracks(f.S(), {c.at, c.amount, targets, {}});
+        break;
+      case Routine::Split:
+        answer = SplitDirectAt(f.project, f.S(), targets, c.at);
+        break;
     }
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(DumpProject(f.project, {.idCounter = false}), before) << "the sequence must be as it was";
@@ -198,9 +204,9 @@ TEST(Ripple, TrackAcceptanceFollowsTheKindTable) {
     int32_t clipKind;
     bool video, audio, transcript;
   } cases[] = {
-      {0, true, false, false},  {1, false, true, false},  {2, true, false, false},  {3, true, false, false},
-      {4, true, false, false},  {5, false, false, true},  {6, true, false, false},  {7, true, false, false},
-      {8, true, false, false},  {9, true, false, false},  {10, true, false, false}, {11, true, false, false},
+      {0, true, false, false},   {1, false, true, false},   {2, true, false, false},  {3, true, false, false},
+      {4, true, false, false},   {5, false, false, true},   {6, true, false, false},  {7, true, false, false},
+      {8, true, false, false},   {9, true, false, false},   {10, true, false, false}, {11, true, false, false},
       {12, false, false, false}, {-1, false, false, false},
   };
   for (const Case& c : cases) {

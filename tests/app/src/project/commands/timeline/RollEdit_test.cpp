@@ -33,7 +33,7 @@ struct Setup {
   bool pictureLocked = false;
   bool soundLocked = false;
   bool soundSyncLocked = true;
-  int64_t soundCutOffset = 0;   // the sound cut sits this much later than the picture cut
+  int64_t soundCutOffset = 0;  // the sound cut sits this much later than the picture cut
   int64_t outgoingSourceIn = F(100);
   int64_t incomingSourceIn = F(200);
   int64_t soundOutgoingSourceIn = F(100);
@@ -84,32 +84,97 @@ struct RollCase {
 
 TEST(RollEdit, PlansAndAppliesTheRoll) {
   const std::vector<RollCase> cases = {
-      {"later roll moves the picture and sound cuts together", {}, false, F(50), F(60), RefusalCode::None, false,
-       true},
+      {"later roll moves the picture and sound cuts together", {}, false, F(50), F(60), RefusalCode::None, false, true},
       {"earlier roll moves them the other way", {}, true, F(50), F(45), RefusalCode::None, false, true},
-      {"a new cut snapping back onto the cut is not a valid frame", {}, false, F(50), F(50) + F(1) / 3,
-       RefusalCode::RollTargetInvalid, false, false},
-      {"a new cut before zero is not a valid frame", {}, false, F(50), -F(10), RefusalCode::RollTargetInvalid, false,
+      {"a new cut snapping back onto the cut is not a valid frame",
+       {},
+       false,
+       F(50),
+       F(50) + F(1) / 3,
+       RefusalCode::RollTargetInvalid,
+       false,
+       false},
+      {"a new cut before zero is not a valid frame",
+       {},
+       false,
+       F(50),
+       -F(10),
+       RefusalCode::RollTargetInvalid,
+       false,
        false},
       {"the cut must be exact", {}, false, F(49), F(55), RefusalCode::RollNoCut, false, false},
-      {"a locked named track", {.pictureLocked = true}, false, F(50), F(55), RefusalCode::RollTrackLocked, false,
+      {"a locked named track",
+       {.pictureLocked = true},
+       false,
+       F(50),
+       F(55),
+       RefusalCode::RollTrackLocked,
+       false,
        false},
-      {"a locked track is passed over in a search of targeted tracks", {.pictureLocked = true}, true, F(50), F(55),
-       RefusalCode::RollNoCut, false, false},
-      {"rolling later than the outgoing source allows", {.outgoingSourceIn = F(1450)}, false, F(50), F(51),
-       RefusalCode::RollOutgoingHandle, false, false},
-      {"rolling earlier than the incoming source allows", {.incomingSourceIn = 0}, false, F(50), F(49),
-       RefusalCode::RollIncomingHandle, false, false},
-      {"linked sound on a locked sync-locked track", {.soundLocked = true}, false, F(50), F(55),
-       RefusalCode::RollLinkedTrackLocked, true, false},
-      {"linked sound on a track that is not sync-locked stays", {.soundSyncLocked = false}, false, F(50), F(55),
-       RefusalCode::None, false, false},
-      {"linked sound whose cut is a frame off", {.soundCutOffset = F(1)}, false, F(50), F(55),
-       RefusalCode::RollLinkedCutMisaligned, true, false},
-      {"linked sound without source for the roll", {.soundOutgoingSourceIn = F(1450)}, false, F(50), F(55),
-       RefusalCode::RollLinkedOutgoingHandle, true, false},
-      {"linked sound without source before the cut", {.soundIncomingSourceIn = 0}, false, F(50), F(45),
-       RefusalCode::RollLinkedIncomingHandle, true, false},
+      {"a locked track is passed over in a search of targeted tracks",
+       {.pictureLocked = true},
+       true,
+       F(50),
+       F(55),
+       RefusalCode::RollNoCut,
+       false,
+       false},
+      {"rolling later than the outgoing source allows",
+       {.outgoingSourceIn = F(1450)},
+       false,
+       F(50),
+       F(51),
+       RefusalCode::RollOutgoingHandle,
+       false,
+       false},
+      {"rolling earlier than the incoming source allows",
+       {.incomingSourceIn = 0},
+       false,
+       F(50),
+       F(49),
+       RefusalCode::RollIncomingHandle,
+       false,
+       false},
+      {"linked sound on a locked sync-locked track",
+       {.soundLocked = true},
+       false,
+       F(50),
+       F(55),
+       RefusalCode::RollLinkedTrackLocked,
+       true,
+       false},
+      {"linked sound on a track that is not sync-locked stays",
+       {.soundSyncLocked = false},
+       false,
+       F(50),
+       F(55),
+       RefusalCode::None,
+       false,
+       false},
+      {"linked sound whose cut is a frame off",
+       {.soundCutOffset = F(1)},
+       false,
+       F(50),
+       F(55),
+       RefusalCode::RollLinkedCutMisaligned,
+       true,
+       false},
+      {"linked sound without source for the roll",
+       {.soundOutgoingSourceIn = F(1450)},
+       false,
+       F(50),
+       F(55),
+       RefusalCode::RollLinkedOutgoingHandle,
+       true,
+       false},
+      {"linked sound without source before the cut",
+       {.soundIncomingSourceIn = 0},
+       false,
+       F(50),
+       F(45),
+       RefusalCode::RollLinkedIncomingHandle,
+       true,
+       false},
   };
   for (const RollCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,9 +247,9 @@ TEST(RollEdit, ALockedLinkedPartnerIsExplained) {
   EXPECT_EQ(evaluation.refusal.object, TrackRef(f.a1));
   EXPECT_EQ(evaluation.refusal.sentence, L"Linked audio is on a locked track. Unlock it to roll this cut");
   EXPECT_STREQ(RefusalKey(evaluation.refusal.code), "linked_track_locked");
-  ExpectCommandLaw(f.project, [&](const Project&) { return RollEdit(f.seq, f.v1, F(50), F(55)); }, LawOutcome::Fails);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return RollEdit(f.seq, f.v1, F(50), F(55)); }, LawOutcome::Fails);
 }
-
 
 // Cut times an automation request may carry unchecked: each is refused with a limit, and
 // the command fails without wrapping a tick.
@@ -211,8 +276,8 @@ TEST(RollEdit, ExtremeTimesAreRefused) {
       const RollEvaluation evaluation =
           EvaluateRollEdit(f.project, *f.project.FindSequence(f.seq), trackId, c.cut, c.newCut);
       EXPECT_STREQ(RefusalKey(evaluation.refusal.code), RefusalKey(c.limit));
-      ExpectCommandLaw(f.project, [&](const Project&) { return RollEdit(f.seq, trackId, c.cut, c.newCut); },
-                       LawOutcome::Fails);
+      ExpectCommandLaw(
+          f.project, [&](const Project&) { return RollEdit(f.seq, trackId, c.cut, c.newCut); }, LawOutcome::Fails);
     }
   }
 }

@@ -22,9 +22,9 @@ using testing::ClipOf;
 using testing::EndOf;
 using testing::ExpectCommandLaw;
 using testing::ExpectRefusal;
-using testing::RefusalOfApply;
 using testing::F;
 using testing::LawOutcome;
+using testing::RefusalOfApply;
 using testing::SequenceBuilder;
 using testing::StartOf;
 
@@ -83,36 +83,100 @@ struct SlipCase {
 
 TEST(SlipClips, KeepsTheCommandLaw) {
   const std::vector<SlipCase> cases = {
-      {"source slip of two clips stops at the smaller source in", {&Fixture::p, &Fixture::q}, -F(100), false,
-       LawOutcome::Changes, {{&Fixture::p, F(90)}, {&Fixture::q, 0}}},
-      {"source slip later stops at the media end", {&Fixture::q, &Fixture::r}, F(5), false, LawOutcome::Fails, {},
-       RefusalCode::SourceExhausted, &Fixture::r},
-      {"a source of unknown length is not bounded at the tail", {&Fixture::u}, F(1000), false, LawOutcome::Changes,
+      {"source slip of two clips stops at the smaller source in",
+       {&Fixture::p, &Fixture::q},
+       -F(100),
+       false,
+       LawOutcome::Changes,
+       {{&Fixture::p, F(90)}, {&Fixture::q, 0}}},
+      {"source slip later stops at the media end",
+       {&Fixture::q, &Fixture::r},
+       F(5),
+       false,
+       LawOutcome::Fails,
+       {},
+       RefusalCode::SourceExhausted,
+       &Fixture::r},
+      {"a source of unknown length is not bounded at the tail",
+       {&Fixture::u},
+       F(1000),
+       false,
+       LawOutcome::Changes,
        {{&Fixture::u, F(1000)}}},
-      {"a timeline slip later shows earlier source", {&Fixture::q}, F(4), true, LawOutcome::Changes,
+      {"a timeline slip later shows earlier source",
+       {&Fixture::q},
+       F(4),
+       true,
+       LawOutcome::Changes,
        {{&Fixture::q, F(6)}}},
-      {"a timeline slip of a reversed clip moves its source the other way", {&Fixture::w}, F(4), true,
-       LawOutcome::Changes, {{&Fixture::w, F(204)}}},
-      {"a timeline slip is bounded by the head handle", {&Fixture::q}, F(50), true, LawOutcome::Changes,
+      {"a timeline slip of a reversed clip moves its source the other way",
+       {&Fixture::w},
+       F(4),
+       true,
+       LawOutcome::Changes,
+       {{&Fixture::w, F(204)}}},
+      {"a timeline slip is bounded by the head handle",
+       {&Fixture::q},
+       F(50),
+       true,
+       LawOutcome::Changes,
        {{&Fixture::q, 0}}},
-      {"a timeline slip with no tail handle fails", {&Fixture::r}, -F(1), true, LawOutcome::Fails, {},
-       RefusalCode::SourceExhausted, &Fixture::r},
+      {"a timeline slip with no tail handle fails",
+       {&Fixture::r},
+       -F(1),
+       true,
+       LawOutcome::Fails,
+       {},
+       RefusalCode::SourceExhausted,
+       &Fixture::r},
       // A half-speed clip from an odd in-point at the media's end: slips move its source by
       // exactly the amount its rate maps, never past the media.
-      {"half speed: a source slip by an odd amount moves both ends by it", {&Fixture::h}, -3, false,
-       LawOutcome::Changes, {{&Fixture::h, testing::kOddInPoint - 3}}},
-      {"half speed: a source slip past the media's end fails", {&Fixture::h}, 1, false, LawOutcome::Fails, {},
-       RefusalCode::SourceExhausted, &Fixture::h},
-      {"half speed: a timeline slip of one frame shows half a frame earlier", {&Fixture::h}, F(1), true,
-       LawOutcome::Changes, {{&Fixture::h, testing::kOddInPoint - F(1) / 2}}},
-      {"half speed: a timeline slip later stops at the media's start", {&Fixture::h},
-       std::numeric_limits<int64_t>::max(), true, LawOutcome::Changes, {{&Fixture::h, 0}}},
-      {"half speed: a timeline slip earlier has no source after the media's end", {&Fixture::h}, -F(1), true,
-       LawOutcome::Fails, {}, RefusalCode::SourceExhausted, &Fixture::h},
-      {"the largest delta is limited, not wrapped", {&Fixture::p}, std::numeric_limits<int64_t>::max(), false,
-       LawOutcome::Changes, {{&Fixture::p, F(1480)}}},
-      {"the smallest timeline delta is limited, not wrapped", {&Fixture::p}, std::numeric_limits<int64_t>::min(), true,
-       LawOutcome::Changes, {{&Fixture::p, F(1480)}}},
+      {"half speed: a source slip by an odd amount moves both ends by it",
+       {&Fixture::h},
+       -3,
+       false,
+       LawOutcome::Changes,
+       {{&Fixture::h, testing::kOddInPoint - 3}}},
+      {"half speed: a source slip past the media's end fails",
+       {&Fixture::h},
+       1,
+       false,
+       LawOutcome::Fails,
+       {},
+       RefusalCode::SourceExhausted,
+       &Fixture::h},
+      {"half speed: a timeline slip of one frame shows half a frame earlier",
+       {&Fixture::h},
+       F(1),
+       true,
+       LawOutcome::Changes,
+       {{&Fixture::h, testing::kOddInPoint - F(1) / 2}}},
+      {"half speed: a timeline slip later stops at the media's start",
+       {&Fixture::h},
+       std::numeric_limits<int64_t>::max(),
+       true,
+       LawOutcome::Changes,
+       {{&Fixture::h, 0}}},
+      {"half speed: a timeline slip earlier has no source after the media's end",
+       {&Fixture::h},
+       -F(1),
+       true,
+       LawOutcome::Fails,
+       {},
+       RefusalCode::SourceExhausted,
+       &Fixture::h},
+      {"the largest delta is limited, not wrapped",
+       {&Fixture::p},
+       std::numeric_limits<int64_t>::max(),
+       false,
+       LawOutcome::Changes,
+       {{&Fixture::p, F(1480)}}},
+      {"the smallest timeline delta is limited, not wrapped",
+       {&Fixture::p},
+       std::numeric_limits<int64_t>::min(),
+       true,
+       LawOutcome::Changes,
+       {{&Fixture::p, F(1480)}}},
   };
   for (const SlipCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +234,9 @@ struct SlideCase {
 
 TEST(SlideClips, KeepsTheCommandLaw) {
   const std::vector<SlideCase> cases = {
-      {"sliding between two clips lengthens one neighbour and shortens the other", {&Fixture::q}, -F(5),
+      {"sliding between two clips lengthens one neighbour and shortens the other",
+       {&Fixture::q},
+       -F(5),
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(EndOf(p, f.seq, f.p), F(15));
@@ -179,7 +245,9 @@ TEST(SlideClips, KeepsTheCommandLaw) {
          EXPECT_EQ(EndOf(p, f.seq, f.r), F(60)) << "the track keeps its length";
          EXPECT_EQ(ClipOf(p, f.seq, f.r)->sourceIn, F(1475));
        }},
-      {"sliding two adjacent clips leaves the edit between them alone", {&Fixture::p, &Fixture::q}, F(5),
+      {"sliding two adjacent clips leaves the edit between them alone",
+       {&Fixture::p, &Fixture::q},
+       F(5),
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(StartOf(p, f.seq, f.p), F(5));
@@ -187,21 +255,47 @@ TEST(SlideClips, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.r), F(45));
          EXPECT_EQ(ClipOf(p, f.seq, f.p)->sourceIn, F(100)) << "slid clips keep their source";
        }},
-      {"sliding into a gap leaves the clip before the gap whole", {&Fixture::s}, -F(5), LawOutcome::Changes,
+      {"sliding into a gap leaves the clip before the gap whole",
+       {&Fixture::s},
+       -F(5),
+       LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(StartOf(p, f.seq, f.s), F(75));
          EXPECT_EQ(EndOf(p, f.seq, f.t), F(70));
        }},
-      {"sliding across a gap into the clip beyond fails", {&Fixture::s}, -F(15), LawOutcome::Fails, nullptr,
-       RefusalCode::ClipsWouldOverlap, &Fixture::s},
-      {"a neighbour left shorter than a frame fails", {&Fixture::q}, -F(20), LawOutcome::Fails, nullptr,
-       RefusalCode::ClipTooShort, &Fixture::p},
-      {"a slide that snaps back to where it was has nothing to do", {&Fixture::q}, F(1) / 3, LawOutcome::NothingToDo,
+      {"sliding across a gap into the clip beyond fails",
+       {&Fixture::s},
+       -F(15),
+       LawOutcome::Fails,
+       nullptr,
+       RefusalCode::ClipsWouldOverlap,
+       &Fixture::s},
+      {"a neighbour left shorter than a frame fails",
+       {&Fixture::q},
+       -F(20),
+       LawOutcome::Fails,
+       nullptr,
+       RefusalCode::ClipTooShort,
+       &Fixture::p},
+      {"a slide that snaps back to where it was has nothing to do",
+       {&Fixture::q},
+       F(1) / 3,
+       LawOutcome::NothingToDo,
        nullptr},
-      {"a slide before the timeline start fails", {&Fixture::p}, -F(1), LawOutcome::Fails, nullptr,
-       RefusalCode::OutsideProjectRange, &Fixture::p},
-      {"the largest delta fails instead of wrapping", {&Fixture::s}, std::numeric_limits<int64_t>::max(),
-       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange, &Fixture::s},
+      {"a slide before the timeline start fails",
+       {&Fixture::p},
+       -F(1),
+       LawOutcome::Fails,
+       nullptr,
+       RefusalCode::OutsideProjectRange,
+       &Fixture::p},
+      {"the largest delta fails instead of wrapping",
+       {&Fixture::s},
+       std::numeric_limits<int64_t>::max(),
+       LawOutcome::Fails,
+       nullptr,
+       RefusalCode::OutsideProjectRange,
+       &Fixture::s},
   };
   for (const SlideCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,11 +317,12 @@ TEST(SlideClips, KeepsTheCommandLaw) {
 // grow.
 TEST(SlideClips, ANeighbourCannotGrowPastItsMedia) {
   const Fixture f = MakeFixture();
-  ExpectCommandLaw(f.project, [&](const Project&) { return SlideClips(f.seq, {f.q}, F(1)); }, LawOutcome::Changes,
-                   [&](const Project& p) { EXPECT_EQ(StartOf(p, f.seq, f.r), F(41)); });
-  ExpectCommandLaw(f.project, [&](const Project&) { return SlideClips(f.seq, {f.t}, F(1)); }, LawOutcome::Fails);
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return SlideClips(f.seq, {f.q}, F(1)); }, LawOutcome::Changes,
+      [&](const Project& p) { EXPECT_EQ(StartOf(p, f.seq, f.r), F(41)); });
+  ExpectCommandLaw(
+      f.project, [&](const Project&) { return SlideClips(f.seq, {f.t}, F(1)); }, LawOutcome::Fails);
 }
-
 
 // Deltas an automation request may carry unchecked: a slip is limited by the source it
 // has or fails, a slide fails; neither wraps a tick.
@@ -249,8 +344,7 @@ TEST(SlipClips, ExtremeDeltasAreLimitedOrFail) {
       {"timeline slip of an unbounded source by the largest delta", &Fixture::u, kMax, true, LawOutcome::Fails, 0},
       {"timeline slip of an unbounded source by the smallest delta", &Fixture::u, kMin, true, LawOutcome::Fails, 0},
       {"timeline slip of a reversed clip by the smallest delta", &Fixture::w, kMin, true, LawOutcome::Changes, 0},
-      {"timeline slip of a reversed clip by the largest delta", &Fixture::w, kMax, true, LawOutcome::Changes,
-       F(1480)},
+      {"timeline slip of a reversed clip by the largest delta", &Fixture::w, kMax, true, LawOutcome::Changes, F(1480)},
   };
   for (const Extreme& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +363,8 @@ TEST(SlipClips, ExtremeDeltasAreLimitedOrFail) {
   for (int64_t delta : {kMin, kMin + 1, kMax - 1}) {
     SCOPED_TRACE(delta);
     const Fixture f = MakeFixture();
-    ExpectCommandLaw(f.project, [&](const Project&) { return SlideClips(f.seq, {f.q}, delta); }, LawOutcome::Fails);
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return SlideClips(f.seq, {f.q}, delta); }, LawOutcome::Fails);
   }
 }
 

@@ -28,16 +28,22 @@ TEST(PlanAutoCrossfade, OneOverlappedNeighbourGivesTheOverlap) {
   const Sequence sequence = b.Build();
   const Track& track = sequence.Read().videoTracks.front();
   const std::vector<CrossfadeCase> cases = {
-      {"overlapping the last 10 frames of the neighbour before", F(30), F(20),
+      {"overlapping the last 10 frames of the neighbour before",
+       F(30),
+       F(20),
        {F(30), F(10), TransitionAlignment::startAtCut}},
-      {"overlapping the first 5 frames of the neighbour after", F(45), F(20),
+      {"overlapping the first 5 frames of the neighbour after",
+       F(45),
+       F(20),
        {F(65), F(5), TransitionAlignment::endAtCut}},
       {"two neighbours give none", F(30), F(40), {0, 0, TransitionAlignment::startAtCut}},
       {"a neighbour covering the range gives none", F(10), F(10), {0, 0, TransitionAlignment::startAtCut}},
       {"a neighbour inside the range gives none", F(55), F(50), {0, 0, TransitionAlignment::startAtCut}},
       {"touching is not overlapping", F(40), F(20), {0, 0, TransitionAlignment::startAtCut}},
       {"no duration gives none", F(30), 0, {0, 0, TransitionAlignment::startAtCut}},
-      {"a range up to the largest tick is cut off there", F(90), std::numeric_limits<int64_t>::max(),
+      {"a range up to the largest tick is cut off there",
+       F(90),
+       std::numeric_limits<int64_t>::max(),
        {F(90), F(10), TransitionAlignment::startAtCut}},
   };
   for (const CrossfadeCase& c : cases) {

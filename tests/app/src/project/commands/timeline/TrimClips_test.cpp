@@ -22,13 +22,13 @@ using testing::ClipOf;
 using testing::EndOf;
 using testing::ExpectCommandLaw;
 using testing::ExpectRefusal;
-using testing::RefusalOfApply;
 using testing::F;
 using testing::LawOutcome;
+using testing::RefusalOfApply;
 using testing::SequenceBuilder;
 using testing::StartOf;
 
-constexpr uint64_t kMedia = 10;  // 60 s = 1500 frames
+constexpr uint64_t kMedia = 10;         // 60 s = 1500 frames
 constexpr uint64_t kUnknownMedia = 99;  // not in the project: no known length
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
@@ -82,20 +82,26 @@ struct TrimCase {
 TEST(TrimClips, KeepsTheCommandLaw) {
   const std::vector<TrimCase> cases = {
       {"in-place tail trim shortens the clip and leaves the next one",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(90)}}; }, false,
-       LawOutcome::Changes,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(90)}};
+       },
+       false, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(EndOf(p, f.seq, f.a), F(90));
          EXPECT_EQ(ClipOf(p, f.seq, f.a)->sourceOut, F(120));
          EXPECT_EQ(StartOf(p, f.seq, f.b), F(120));
        }},
       {"in-place tail trim onto the next clip fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(130)}}; }, false,
-       LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(130)}};
+       },
+       false, LawOutcome::Fails, nullptr, RefusalCode::ClipsWouldOverlap,
        [](const Fixture& f) { return ClipRef(f.a); }},
       {"ripple tail trim onto the next clip pushes it and the sync-locked track",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(130)}}; }, true,
-       LawOutcome::Changes,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(130)}};
+       },
+       true, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(EndOf(p, f.seq, f.a), F(130));
          EXPECT_EQ(StartOf(p, f.seq, f.b), F(130));
@@ -103,8 +109,10 @@ TEST(TrimClips, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.d), 0) << "a locked track never ripples";
        }},
       {"ripple head trim keeps the start and pulls what follows earlier",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Head, F(30)}}; }, true,
-       LawOutcome::Changes,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.a, ClipEdge::Head, F(30)}};
+       },
+       true, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(StartOf(p, f.seq, f.a), F(20));
          EXPECT_EQ(EndOf(p, f.seq, f.a), F(110));
@@ -113,82 +121,109 @@ TEST(TrimClips, KeepsTheCommandLaw) {
          EXPECT_EQ(StartOf(p, f.seq, f.c), F(120));
        }},
       {"in-place head trim opens a gap before the clip",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Head, F(30)}}; }, false,
-       LawOutcome::Changes,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.a, ClipEdge::Head, F(30)}};
+       },
+       false, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(StartOf(p, f.seq, f.a), F(30));
          EXPECT_EQ(EndOf(p, f.seq, f.a), F(120));
          EXPECT_EQ(StartOf(p, f.seq, f.b), F(120));
        }},
       {"a position between frames snaps to the nearest frame",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(90) + F(1) * 4 / 10}}; }, false,
-       LawOutcome::Changes, [](const Fixture& f, const Project& p) { EXPECT_EQ(EndOf(p, f.seq, f.a), F(90)); }},
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(90) + F(1) * 4 / 10}};
+       },
+       false, LawOutcome::Changes, [](const Fixture& f, const Project& p) { EXPECT_EQ(EndOf(p, f.seq, f.a), F(90)); }},
       {"a ripple head trim takes source before the clip",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Head, F(0)}}; }, true, LawOutcome::Changes,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.a, ClipEdge::Head, F(0)}};
+       },
+       true, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          EXPECT_EQ(ClipOf(p, f.seq, f.a)->sourceIn, F(30));
          EXPECT_EQ(StartOf(p, f.seq, f.b), F(140));
        }},
       {"a head trim before the source's first frame fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.b, ClipEdge::Head, F(110)}}; }, true,
-       LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted,
-       [](const Fixture& f) { return ClipRef(f.b); }},
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.b, ClipEdge::Head, F(110)}};
+       },
+       true, LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted, [](const Fixture& f) { return ClipRef(f.b); }},
       {"a source of unknown length has no bound at the tail",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.c, ClipEdge::Tail, F(5000)}}; }, true,
-       LawOutcome::Changes, [](const Fixture& f, const Project& p) { EXPECT_EQ(StartOf(p, f.seq, f.e), F(5010)); }},
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.c, ClipEdge::Tail, F(5000)}};
+       },
+       true, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) { EXPECT_EQ(StartOf(p, f.seq, f.e), F(5010)); }},
       {"a tail trim past the end of the media fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.b, ClipEdge::Tail, F(120) + F(1501)}}; }, true,
-       LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted,
-       [](const Fixture& f) { return ClipRef(f.b); }},
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.b, ClipEdge::Tail, F(120) + F(1501)}};
+       },
+       true, LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted, [](const Fixture& f) { return ClipRef(f.b); }},
       {"the same clip twice fails",
        [](const Fixture& f) {
          return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(90)}, {f.a, ClipEdge::Head, F(30)}};
        },
-       false, LawOutcome::Fails, nullptr, RefusalCode::ClipNamedTwice,
-       [](const Fixture& f) { return ClipRef(f.a); }},
+       false, LawOutcome::Fails, nullptr, RefusalCode::ClipNamedTwice, [](const Fixture& f) { return ClipRef(f.a); }},
       {"an edge trimmed to where it is has nothing to do",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(120)}}; }, true,
-       LawOutcome::NothingToDo, nullptr, RefusalCode::NothingToDo,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.a, ClipEdge::Tail, F(120)}};
+       },
+       true, LawOutcome::NothingToDo, nullptr, RefusalCode::NothingToDo,
        [](const Fixture& f) { return SequenceRef(f.seq); }},
       {"a clip on a locked track fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.d, ClipEdge::Tail, F(5)}}; }, false,
-       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked,
-       [](const Fixture& f) { return TrackRef(f.a1); }},
-      {"a missing clip fails", [](const Fixture&) { return std::vector<ClipTrim>{{424242, ClipEdge::Tail, F(5)}}; },
-       false, LawOutcome::Fails, nullptr, RefusalCode::ClipMissing,
-       [](const Fixture&) { return ClipRef(424242); }},
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.d, ClipEdge::Tail, F(5)}};
+       },
+       false, LawOutcome::Fails, nullptr, RefusalCode::TrackLocked, [](const Fixture& f) { return TrackRef(f.a1); }},
+      {"a missing clip fails",
+       [](const Fixture&) {
+         return std::vector<ClipTrim>{{424242, ClipEdge::Tail, F(5)}};
+       },
+       false, LawOutcome::Fails, nullptr, RefusalCode::ClipMissing, [](const Fixture&) { return ClipRef(424242); }},
       {"a ripple that would push clips past the largest tick fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.c, ClipEdge::Tail, kMax - F(5)}}; }, true,
-       LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.c, ClipEdge::Tail, kMax - F(5)}};
+       },
+       true, LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
        [](const Fixture& f) { return TrackRef(f.v2); }},
       // A half-speed clip from an odd in-point: the edge that stays keeps its source to the
       // tick, the moved edge lands on the source the clip showed (or would show) there,
       // and nothing passes the media's end.
       {"half speed: a tail trim keeps the odd in-point and ends where the clip's time maps",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Tail, F(300)}}; }, false,
-       LawOutcome::Changes,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.h, ClipEdge::Tail, F(300)}};
+       },
+       false, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint, testing::kOddInPoint + F(50));
          EXPECT_EQ(EndOf(p, f.seq, f.h), F(300));
        }},
       {"half speed: a head trim shows the source the clip showed at the new head",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Head, F(250)}}; }, false,
-       LawOutcome::Changes,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.h, ClipEdge::Head, F(250)}};
+       },
+       false, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint + F(25), testing::kTestMediaEnd);
          EXPECT_EQ(StartOf(p, f.seq, f.h), F(250));
        }},
       {"half speed: a ripple head trim that grows the clip reaches exactly further back",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Head, F(190)}}; }, true,
-       LawOutcome::Changes,
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.h, ClipEdge::Head, F(190)}};
+       },
+       true, LawOutcome::Changes,
        [](const Fixture& f, const Project& p) {
          testing::ExpectSource(ClipOf(p, f.seq, f.h), testing::kOddInPoint - F(5), testing::kTestMediaEnd);
          EXPECT_EQ(EndOf(p, f.seq, f.h), F(410)) << "a ripple head trim keeps the start";
        }},
       {"half speed: a tail trim past the media's end fails",
-       [](const Fixture& f) { return std::vector<ClipTrim>{{f.h, ClipEdge::Tail, F(401)}}; }, true,
-       LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted, [](const Fixture& f) { return ClipRef(f.h); }},
-      {"a position at the smallest tick fails", [](const Fixture& f) {
+       [](const Fixture& f) {
+         return std::vector<ClipTrim>{{f.h, ClipEdge::Tail, F(401)}};
+       },
+       true, LawOutcome::Fails, nullptr, RefusalCode::SourceExhausted, [](const Fixture& f) { return ClipRef(f.h); }},
+      {"a position at the smallest tick fails",
+       [](const Fixture& f) {
          return std::vector<ClipTrim>{{f.a, ClipEdge::Head, std::numeric_limits<int64_t>::min()}};
        },
        true, LawOutcome::Fails, nullptr, RefusalCode::OutsideProjectRange,
@@ -356,21 +391,56 @@ TEST(RateStretchClips, KeepsTheCommandLaw) {
   const uint64_t seq = AddTestSequence(project, s.Build());
 
   const std::vector<StretchCase> cases = {
-      {"tail of a 100-frame clip to 50 frames doubles the rate", ClipEdge::Tail, F(50), LawOutcome::Changes, {2, 1},
-       0, F(50)},
+      {"tail of a 100-frame clip to 50 frames doubles the rate",
+       ClipEdge::Tail,
+       F(50),
+       LawOutcome::Changes,
+       {2, 1},
+       0,
+       F(50)},
       {"tail to 150 frames slows it to 2/3", ClipEdge::Tail, F(150), LawOutcome::Changes, {2, 3}, 0, F(150)},
       {"head to frame 20 keeps the end", ClipEdge::Head, F(20), LawOutcome::Changes, {5, 4}, F(20), F(80)},
-      {"onto the neighbour fails", ClipEdge::Tail, F(160), LawOutcome::Fails, {1, 1}, 0, 0,
+      {"onto the neighbour fails",
+       ClipEdge::Tail,
+       F(160),
+       LawOutcome::Fails,
+       {1, 1},
+       0,
+       0,
        RefusalCode::ClipsWouldOverlap},
       {"below one frame fails", ClipEdge::Tail, F(1) / 3, LawOutcome::Fails, {1, 1}, 0, 0, RefusalCode::ClipTooShort},
-      {"to where the edge is has nothing to do", ClipEdge::Tail, F(100), LawOutcome::NothingToDo, {1, 1}, 0, 0,
+      {"to where the edge is has nothing to do",
+       ClipEdge::Tail,
+       F(100),
+       LawOutcome::NothingToDo,
+       {1, 1},
+       0,
+       0,
        RefusalCode::NothingToDo},
-      {"a head before the timeline start fails", ClipEdge::Head, -F(10), LawOutcome::Fails, {1, 1}, 0, 0,
+      {"a head before the timeline start fails",
+       ClipEdge::Head,
+       -F(10),
+       LawOutcome::Fails,
+       {1, 1},
+       0,
+       0,
        RefusalCode::OutsideProjectRange},
-      {"the largest position runs into the neighbour", ClipEdge::Tail, kMax, LawOutcome::Fails, {1, 1}, 0, 0,
+      {"the largest position runs into the neighbour",
+       ClipEdge::Tail,
+       kMax,
+       LawOutcome::Fails,
+       {1, 1},
+       0,
+       0,
        RefusalCode::ClipsWouldOverlap},
-      {"the smallest position cannot be held", ClipEdge::Head, std::numeric_limits<int64_t>::min(),
-       LawOutcome::Fails, {1, 1}, 0, 0, RefusalCode::OutsideProjectRange},
+      {"the smallest position cannot be held",
+       ClipEdge::Head,
+       std::numeric_limits<int64_t>::min(),
+       LawOutcome::Fails,
+       {1, 1},
+       0,
+       0,
+       RefusalCode::OutsideProjectRange},
   };
   for (const StretchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -390,7 +460,6 @@ TEST(RateStretchClips, KeepsTheCommandLaw) {
     }
   }
 }
-
 
 // Positions an automation request may carry unchecked, on both edges, in place and as a
 // ripple, for trims and rate stretches: each fails as a whole, without wrapping a tick.
@@ -417,12 +486,14 @@ TEST(TrimClips, ExtremePositionsFailCleanly) {
     const uint64_t clipId = f.*c.clip;
     for (bool ripple : {false, true}) {
       SCOPED_TRACE(ripple ? "ripple" : "in place");
-      ExpectCommandLaw(f.project, [&](const Project&) { return TrimClip(f.seq, clipId, c.edge, c.position, ripple); },
-                       LawOutcome::Fails);
+      ExpectCommandLaw(
+          f.project, [&](const Project&) { return TrimClip(f.seq, clipId, c.edge, c.position, ripple); },
+          LawOutcome::Fails);
     }
     SCOPED_TRACE("rate stretch");
-    ExpectCommandLaw(f.project, [&](const Project&) { return RateStretchClip(f.seq, clipId, c.edge, c.position); },
-                     LawOutcome::Fails);
+    ExpectCommandLaw(
+        f.project, [&](const Project&) { return RateStretchClip(f.seq, clipId, c.edge, c.position); },
+        LawOutcome::Fails);
   }
 }
 
