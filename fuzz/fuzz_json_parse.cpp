@@ -20,6 +20,18 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+// Every string of a parsed tree reads the same through each accessor (long
+// strings are made into a std::string only when first asked for).
+void CheckStrings(const Json& value) {
+  if (value.IsString()) {
+    Check(value.AsStringRef() == value.AsStringView());
+    Check(value.AsString() == value.AsStringView());
+    Check(&value.AsStringRef() == &value.AsStringRef());
+  }
+  for (const Json& element : value.AsArray()) CheckStrings(element);
+  for (const auto& [key, member] : value.AsObject()) CheckStrings(member);
+}
+
 std::string Reparse(const std::string& text, int indent) {
   Json value;
   std::string error;
@@ -57,6 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (limitedOk) Check(ok && limited == value);
 
   if (!ok) return 0;
+
+  CheckStrings(value);
+  // A parsed tree is shared by its copies and never changed in place: a
+  // copy changed, or a member copied out and changed, leaves it as it was.
+  const std::string before = value.Write(0);
+  Json changed = value;
+  if (changed.IsArray()) changed.Push(1);
+  if (changed.IsObject()) changed.Set(std::string(1, '\x01'), 1);
+  for (const auto& [key, member] : value.AsObject()) {
+    Json copy = member;
+    copy.Push(2);
+  }
+  Check(value.Write(0) == before);
 
   // Strings carry control characters only as escapes, both ways: the
   // compact text the writer makes holds no byte below 0x20 at all.

@@ -1,10 +1,14 @@
 #include "framework/platform/Json.h"
 
 #include "framework/core/Unicode.h"
+#include "framework/platform/detail/JsonArena.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <new>
+#include <thread>
 #include <utility>
 
 namespace zk::platform {
@@ -16,24 +20,67 @@ const Json& Json::Null() noexcept {
   return value;
 }
 
-namespace {
+namespace detail {
 
-const std::string& EmptyString() noexcept {
+const std::string& EmptyJsonString() noexcept {
   static const std::string value;
   return value;
 }
 
-const Json::ArrayType& EmptyArray() noexcept {
-  static const Json::ArrayType value;
+const JsonArray& EmptyJsonArray() noexcept {
+  static const JsonArray value;
   return value;
 }
 
-const Json::ObjectType& EmptyObject() noexcept {
-  static const Json::ObjectType value;
+const JsonObject& EmptyJsonObject() noexcept {
+  static const JsonObject value;
   return value;
 }
 
+// ---- Arena ---------------------------------------------------------------------
+
+namespace {
+// Blocks grow geometrically up to this size; a larger single request gets a
+// block of its own size.
+constexpr std::size_t kLargestBlock = std::size_t{16} << 20;
 }  // namespace
+
+const std::string& JsonText::Text() noexcept {
+  if (state.load(std::memory_order_acquire) != kMade) {
+    std::uint32_t expected = kNone;
+    if (state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire)) {
+      ::new (storage) std::string(data, size);
+      state.store(kMade, std::memory_order_release);
+    } else {
+      while (state.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
+    }
+  }
+  return *std::launder(reinterpret_cast<const std::string*>(storage));
+}
+
+void JsonText::Destroy() noexcept {
+  if (state.load(std::memory_order_acquire) != kMade) return;
+  std::launder(reinterpret_cast<std::string*>(storage))->~basic_string();
+}
+
+JsonArena::~JsonArena() {
+  for (std::string* text : longStrings_) text->~basic_string();
+  for (JsonText* text : texts_) text->Destroy();
+  for (void* block : blocks_) ::operator delete(block);
+}
+
+void* JsonArena::AllocateBlock(std::size_t bytes) {
+  std::size_t size = nextBlock_ > bytes ? nextBlock_ : bytes;
+  blocks_.reserve(blocks_.size() + 1);  // so that the push below cannot fail
+  char* block = static_cast<char*>(::operator new(size));
+  blocks_.push_back(block);
+  nextBlock_ = size < kLargestBlock / 2 ? size * 2 : kLargestBlock;
+  next_ = block + bytes;
+  end_ = block + size;
+  return block;
+}
+
+}  // namespace detail
 
 // ---- Construction ------------------------------------------------------------
 
@@ -61,11 +108,6 @@ Json::Json(const Json& other) : kind_(Kind::Null) {
   CopyFrom(other);
 }
 
-Json::Json(Json&& other) noexcept : kind_(other.kind_), u_(other.u_) {
-  other.kind_ = Kind::Null;
-  other.u_.i = 0;
-}
-
 Json& Json::operator=(const Json& other) {
   if (this != &other) {
     Json copy(other);  // copy first: `other` may live inside *this
@@ -77,56 +119,161 @@ Json& Json::operator=(const Json& other) {
 Json& Json::operator=(Json&& other) noexcept {
   if (this != &other) {
     // Detach first: `other` may be owned by this value (x = std::move(x["a"])).
-    const Kind kind = other.kind_;
-    const auto u = other.u_;
-    other.kind_ = Kind::Null;
-    other.u_.i = 0;
+    Json taken(std::move(other));
     Destroy();
-    kind_ = kind;
-    u_ = u;
+    kind_ = taken.kind_;
+    store_ = taken.store_;
+    u_ = taken.u_;
+    taken.kind_ = Kind::Null;
+    taken.store_ = Store::Owned;
+    taken.u_.i = 0;
   }
   return *this;
 }
 
-Json::~Json() {
-  Destroy();
-}
-
 void Json::Destroy() noexcept {
-  switch (kind_) {
-    case Kind::String:
-      delete u_.s;
-      break;
-    case Kind::Array:
-      delete u_.a;
-      break;
-    case Kind::Object:
-      delete u_.o;
-      break;
-    default:
-      break;
+  if (store_ == Store::Owned) {
+    switch (kind_) {
+      case Kind::String:
+        delete u_.s;
+        break;
+      case Kind::Array:
+        delete u_.a;
+        break;
+      case Kind::Object:
+        delete u_.o;
+        break;
+      default:
+        break;
+    }
+  } else if (store_ == Store::Shared) {
+    // Only containers are shared; a shared string is never made.
+    if (kind_ == Kind::Array)
+      u_.a->arena_->Release();
+    else if (kind_ == Kind::Object)
+      u_.o->arena_->Release();
   }
   kind_ = Kind::Null;
+  store_ = Store::Owned;
   u_.i = 0;
 }
 
 void Json::CopyFrom(const Json& other) {
-  // Called on a null value only.
+  // Called on a null value only. A whole parsed document is shared (its tree
+  // never changes in place); anything else, members of a parsed document
+  // included, is copied deeply, so a small copy never keeps a large document
+  // alive.
   switch (other.kind_) {
     case Kind::String:
-      u_.s = new std::string(*other.u_.s);
+      u_.s = new std::string(other.AsStringView());
       break;
     case Kind::Array:
-      u_.a = new ArrayType(*other.u_.a);
+      if (other.store_ == Store::Shared) {
+        other.u_.a->arena_->Retain();
+        u_.a = other.u_.a;
+        store_ = Store::Shared;
+      } else {
+        u_.a = new ArrayType(*other.u_.a);
+      }
       break;
     case Kind::Object:
-      u_.o = new ObjectType(*other.u_.o);
+      if (other.store_ == Store::Shared) {
+        other.u_.o->arena_->Retain();
+        u_.o = other.u_.o;
+        store_ = Store::Shared;
+      } else {
+        u_.o = new ObjectType(*other.u_.o);
+      }
       break;
     default:
       u_ = other.u_;
       break;
   }
   kind_ = other.kind_;
+}
+
+void Json::TakeFrom(Json& other) noexcept {
+  // Called on a null value only.
+  if (other.store_ < Store::InArena) {
+    kind_ = other.kind_;
+    store_ = other.store_;
+    u_ = other.u_;
+    other.kind_ = Kind::Null;
+    other.store_ = Store::Owned;
+    other.u_.i = 0;
+    return;
+  }
+  // A value inside a parsed document stays as it is (the tree never changes in
+  // place); the taker shares the document's storage, or copies a string.
+  // Reached only through a cast, as the tree is handed out as const.
+  kind_ = other.kind_;
+  switch (other.kind_) {
+    case Kind::String:
+      u_.s = new std::string(other.AsStringView());
+      break;
+    case Kind::Array:
+      if (other.u_.a->arena_ == nullptr) {
+        u_.a = new ArrayType();
+      } else {
+        other.u_.a->arena_->Retain();
+        u_.a = other.u_.a;
+        store_ = Store::Shared;
+      }
+      break;
+    case Kind::Object:
+      if (other.u_.o->arena_ == nullptr) {
+        u_.o = new ObjectType();
+      } else {
+        other.u_.o->arena_->Retain();
+        u_.o = other.u_.o;
+        store_ = Store::Shared;
+      }
+      break;
+    default:
+      u_ = other.u_;
+      break;
+  }
+}
+
+Json Json::ShareMember(const Json& member) {
+  Json copy;
+  if (member.store_ == Store::InArena)
+    copy.TakeFrom(const_cast<Json&>(member));  // leaves it as it is
+  else
+    copy.CopyFrom(member);
+  return copy;
+}
+
+void Json::OwnContainer() {
+  if (store_ == Store::Owned) return;
+  // A parsed container gets storage of its own before its first change; its
+  // members keep sharing the document until they are changed themselves.
+  if (kind_ == Kind::Array) {
+    auto* own = new ArrayType();
+    try {
+      const ArrayType& parsed = *u_.a;  // read through const: no copy of the view
+      own->items_.reserve(parsed.size());
+      for (const Json& element : parsed) own->items_.push_back(ShareMember(element));
+    } catch (...) {
+      delete own;
+      throw;
+    }
+    if (store_ == Store::Shared) u_.a->arena_->Release();
+    u_.a = own;
+  } else {
+    auto* own = new ObjectType();
+    try {
+      const ObjectType& parsed = *u_.o;
+      own->reserve(parsed.size());
+      for (const auto& [key, value] : parsed) own->InsertAt(own->size_, key, ShareMember(value));
+    } catch (...) {
+      delete own;
+      throw;
+    }
+    if (store_ == Store::Shared) u_.o->arena_->Release();
+    u_.o = own;
+  }
+  store_ = Store::Owned;
 }
 
 Json Json::MakeObject() {
@@ -212,40 +359,48 @@ double Json::AsDouble(double fallback) const noexcept {
 }
 
 std::string Json::AsString(std::string fallback) const {
-  if (kind_ == Kind::String) return *u_.s;
+  if (kind_ == Kind::String) return std::string(AsStringView());
   return fallback;
 }
 
 const std::string& Json::AsStringRef() const noexcept {
-  return kind_ == Kind::String ? *u_.s : EmptyString();
+  if (kind_ != Kind::String) return detail::EmptyJsonString();
+  return store_ == Store::InArenaText ? u_.t->Text() : *u_.s;
+}
+
+std::string_view Json::AsStringView() const noexcept {
+  if (kind_ != Kind::String) return {};
+  return store_ == Store::InArenaText ? u_.t->View() : std::string_view(*u_.s);
 }
 
 std::wstring Json::AsWide(std::wstring fallback) const {
-  if (kind_ == Kind::String) return zk::ToWide(*u_.s);
+  if (kind_ == Kind::String) return zk::ToWide(AsStringView());
   return fallback;
 }
 
 const Json::ArrayType& Json::AsArray() const noexcept {
-  return kind_ == Kind::Array ? *u_.a : EmptyArray();
+  return kind_ == Kind::Array ? *u_.a : detail::EmptyJsonArray();
 }
 
 const Json::ObjectType& Json::AsObject() const noexcept {
-  return kind_ == Kind::Object ? *u_.o : EmptyObject();
+  return kind_ == Kind::Object ? *u_.o : detail::EmptyJsonObject();
 }
 
 const Json& Json::operator[](std::string_view key) const noexcept {
   if (kind_ != Kind::Object) return Null();
-  const auto it = u_.o->find(key);
-  return it == u_.o->end() ? Null() : it->second;
+  const ObjectType& members = *u_.o;  // const: a parsed object is only read
+  const auto it = members.find(key);
+  return it == members.end() ? Null() : it->second;
 }
 
 const Json& Json::At(std::size_t index) const noexcept {
-  if (kind_ != Kind::Array || index >= u_.a->size()) return Null();
-  return (*u_.a)[index];
+  if (kind_ != Kind::Array) return Null();
+  const ArrayType& elements = *u_.a;
+  return index < elements.size() ? elements[index] : Null();
 }
 
 bool Json::Has(std::string_view key) const noexcept {
-  return kind_ == Kind::Object && u_.o->find(key) != u_.o->end();
+  return kind_ == Kind::Object && std::as_const(*u_.o).contains(key);
 }
 
 std::size_t Json::Size() const noexcept {
@@ -273,7 +428,7 @@ bool operator==(const Json& a, const Json& b) noexcept {
     case Json::Kind::Double:
       return a.u_.d == b.u_.d;
     case Json::Kind::String:
-      return *a.u_.s == *b.u_.s;
+      return a.AsStringView() == b.AsStringView();
     case Json::Kind::Array:
       return *a.u_.a == *b.u_.a;
     case Json::Kind::Object:
@@ -290,6 +445,8 @@ Json& Json::Set(std::string key, Json value) {
     Destroy();
     kind_ = Kind::Object;
     u_.o = members;
+  } else {
+    OwnContainer();
   }
   u_.o->insert_or_assign(std::move(key), std::move(value));
   return *this;
@@ -301,9 +458,289 @@ Json& Json::Push(Json value) {
     Destroy();
     kind_ = Kind::Array;
     u_.a = elements;
+  } else {
+    OwnContainer();
   }
-  u_.a->push_back(std::move(value));
+  u_.a->items_.push_back(std::move(value));
   return *this;
+}
+
+// ---- Arrays ----------------------------------------------------------------------
+
+JsonArray::JsonArray(const JsonArray& other) : items_(other.begin(), other.end()) {}
+
+JsonArray::JsonArray(JsonArray&& other) noexcept {
+  if (other.view_ == nullptr) {
+    items_ = std::move(other.items_);
+  } else {
+    items_.assign(other.begin(), other.end());  // a parsed array stays as it is
+  }
+}
+
+JsonArray& JsonArray::operator=(const JsonArray& other) {
+  if (this != &other) {
+    JsonArray copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+JsonArray& JsonArray::operator=(JsonArray&& other) noexcept {
+  if (this != &other) {
+    JsonArray taken(std::move(other));
+    items_ = std::move(taken.items_);
+    view_ = nullptr;
+    viewSize_ = 0;
+    arena_ = nullptr;
+  }
+  return *this;
+}
+
+std::vector<Json>& JsonArray::Own() {
+  if (view_ != nullptr) {
+    std::vector<Json> copy(view_, view_ + viewSize_);
+    items_ = std::move(copy);
+    view_ = nullptr;
+    viewSize_ = 0;
+    arena_ = nullptr;
+  }
+  return items_;
+}
+
+void JsonArray::clear() noexcept {
+  items_.clear();
+  view_ = nullptr;
+  viewSize_ = 0;
+  arena_ = nullptr;
+}
+
+JsonArray::iterator JsonArray::insert(const_iterator pos, Json value) {
+  const auto index = pos - cbegin();
+  auto& items = Own();
+  return &*items.insert(items.begin() + index, std::move(value));
+}
+
+JsonArray::iterator JsonArray::erase(const_iterator pos) {
+  return erase(pos, pos + 1);
+}
+
+JsonArray::iterator JsonArray::erase(const_iterator first, const_iterator last) {
+  const auto from = first - cbegin();
+  const auto to = last - cbegin();
+  auto& items = Own();
+  return items.data() + (items.erase(items.begin() + from, items.begin() + to) - items.begin());
+}
+
+bool operator==(const JsonArray& a, const JsonArray& b) noexcept {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// ---- Objects ---------------------------------------------------------------------
+
+JsonObject::JsonObject(std::initializer_list<std::pair<std::string, Json>> members) {
+  try {
+    for (const auto& [key, value] : members) try_emplace(key, value);
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+JsonObject::JsonObject(const JsonObject& other) {
+  try {
+    reserve(other.size_);
+    for (const auto& [key, value] : other) InsertAt(size_, key, value);
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+JsonObject::JsonObject(JsonObject&& other) noexcept {
+  if (other.arena_ == nullptr) {
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  } else {
+    *this = JsonObject(std::as_const(other));  // a parsed object stays as it is
+  }
+}
+
+JsonObject& JsonObject::operator=(const JsonObject& other) {
+  if (this != &other) {
+    JsonObject copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+JsonObject& JsonObject::operator=(JsonObject&& other) noexcept {
+  if (this != &other) {
+    JsonObject taken(std::move(other));
+    Release();
+    data_ = std::exchange(taken.data_, nullptr);
+    size_ = std::exchange(taken.size_, 0);
+    capacity_ = std::exchange(taken.capacity_, 0);
+  }
+  return *this;
+}
+
+JsonObject::~JsonObject() {
+  Release();
+}
+
+void JsonObject::Release() noexcept {
+  if (arena_ == nullptr) {
+    for (size_type k = 0; k < size_; ++k) {
+      const std::string* key = &data_[k].first;
+      data_[k].~value_type();
+      delete key;
+    }
+    ::operator delete(data_);
+  }
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+  arena_ = nullptr;
+}
+
+void JsonObject::Own() {
+  if (arena_ != nullptr) *this = JsonObject(std::as_const(*this));
+}
+
+void JsonObject::Grow(size_type count) {
+  size_type capacity = capacity_ < 2 ? 4 : capacity_ + capacity_ / 2;
+  if (capacity < count) capacity = count;
+  auto* fresh = static_cast<value_type*>(::operator new(capacity * sizeof(value_type)));
+  for (size_type k = 0; k < size_; ++k) {
+    ::new (fresh + k) value_type(data_[k].first, std::move(data_[k].second));
+    data_[k].~value_type();
+  }
+  ::operator delete(data_);
+  data_ = fresh;
+  capacity_ = capacity;
+}
+
+void JsonObject::reserve(size_type count) {
+  Own();
+  if (count > capacity_) Grow(count);
+}
+
+JsonObject::value_type* JsonObject::InsertAt(size_type index, std::string key, Json value) {
+  // Everything that may fail comes first, so that a failure changes nothing.
+  auto* stored = new std::string(std::move(key));
+  if (size_ == capacity_) {
+    try {
+      Grow(size_ + 1);
+    } catch (...) {
+      delete stored;
+      throw;
+    }
+  }
+  for (size_type k = size_; k > index; --k) {
+    ::new (data_ + k) value_type(data_[k - 1].first, std::move(data_[k - 1].second));
+    data_[k - 1].~value_type();
+  }
+  ::new (data_ + index) value_type(*stored, std::move(value));
+  ++size_;
+  return data_ + index;
+}
+
+JsonObject::size_type JsonObject::LowerBound(std::string_view key) const noexcept {
+  size_type first = 0;
+  size_type count = size_;
+  while (count > 0) {
+    const size_type half = count / 2;
+    if (std::string_view(data_[first + half].first) < key) {
+      first += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return first;
+}
+
+JsonObject::const_iterator JsonObject::find(std::string_view key) const noexcept {
+  const size_type index = LowerBound(key);
+  if (index < size_ && data_[index].first == key) return data_ + index;
+  return end();
+}
+
+JsonObject::iterator JsonObject::find(std::string_view key) {
+  Own();
+  const size_type index = LowerBound(key);
+  if (index < size_ && data_[index].first == key) return data_ + index;
+  return data_ + size_;
+}
+
+Json& JsonObject::operator[](std::string_view key) {
+  Own();
+  const size_type index = LowerBound(key);
+  if (index < size_ && data_[index].first == key) return data_[index].second;
+  return InsertAt(index, std::string(key), Json())->second;
+}
+
+std::pair<JsonObject::iterator, bool> JsonObject::insert(std::pair<std::string, Json> member) {
+  return try_emplace(std::move(member.first), std::move(member.second));
+}
+
+std::pair<JsonObject::iterator, bool> JsonObject::emplace(std::string key, Json value) {
+  return try_emplace(std::move(key), std::move(value));
+}
+
+std::pair<JsonObject::iterator, bool> JsonObject::try_emplace(std::string key, Json value) {
+  Own();
+  // Members built in key order append without a search.
+  if (size_ == 0 || data_[size_ - 1].first < key) return {InsertAt(size_, std::move(key), std::move(value)), true};
+  const size_type index = LowerBound(key);
+  if (data_[index].first == key) return {data_ + index, false};
+  return {InsertAt(index, std::move(key), std::move(value)), true};
+}
+
+std::pair<JsonObject::iterator, bool> JsonObject::insert_or_assign(std::string key, Json value) {
+  Own();
+  if (size_ == 0 || data_[size_ - 1].first < key) return {InsertAt(size_, std::move(key), std::move(value)), true};
+  const size_type index = LowerBound(key);
+  if (data_[index].first == key) {
+    data_[index].second = std::move(value);
+    return {data_ + index, false};
+  }
+  return {InsertAt(index, std::move(key), std::move(value)), true};
+}
+
+JsonObject::size_type JsonObject::erase(std::string_view key) {
+  Own();
+  const size_type index = LowerBound(key);
+  if (index >= size_ || data_[index].first != key) return 0;
+  erase(data_ + index);
+  return 1;
+}
+
+JsonObject::iterator JsonObject::erase(const_iterator pos) {
+  const auto index = static_cast<size_type>(pos - data_);
+  Own();
+  const std::string* key = &data_[index].first;
+  data_[index].~value_type();
+  delete key;
+  for (size_type k = index; k + 1 < size_; ++k) {
+    ::new (data_ + k) value_type(data_[k + 1].first, std::move(data_[k + 1].second));
+    data_[k + 1].~value_type();
+  }
+  --size_;
+  return data_ + index;
+}
+
+void JsonObject::clear() noexcept {
+  Release();
+}
+
+bool operator==(const JsonObject& a, const JsonObject& b) noexcept {
+  if (a.size_ != b.size_) return false;
+  for (JsonObject::size_type k = 0; k < a.size_; ++k) {
+    if (a.data_[k].first != b.data_[k].first || !(a.data_[k].second == b.data_[k].second)) return false;
+  }
+  return true;
 }
 
 // ---- Writing -------------------------------------------------------------------
@@ -362,7 +799,7 @@ constexpr std::array<bool, 256> MakeEscapeTable() {
 constexpr auto kNeedsEscape = MakeEscapeTable();
 
 template <class Sink>
-void WriteEscaped(Sink& sink, const std::string& text) {
+void WriteEscaped(Sink& sink, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   sink.Append('"');
   const char* data = text.data();
@@ -458,7 +895,7 @@ void WriteValue(Sink& sink, const Json& v, int indent, std::size_t depth) {
       WriteDouble(sink, v.AsDouble());
       return;
     case Json::Kind::String:
-      WriteEscaped(sink, v.AsStringRef());
+      WriteEscaped(sink, v.AsStringView());
       return;
     case Json::Kind::Array: {
       const auto& elements = v.AsArray();

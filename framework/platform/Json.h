@@ -11,22 +11,42 @@
 // A value owns its content (copy is deep). No synchronisation: a value may be
 // handed between threads, and read by many at once while nobody changes it.
 // The shared null/empty values are immutable and safe from any thread.
+//
+// A parsed document keeps its tree in one arena: containers, keys and strings
+// are carved from a few large blocks, each key is stored once, and the whole
+// tree is freed in one step. Copies of the whole document share that storage,
+// which lives until the last value using it is gone. Sharing never shows: the
+// tree is never changed in place (the first Set or Push on a parsed container
+// gives it storage of its own), and a copy of a member or element is deep, as
+// for any value, so a small copy never keeps a large document alive. A long
+// string of a parsed document becomes a std::string the first time AsStringRef
+// asks for it (AsStringView never needs one). The tree is reached through const
+// references only; writing into it through a cast is not supported.
 
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
-#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace zk::platform {
 
 class Json;
+class JsonArray;
+class JsonObject;
+
+namespace detail {
+struct JsonArena;
+struct JsonText;
+}  // namespace detail
 
 // Outcome of Json::ReadFileWithBackup.
 enum class JsonFileStatus : int {
@@ -48,9 +68,11 @@ class Json {
   // The eight kinds, in this order.
   enum class Kind : std::uint8_t { Null, Bool, Int, Uint, Double, String, Array, Object };
 
-  using ArrayType = std::vector<Json>;
-  // Keys unique, in ascending byte order (a prefix sorts first).
-  using ObjectType = std::map<std::string, Json, std::less<>>;
+  // Elements in order; the interface of a std::vector.
+  using ArrayType = JsonArray;
+  // Keys unique, in ascending byte order (a prefix sorts first); the
+  // interface of a std::map keyed by std::string.
+  using ObjectType = JsonObject;
 
   // Polled during long work; true stops it.
   using CancelTest = std::function<bool()>;
@@ -88,10 +110,21 @@ class Json {
   Json(ObjectType members);
 
   Json(const Json& other);
-  Json(Json&& other) noexcept;
+  Json(Json&& other) noexcept : kind_(other.kind_), store_(other.store_), u_(other.u_) {
+    if (store_ >= Store::InArena) {
+      kind_ = Kind::Null;
+      store_ = Store::Owned;
+      TakeFrom(other);
+      return;
+    }
+    other.kind_ = Kind::Null;
+    other.store_ = Store::Owned;
+  }
   Json& operator=(const Json& other);
   Json& operator=(Json&& other) noexcept;
-  ~Json();
+  ~Json() {
+    if (kind_ >= Kind::String) Destroy();
+  }
 
   // An empty object: the usual start of a document builder. Arrays start as
   // null and become arrays on the first Push.
@@ -124,8 +157,13 @@ class Json {
   double AsDouble(double fallback = 0.0) const noexcept;
   // String kind: a copy of the bytes; others: the fallback.
   std::string AsString(std::string fallback = {}) const;
-  // String kind: the stored bytes; others: a shared empty string.
+  // String kind: the stored bytes; others: a shared empty string. A long
+  // string of a parsed document is made into a std::string on the first
+  // call, from any thread (running out of memory then ends the program).
   const std::string& AsStringRef() const noexcept;
+  // String kind: a view of the stored bytes, valid while the value is;
+  // others: empty. Unlike AsStringRef it never makes a std::string.
+  std::string_view AsStringView() const noexcept;
   // String kind: converted with zk::ToWide; others: the fallback.
   std::wstring AsWide(std::wstring fallback = {}) const;
   // Array kind: its elements; others: a shared empty sequence.
@@ -216,22 +254,210 @@ class Json {
   static const Json& Null() noexcept;
 
  private:
-  const Json& At(std::size_t index) const noexcept;
-  void Destroy() noexcept;
-  void CopyFrom(const Json& other);
-
-  friend class JsonBuilder;  // the parser fills values in place
-
-  Kind kind_;
-  union {
+  // Where the content of a string, array or object kind lives. The parser
+  // marks its scalars InArena too, so that a value moved out of a document
+  // leaves the document as it was. The two in-document stores come last:
+  // `store_ >= InArena` tells a value inside a parsed tree.
+  enum class Store : std::uint8_t {
+    Owned,        // its own heap storage, freed with the value
+    Shared,       // a parsed document's storage, kept alive by this value too
+    InArena,      // inside a parsed document's storage, which others keep alive
+    InArenaText,  // a long string inside a parsed document (a detail::JsonText)
+  };
+  union Bits {
     bool b;
     std::int64_t i;
     std::uint64_t u;
     double d;
     std::string* s;
+    detail::JsonText* t;
     ArrayType* a;
     ObjectType* o;
-  } u_;
+  };
+
+  Json(Kind kind, Store store, Bits bits) noexcept : kind_(kind), store_(store), u_(bits) {}
+  const Json& At(std::size_t index) const noexcept;
+  void Destroy() noexcept;
+  void CopyFrom(const Json& other);
+  void TakeFrom(Json& other) noexcept;
+  // A value of its own for a member of a parsed container: containers share
+  // the document's storage, strings are copied.
+  static Json ShareMember(const Json& member);
+  void OwnContainer();
+
+  friend class JsonBuilder;  // the parser fills values in place
+  friend class JsonArray;
+  friend class JsonObject;
+
+  Kind kind_;
+  Store store_ = Store::Owned;
+  Bits u_;
+};
+
+// The array kind's elements, with the part of std::vector<Json>'s interface
+// that callers use: iteration, indexing, size, push_back, emplace_back,
+// insert, erase, resize, reserve and clear. An array inside a parsed document
+// is a read-only view of that document's storage; copying it (or moving it,
+// which copies) gives an array of its own.
+class JsonArray {
+ public:
+  using value_type = Json;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using reference = Json&;
+  using const_reference = const Json&;
+  using pointer = Json*;
+  using const_pointer = const Json*;
+  using iterator = Json*;
+  using const_iterator = const Json*;
+  using reverse_iterator = std::reverse_iterator<iterator>;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+  JsonArray() noexcept = default;
+  JsonArray(std::initializer_list<Json> elements) : items_(elements) {}
+  explicit JsonArray(size_type count) : items_(count) {}
+  template <std::input_iterator It>
+  JsonArray(It first, It last) : items_(first, last) {}
+  JsonArray(const JsonArray& other);
+  JsonArray(JsonArray&& other) noexcept;
+  JsonArray& operator=(const JsonArray& other);
+  JsonArray& operator=(JsonArray&& other) noexcept;
+  ~JsonArray() = default;
+
+  size_type size() const noexcept { return view_ ? viewSize_ : items_.size(); }
+  bool empty() const noexcept { return size() == 0; }
+  size_type capacity() const noexcept { return view_ ? viewSize_ : items_.capacity(); }
+  const Json* data() const noexcept { return view_ ? view_ : items_.data(); }
+  Json* data() { return Own().data(); }
+
+  const_iterator begin() const noexcept { return data(); }
+  const_iterator end() const noexcept { return data() + size(); }
+  const_iterator cbegin() const noexcept { return begin(); }
+  const_iterator cend() const noexcept { return end(); }
+  iterator begin() { return data(); }
+  iterator end() { return data() + size(); }
+  const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+  reverse_iterator rbegin() { return reverse_iterator(end()); }
+  reverse_iterator rend() { return reverse_iterator(begin()); }
+
+  // Unchecked, as std::vector's.
+  const Json& operator[](size_type index) const noexcept { return data()[index]; }
+  Json& operator[](size_type index) { return data()[index]; }
+  const Json& front() const noexcept { return data()[0]; }
+  const Json& back() const noexcept { return data()[size() - 1]; }
+  Json& front() { return data()[0]; }
+  Json& back() { return data()[size() - 1]; }
+
+  void reserve(size_type count) { Own().reserve(count); }
+  void resize(size_type count) { Own().resize(count); }
+  void clear() noexcept;
+  void push_back(const Json& value) { Own().push_back(value); }
+  void push_back(Json&& value) { Own().push_back(std::move(value)); }
+  template <class... Args>
+  Json& emplace_back(Args&&... args) {
+    return Own().emplace_back(std::forward<Args>(args)...);
+  }
+  void pop_back() { Own().pop_back(); }
+  iterator insert(const_iterator pos, Json value);
+  iterator erase(const_iterator pos);
+  iterator erase(const_iterator first, const_iterator last);
+
+  friend bool operator==(const JsonArray& a, const JsonArray& b) noexcept;
+
+ private:
+  std::vector<Json>& Own();
+
+  friend class Json;
+  friend class JsonBuilder;
+
+  std::vector<Json> items_;
+  // A view of a parsed document's elements (null for an array of its own).
+  const Json* view_ = nullptr;
+  size_type viewSize_ = 0;
+  detail::JsonArena* arena_ = nullptr;
+};
+
+// The object kind's members, with the part of std::map<std::string, Json>'s
+// interface that callers use (lookups also take a std::string_view), stored
+// as one sequence sorted by key. A member is a pair of a key, which the object
+// holds (in a parsed document, all members with that key share one), and a
+// value; keys cannot be changed. Inserting or erasing moves later members, so
+// it invalidates iterators and references to them. An object inside a parsed
+// document is a read-only view of that document's storage; copying it gives
+// one of its own.
+class JsonObject {
+ public:
+  using key_type = std::string;
+  using mapped_type = Json;
+  using value_type = std::pair<const std::string&, Json>;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using reference = value_type&;
+  using const_reference = const value_type&;
+  using iterator = value_type*;
+  using const_iterator = const value_type*;
+
+  JsonObject() noexcept = default;
+  // Later duplicates of a key are dropped, as std::map's constructor does.
+  JsonObject(std::initializer_list<std::pair<std::string, Json>> members);
+  JsonObject(const JsonObject& other);
+  JsonObject(JsonObject&& other) noexcept;
+  JsonObject& operator=(const JsonObject& other);
+  JsonObject& operator=(JsonObject&& other) noexcept;
+  ~JsonObject();
+
+  size_type size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+
+  const_iterator begin() const noexcept { return data_; }
+  const_iterator end() const noexcept { return data_ + size_; }
+  const_iterator cbegin() const noexcept { return begin(); }
+  const_iterator cend() const noexcept { return end(); }
+  iterator begin() { return Own(), data_; }
+  iterator end() { return Own(), data_ + size_; }
+  std::reverse_iterator<const_iterator> rbegin() const noexcept { return std::reverse_iterator(end()); }
+  std::reverse_iterator<const_iterator> rend() const noexcept { return std::reverse_iterator(begin()); }
+
+  // The member with exactly this key, or end().
+  const_iterator find(std::string_view key) const noexcept;
+  iterator find(std::string_view key);
+  size_type count(std::string_view key) const noexcept { return find(key) != end() ? 1 : 0; }
+  bool contains(std::string_view key) const noexcept { return find(key) != end(); }
+  // The member's value, inserted as null when missing.
+  Json& operator[](std::string_view key);
+
+  // Each returns the member and whether it was inserted.
+  std::pair<iterator, bool> insert(std::pair<std::string, Json> member);
+  std::pair<iterator, bool> emplace(std::string key, Json value);
+  std::pair<iterator, bool> try_emplace(std::string key, Json value = Json());
+  std::pair<iterator, bool> insert_or_assign(std::string key, Json value);
+
+  size_type erase(std::string_view key);
+  iterator erase(const_iterator pos);
+  void clear() noexcept;
+  void reserve(size_type count);
+
+  friend bool operator==(const JsonObject& a, const JsonObject& b) noexcept;
+
+ private:
+  // Turns a view of a parsed object into an object of its own.
+  void Own();
+  void Grow(size_type count);
+  void Release() noexcept;
+  // First member whose key is not below `key`.
+  size_type LowerBound(std::string_view key) const noexcept;
+  value_type* InsertAt(size_type index, std::string key, Json value);
+
+  friend class Json;
+  friend class JsonBuilder;
+
+  value_type* data_ = nullptr;
+  size_type size_ = 0;
+  size_type capacity_ = 0;
+  // Set for a view of a parsed document (whose storage this is); null for an
+  // object of its own.
+  detail::JsonArena* arena_ = nullptr;
 };
 
 }  // namespace zk::platform

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <limits>
 #include <locale>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -157,6 +161,24 @@ TEST(JsonParse, StringsAndEscapes) {
   }
 }
 
+TEST(JsonParse, EscapesAmidRunsOfEveryLength) {
+  // Text after an escape is copied in blocks of 16 bytes; runs of every
+  // length around that size must come out whole, and a raw control
+  // character anywhere in them must still be found where it is.
+  for (std::size_t run = 0; run <= 40; ++run) {
+    const std::string plain(run, 'p');
+    const std::string text = "\"" + plain + "\\n" + plain + "\\u00e9" + plain + "\\\"" + plain + "\"";
+    Json out;
+    std::string error;
+    ASSERT_TRUE(Json::Parse(text, &out, &error)) << run << ": " << error;
+    EXPECT_EQ(out.AsStringRef(), plain + "\n" + plain + "\xC3\xA9" + plain + "\"" + plain) << run;
+
+    const std::string broken = "\"\\t" + plain + "\x01" + plain + "\"";
+    EXPECT_EQ(ParseError(broken), "control character in string at byte " + std::to_string(3 + run)) << run;
+    EXPECT_EQ(ParseError("\"\\t" + plain), "unterminated string at byte " + std::to_string(3 + run)) << run;
+  }
+}
+
 TEST(JsonParse, UnpairedSurrogatesBecomeReplacementWithoutLosingWhatFollows) {
   // Each unpaired UTF-16 unit gives U+FFFD on its own; the unit after it is
   // read as what it is, never swallowed with it.
@@ -248,11 +270,17 @@ TEST(JsonParse, NestingLimit) {
   EXPECT_TRUE(Json::Parse(Nested(101, ""), &out, &error)) << error;
   EXPECT_EQ(ParseError(Nested(101, "1")), "nesting too deep at byte 101");
   EXPECT_EQ(ParseError(Nested(102, "")), "nesting too deep at byte 101");
+  // Objects at the limit are read down to their innermost member; one more level is refused.
   std::string objects;
-  for (int i = 0; i < 101; ++i) objects += "{\"k\":";
+  for (int i = 0; i < 100; ++i) objects += "{\"k\":";
   objects += "1";
-  objects += std::string(101, '}');
-  EXPECT_NE(ParseError(objects).find("nesting too deep"), std::string::npos);
+  objects += std::string(100, '}');
+  ASSERT_TRUE(Json::Parse(objects, &out, &error)) << error;
+  const Json* inner = &out;
+  for (int i = 0; i < 100; ++i) inner = &(*inner)["k"];
+  EXPECT_EQ(*inner, Json(1));
+  EXPECT_EQ(out.Write(), objects);
+  EXPECT_EQ(ParseError("{\"k\":" + objects + "}"), "nesting too deep at byte 505");
   // Far deeper input must fail cleanly rather than exhaust the stack.
   EXPECT_NE(ParseError(std::string(1000000, '[')).find("nesting too deep"), std::string::npos);
 }
@@ -271,6 +299,218 @@ TEST(JsonParse, RepeatedKeys) {
   EXPECT_EQ(error, "duplicate object key at byte 10");
   EXPECT_EQ(kept.AsStringRef(), "untouched");
   EXPECT_TRUE(Json::Parse(R"({"b":1,"a":2})", &kept, &error, {}, {}, true));
+  // Once an object is out of order, a later key above the last one may still
+  // repeat an earlier key.
+  EXPECT_FALSE(Json::Parse(R"({"c":1,"a":2,"c":3})", &kept, &error, {}, {}, true));
+  EXPECT_EQ(error, "duplicate object key at byte 16");
+  EXPECT_FALSE(Json::Parse(R"({"b":1,"a":2,"\u0062":3})", &kept, &error, {}, {}, true));
+  EXPECT_EQ(error, "duplicate object key at byte 21");
+  EXPECT_TRUE(Json::Parse(R"({"c":1,"a":2,"b":3,"d":4})", &kept, &error, {}, {}, true));
+  EXPECT_EQ(kept.Write(), R"({"a":2,"b":3,"c":1,"d":4})");
+}
+
+TEST(JsonParse, ObjectsComeOutInKeyOrderWithTheLastValueOfARepeatedKey) {
+  // Written text is sorted whatever order the keys were read in; objects of
+  // one shape share the order found for the first, which must not leak into
+  // objects of another shape.
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"in order", R"({"a":1,"b":2})", R"({"a":1,"b":2})"},
+      {"reversed", R"({"c":1,"b":2,"a":3})", R"({"a":3,"b":2,"c":1})"},
+      {"repeat in place", R"({"a":1,"a":2})", R"({"a":2})"},
+      {"repeat out of order", R"({"b":1,"a":2,"b":3})", R"({"a":2,"b":3})"},
+      {"three of one key", R"({"k":1,"j":0,"k":2,"k":3})", R"({"j":0,"k":3})"},
+      {"a prefix sorts first", R"({"ab":1,"a":2,"":3})", R"({"":3,"a":2,"ab":1})"},
+      {"NUL after a prefix", R"({"a\u0000":1,"a":2})", R"({"a":2,"a\u0000":1})"},
+      {"bytes above 0x7F last", "{\"\xC3\xA9\":1,\"z\":2}", "{\"z\":2,\"\xC3\xA9\":1}"},
+      {"escaped and plain spelling are one key", R"({"\u0061":1,"a":2})", R"({"a":2})"},
+      {"long keys that differ only inside", R"({"key_0000_Z_0000_key":1,"key_0000_A_0000_key":2})",
+       R"({"key_0000_A_0000_key":2,"key_0000_Z_0000_key":1})"},
+      {"one shape twice", R"([{"b":1,"a":2},{"b":3,"a":4}])", R"([{"a":2,"b":1},{"a":4,"b":3}])"},
+      {"a shape and a longer one", R"([{"b":1,"a":2},{"b":3,"a":4,"c":5},{"b":6,"a":7}])",
+       R"([{"a":2,"b":1},{"a":4,"b":3,"c":5},{"a":7,"b":6}])"},
+      {"same keys in another order", R"([{"c":1,"a":2,"b":3},{"b":4,"c":5,"a":6}])",
+       R"([{"a":2,"b":3,"c":1},{"a":6,"b":4,"c":5}])"},
+      {"a shape with a repeat, twice", R"([{"b":1,"a":2,"b":3},{"b":4,"a":5,"b":6}])",
+       R"([{"a":2,"b":3},{"a":5,"b":6}])"},
+      {"nested objects out of order", R"({"z":{"y":1,"x":2},"a":{"d":[{"q":1,"p":2}],"c":3}})",
+       R"({"a":{"c":3,"d":[{"p":2,"q":1}]},"z":{"x":2,"y":1}})"},
+  };
+  for (const auto& c : cases) {
+    Json out;
+    std::string error;
+    ASSERT_TRUE(Json::Parse(c.text, &out, &error)) << c.name << ": " << error;
+    EXPECT_EQ(out.Write(), c.expected) << c.name;
+  }
+  // Lookups search the sorted members.
+  Json out;
+  ASSERT_TRUE(Json::Parse(R"({"m":1,"c":2,"x":3,"a":4,"q":5})", &out));
+  for (const auto& [key, value] :
+       std::initializer_list<std::pair<const char*, int>>{{"a", 4}, {"c", 2}, {"m", 1}, {"q", 5}, {"x", 3}}) {
+    EXPECT_EQ(out[key].AsInt(-1), value) << key;
+  }
+  EXPECT_FALSE(out.Has("b"));
+}
+
+TEST(JsonParse, ValuesTakenFromADocumentOutliveIt) {
+  // The document's storage must live as long as anything taken from it, and
+  // nothing taken may point into it once it is gone (the sanitizer checks).
+  const std::string text =
+      R"({"list":[1,{"deep":"a string well past sixteen bytes","n":2.5}],"name":"short","empty":{}})";
+  Json whole;
+  Json moved;
+  Json member;
+  Json movedMember;
+  Json element;
+  Json longString;
+  std::vector<Json> many;
+  {
+    Json doc;
+    ASSERT_TRUE(Json::Parse(text, &doc));
+    whole = doc;
+    member = doc["list"];
+    element = doc["list"][1];
+    longString = doc["list"][1]["deep"];
+    movedMember = std::move(const_cast<Json&>(doc["list"][1]));
+    for (int i = 0; i < 3; ++i) many.push_back(doc);
+    moved = std::move(doc);
+    EXPECT_TRUE(doc.IsNull());
+  }
+  EXPECT_EQ(whole.Write(),
+            R"({"empty":{},"list":[1,{"deep":"a string well past sixteen bytes","n":2.5}],"name":"short"})");
+  EXPECT_EQ(moved, whole);
+  EXPECT_EQ(member.Write(), R"([1,{"deep":"a string well past sixteen bytes","n":2.5}])");
+  EXPECT_EQ(element, movedMember);
+  EXPECT_EQ(longString.AsStringRef(), "a string well past sixteen bytes");
+  EXPECT_EQ(movedMember["deep"].AsStringRef(), "a string well past sixteen bytes");
+  whole = Json();
+  moved = Json();
+  many.clear();
+  // The member moved out keeps the storage alive on its own.
+  EXPECT_EQ(movedMember["n"].AsDouble(), 2.5);
+  EXPECT_TRUE(movedMember["deep"].AsStringView() == "a string well past sixteen bytes");
+}
+
+TEST(JsonParse, ChangingAParsedDocumentLeavesItsCopiesAlone) {
+  const std::string text = R"({"a":{"s":"a string well past sixteen bytes","x":1},"b":[1,[2,3]]})";
+  Json doc;
+  ASSERT_TRUE(Json::Parse(text, &doc));
+  const Json copy = doc;
+  doc.Set("c", 3).Set("a", Json("replaced"));
+  Json inner = copy["b"];
+  inner.Push(4);
+  Json nested = copy["b"][1];
+  nested.Push(5);
+  EXPECT_EQ(copy.Write(), text);
+  EXPECT_EQ(doc.Write(), R"({"a":"replaced","b":[1,[2,3]],"c":3})");
+  EXPECT_EQ(inner.Write(), "[1,[2,3],4]");
+  EXPECT_EQ(nested.Write(), "[2,3,5]");
+
+  // A parsed array changed, then its document dropped: the elements it kept
+  // from the document stay readable.
+  Json list;
+  ASSERT_TRUE(Json::Parse(R"([{"k":"a string well past sixteen bytes"},[7]])", &list));
+  list.Push(8);
+  Json::ObjectType members = list[0].AsObject();
+  members["more"] = Json(true);
+  list.Set("now", "an object");  // the array itself is replaced
+  EXPECT_EQ(Json(members).Write(), R"({"k":"a string well past sixteen bytes","more":true})");
+  EXPECT_EQ(list.Write(), R"({"now":"an object"})");
+}
+
+TEST(JsonParse, LongStringsReadTheSameEveryWay) {
+  // Strings too long to sit inside a std::string are kept as bytes until
+  // AsStringRef asks; every accessor must see the same text.
+  const std::string fifteen(15, 'f');
+  const std::string sixteen(16, 's');
+  const std::string escaped = R"(tab\there, quote \" and \u00e9 past sixteen bytes)";
+  const std::string text =
+      "[\"" + fifteen + "\",\"" + sixteen + "\",\"" + escaped + "\",\"" + std::string(5000, 'x') + "\"]";
+  const std::string expected[] = {fifteen, sixteen, "tab\there, quote \" and \xC3\xA9 past sixteen bytes",
+                                  std::string(5000, 'x')};
+  Json doc;
+  ASSERT_TRUE(Json::Parse(text, &doc));
+  ASSERT_EQ(doc.Size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Json& value = doc[i];
+    EXPECT_EQ(value.AsStringView(), expected[i]) << i;
+    EXPECT_EQ(value.AsString(), expected[i]) << i;
+    EXPECT_EQ(&value.AsStringRef(), &value.AsStringRef()) << i;
+    EXPECT_EQ(value.AsStringRef(), expected[i]) << i;
+    EXPECT_EQ(value, Json(expected[i])) << i;
+    EXPECT_EQ(Json(value).AsStringRef(), expected[i]) << i;
+    EXPECT_EQ(value.AsWide().size(), value.AsStringView().size() - (i == 2 ? 1 : 0)) << i;
+  }
+  EXPECT_TRUE(Json(1).AsStringView().empty());
+  Json back;
+  ASSERT_TRUE(Json::Parse(doc.Write(), &back));
+  EXPECT_EQ(back, doc);
+  // A top-level string is a value of its own.
+  ASSERT_TRUE(Json::Parse("\"" + sixteen + "\"", &back));
+  EXPECT_EQ(back.AsStringRef(), sixteen);
+}
+
+TEST(JsonParse, ThreadsAskingForOneLongStringGetTheSameOne) {
+  Json doc;
+  std::string text = "[";
+  for (int i = 0; i < 64; ++i) text += (i ? ",\"" : "\"") + std::string(40, static_cast<char>('a' + i % 26)) + "\"";
+  text += "]";
+  ASSERT_TRUE(Json::Parse(text, &doc));
+  std::vector<std::vector<const std::string*>> seen(8);
+  std::vector<std::thread> threads;
+  for (auto& addresses : seen) {
+    threads.emplace_back([&doc, &addresses] {
+      for (const Json& value : doc.AsArray()) addresses.push_back(&value.AsStringRef());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& addresses : seen) EXPECT_EQ(addresses, seen[0]);
+  for (std::size_t i = 0; i < 64; ++i) EXPECT_EQ(*seen[0][i], std::string(40, static_cast<char>('a' + i % 26))) << i;
+}
+
+TEST(JsonParse, LargeDocuments) {
+  // More distinct keys than the parser stores once, in scrambled order, and
+  // an array whose elements alone outgrow the parser's blocks.
+  constexpr int kKeys = 70000;
+  std::vector<int> order(kKeys);
+  for (int i = 0; i < kKeys; ++i) order[static_cast<std::size_t>(i)] = static_cast<int>((i * 7919L) % kKeys);
+  std::string text = "{";
+  for (int i : order) {
+    char member[40];
+    std::snprintf(member, sizeof member, "%s\"key %06d\":%d", text.size() > 1 ? "," : "", i, i);
+    text += member;
+  }
+  text += "}";
+  Json doc;
+  std::string error;
+  ASSERT_TRUE(Json::Parse(text, &doc, &error)) << error;
+  ASSERT_EQ(doc.Size(), static_cast<std::size_t>(kKeys));
+  int expected = 0;
+  for (const auto& [key, value] : doc.AsObject()) {
+    char name[16];
+    std::snprintf(name, sizeof name, "key %06d", expected);
+    ASSERT_EQ(key, name);
+    ASSERT_EQ(value.AsInt(-1), expected);
+    ++expected;
+  }
+  EXPECT_EQ(doc["key 069999"].AsInt(-1), 69999);
+  EXPECT_EQ(doc["key 000000"].AsInt(-1), 0);
+
+  constexpr std::size_t kElements = 1500000;  // 24 MB of values
+  std::string numbers = "[";
+  for (std::size_t i = 0; i < kElements; ++i) {
+    numbers += std::to_string(i % 1000);
+    numbers += ',';
+  }
+  numbers.back() = ']';
+  ASSERT_TRUE(Json::Parse(numbers, &doc, &error)) << error;
+  ASSERT_EQ(doc.Size(), kElements);
+  EXPECT_EQ(doc[kElements - 1].AsInt(), static_cast<std::int64_t>((kElements - 1) % 1000));
+  EXPECT_EQ(doc[123456].AsInt(), 456);
 }
 
 TEST(JsonParse, NullOutputFailsWithoutMessage) {
@@ -294,7 +534,8 @@ TEST(JsonParse, CancellationIsPolledEvery4096Bytes) {
   EXPECT_GE(calls, static_cast<int>(text.size() / 4096));
   EXPECT_LE(calls, static_cast<int>(text.size() / 4096) + 2);
 
-  // One long string still gets polled while it is scanned.
+  // One long string still gets polled while it is scanned, as is a long
+  // stretch of layout or of escapes.
   const std::string longString = "\"" + std::string(50000, 'y') + "\"";
   calls = 0;
   ASSERT_TRUE(Json::Parse(longString, &out, &error, [&] {
@@ -302,6 +543,18 @@ TEST(JsonParse, CancellationIsPolledEvery4096Bytes) {
     return false;
   }));
   EXPECT_GE(calls, 12);
+  std::string escapes = "\"";
+  for (int i = 0; i < 25000; ++i) escapes += "\\n";
+  escapes += "\"";
+  const std::string layoutThenEscapes = "[" + std::string(50000, ' ') + escapes + "\n\t\r ]";
+  calls = 0;
+  ASSERT_TRUE(Json::Parse(layoutThenEscapes, &out, &error, [&] {
+    ++calls;
+    return false;
+  }));
+  EXPECT_GE(calls, static_cast<int>(layoutThenEscapes.size() / 4096));
+  EXPECT_LE(calls, static_cast<int>(layoutThenEscapes.size() / 4096) + 2);
+  EXPECT_EQ(out[0].AsStringRef(), std::string(25000, '\n'));
 
   struct Case {
     const char* name;

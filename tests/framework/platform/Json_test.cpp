@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,91 @@ TEST(JsonValue, CopyIsDeepAndMoveLeavesNull) {
   Json d = Json::MakeObject().Set("x", Json().Push("kept"));
   d = std::move(const_cast<Json&>(d["x"]));
   EXPECT_EQ(d[0].AsStringRef(), "kept");
+}
+
+// ---- Containers --------------------------------------------------------------------
+
+// Members in key order as "key=value;" pairs, so one comparison shows order and content.
+std::string Listing(const Json::ObjectType& members) {
+  std::string text;
+  for (const auto& [key, value] : members) text += key + "=" + value.Write() + ";";
+  return text;
+}
+
+TEST(JsonObjectType, InsertsAndLooksUpAsAMapKeyedByString) {
+  // The map rules callers lean on: insert, emplace and try_emplace keep an
+  // existing value, insert_or_assign and operator[] replace it.
+  Json::ObjectType members;
+  members["b"] = Json(2);
+  members["a"] = Json(1);
+  EXPECT_TRUE(members.insert({"c", Json(3)}).second);
+  EXPECT_FALSE(members.insert({"a", Json(9)}).second);
+  EXPECT_FALSE(members.emplace("b", Json(9)).second);
+  EXPECT_FALSE(members.try_emplace("b", Json(9)).second);
+  const auto [assigned, inserted] = members.insert_or_assign("c", Json(30));
+  EXPECT_FALSE(inserted);
+  EXPECT_EQ(assigned->second, Json(30));
+  EXPECT_TRUE(members.try_emplace("").second);
+  EXPECT_EQ(Listing(members), "=null;a=1;b=2;c=30;");
+
+  EXPECT_EQ(members.count("a"), 1u);
+  EXPECT_FALSE(members.contains("A"));
+  EXPECT_EQ(members.find(std::string("b"))->second, Json(2));
+  EXPECT_EQ(members.erase("a"), 1u);
+  EXPECT_EQ(members.erase("a"), 0u);
+  const auto next = members.erase(members.find("b"));
+  ASSERT_NE(next, members.end());
+  EXPECT_EQ(next->first, "c");
+  EXPECT_EQ(Json(members).Write(), R"({"":null,"c":30})");
+  EXPECT_EQ(members.rbegin()->first, "c");
+
+  // As std::map's constructor does, a repeated key keeps its first value.
+  const Json::ObjectType listed{{"y", Json(1)}, {"x", Json(2)}, {"y", Json(3)}};
+  EXPECT_EQ(Listing(listed), "x=2;y=1;");
+}
+
+TEST(JsonObjectType, KeysStayValidWhileMembersMove) {
+  // Inserting in front moves every later member; each member's key is held
+  // apart from the sequence, so keys and values must still match afterwards.
+  Json::ObjectType members;
+  for (int i = 99; i >= 0; --i) {
+    char key[24];
+    std::snprintf(key, sizeof key, "key number %03d of many", i);  // past the inline size of a string
+    members[key] = Json(i);
+  }
+  ASSERT_EQ(members.size(), 100u);
+  int expected = 0;
+  for (const auto& [key, value] : members) {
+    char text[24];
+    std::snprintf(text, sizeof text, "key number %03d of many", expected);
+    EXPECT_EQ(key, text);
+    EXPECT_EQ(value.AsInt(-1), expected);
+    ++expected;
+  }
+  Json::ObjectType copy = members;
+  members.clear();
+  EXPECT_TRUE(members.empty());
+  EXPECT_EQ(copy.find("key number 042 of many")->second, Json(42));
+}
+
+TEST(JsonArrayType, GrowsAndShrinksAsAVector) {
+  Json::ArrayType items{Json(1), Json("two")};
+  items.push_back(Json(3));
+  items.emplace_back(4.5);
+  items.insert(items.begin(), Json(0));
+  items.erase(items.begin() + 2);
+  // An element of the array itself, appended while the array may grow.
+  for (int i = 0; i < 20; ++i) items.push_back(items[1]);
+  EXPECT_EQ(items.size(), 24u);
+  items.erase(items.begin() + 4, items.end());
+  EXPECT_EQ(Json(items).Write(), "[0,1,3,4.5]");
+  items.resize(2);
+  items.pop_back();
+  EXPECT_EQ(items.front(), Json(0));
+  EXPECT_EQ(items.back(), Json(0));
+  EXPECT_EQ(std::vector<Json>(items.rbegin(), items.rend()).size(), 1u);
+  EXPECT_EQ(Json::ArrayType(3).size(), 3u);
+  EXPECT_EQ(Json::ArrayType{}, Json::ArrayType());
 }
 
 // ---- Accessors -------------------------------------------------------------------
