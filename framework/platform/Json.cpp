@@ -2,6 +2,7 @@
 
 #include "framework/core/Unicode.h"
 #include "framework/platform/detail/JsonArena.h"
+#include "framework/platform/detail/JsonText.h"
 
 #include <algorithm>
 #include <array>
@@ -788,83 +789,14 @@ struct BoundedSink {
   }
 };
 
-// Bytes written escaped: controls, the double quote and the backslash.
-constexpr std::array<bool, 256> MakeEscapeTable() {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = true;
-  table['"'] = true;
-  table['\\'] = true;
-  return table;
-}
-constexpr auto kNeedsEscape = MakeEscapeTable();
-
 template <class Sink>
 void WriteEscaped(Sink& sink, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  sink.Append('"');
-  const char* data = text.data();
-  const std::size_t n = text.size();
-  std::size_t run = 0;  // start of the pending run of bytes copied unchanged
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(data[i]);
-    if (!kNeedsEscape[c]) continue;
-    if (i > run) sink.Append(data + run, i - run);
-    run = i + 1;
-    char esc[6] = {'\\', 0, 0, 0, 0, 0};
-    switch (c) {
-      case '"':
-        esc[1] = '"';
-        sink.Append(esc, 2);
-        break;
-      case '\\':
-        esc[1] = '\\';
-        sink.Append(esc, 2);
-        break;
-      case '\b':
-        esc[1] = 'b';
-        sink.Append(esc, 2);
-        break;
-      case '\t':
-        esc[1] = 't';
-        sink.Append(esc, 2);
-        break;
-      case '\n':
-        esc[1] = 'n';
-        sink.Append(esc, 2);
-        break;
-      case '\f':
-        esc[1] = 'f';
-        sink.Append(esc, 2);
-        break;
-      case '\r':
-        esc[1] = 'r';
-        sink.Append(esc, 2);
-        break;
-      default:
-        esc[1] = 'u';
-        esc[2] = '0';
-        esc[3] = '0';
-        esc[4] = kHex[c >> 4];
-        esc[5] = kHex[c & 0xF];
-        sink.Append(esc, 6);
-        break;
-    }
-  }
-  if (n > run) sink.Append(data + run, n - run);
-  sink.Append('"');
+  detail::WriteJsonString(sink, text);
 }
 
 template <class Sink>
 void WriteDouble(Sink& sink, double v) {
-  if (!std::isfinite(v)) {
-    sink.Append('0');
-    return;
-  }
-  // 17 significant digits in the "%g" form: round-trips every double and is
-  // independent of the C locale.
-  char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
-  sink.Append(buf, static_cast<std::size_t>(res.ptr - buf));
+  detail::WriteJsonDouble(sink, v);
 }
 
 template <class Sink>

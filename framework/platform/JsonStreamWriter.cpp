@@ -1,5 +1,7 @@
 #include "framework/platform/JsonStreamWriter.h"
 
+#include "framework/platform/detail/JsonText.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -7,21 +9,12 @@
 namespace zk::platform {
 namespace {
 
-// Bytes written escaped: controls, the double quote and the backslash.
-constexpr std::array<bool, 256> MakeEscapeTable() {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = true;
-  table['"'] = true;
-  table['\\'] = true;
-  return table;
-}
-constexpr auto kNeedsEscape = MakeEscapeTable();
-
-// The position of the first byte from `from` on that is written escaped; `size` when none.
-std::size_t FirstToEscape(const char* data, std::size_t from, std::size_t size) {
-  while (from < size && !kNeedsEscape[static_cast<unsigned char>(data[from])]) ++from;
-  return from;
-}
+// The streaming writer's output as a sink of the shared text spelling.
+struct StringSink {
+  std::string& out;
+  void Append(char c) { out.push_back(c); }
+  void Append(const char* data, std::size_t size) { out.append(data, size); }
+};
 
 }  // namespace
 
@@ -102,15 +95,8 @@ void JsonStreamWriter::WriteUint(std::uint64_t value) {
 
 void JsonStreamWriter::WriteDouble(double value) {
   BeforeValue();
-  if (!std::isfinite(value)) {
-    out_.push_back('0');
-  } else {
-    // 17 significant digits in the "%g" form: every double reads back exactly, and
-    // the text does not depend on the C locale.
-    char digits[40];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 17);
-    out_.append(digits, static_cast<std::size_t>(result.ptr - digits));
-  }
+  StringSink sink{out_};
+  detail::WriteJsonDouble(sink, value);
   AfterValue();
 }
 
@@ -150,52 +136,8 @@ void JsonStreamWriter::NewLine(std::size_t depth) {
 }
 
 void JsonStreamWriter::WriteString(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const char* data = text.data();
-  const std::size_t n = text.size();
-  std::size_t run = 0;  // start of the pending run of bytes copied unchanged
-  out_.push_back('"');
-  for (std::size_t i = FirstToEscape(data, 0, n); i < n; i = FirstToEscape(data, run, n)) {
-    const auto c = static_cast<unsigned char>(data[i]);
-    out_.append(data + run, i - run);
-    run = i + 1;
-    char escaped[6] = {'\\', 0, 0, 0, 0, 0};
-    std::size_t length = 2;
-    switch (c) {
-      case '"':
-        escaped[1] = '"';
-        break;
-      case '\\':
-        escaped[1] = '\\';
-        break;
-      case '\b':
-        escaped[1] = 'b';
-        break;
-      case '\t':
-        escaped[1] = 't';
-        break;
-      case '\n':
-        escaped[1] = 'n';
-        break;
-      case '\f':
-        escaped[1] = 'f';
-        break;
-      case '\r':
-        escaped[1] = 'r';
-        break;
-      default:
-        escaped[1] = 'u';
-        escaped[2] = '0';
-        escaped[3] = '0';
-        escaped[4] = kHex[c >> 4];
-        escaped[5] = kHex[c & 0xF];
-        length = 6;
-        break;
-    }
-    out_.append(escaped, length);
-  }
-  if (n > run) out_.append(data + run, n - run);
-  out_.push_back('"');
+  StringSink sink{out_};
+  detail::WriteJsonString(sink, text);
 }
 
 }  // namespace zk::platform

@@ -11,22 +11,6 @@ namespace mt::project::commands {
 
 namespace {
 
-// Runs `change` on a copy of each reachable clip the filter admits and writes back the
-// copies it changed.
-template <typename Admit, typename Change>
-EditResult ForEachClip(Sequence& sequence, const std::vector<uint64_t>& clipIds, Admit admit, Change change) {
-  bool changed = false;
-  for (uint64_t clipId : clipIds) {
-    const Clip* current = ReachableClip(sequence, clipId);
-    if (current == nullptr || !admit(*current)) continue;
-    Clip clip = *current;
-    if (!change(clip)) continue;
-    *sequence.FindClip(clipId) = std::move(clip);
-    changed = true;
-  }
-  return changed ? EditResult::Changed : EditResult::Unchanged;
-}
-
 template <typename T>
 bool Store(T& field, const T& value) {
   if (field == value) return false;

@@ -21,11 +21,14 @@
 // functions of their arguments; any thread may call them on a clip no other thread changes.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "framework/core/Curve.h"
 #include "project/Clip.h"
 #include "project/Project.h"
 #include "project/Sequence.h"
+#include "project/edit/ProjectCommand.h"
 #include "project/edit/Refusal.h"
 
 namespace mt::project {
@@ -100,5 +103,22 @@ zk::Curve WithValueAt(const zk::Curve& curve, double value, int64_t time);
 // source's centre stays where the frame's centre is. Audio and transcript clips, and
 // clips whose transform was touched, keep their pivot. True when the clip changed.
 bool MaterializeDefaultMotionAnchor(const Project& project, const Sequence& sequence, Clip& clip);
+
+// Applies `change` to a copy of every reachable clip the filter admits and writes back
+// the copies that `change` reports changed: Changed when any did, else Unchanged. Never
+// fails.
+template <typename Admit, typename Change>
+EditResult ForEachClip(Sequence& sequence, const std::vector<uint64_t>& clipIds, Admit admit, Change change) {
+  bool changed = false;
+  for (uint64_t clipId : clipIds) {
+    const Clip* current = ReachableClip(sequence, clipId);
+    if (current == nullptr || !admit(*current)) continue;
+    Clip clip = *current;
+    if (!change(clip)) continue;
+    *sequence.FindClip(clipId) = std::move(clip);
+    changed = true;
+  }
+  return changed ? EditResult::Changed : EditResult::Unchanged;
+}
 
 }  // namespace mt::project::commands

@@ -42,22 +42,6 @@ Write WriteParameterValue(const Project& project, Sequence& sequence, uint64_t c
   return Write::Changed;
 }
 
-// Applies `change` to a copy of every reachable clip the filter admits and writes back
-// the copies that `change` reports changed. Never fails.
-template <typename Admit, typename Change>
-EditResult ForEachClip(Sequence& sequence, const std::vector<uint64_t>& clipIds, Admit admit, Change change) {
-  bool changed = false;
-  for (uint64_t clipId : clipIds) {
-    const Clip* current = ReachableClip(sequence, clipId);
-    if (current == nullptr || !admit(*current)) continue;
-    Clip clip = *current;
-    if (!change(clip)) continue;
-    *sequence.FindClip(clipId) = std::move(clip);
-    changed = true;
-  }
-  return changed ? EditResult::Changed : EditResult::Unchanged;
-}
-
 bool FiniteColor(const zk::Color& c) noexcept {
   return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
 }
