@@ -81,7 +81,7 @@ ProjectCommandPtr SetColorGradeParameters(uint64_t sequenceId, std::vector<uint6
   if (clipIds.empty()) return RefuseCommand(why, RefusalCode::NoClipsGiven);
   if (values.empty() || key.empty()) return RefuseCommand(why, RefusalCode::ParameterMissing);
   if (!AllFinite(values)) return RefuseCommand(why, RefusalCode::InvalidValue);
-  MultiClipParameterEdit::Key foldKey{.clipIds = clipIds, .path = std::move(key), .time = time};
+  MultiClipParameterKey foldKey{.clipIds = clipIds, .path = std::move(key), .time = time};
   return std::make_unique<MultiClipParameterEdit>(std::move(label), sequenceId, std::move(foldKey),
                                                   [clipIds = std::move(clipIds), values = std::move(values), time](
                                                       Project& project, Sequence& sequence, Refusal& refusal) {

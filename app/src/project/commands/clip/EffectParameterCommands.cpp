@@ -124,7 +124,7 @@ ProjectCommandPtr SetEffectParameter(uint64_t sequenceId, std::vector<uint64_t> 
   if (RefusesMany(clipIds, effectId, why, &refusal)) return refusal;
   if (!std::isfinite(value)) return RefuseCommand(why, RefusalCode::InvalidValue);
   std::wstring label = ParameterEditLabel(path);
-  MultiClipParameterEdit::Key key{.clipIds = clipIds, .effectId = effectId, .path = path, .time = time};
+  MultiClipParameterKey key{.clipIds = clipIds, .effectId = effectId, .path = path, .time = time};
   return std::make_unique<MultiClipParameterEdit>(
       std::move(label), sequenceId, std::move(key),
       ManyClipWork(std::move(clipIds), effectId, std::move(path), time,

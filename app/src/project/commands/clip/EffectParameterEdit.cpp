@@ -30,27 +30,8 @@ bool EffectParameterEdit::CoalesceWith(const ProjectCommand& newer) {
   return true;
 }
 
-MultiClipParameterEdit::MultiClipParameterEdit(std::wstring label, uint64_t sequenceId, Key key, EditFunction edit)
-    : SequenceEdit(std::move(label), sequenceId, std::move(edit)), key_(std::move(key)) {}
-
-MultiClipParameterEdit::MultiClipParameterEdit(std::wstring label, uint64_t sequenceId, Key key,
-                                               ExplainedEditFunction edit)
-    : SequenceEdit(std::move(label), sequenceId, std::move(edit)), key_(std::move(key)) {}
-
-bool MultiClipParameterEdit::CoalesceWith(const ProjectCommand& newer) {
-  const auto* other = dynamic_cast<const MultiClipParameterEdit*>(&newer);
-  if (other == nullptr || !(other->key_ == key_)) return false;
-  AbsorbNewer(*other);
-  return true;
-}
-
 bool WriteScalar(zk::Curve& curve, double value, int64_t time) {
-  zk::Curve written = curve;
-  if (written.keys.empty()) {
-    written.constant = value;
-  } else {
-    written.SetKeyValue(time, value);
-  }
+  zk::Curve written = WithValueAt(curve, value, time);
   // An animated curve ignores its constant in equality; compare it too so that the
   // answer says whether anything stored changed.
   if (written == curve && written.constant == curve.constant) return false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/core/Curve.h"
+#include "project/commands/clip/Coalescing.h"
 #include "project/edit/SequenceEdit.h"
 
 namespace mt::project::commands {
@@ -46,30 +47,20 @@ class EffectParameterEdit : public SequenceEdit {
   int64_t time_ = 0;
 };
 
-class MultiClipParameterEdit : public SequenceEdit {
- public:
-  struct Key {
-    std::vector<uint64_t> clipIds;                 // in the caller's order: another order is another key
-    ParamId parameter = static_cast<ParamId>(14);  // Opacity; effect and grade edits keep it
-    uint64_t effectId = 0;                         // 0 for clip parameters and colour grades
-    std::wstring path;                             // effect parameter path or the grade's key
-    int64_t time = 0;                              // sequence ticks
+// One value written on several clips at one sequence time: a clip parameter, an effect
+// parameter (the same effect type and rank on every clip) or a colour grade control.
+struct MultiClipParameterKey {
+  std::vector<uint64_t> clipIds;         // in the caller's order: another order is another key
+  ParamId parameter = ParamId::Opacity;  // effect and grade edits keep it
+  uint64_t effectId = 0;                 // 0 for clip parameters and colour grades
+  std::wstring path;                     // effect parameter path or the grade's key
+  int64_t time = 0;                      // sequence ticks
 
-    friend bool operator==(const Key&, const Key&) = default;
-  };
-
-  MultiClipParameterEdit(std::wstring label, uint64_t sequenceId, Key key, EditFunction edit);
-  MultiClipParameterEdit(std::wstring label, uint64_t sequenceId, Key key, ExplainedEditFunction edit);
-
-  // Absorbs a newer MultiClipParameterEdit with an equal key; the sequence id is not
-  // compared. The playback clip stays 0: the change covers several clips.
-  bool CoalesceWith(const ProjectCommand& newer) override;
-
-  const Key& EditKey() const noexcept { return key_; }
-
- private:
-  Key key_;
+  friend bool operator==(const MultiClipParameterKey&, const MultiClipParameterKey&) = default;
 };
+// Folds a newer edit with an equal key; the playback clip stays 0: the change covers
+// several clips.
+using MultiClipParameterEdit = CoalescingEdit<MultiClipParameterKey>;
 
 // Writes `value` at curve `time` (clip-local ticks): the constant of a curve without
 // keys, else the key at `time` (its interpolation and handles kept; a new Linear key

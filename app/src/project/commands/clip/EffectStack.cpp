@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "project/TranscriptClips.h"
+#include "project/commands/clip/ClipParameter.h"
 #include "project/edit/SequenceEdit.h"
 #include "project/effects/EffectCatalog.h"
 #include "project/effects/MakeEffect.h"
@@ -37,18 +38,12 @@ bool DomainMatches(const Clip& clip, EffectType type) {
 
 // The clip when its track exists and is unlocked; else null with the reason.
 Clip* FindUnlockedClip(Sequence& sequence, uint64_t clipId, RefusalCode* reason) {
-  const Track* track = std::as_const(sequence).FindTrackOfClip(clipId);
-  if (track == nullptr) {
-    *reason = RefusalCode::ClipMissing;
+  Refusal why;
+  if (ReachableClip(sequence, clipId, &why) == nullptr) {
+    *reason = why.code;
     return nullptr;
   }
-  if (track->Read().locked) {
-    *reason = RefusalCode::TrackLocked;
-    return nullptr;
-  }
-  Clip* clip = sequence.FindClip(clipId);
-  if (clip == nullptr) *reason = RefusalCode::ClipMissing;
-  return clip;
+  return sequence.FindClip(clipId);
 }
 
 // Whether `clip` may take a new effect of `type`: its domain, and for Captions a clip
