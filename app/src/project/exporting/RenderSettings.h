@@ -182,7 +182,14 @@ struct TimecodeOverlaySettings {
   int64_t rateDenominator = 1;
   int64_t generatedStart = 0;  // ticks
   int64_t offsetFrames = 0;    // frames of the timecode rate
-  friend bool operator==(const TimecodeOverlaySettings&, const TimecodeOverlaySettings&) = default;
+  // The rate compares as a fraction (30/1 equals 60/2); every other member as itself.
+  friend bool operator==(const TimecodeOverlaySettings& a, const TimecodeOverlaySettings& b) {
+    return a.enabled == b.enabled && a.position == b.position && a.offsetX == b.offsetX && a.offsetY == b.offsetY &&
+           a.size == b.size && a.opacity == b.opacity && a.source == b.source &&
+           static_cast<uint64_t>(a.rateNumerator) * static_cast<uint64_t>(b.rateDenominator) ==
+               static_cast<uint64_t>(b.rateNumerator) * static_cast<uint64_t>(a.rateDenominator) &&
+           a.generatedStart == b.generatedStart && a.offsetFrames == b.offsetFrames;
+  }
 };
 
 struct LoudnessSettings {
@@ -266,8 +273,19 @@ struct RenderSettings {
   int32_t gifColors = 256;
   GifDither gifDither = GifDither::FloydSteinberg;
 
+  // Member by member, version included, with no tolerance; the frame rate
+  // compares term by term (30/1 and 60/2 differ), paths as paths.
   friend bool operator==(const RenderSettings&, const RenderSettings&) = default;
 };
+
+inline bool RenderSettingsEqual(const RenderSettings& a, const RenderSettings& b) {
+  return a == b;
+}
+// The same codecs, container and streams.
+inline bool RenderSettingsHaveSameFormat(const RenderSettings& a, const RenderSettings& b) {
+  return a.videoCodec == b.videoCodec && a.audioCodec == b.audioCodec && a.container == b.container &&
+         a.exportVideo == b.exportVideo && a.exportAudio == b.exportAudio;
+}
 
 // Out-record of loading a render settings file.
 struct RenderSettingsLoadReport {
