@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   info.displayName = L"Vedir Udedez";
   info.productCode = L"VedirUdedez";
   info.lowerCaseId = "vedirudedez";
+  info.version = VU_VERSION;
   info.folderGrantKey = "DUDIRIVIVEDEDO";
   zk::InstallAppInfo(std::move(info));
 
