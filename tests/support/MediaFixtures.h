@@ -7,8 +7,9 @@
 // audio is a ramp whose sample values tell their own position, written here as
 // a WAV so that decoded samples can be checked exactly.
 //
-// Use: call MediaFixtures::Get() in SetUpTestSuite (or a test) and skip with
-// its reason when it is not ready (the ffmpeg program missing).
+// Use: call MediaFixtures::Get() in SetUpTestSuite, and in SetUp skip when
+// programMissing() (no ffmpeg program) and fail with reason() when a fixture
+// could not be made.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ class MediaFixtures {
   }
 
   bool ready() const { return ready_; }
+  bool programMissing() const { return programMissing_; }
   const std::string& reason() const { return reason_; }
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
@@ -64,6 +66,7 @@ class MediaFixtures {
     std::filesystem::create_directories(dir_);
     if (!HaveFfmpeg()) {
       reason_ = "the ffmpeg program is not installed (packages.txt lists it); media fixtures cannot be made";
+      programMissing_ = true;
       return;
     }
     WriteRampWav(dir_ / "ramp.wav");
@@ -85,9 +88,11 @@ class MediaFixtures {
         {"still.png", "-f lavfi -i testsrc2=size=64x48 -frames:v 1 " + d + "still.png"},
         {"anim.gif", pattern + d + "anim.gif"},
         {"tone.aac", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a aac -ac 2 " + d + "tone.aac"},
-        {"offset.mkv", "-i " + d + "ramp.wav -c:a pcm_s16le -output_ts_offset 1.4 " + d + "offset.mkv"},
+        {"offset.nut", "-i " + d + "ramp.wav -c:a pcm_s16le -output_ts_offset 1.4 " + d + "offset.nut"},
         {"av.mp4",
-         pattern + "-f lavfi -i sine=sample_rate=48000:duration=0.4 -c:v libx264 -c:a aac -shortest " + d + "av.mp4"},
+         "-f lavfi -i testsrc2=size=64x48:rate=25:duration=0.4 -f lavfi -i sine=sample_rate=48000:duration=0.4 "
+         "-c:v libx264 -c:a aac " +
+             d + "av.mp4"},
     };
     for (const Job& job : jobs) {
       if (!RunFfmpeg(job.arguments)) {
@@ -121,6 +126,7 @@ class MediaFixtures {
 
   std::filesystem::path dir_;
   bool ready_ = false;
+  bool programMissing_ = false;
   std::string reason_;
 };
 
