@@ -165,6 +165,11 @@ class LruByteCache {
 
   // Present without stamping or counting.
   bool ContainsLocked(const Key& key) const { return entries_.find(key) != entries_.end(); }
+  // The value without stamping or counting; null when absent. Valid while the lock is held.
+  const Value* PeekLocked(const Key& key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : &it->second.value;
+  }
 
   void EvictOneLocked() {
     if (entries_.empty()) return;
