@@ -84,6 +84,11 @@ class MediaFixtures {
         {"ffv1_10bit.mkv", pattern + "-c:v ffv1 -pix_fmt yuv420p10le -color_trc bt709 -color_primaries bt709 " +
                                "-colorspace bt709 " + d + "ffv1_10bit.mkv"},
         {"h264.mkv", "-i " + d + "h264.mp4 -c copy " + d + "h264.mkv"},
+        // One key frame and 650 pictures: deep seeks decode far forward.
+        {"longgop.mp4",
+         "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 650 -c:v libx264 -g 1000 -bf 0 "
+         "-x264-params scenecut=0 " +
+             d + "longgop.mp4"},
         // Pictures 0-4 every 40 ms, then a 240 ms gap, then every 80 ms.
         {"vfr.mp4", pattern + "-vf 'setpts=if(lt(N\\,5)\\,N\\,N*2)/25/TB' -fps_mode passthrough -c:v libx264 -bf 0 " +
                         d + "vfr.mp4"},
