@@ -2,6 +2,7 @@
 
 #include "framework/core/Unicode.h"
 #include "framework/platform/FileIdentity.h"
+#include "framework/platform/ThreadClass.h"
 
 #include <fstream>
 #include <new>
@@ -55,6 +56,8 @@ void IntermediateCache::ApplyBudget() {
 }
 
 void IntermediateCache::MaintenanceMain() {
+  // Background work: never take time from the interface.
+  zk::platform::SetCurrentThreadUtilityPriority();
   std::unique_lock lock(maintenance_mutex_);
   for (;;) {
     maintenance_cv_.wait(lock, [this] { return stop_ || dirty_; });

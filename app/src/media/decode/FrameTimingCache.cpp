@@ -3,6 +3,7 @@
 #include "framework/core/Hash.h"
 #include "framework/core/Unicode.h"
 #include "framework/platform/FileIdentity.h"
+#include "framework/platform/ThreadClass.h"
 
 #include <chrono>
 #include <exception>
@@ -59,6 +60,8 @@ FrameTimingCache::IndexPtr FrameTimingCache::Find(const std::filesystem::path& p
 }
 
 void FrameTimingCache::WorkerMain() {
+  // Background work: never take time from the interface.
+  zk::platform::SetCurrentThreadUtilityPriority();
   for (;;) {
     std::filesystem::path path;
     {

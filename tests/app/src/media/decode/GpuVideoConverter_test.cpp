@@ -126,6 +126,20 @@ TEST(YuvToBgra, ChromaIsTakenAtTheNearestLowerSample) {
   EXPECT_GT(out[8], out[0]) << "right is bluer";
 }
 
+TEST(YuvToBgra, EveryColumnOfAFlatRowIsTheSame) {
+  // Columns are converted four at a time and the rest one by one; both must
+  // give the same bytes for the same samples.
+  for (int bits : {8, 10, 16}) {
+    for (int value = 0; value < 256; value += 5) {
+      const int code = bits == 8 ? value : (bits == 10 ? value * 4 : value * 257);
+      const auto out = Convert(Flat(7, 1, bits, code, (code * 3) % (1 << bits), code / 2), {1, bits == 16, bits});
+      for (int x = 1; x < 7; ++x) {
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(out[4 * x + c], out[c]) << bits << "-bit code " << code << " x " << x;
+      }
+    }
+  }
+}
+
 TEST(YuvToBgra, RowsSplitOverThePoolGiveTheSameBytes) {
   BiPlanarYuvSurface s = Flat(64, 200, 8, 0, 0, 0);
   for (size_t i = 0; i < s.luma.size(); ++i) s.luma[i] = static_cast<uint8_t>(i * 7);
