@@ -16,6 +16,7 @@ extern "C" {
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -203,6 +204,23 @@ TEST_F(VideoDecoderTest, CachedParametersSkipAnalysisOnlyWhileTheItemMatches) {
     EXPECT_FALSE(decoder.OpenedFromCachedParameters()) << change.what;
     EXPECT_EQ(mt::media::VideoDecoderAnalyzedOpenCount(), analysed + 1) << change.what;
   }
+}
+
+TEST_F(VideoDecoderTest, OpenCountsAddUpAcrossThreads) {
+  mt::media::ResetVideoDecoderOpenCounts();
+  constexpr int kThreads = 4, kOpens = 3;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < kOpens; ++i) {
+        VideoDecoder decoder;
+        EXPECT_TRUE(decoder.Open(ItemFor(F("h264.mp4")), nullptr, nullptr));
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(mt::media::VideoDecoderAnalyzedOpenCount(), uint64_t{kThreads * kOpens});
+  EXPECT_EQ(mt::media::VideoDecoderCachedParameterOpenCount(), 0u);
 }
 
 TEST_F(VideoDecoderTest, ReadsFromTheRamCopyWhenOneIsHeld) {
