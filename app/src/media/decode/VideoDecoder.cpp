@@ -307,7 +307,7 @@ struct VideoDecoder::Impl {
           AVRational{static_cast<int>(item.pixelAspect.num), static_cast<int>(item.pixelAspect.den)};
     }
     if (par->level < 1 && item.codecLevel >= 1) par->level = item.codecLevel;
-    if (par->profile == FF_PROFILE_UNKNOWN && item.codecProfile != -99) par->profile = item.codecProfile;
+    if (par->profile == kProfileUnknown && item.codecProfile != -99) par->profile = item.codecProfile;
     stream = best;
     openedFromCachedParameters = true;
     gCachedParameterOpens.fetch_add(1);

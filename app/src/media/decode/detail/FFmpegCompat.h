@@ -17,6 +17,14 @@ extern "C" {
 
 namespace mt::media::detail {
 
+// "No profile" in codec parameters: AV_PROFILE_UNKNOWN since libavcodec 60.31,
+// FF_PROFILE_UNKNOWN before.
+#if defined(AV_PROFILE_UNKNOWN)
+inline constexpr int kProfileUnknown = AV_PROFILE_UNKNOWN;
+#else
+inline constexpr int kProfileUnknown = FF_PROFILE_UNKNOWN;
+#endif
+
 // A decoded frame's duration in its stream's time base (0 when unknown).
 // AVFrame.duration arrived with libavutil 57.30 (FFmpeg 6.0); pkt_duration
 // is the older spelling.
