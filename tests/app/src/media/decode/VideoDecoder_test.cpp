@@ -81,22 +81,25 @@ TEST_F(VideoDecoderTest, DecodesEveryFixtureToCpuBgra) {
 }
 
 TEST_F(VideoDecoderTest, MatchesFfmpegsOwnConversionWithinRounding) {
-  const fs::path raw = MediaFixtures::Get() / "h264_first.bgra";
-  ASSERT_TRUE(MediaFixtures::RunFfmpeg("-i " + F("h264.mp4").string() +
-                                       " -frames:v 1 -sws_flags bilinear -f rawvideo -pix_fmt bgra " + raw.string()));
-  std::ifstream in(raw, std::ios::binary);
-  const std::vector<uint8_t> expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  VideoDecoder decoder;
-  ASSERT_TRUE(decoder.Open(ItemFor(F("h264.mp4")), nullptr, nullptr));
-  const auto frame = decoder.DecodeNext();
-  ASSERT_TRUE(frame);
-  ASSERT_EQ(frame->pixels->size(), expected.size());
-  int worst = 0;
-  for (size_t i = 0; i < expected.size(); ++i)
-    worst = std::max(worst, std::abs(int((*frame->pixels)[i]) - expected[i]));
-  // Both go through libswscale with the same BT.601 limited-range matrix; only
-  // the scaler's internal rounding path may differ.
-  EXPECT_LE(worst, 3);
+  // The ffmpeg program converts through libswscale as well, reading the same
+  // colour signalling (BT.601 for the untagged SD picture, BT.709 for the
+  // tagged 10-bit one); only the scaler's internal rounding paths may differ.
+  for (const char* name : {"h264.mp4", "ffv1_10bit.mkv"}) {
+    const fs::path raw = MediaFixtures::Get() / (std::string(name) + ".bgra");
+    ASSERT_TRUE(MediaFixtures::RunFfmpeg("-i " + F(name).string() +
+                                         " -frames:v 1 -sws_flags bilinear -f rawvideo -pix_fmt bgra " + raw.string()));
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<uint8_t> expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VideoDecoder decoder;
+    ASSERT_TRUE(decoder.Open(ItemFor(F(name)), nullptr, nullptr));
+    const auto frame = decoder.DecodeNext();
+    ASSERT_TRUE(frame) << name;
+    ASSERT_EQ(frame->pixels->size(), expected.size()) << name;
+    int worst = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+      worst = std::max(worst, std::abs(int((*frame->pixels)[i]) - expected[i]));
+    EXPECT_LE(worst, 3) << name;
+  }
 }
 
 TEST_F(VideoDecoderTest, ColourDescriptionOfDecodedPictures) {
