@@ -94,6 +94,7 @@ void FrameTimingCache::WorkerMain() {
         std::lock_guard lock(queue_mutex_);
         ++scans_;
       }
+      if (scan_observer_) scan_observer_(path);
       try {
         return ScanFrameTiming(path, kScanLimit);
       } catch (const std::exception& e) {
@@ -145,6 +146,10 @@ void FrameTimingCache::Clear() {
 uint64_t FrameTimingCache::ScanCountForTest() const {
   std::lock_guard lock(queue_mutex_);
   return scans_;
+}
+
+void FrameTimingCache::SetScanObserverForTest(std::function<void(const std::filesystem::path&)> observer) {
+  scan_observer_ = std::move(observer);
 }
 
 bool FrameTimingCache::WaitIdleForTest(int64_t limitMs) {

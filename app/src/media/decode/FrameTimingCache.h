@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,9 @@ class FrameTimingCache {
   uint64_t ScanCountForTest() const;
   // Waits until no request is pending or running; false after `limitMs`.
   bool WaitIdleForTest(int64_t limitMs);
+  // Called on the worker just before each scan (tests hold the worker or
+  // change the file there). Set before the first Request.
+  void SetScanObserverForTest(std::function<void(const std::filesystem::path&)> observer);
 
   static FrameTimingStamp StampOf(const std::filesystem::path& path);
 
@@ -67,6 +71,7 @@ class FrameTimingCache {
   std::thread worker_;
   bool stop_ = false;
   uint64_t scans_ = 0;
+  std::function<void(const std::filesystem::path&)> scan_observer_;
 };
 
 }  // namespace mt::media

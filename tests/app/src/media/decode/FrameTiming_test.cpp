@@ -3,10 +3,13 @@
 #include "media/decode/FrameTimingCache.h"
 #include "support/MediaFixtures.h"
 
+#include "support/SyncHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -150,6 +153,52 @@ TEST_F(FrameTimingScanTest, CacheScansOnceAndRescansChangedFiles) {
   EXPECT_EQ(index->message, "The file has no video stream.");
   EXPECT_FALSE(cache.Find(F("never-requested.mp4")));
   EXPECT_FALSE(cache.Find(fs::path()));
+}
+
+TEST_F(FrameTimingScanTest, NewestRequestIsScannedFirst) {
+  FrameTimingCache cache;
+  zk::platform::testing::Gate started, release;
+  std::mutex mutex;
+  std::vector<std::string> order;
+  cache.SetScanObserverForTest([&](const fs::path& path) {
+    std::lock_guard lock(mutex);
+    order.push_back(path.filename().string());
+    if (order.size() == 1) {
+      started.Open();
+      release.Wait();
+    }
+  });
+  cache.Request(F("vfr.mp4"));
+  ASSERT_TRUE(started.Wait());
+  cache.Request(F("h264.mp4"));
+  cache.Request(F("hevc.mp4"));
+  cache.Request(F("vp9.webm"));
+  release.Open();
+  ASSERT_TRUE(cache.WaitIdleForTest(60000));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(order, (std::vector<std::string>{"vfr.mp4", "vp9.webm", "hevc.mp4", "h264.mp4"}));
+}
+
+TEST_F(FrameTimingScanTest, FileChangingDuringBothScansIsNotCached) {
+  const fs::path path = MediaFixtures::Get() / "changing.mp4";
+  fs::copy_file(F("vfr.mp4"), path, fs::copy_options::overwrite_existing);
+  FrameTimingCache cache;
+  bool keepChanging = true;
+  cache.SetScanObserverForTest([&](const fs::path& scanned) {
+    if (!keepChanging) return;
+    // Appending changes size and times while the scan runs.
+    std::ofstream(scanned, std::ios::binary | std::ios::app) << "x";
+  });
+  cache.Request(path);
+  ASSERT_TRUE(cache.WaitIdleForTest(60000));
+  EXPECT_EQ(cache.ScanCountForTest(), 2u);
+  EXPECT_FALSE(cache.Find(path));
+  keepChanging = false;
+  cache.Request(path);
+  ASSERT_TRUE(cache.WaitIdleForTest(60000));
+  auto index = cache.Find(path);
+  ASSERT_TRUE(index) << "a later request tries again";
+  EXPECT_EQ(index->picture_starts.size(), 10u);
 }
 
 }  // namespace
