@@ -130,6 +130,19 @@ TEST_F(AudioDecoderTest, CancellationStopsQuietlyUntilReset) {
   }
 }
 
+TEST_F(AudioDecoderTest, CancellationMidReadKeepsWhatWasRead) {
+  int checks = 0;
+  AudioDecoder decoder;
+  ASSERT_TRUE(decoder.Open(F("ramp.wav"), -1, 48000, 1, nullptr, [&] { return ++checks > 200; }));
+  std::vector<float> all(MediaFixtures::kRampRate * MediaFixtures::kRampSeconds);
+  const size_t got = decoder.ReadFrames(all.data(), all.size());
+  EXPECT_GT(got, 0u);
+  EXPECT_LT(got, all.size());
+  EXPECT_TRUE(decoder.WasCanceled());
+  EXPECT_TRUE(decoder.LastError().empty());
+  for (size_t n = 0; n < got; n += 101) ASSERT_EQ(all[n], Ramp(static_cast<int64_t>(n))) << n;
+}
+
 TEST_F(AudioDecoderTest, ReadsFromTheRamCopy) {
   mt::media::IntermediateCache cache(4 << 20);
   ASSERT_TRUE(cache.WarmFile(F("ramp.wav"), 0));
