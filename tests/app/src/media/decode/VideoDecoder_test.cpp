@@ -251,6 +251,17 @@ TEST_F(VideoDecoderTest, RecycledPixelsAreNeverOverwrittenWhileHeld) {
   EXPECT_GT(decoder.RecycledPicturesForTest(), 0u) << "steady decoding reuses buffers";
 }
 
+TEST_F(VideoDecoderTest, ReadyOptimizedMediaIsOpenedInsteadOfTheSource) {
+  auto item = ItemFor(F("missing.mp4"));
+  item.optimizedPath = F("h264.mp4");
+  item.optimizedState = mt::project::OptimizedMediaState::Queued;
+  VideoDecoder decoder;
+  EXPECT_FALSE(decoder.Open(item, nullptr, nullptr)) << "not ready: the source itself";
+  item.optimizedState = mt::project::OptimizedMediaState::Ready;
+  ASSERT_TRUE(decoder.Open(item, nullptr, nullptr)) << decoder.LastError();
+  EXPECT_TRUE(decoder.DecodeNext());
+}
+
 TEST_F(VideoDecoderTest, FailuresAreSentences) {
   VideoDecoder decoder;
   EXPECT_FALSE(decoder.Open(ItemFor(F("missing.mp4")), nullptr, nullptr));

@@ -169,6 +169,25 @@ TEST_F(VideoFrameQueueTest, DecodersMoveThroughThePoolExceptOnADeviceChange) {
   EXPECT_EQ(pool.GetStats().parks, 2u) << "a device change closes the decoder instead of parking it";
 }
 
+TEST_F(VideoFrameQueueTest, OptimizedMediaIsUsedOnlyWhileReady) {
+  mt::media::DecoderPool pool;
+  pool.SetBudgetBytes(1ull << 40);
+  VideoFrameQueue queue;
+  queue.Configure(std::make_shared<int>(1), nullptr);
+  queue.SetDecoderPool(&pool);
+  auto item = Item("h264.mp4", 4);
+  item.optimizedPath = MediaFixtures::Get() / "vp9.webm";
+  item.optimizedState = mt::project::OptimizedMediaState::Ready;
+  auto first = WaitFor(queue, queue.Request(item, 0, {}));
+  ASSERT_TRUE(first.back().frame) << first.back().error;
+  WaitFor(queue, queue.Request(item, kPicture, {}));
+  EXPECT_EQ(pool.GetStats().parks, 0u) << "the same optimized file keeps its decoder";
+  item.optimizedState = mt::project::OptimizedMediaState::Failed;
+  auto back = WaitFor(queue, queue.Request(item, 0, {}));
+  ASSERT_TRUE(back.back().frame) << back.back().error;
+  EXPECT_EQ(pool.GetStats().parks, 1u) << "the source changed back to the original file";
+}
+
 TEST_F(VideoFrameQueueTest, OpenFailureIsReported) {
   VideoFrameQueue queue;
   const auto results = WaitFor(queue, queue.Request(Item("missing.mp4", 3), 0, {}));
