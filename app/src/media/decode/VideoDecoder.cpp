@@ -6,9 +6,9 @@
 #include "media/MediaColor.h"
 #include "media/cache/IntermediateCache.h"
 #include "media/decode/AudioDecoder.h"
-#include "media/decode/HardwareDecode.h"
 #include "media/decode/detail/FFmpegCompat.h"
 #include "media/decode/detail/FFmpegSupport.h"
+#include "media/decode/detail/HardwareDevices.h"
 #include "project/MediaItem.h"
 
 extern "C" {
@@ -36,52 +36,9 @@ std::atomic<int> gHardwareThreads{1};
 std::atomic<int> gScalerThreadsForTest{0};
 std::atomic<uint64_t> gCachedParameterOpens{0};
 std::atomic<uint64_t> gAnalyzedOpens{0};
-std::atomic<uint64_t> gSharedDeviceCount{0};
 
 constexpr int64_t kProbeBytesFast = 1048576;
 constexpr int64_t kAnalyzeMicrosecondsFast = 100000;
-
-// ---- The shared hardware device registry ------------------------------------
-
-struct DeviceEntry {
-  std::weak_ptr<const void> device;
-  const void* key = nullptr;
-  BufferPtr reference;  // null: creation failed for this device, not tried again
-};
-
-struct DeviceRegistry {
-  std::mutex mutex;
-  std::vector<DeviceEntry> entries;
-  HardwareDecodeBackend backend = DefaultHardwareDecodeBackend();
-};
-
-DeviceRegistry& Registry() {
-  static DeviceRegistry* registry = new DeviceRegistry();  // lives to the end of the process
-  return *registry;
-}
-
-// A new reference to the shared device context for `device`, or null.
-AVBufferRef* SharedHardwareDevice(const GraphicsDeviceRef& device, int* deviceType) {
-  DeviceRegistry& r = Registry();
-  std::lock_guard lock(r.mutex);
-  if (!r.backend.allows || !r.backend.allows(device)) return nullptr;
-  std::erase_if(r.entries, [](const DeviceEntry& e) { return e.device.expired(); });
-  *deviceType = r.backend.deviceType;
-  for (DeviceEntry& e : r.entries) {
-    if (e.key == device.get()) {
-      gSharedDeviceCount.store(r.entries.size());
-      return e.reference ? av_buffer_ref(e.reference.get()) : nullptr;
-    }
-  }
-  DeviceEntry entry;
-  entry.device = device;
-  entry.key = device.get();
-  entry.reference.reset(r.backend.create ? r.backend.create() : nullptr);
-  AVBufferRef* out = entry.reference ? av_buffer_ref(entry.reference.get()) : nullptr;
-  r.entries.push_back(std::move(entry));
-  gSharedDeviceCount.store(r.entries.size());
-  return out;
-}
 
 bool AsciiEquals(const char* a, const std::wstring& b) {
   if (!a) return false;
@@ -123,28 +80,6 @@ struct ScalerFreer {
 };
 
 }  // namespace
-
-HardwareDecodeBackend DefaultHardwareDecodeBackend() {
-  HardwareDecodeBackend backend;
-  backend.deviceType = AV_HWDEVICE_TYPE_VAAPI;
-  // The graphics devices of this platform draw on the CPU and have no video
-  // engine, so none allows hardware decoding.
-  backend.allows = [](const GraphicsDeviceRef&) { return false; };
-  backend.create = []() -> AVBufferRef* {
-    AVBufferRef* ref = nullptr;
-    if (av_hwdevice_ctx_create(&ref, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0) return nullptr;
-    return ref;
-  };
-  return backend;
-}
-
-void SetVideoDecoderHardwareBackend(HardwareDecodeBackend backend) {
-  DeviceRegistry& r = Registry();
-  std::lock_guard lock(r.mutex);
-  r.backend = std::move(backend);
-  r.entries.clear();
-  gSharedDeviceCount.store(0);
-}
 
 struct VideoDecoder::Impl {
   // Source. Member order is teardown order reversed: the demuxer closes before
@@ -343,7 +278,7 @@ struct VideoDecoder::Impl {
     hardwareDevice.reset();
     if (hardwareAllowed && !stillImage && device) {
       int type = AV_HWDEVICE_TYPE_NONE;
-      hardwareDevice.reset(SharedHardwareDevice(device, &type));
+      hardwareDevice.reset(AcquireSharedHardwareDevice(device, &type));
       if (hardwareDevice) {
         for (int i = 0;; ++i) {
           const AVCodecHWConfig* config = avcodec_get_hw_config(decoder, i);
@@ -756,9 +691,6 @@ int VideoDecoderHardwareThreadCount() {
 }
 void SetVideoDecoderSoftwareScalerThreadsForTest(int threads) {
   gScalerThreadsForTest.store(std::max(threads, 0));
-}
-uint64_t VideoDecoderSharedHardwareDeviceCount() {
-  return gSharedDeviceCount.load();
 }
 
 }  // namespace mt::media
