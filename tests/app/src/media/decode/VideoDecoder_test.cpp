@@ -313,7 +313,7 @@ class HardwareRegistryTest : public VideoDecoderTest {
     creations = 0;
     failCreation = false;
     mt::media::HardwareDecodeBackend backend;
-    backend.deviceType = AV_HWDEVICE_TYPE_VIDEOTOOLBOX;
+    backend.deviceType = AV_HWDEVICE_TYPE_OPENCL;
     backend.allows = [](const mt::media::GraphicsDeviceRef& device) { return device != nullptr; };
     backend.create = [this]() -> AVBufferRef* {
       ++creations;
@@ -365,6 +365,31 @@ TEST_F(HardwareRegistryTest, FailedCreationIsRememberedAndSoftwareOnlySkipsIt) {
   ASSERT_TRUE(c.Open(item, fresh, nullptr));
   EXPECT_EQ(creations, 1) << "a software-only item never asks for a device";
   EXPECT_FALSE(c.HardwareAccelerated());
+}
+
+// A backend whose device type the H.264 decoder has a configuration for, but
+// whose device context was never initialised: the decoder is set up for
+// hardware, the hardware cannot start, and every picture still comes out, in
+// software, in order.
+TEST_F(VideoDecoderTest, UnusableHardwareStillDecodesEveryPicture) {
+  mt::media::HardwareDecodeBackend backend;
+  backend.deviceType = AV_HWDEVICE_TYPE_VAAPI;
+  backend.allows = [](const mt::media::GraphicsDeviceRef& device) { return device != nullptr; };
+  backend.create = []() -> AVBufferRef* { return av_hwdevice_ctx_alloc(AV_HWDEVICE_TYPE_VAAPI); };
+  mt::media::SetVideoDecoderHardwareBackend(backend);
+  auto device = std::make_shared<int>(1);
+  VideoDecoder decoder;
+  const bool opened = decoder.Open(ItemFor(F("h264.mp4")), device, nullptr);
+  mt::media::SetVideoDecoderHardwareBackend(mt::media::DefaultHardwareDecodeBackend());
+  ASSERT_TRUE(opened) << decoder.LastError();
+  EXPECT_TRUE(decoder.HardwareAccelerated()) << "set up for hardware";
+  const auto frames = DecodeAll(decoder);
+  EXPECT_TRUE(decoder.LastError().empty()) << decoder.LastError();
+  ASSERT_EQ(frames.size(), 10u);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].pts, static_cast<int64_t>(i) * kFrameTicks);
+    EXPECT_TRUE(mt::media::IsCpuBgraFrame(frames[i]));
+  }
 }
 
 }  // namespace
