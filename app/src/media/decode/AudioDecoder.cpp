@@ -103,10 +103,12 @@ struct AudioDecoder::Impl {
       reader.position = 0;
       reader.interrupted = &Impl::ReaderInterrupted;
       reader.opaque = this;
-      io = MakeMemoryIo(&reader);
+      bool bufferFailed = false;
+      io = MakeMemoryIo(&reader, &bufferFailed);
       if (!io) {
         avformat_free_context(ctx);
-        return Fail("FFmpeg could not allocate RAM audio I/O.");
+        return Fail(bufferFailed ? "FFmpeg could not allocate a RAM audio buffer."
+                                 : "FFmpeg could not allocate RAM audio I/O.");
       }
       ctx->pb = io.get();
       ctx->flags |= AVFMT_FLAG_CUSTOM_IO;

@@ -177,10 +177,12 @@ struct VideoDecoder::Impl {
       io.reset();
       reader.bytes = lease;
       reader.position = 0;
-      io = MakeMemoryIo(&reader);
+      bool bufferFailed = false;
+      io = MakeMemoryIo(&reader, &bufferFailed);
       if (!io) {
         avformat_free_context(ctx);
-        return Fail("FFmpeg could not allocate RAM video I/O.");
+        return Fail(bufferFailed ? "FFmpeg could not allocate a RAM video buffer."
+                                 : "FFmpeg could not allocate RAM video I/O.");
       }
       ctx->pb = io.get();
       ctx->flags |= AVFMT_FLAG_CUSTOM_IO;

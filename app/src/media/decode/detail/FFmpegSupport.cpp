@@ -113,9 +113,13 @@ int64_t MemoryReader::Seek(void* opaque, int64_t offset, int whence) {
   return target;
 }
 
-IoPtr MakeMemoryIo(MemoryReader* reader) {
+IoPtr MakeMemoryIo(MemoryReader* reader, bool* bufferFailed) {
+  *bufferFailed = false;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kRamIoBufferBytes));
-  if (!buffer) return nullptr;
+  if (!buffer) {
+    *bufferFailed = true;
+    return nullptr;
+  }
   AVIOContext* io =
       avio_alloc_context(buffer, kRamIoBufferBytes, 0, reader, &MemoryReader::Read, nullptr, &MemoryReader::Seek);
   if (!io) {

@@ -87,7 +87,8 @@ struct MemoryReader {
 
 inline constexpr int kRamIoBufferBytes = 262144;
 
-// A read-only custom I/O context over `reader`, or null.
-IoPtr MakeMemoryIo(MemoryReader* reader);
+// A read-only custom I/O context over `reader`, or null; `bufferFailed` tells
+// whether its buffer (rather than the context) could not be allocated.
+IoPtr MakeMemoryIo(MemoryReader* reader, bool* bufferFailed);
 
 }  // namespace mt::media::detail
