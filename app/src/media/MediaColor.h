@@ -1,0 +1,30 @@
+#pragma once
+
+// The one mapping from FFmpeg's colour signalling to the project's colour
+// description (project/exporting/ColorInfo.h), with the named codes of that
+// description. Where a stream leaves a field unspecified, the picture size,
+// its pixel format and whether it is a still decide, as broadcast practice
+// does: HD and larger is BT.709, SD is BT.601, RGB formats and stills are
+// full range sRGB.
+
+#include "project/exporting/ColorInfo.h"
+
+#include <cstdint>
+
+namespace mt::media {
+
+// Codes of project::ColorInfo (0 is "unspecified" in each).
+namespace color_code {
+inline constexpr uint8_t kMatrixRgb = 1, kMatrixBt601 = 2, kMatrixBt709 = 3, kMatrixBt2020 = 4;
+inline constexpr uint8_t kRangeLimited = 1, kRangeFull = 2;
+inline constexpr uint8_t kTransferSrgb = 1, kTransferBt1886 = 2, kTransferGamma22 = 3, kTransferLinear = 4,
+                         kTransferPq = 5, kTransferHlg = 6;
+inline constexpr uint8_t kPrimariesBt601 = 1, kPrimariesBt709 = 2, kPrimariesBt2020 = 3, kPrimariesDciP3 = 4;
+}  // namespace color_code
+
+// Arguments are FFmpeg's AVColorSpace, AVColorRange, AVColorTransferCharacteristic,
+// AVColorPrimaries and AVPixelFormat codes. `width` is not used.
+project::ColorInfo ReadMediaColorInfo(int colorSpace, int colorRange, int transfer, int primaries, int pixelFormat,
+                                      int width, int height, bool isStill);
+
+}  // namespace mt::media
