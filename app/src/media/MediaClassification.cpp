@@ -1,5 +1,7 @@
 #include "media/MediaClassification.h"
 
+#include "project/exporting/StillImageExtensions.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -22,13 +24,9 @@ bool In(const std::wstring_view (&set)[N], std::wstring_view ext) {
   return std::find(std::begin(set), std::end(set), ext) != std::end(set);
 }
 
-std::wstring LowerExtension(const fs::path& path) {
-  std::wstring ext = path.extension().wstring();
-  for (wchar_t& c : ext) {
-    if (c >= 0 && c < 128) c = static_cast<wchar_t>(std::tolower(static_cast<int>(c)));
-  }
-  return ext;
-}
+// One spelling of the lowered extension for every classifier; it never throws on
+// names the process locale cannot convert.
+using project::LowerExtension;
 
 const std::vector<std::wstring_view>& StillImageViews() {
   static const std::vector<std::wstring_view> views = [] {
@@ -42,11 +40,7 @@ const std::vector<std::wstring_view>& StillImageViews() {
 }  // namespace
 
 const std::vector<std::wstring>& SupportedStillImageExtensions() {
-  static const std::vector<std::wstring> list = {L".png",  L".jpg",   L".jpeg", L".jfif", L".jpe",  L".jfi", L".tif",
-                                                 L".tiff", L".exr",   L".bmp",  L".heic", L".heif", L".svg", L".webp",
-                                                 L".tga",  L".targa", L".dpx",  L".jp2",  L".j2k",  L".ppm", L".pgm",
-                                                 L".pnm",  L".pam",   L".pbm",  L".qoi",  L".pcx",  L".sgi", L".dds"};
-  return list;
+  return project::SupportedStillImageExtensions();
 }
 
 const std::vector<std::wstring>& SupportedMediaExtensions() {

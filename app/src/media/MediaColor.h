@@ -14,13 +14,8 @@
 namespace mt::media {
 
 // Codes of project::ColorInfo (0 is "unspecified" in each).
-namespace color_code {
-inline constexpr uint8_t kMatrixRgb = 1, kMatrixBt601 = 2, kMatrixBt709 = 3, kMatrixBt2020 = 4;
-inline constexpr uint8_t kRangeLimited = 1, kRangeFull = 2;
-inline constexpr uint8_t kTransferSrgb = 1, kTransferBt1886 = 2, kTransferGamma22 = 3, kTransferLinear = 4,
-                         kTransferPq = 5, kTransferHlg = 6;
-inline constexpr uint8_t kPrimariesBt601 = 1, kPrimariesBt709 = 2, kPrimariesBt2020 = 3, kPrimariesDciP3 = 4;
-}  // namespace color_code
+// The colour codes, named where ColorInfo is defined.
+namespace color_code = project::color_code;
 
 // Arguments are FFmpeg's AVColorSpace, AVColorRange, AVColorTransferCharacteristic,
 // AVColorPrimaries and AVPixelFormat codes. `width` is not used.

@@ -29,7 +29,8 @@ RenderPreset Row(const char* id, G group, const wchar_t* name, const wchar_t* su
   preset.outputWidth = width;
   preset.outputHeight = height;
   preset.includeAudio = group != G::StillImageSequence;
-  preset.color = {kColorMatrixBt709, kColorRangeLimited, kColorTransferBt1886, kColorPrimariesBt709, 8};
+  preset.color = {color_code::kMatrixBt709, color_code::kRangeLimited, color_code::kTransferBt1886,
+                  color_code::kPrimariesBt709, 8};
   return preset;
 }
 

@@ -111,13 +111,6 @@ enum class OutputLookSource : int32_t { BuiltIn = 0, CubeFile = 1 };
 // Where a set of render settings came from; not a member of the record.
 enum class RenderSettingsOrigin : int32_t { Preset = 0, Handoff = 1 };
 
-// Colour codes of ColorInfo (see ColorInfoJson.h for their tokens).
-inline constexpr uint8_t kColorMatrixBt709 = 3;
-inline constexpr uint8_t kColorRangeLimited = 1;
-inline constexpr uint8_t kColorTransferBt1886 = 2;
-inline constexpr uint8_t kColorPrimariesBt709 = 2;
-inline constexpr uint8_t kColorPrimariesBt2020 = 3;
-
 struct ToneMappingSettings {
   bool enabled = false;
   ToneMappingMethod method = ToneMappingMethod::HuePreservation;
@@ -265,7 +258,8 @@ struct RenderSettings {
   int32_t audioChannelCount = 2;     // 0 Match Source
   int64_t audioBitRate = 320'000;
   LoudnessSettings loudness;
-  ColorInfo color{kColorMatrixBt709, kColorRangeLimited, kColorTransferBt1886, kColorPrimariesBt709, 8};
+  ColorInfo color{color_code::kMatrixBt709, color_code::kRangeLimited, color_code::kTransferBt1886,
+                  color_code::kPrimariesBt709, 8};
   MetadataExportMode metadataExportMode = MetadataExportMode::Off;
   ExportMetadata metadata;
   CaptionSettings caption;

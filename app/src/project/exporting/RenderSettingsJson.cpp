@@ -427,7 +427,7 @@ bool ReadRenderSettings(const Json& parent, const std::string& key, RenderSettin
   ReadColorInfo(o, "color", s.color);
 
   if (version <= 4) {
-    if (s.color.primaries == kColorPrimariesBt2020 && IsDeepColorCodec(s.videoCodec)) {
+    if (s.color.primaries == color_code::kPrimariesBt2020 && IsDeepColorCodec(s.videoCodec)) {
       s.videoBitDepth = 10;
       if (s.videoCodec == ExportVideoCodec::Hevc && s.videoProfile == VideoProfile::Main) {
         s.videoProfile = VideoProfile::Main10;

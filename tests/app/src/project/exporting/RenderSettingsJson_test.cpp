@@ -255,7 +255,7 @@ TEST(RenderSettingsJson, AliasesAndClampsOnRead) {
   EXPECT_EQ(read.caption.sidecarFormat, CaptionSidecarFormat::WebVtt);
   EXPECT_EQ(read.gifDither, GifDither::FloydSteinberg);
   EXPECT_EQ(Written(read)["settings"]["gifDither"].AsString(), "floyd_steinberg");
-  EXPECT_EQ(read.color.matrix, kColorMatrixBt709);
+  EXPECT_EQ(read.color.matrix, color_code::kMatrixBt709);
   EXPECT_EQ(read.color.transfer, 5);
   EXPECT_EQ(read.color.bitDepth, 16);
   ASSERT_TRUE(read.caption.projectTranscriptReadingRules.has_value());
