@@ -254,9 +254,12 @@ LookUv GlassUv(const Frame& f, LookUv uv) {
 }
 
 // Large cells are sampled at their centre: true pixelation, not a grid drawn
-// over the picture. The division is corrected rather than trusted.
+// over the picture. The division is corrected rather than trusted, and the
+// position is nudged by 1/1024 pixel: a pixel centre lies exactly on a whole
+// position, which rounding of read * size may put a hair below, into the cell
+// before.
 float CellCentre(float read, float size, float cell) {
-  const float p = std::max(0.0f, read * size - 0.5f);
+  const float p = std::max(0.0f, read * size - 0.5f + 1.0f / 1024.0f);
   float c = std::floor(p / cell);
   if ((c + 1.0f) * cell <= p) c += 1.0f;
   return Sat((c * cell + std::floor(cell * 0.5f) + 0.5f) / size);
