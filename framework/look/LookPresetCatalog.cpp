@@ -1,6 +1,7 @@
 // The built-in look presets, in catalog order.
 #include "framework/look/LookPresetCatalog.h"
 
+#include <cmath>
 #include <span>
 
 namespace zk::look {
@@ -579,6 +580,25 @@ std::vector<std::wstring_view> LookCategories() {
     if (!known) categories.push_back(category);
   }
   return categories;
+}
+
+LookDocument LookDocumentFromPreset(const LookPreset& preset) {
+  LookDocument document;
+  document.name = preset.name;
+  document.version = 1;
+  document.settings.reserve(preset.values.size());
+  for (const LookPresetValue& value : preset.values) document.settings.push_back({value.name, value.value});
+  return document;
+}
+
+LookPayload ResolveLookPreset(const LookPreset& preset) {
+  LookPayload payload = LookPayload::Defaults();
+  for (const LookPresetValue& value : preset.values) {
+    const LookParam* row = FindLookParam(value.name);
+    if (row == nullptr || !std::isfinite(value.value)) continue;
+    payload.slots[static_cast<std::size_t>(row->slot)] = static_cast<float>(ClampLookValue(*row, value.value));
+  }
+  return payload;
 }
 
 }  // namespace zk::look

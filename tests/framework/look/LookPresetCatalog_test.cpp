@@ -44,5 +44,29 @@ TEST(LookPresetCatalog, AuthoredValuesKeepTheirOrder) {
   }
 }
 
+TEST(LookPresetCatalog, DocumentsAndPayloads) {
+  const LookDocument mono = LookDocumentFromPreset(LookPresetCatalog()[FindLookPreset(L"Mono")]);
+  EXPECT_EQ(mono.name, L"Mono");
+  EXPECT_EQ(mono.version, 1);
+  ASSERT_EQ(mono.settings.size(), 2u);
+  EXPECT_EQ(mono.settings[0], (LookSetting{L"Monochrome", 100}));
+  EXPECT_EQ(mono.settings[1], (LookSetting{L"Print Contrast", 8}));
+
+  const LookPayload teal = ResolveLookPreset(LookPresetCatalog()[0]);
+  EXPECT_EQ(teal[7], 6.0f);
+  EXPECT_EQ(teal[15], 190.0f);
+  EXPECT_EQ(teal[4], 96.0f);
+  EXPECT_EQ(teal[91], 100.0f);
+  EXPECT_EQ(teal[1], 0.0f);
+  EXPECT_EQ(teal[75], 100.0f);
+  for (const LookSection& s : kLookSections) {
+    if (s.enableRow < 0) continue;
+    EXPECT_EQ(teal[kLookParams[static_cast<std::size_t>(s.enableRow)].slot], 1.0f);
+  }
+  for (const LookPreset& p : LookPresetCatalog()) {
+    EXPECT_EQ(ResolveLookPreset(p), ResolveLookDocument(LookDocumentFromPreset(p))) << p.name;
+  }
+}
+
 }  // namespace
 }  // namespace zk::look
