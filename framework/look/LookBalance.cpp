@@ -128,7 +128,14 @@ struct Solver {
     for (const Control& c : controls) {
       if (c.Solved()) payload.slots[static_cast<std::size_t>(c.slot)] = c.value;
     }
-    LookImage copy = image;
+    // Memory that cannot be had is a refusal of this solve, not an exception
+    // leaving the worker that runs it.
+    LookImage copy;
+    try {
+      copy = image;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     if (!RenderLook(copy, payload, pool)) return false;
     ++result.renders;
     *stats = Measure(copy);

@@ -132,6 +132,18 @@ TEST(LookBalance, ACastIsPulledBackAndTheLimitsHold) {
   }
 }
 
+TEST(LookBalance, WithoutNeutralPixelsTheColourErrorsUsePlainMeans) {
+  // Three quarters pure red, one quarter pure blue: nothing is near neutral.
+  std::vector<std::uint8_t> bytes = Bgra(8, 8, 0, 0, 255);
+  for (std::size_t i = 0; i < bytes.size() / 4; i += 4) {
+    bytes[i] = 255;
+    bytes[i + 2] = 0;
+  }
+  const LookBalanceResult result = SolveLookBalance(LookImageFromBgra8(bytes.data(), 8, 8, 0, 256), {});
+  EXPECT_NEAR(result.before[0], 0.5f, 1e-5f);   // mean R 0.75 - mean B 0.25
+  EXPECT_NEAR(result.before[1], -0.5f, 1e-5f);  // mean G 0 - (R + B) / 2
+}
+
 TEST(LookBalance, PayloadCarriesTheFourValues) {
   LookBalanceResult result;
   result.temperature = -12.5f;
