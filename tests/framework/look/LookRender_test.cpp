@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/look/LookColor.h"
 #include "framework/look/LookDocument.h"
 #include "framework/platform/WorkerPool.h"
 
@@ -274,6 +275,86 @@ TEST(LookRender, FocusBandSitsWherePositionPutsIt) {
   ASSERT_TRUE(RenderLook(top, With({{L"Focus Amount", 100}, {L"Focus Position", 0}, {L"Focus Width", 10}})));
   EXPECT_EQ(At(top, 64, 0), At(input, 64, 0));  // the band at the top edge stays sharp
   EXPECT_NE(At(top, 64, 63), At(input, 64, 63));
+}
+
+LookRgb PixelAt(const LookImage& image, std::uint32_t x, std::uint32_t y) {
+  const float* p = image.pixels.data() + (static_cast<std::size_t>(y) * image.width + x) * 3;
+  return {p[0], p[1], p[2]};
+}
+
+// Each section, on a small picture, moves the pixels it is meant to move and
+// in the direction its name says: a wrong slot or a swapped sign shows here.
+TEST(LookRender, SectionsActWhereAndHowTheySay) {
+  const std::uint32_t side = 64;
+  LookImage grey;
+  grey.width = grey.height = side;
+  grey.pixels.assign(static_cast<std::size_t>(side) * side * 3, 0.3f);
+  LookImage dot = BrightDot(side);
+  for (float& v : dot.pixels) v = std::max(v, 0.05f);
+  struct Case {
+    const char* what;
+    const LookImage* input;
+    std::vector<std::pair<const wchar_t*, double>> settings;
+    bool (*holds)(const LookImage& in, const LookImage& out);
+  };
+  const Case cases[] = {
+      {"a red top gradient colours the top only",
+       &grey,
+       {{L"Gradient Top", 100}, {L"Gradient Top Hue", 0}},
+       [](const LookImage& in, const LookImage& out) {
+         const LookRgb top = PixelAt(out, 5, 0);
+         return top.r > top.g && PixelAt(out, 5, 63) == PixelAt(in, 5, 63);
+       }},
+      {"a positive vignette brightens the corners, not the centre",
+       &grey,
+       {{L"Vignette Amount", 60}},
+       [](const LookImage& in, const LookImage& out) {
+         return PixelAt(out, 0, 0).g > PixelAt(in, 0, 0).g && PixelAt(out, 32, 32) == PixelAt(in, 32, 32);
+       }},
+      {"halation glows red-orange around a bright point",
+       &dot,
+       {{L"Halation Amount", 100}},
+       [](const LookImage& in, const LookImage& out) {
+         const LookRgb near = PixelAt(out, 32 + 3, 32);
+         return near.r > PixelAt(in, 35, 32).r && near.r > near.g && near.g > near.b;
+       }},
+      {"white bloom lifts the neighbours evenly",
+       &dot,
+       {{L"Bloom", 100}, {L"Bloom Threshold", 10}},
+       [](const LookImage& in, const LookImage& out) {
+         const LookRgb near = PixelAt(out, 32 + 3, 32);
+         return near.g > PixelAt(in, 35, 32).g + 0.01f && std::fabs(near.r - near.b) < 1e-4f;
+       }},
+      {"diffusion spreads a bright point",
+       &dot,
+       {{L"Diffusion", 100}},
+       [](const LookImage& in, const LookImage& out) { return PixelAt(out, 34, 32).g > PixelAt(in, 34, 32).g; }},
+      {"red aberration moves only red, away from the centre",
+       &dot,
+       {{L"Aberration Red", 100}},
+       [](const LookImage& in, const LookImage& out) {
+         return PixelAt(out, 32, 32).g == PixelAt(in, 32, 32).g && PixelAt(out, 0, 0).g == PixelAt(in, 0, 0).g;
+       }},
+      {"exposure below zero darkens",
+       &grey,
+       {{L"Exposure", -1}},
+       [](const LookImage& in, const LookImage& out) { return PixelAt(out, 9, 9).g == PixelAt(in, 9, 9).g * 0.5f; }},
+      {"warm temperature raises red over blue",
+       &grey,
+       {{L"Temperature", 50}},
+       [](const LookImage&, const LookImage& out) { return PixelAt(out, 9, 9).r > PixelAt(out, 9, 9).b; }},
+      {"a switched-off section does nothing",
+       &grey,
+       {{L"Vignette", 0}, {L"Vignette Amount", -100}},
+       [](const LookImage& in, const LookImage& out) { return out == in; }},
+  };
+  for (const Case& c : cases) {
+    LookImage image = *c.input;
+    LookDocument document;
+    for (const auto& [name, value] : c.settings) document.settings.push_back({name, value});
+    ASSERT_TRUE(RenderLook(image, ResolveLookDocument(document)));
+    EXPECT_TRUE(c.holds(*c.input, image)) << c.what;
+  }
 }
 
 }  // namespace
