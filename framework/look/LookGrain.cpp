@@ -31,6 +31,14 @@ std::int32_t Truncate(float x) {
   return static_cast<std::int32_t>(x);
 }
 
+// Seed arithmetic is unsigned 32-bit and wraps, whatever a payload holds.
+std::uint32_t Bits(std::int32_t x) {
+  return static_cast<std::uint32_t>(x);
+}
+std::int32_t Wrapped(std::uint32_t x) {
+  return static_cast<std::int32_t>(x);
+}
+
 }  // namespace
 
 LookRgb LookGrainValue(float u, float v, float width, float height, float sizePercent, float seed,
@@ -70,8 +78,8 @@ LookTexture::LookTexture(const LookPayload& payload, float width, float height)
   dust_ = age && SlotPercent(p_, LK_DUST) > 0.0f;
   scratches_ = age && SlotPercent(p_, LK_SCRATCHES) > 0.0f;
   // Every draw hangs off the Age Seed; the offset keeps the field off seed 0.
-  gateSeed_ = Truncate(p_[LK_AGE_SEED]) * 3 + 11;
-  scratchSeed_ = gateSeed_ + 61;
+  gateSeed_ = Wrapped(Bits(Truncate(p_[LK_AGE_SEED])) * 3u + 11u);
+  scratchSeed_ = Wrapped(Bits(gateSeed_) + 61u);
   scratchStride_ = std::min(22, 1 + Truncate(std::floor(StableHashNoise(0, 0, scratchSeed_, 11) * 22.0f)));
   scratchOffset_ = std::min(22, Truncate(std::floor(StableHashNoise(0, 0, scratchSeed_, 12) * 23.0f)));
 }
@@ -126,7 +134,7 @@ LookRgb LookTexture::Dust(LookRgb colour, LookUv uv) const {
   // redrawn every 84 milliseconds.
   const std::int32_t standing = StableHashNoise(cx, cy, gateSeed_, 31) < 0.62f ? 1 : 0;
   const std::int32_t epoch = standing != 0 ? 0 : Truncate(std::floor(p_[LK_PHASE] * 0.0119047619f));
-  const std::int32_t seed = gateSeed_ + 7 * epoch + 4099 * standing;
+  const std::int32_t seed = Wrapped(Bits(gateSeed_) + 7u * Bits(epoch) + 4099u * Bits(standing));
   auto h = [&](std::int32_t stream) { return StableHashNoise(cx, cy, seed, stream); };
 
   const float density = std::max(1e-6f, d * (0.12f + 0.88f * d) * 0.31f);

@@ -144,7 +144,8 @@ struct Frame {
   }
 
   void PrepareStreaks() {
-    arms = static_cast<int>(std::clamp(std::floor(p[LK_STREAK_ARMS] + 0.5f), 1.0f, 4.0f));
+    const float rounded = std::floor(p[LK_STREAK_ARMS] + 0.5f);
+    arms = rounded >= 4.0f ? 4 : rounded >= 3.0f ? 3 : rounded >= 2.0f ? 2 : 1;  // a NaN reads as one arm
     // A fraction of the frame width, so a streak has the same length in the
     // picture at every resolution.
     const float reach = W * (0.03f + 0.40f * SlotPercent(p, LK_STREAK_LENGTH));

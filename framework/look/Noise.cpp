@@ -9,6 +9,14 @@ float Frac(float x) {
   return x - std::floor(x);
 }
 
+// A lattice coordinate as an int, saturating far outside the range a frame
+// uses (and for a NaN) rather than overflowing.
+std::int32_t Cell(float x) {
+  if (!(x > -2147483520.0f)) return x > 0.0f ? 2147483520 : -2147483520;
+  if (x > 2147483520.0f) return 2147483520;
+  return static_cast<std::int32_t>(x);
+}
+
 float Smooth(float f) {
   return f * f * (3.0f - 2.0f * f);
 }
@@ -59,14 +67,16 @@ float StableHashNoise(std::int32_t cellX, std::int32_t cellY, std::int32_t seed,
 float LookStableSmoothNoise(float x, float y, std::int32_t seed, std::int32_t stream) {
   const float fx0 = std::floor(x);
   const float fy0 = std::floor(y);
-  const auto cx = static_cast<std::int32_t>(fx0);
-  const auto cy = static_cast<std::int32_t>(fy0);
+  const std::int32_t cx = Cell(fx0);
+  const std::int32_t cy = Cell(fy0);
   const float fx = Smooth(x - fx0);
   const float fy = Smooth(y - fy0);
   const float a = StableHashNoise(cx, cy, seed, stream);
-  const float b = StableHashNoise(cx + 1, cy, seed, stream);
-  const float c = StableHashNoise(cx, cy + 1, seed, stream);
-  const float d = StableHashNoise(cx + 1, cy + 1, seed, stream);
+  // Neighbours wrap like the hash's own arithmetic.
+  const auto next = [](std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + 1u); };
+  const float b = StableHashNoise(next(cx), cy, seed, stream);
+  const float c = StableHashNoise(cx, next(cy), seed, stream);
+  const float d = StableHashNoise(next(cx), next(cy), seed, stream);
   const float top = a + (b - a) * fx;
   const float bottom = c + (d - c) * fx;
   return top + (bottom - top) * fy;

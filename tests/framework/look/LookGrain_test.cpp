@@ -96,6 +96,21 @@ TEST(LookGate, ScratchCountsFollowTheDialNotTheSeed) {
   EXPECT_TRUE(ChangedSlots(With({{L"Scratches", 100}, {L"Age", 0}}), 230, 60).empty());
 }
 
+TEST(LookGate, OutlandishSlotsStayDefined) {
+  // Seeds wrap as unsigned arithmetic; a phase or seed far outside what the
+  // frame consumer writes must not overflow anything.
+  LookPayload p = With({{L"Dust", 100}, {L"Scratches", 100}, {L"Age Seed", 999}});
+  p.slots[LK_PHASE] = 1.0e12f;
+  p.slots[LK_SEED] = -7.0e12f;
+  const LookTexture texture(p, 64, 36);
+  for (int y = 0; y < 36; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const LookRgb c = texture.Gate(Gray(0.5f), {(x + 0.5f) / 64, (y + 0.5f) / 36});
+      ASSERT_TRUE(std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b));
+    }
+  }
+}
+
 TEST(LookGate, PassingDustIsRedrawnEvery84Milliseconds) {
   auto render = [](float phase) {
     LookPayload p = With({{L"Dust", 100}});
