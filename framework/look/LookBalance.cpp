@@ -46,7 +46,7 @@ Control MakeControl(const wchar_t* name, float lower, float upper, float step) {
 }
 
 float EncodeSrgb(float c) {
-  c = Sat(c);
+  c = c > 0.0f ? std::min(c, 1.0f) : 0.0f;  // a NaN counts as black
   return c < 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 

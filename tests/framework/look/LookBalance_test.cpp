@@ -102,6 +102,14 @@ TEST(LookBalance, RefusalsAndRenderCounts) {
   }
 }
 
+TEST(LookBalance, PixelsThatAreNotNumbersCountAsBlack) {
+  LookImage image = CastScene(0.1f);
+  for (std::size_t i = 0; i < image.pixels.size(); i += 7) image.pixels[i] = NAN;
+  const LookBalanceResult result = SolveLookBalance(image, {});
+  EXPECT_TRUE(result.ok) << result.message;
+  EXPECT_TRUE(std::isfinite(result.temperature) && std::isfinite(result.exposure));
+}
+
 TEST(LookBalance, GreyCardStaysNeutral) {
   const std::vector<std::uint8_t> bytes = Bgra(32, 32, 118, 118, 118);
   const LookBalanceResult result = SolveLookBalance(LookImageFromBgra8(bytes.data(), 32, 32, 0, 256), {});
