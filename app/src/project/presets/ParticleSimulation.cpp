@@ -10,8 +10,8 @@ namespace {
 
 constexpr double kRadians = std::numbers::pi / 180.0;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// The slot draws a particle's values from; a visible sprite's opacity is above
-// 0.002, so this marks a slot that drew nothing.
+// Marks a buffer entry whose slot drew nothing: a visible sprite's opacity is
+// above 0.002.
 constexpr float kNoSprite = -1.0f;
 
 double Fract(double v) {

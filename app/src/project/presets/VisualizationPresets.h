@@ -15,9 +15,17 @@
 
 namespace mt::project {
 
+// One value a preset sets, in the parameter's own units.
+struct VisualizationPresetValue {
+  const wchar_t* parameter;
+  double value;
+};
+
 struct VisualizationPreset {
-  const char* key;      // snake_case, unique
-  const wchar_t* name;  // display name
+  const char* key;                               // snake_case, unique
+  const wchar_t* name;                           // display name
+  double colors[4][3];                           // red, green, blue 0..1 of "Color"'s colour stops 1 to 4
+  std::vector<VisualizationPresetValue> values;  // set in order, unclamped
 };
 
 const std::vector<VisualizationPreset>& VisualizationPresets();

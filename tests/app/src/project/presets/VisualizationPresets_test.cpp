@@ -27,7 +27,14 @@ TEST(VisualizationPresets, NineUniqueKeys) {
   EXPECT_STREQ(presets[0].key, "prism");
   EXPECT_STREQ(presets[8].name, L"Ultraviolet");
   std::set<std::string> keys;
-  for (const VisualizationPreset& p : presets) EXPECT_TRUE(keys.insert(p.key).second);
+  const Effect visualization = MakeEffect(EffectType::MusicVisualization, 1);
+  for (const VisualizationPreset& p : presets) {
+    EXPECT_TRUE(keys.insert(p.key).second);
+    // A value aimed at no parameter would be dropped without a word.
+    for (const VisualizationPresetValue& v : p.values) EXPECT_NE(visualization.Find(v.parameter), nullptr) << p.key;
+  }
+  EXPECT_TRUE(presets[0].values.empty());
+  EXPECT_EQ(presets[6].values.size(), 8u);
 }
 
 TEST(ApplyVisualizationPreset, EmberOnBarsKeepsTheStyleAndSetsThePunchySet) {
