@@ -58,9 +58,9 @@ struct Segment {
   double weight = 0.0;
 };
 
+// `order` holds the stop indices by offset (OrderByOffset).
 template <class Stop>
-Segment FindSegment(const std::vector<Stop>& stops, double position) {
-  const std::vector<std::size_t> order = OrderByOffset(stops);
+Segment FindSegment(const std::vector<Stop>& stops, const std::vector<std::size_t>& order, double position) {
   const std::size_t first = order.front();
   const std::size_t last = order.back();
   if (order.size() == 1 || position <= stops[first].offset / 100.0) return {first, first, 0.0};
@@ -74,6 +74,40 @@ Segment FindSegment(const std::vector<Stop>& stops, double position) {
     return {order[k - 1], order[k], BlendWeight(t, a.midpoint, a.interpolation)};
   }
   return {last, last, 0.0};  // a NaN position
+}
+
+// The one sampling routine. `encoded` holds every colour stop in the ramp's
+// space, or is empty, and then the two stops a sample blends are encoded here.
+GradientSample SampleOrdered(const GradientRamp& ramp, const std::vector<std::size_t>& colorOrder,
+                             const std::vector<std::size_t>& opacityOrder, const std::vector<GradientCoords>& encoded,
+                             double position) {
+  GradientSample sample;
+  if (!colorOrder.empty()) {
+    const Segment segment = FindSegment(ramp.colorStops, colorOrder, position);
+    const GradientColorStopValue& a = ramp.colorStops[segment.left];
+    const GradientColorStopValue& b = ramp.colorStops[segment.right];
+    if (segment.left == segment.right) {
+      sample.red = a.red;
+      sample.green = a.green;
+      sample.blue = a.blue;
+    } else {
+      const GradientCoords ca =
+          encoded.empty() ? EncodeGradientColor(ramp.space, a.red, a.green, a.blue) : encoded[segment.left];
+      const GradientCoords cb =
+          encoded.empty() ? EncodeGradientColor(ramp.space, b.red, b.green, b.blue) : encoded[segment.right];
+      const double w = segment.weight;
+      const GradientCoords mix = {ca.x + (cb.x - ca.x) * w, ca.y + (cb.y - ca.y) * w, ca.z + (cb.z - ca.z) * w};
+      DecodeGradientColor(ramp.space, mix, &sample.red, &sample.green, &sample.blue);
+    }
+  }
+  if (!opacityOrder.empty()) {
+    const Segment segment = FindSegment(ramp.opacityStops, opacityOrder, position);
+    const double alphaA = ramp.opacityStops[segment.left].alpha / 100.0;
+    const double alphaB = ramp.opacityStops[segment.right].alpha / 100.0;
+    sample.alpha = segment.left == segment.right ? alphaA : alphaA + (alphaB - alphaA) * segment.weight;
+  }
+  sample.alpha = Clamp01(sample.alpha);
+  return sample;
 }
 
 }  // namespace
@@ -168,31 +202,19 @@ double NormalizeGradientCoordinate(const GradientRamp& ramp, double position) {
 }
 
 GradientSample SampleGradientRamp(const GradientRamp& ramp, double position) {
-  GradientSample sample;
-  if (!ramp.colorStops.empty()) {
-    const Segment segment = FindSegment(ramp.colorStops, position);
-    const GradientColorStopValue& a = ramp.colorStops[segment.left];
-    const GradientColorStopValue& b = ramp.colorStops[segment.right];
-    if (segment.left == segment.right) {
-      sample.red = a.red;
-      sample.green = a.green;
-      sample.blue = a.blue;
-    } else {
-      const GradientCoords ca = EncodeGradientColor(ramp.space, a.red, a.green, a.blue);
-      const GradientCoords cb = EncodeGradientColor(ramp.space, b.red, b.green, b.blue);
-      const double w = segment.weight;
-      const GradientCoords mix = {ca.x + (cb.x - ca.x) * w, ca.y + (cb.y - ca.y) * w, ca.z + (cb.z - ca.z) * w};
-      DecodeGradientColor(ramp.space, mix, &sample.red, &sample.green, &sample.blue);
-    }
+  return SampleOrdered(ramp, OrderByOffset(ramp.colorStops), OrderByOffset(ramp.opacityStops), {}, position);
+}
+
+GradientRampSampler::GradientRampSampler(const GradientRamp& ramp)
+    : ramp_(&ramp), colorOrder_(OrderByOffset(ramp.colorStops)), opacityOrder_(OrderByOffset(ramp.opacityStops)) {
+  encoded_.reserve(ramp.colorStops.size());
+  for (const GradientColorStopValue& stop : ramp.colorStops) {
+    encoded_.push_back(EncodeGradientColor(ramp.space, stop.red, stop.green, stop.blue));
   }
-  if (!ramp.opacityStops.empty()) {
-    const Segment segment = FindSegment(ramp.opacityStops, position);
-    const double alphaA = ramp.opacityStops[segment.left].alpha / 100.0;
-    const double alphaB = ramp.opacityStops[segment.right].alpha / 100.0;
-    sample.alpha = segment.left == segment.right ? alphaA : alphaA + (alphaB - alphaA) * segment.weight;
-  }
-  sample.alpha = Clamp01(sample.alpha);
-  return sample;
+}
+
+GradientSample GradientRampSampler::Sample(double position) const {
+  return SampleOrdered(*ramp_, colorOrder_, opacityOrder_, encoded_, position);
 }
 
 GradientSample SampleGradientRampAt(const GradientRamp& ramp, double x, double y, double frameAspect) {

@@ -4,6 +4,7 @@
 // animatable document form is mt::project::Gradient (project/effects/Gradient.h),
 // which EvaluateGradient turns into a ramp.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -70,8 +71,10 @@ struct GradientSample {
 };
 
 // ---- Sampling. Pure functions; any thread. -----------------------------------
-// Nothing is cached: every sample orders both stop lists anew, so a caller that
-// needs many samples of one ramp pays that per sample.
+// The free functions cache nothing: every sample orders both stop lists anew. A
+// caller that needs many samples of one ramp (one colour per particle, a
+// 256-entry ramp texture) prepares a GradientRampSampler once; it gives
+// bit-identical samples.
 
 // sRGB-encoded colour into `space` (IEC 61966-2-1 transfer; Oklab with its
 // published matrices). A value outside the enumeration leaves the colour as is.
@@ -95,6 +98,22 @@ double NormalizeGradientCoordinate(const GradientRamp& ramp, double position);
 // taken in offset order, equal offsets in list order. No colour stops: black;
 // no opacity stops: opaque.
 GradientSample SampleGradientRamp(const GradientRamp& ramp, double position);
+// The stops of one ramp ordered and their colours encoded once, for many
+// samples. It reads the ramp it was made from, which must outlive it and stay
+// unchanged. Sample(p) equals SampleGradientRamp(ramp, p) bit for bit. Const
+// members may run on several threads at once.
+class GradientRampSampler {
+ public:
+  explicit GradientRampSampler(const GradientRamp& ramp);
+  GradientSample Sample(double position) const;
+
+ private:
+  const GradientRamp* ramp_;
+  std::vector<std::size_t> colorOrder_;
+  std::vector<std::size_t> opacityOrder_;
+  std::vector<GradientCoords> encoded_;  // by colour stop index, in the ramp's space
+};
+
 // SampleGradientRamp of the folded position of the point.
 GradientSample SampleGradientRampAt(const GradientRamp& ramp, double x, double y, double frameAspect);
 // SampleGradientRamp in single precision.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -244,6 +245,27 @@ TEST(SampleGradientRampAt, IsPositionThenFoldThenSample) {
   const zk::Color c = GradientRampColorAt(ramp, 0.25);
   EXPECT_EQ(c.r, 0.75f);
   EXPECT_EQ(c.a, 1.0f);
+}
+
+TEST(GradientRampSampler, SamplesBitForBitAsTheFreeFunction) {
+  GradientRamp ramp;
+  ramp.colorStops = {{80, 0.1, 0.9, 0.3, 30, GradientStopInterpolation::Smooth},
+                     {0, 1, 0, 0, 50, GradientStopInterpolation::Linear},
+                     {40, 0.2, 0.2, 1, 70, GradientStopInterpolation::Hold},
+                     {40, 0.9, 0.9, 0.1, 50, GradientStopInterpolation::Linear}};
+  ramp.opacityStops = {{100, 10, 50, GradientStopInterpolation::Linear},
+                       {20, 90, 40, GradientStopInterpolation::Smooth}};
+  for (GradientSpace space : {GradientSpace::SRgb, GradientSpace::Linear, GradientSpace::Oklab}) {
+    ramp.space = space;
+    const GradientRampSampler sampler(ramp);
+    for (double p : {-0.5, 0.0, 0.1, 0.3999, 0.4, 0.41, 0.79, 0.8, 0.95, 1.0, 2.0, kNaN}) {
+      const GradientSample a = SampleGradientRamp(ramp, p);
+      const GradientSample b = sampler.Sample(p);
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << static_cast<int>(space) << " at " << p;
+    }
+  }
+  const GradientRamp empty;
+  EXPECT_EQ(GradientRampSampler(empty).Sample(0.5).alpha, 1.0);
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ struct Vec {
 // What does not depend on the slot, in frame heights and seconds.
 struct Frame {
   const ParticleSettings* s = nullptr;
+  const zk::look::GradientRampSampler* color = nullptr;  // the settings' ramp, prepared once
   double time = 0.0;
   double height = 0.0;
   Vec center;
@@ -201,8 +202,7 @@ void SimulateSlot(const Frame& f, std::int32_t slot, ParticleSprite& out) {
   if (!(size > 0.0)) return;
 
   // Colour over the life, with an optional hue turn per particle.
-  const zk::look::GradientSample c =
-      zk::look::SampleGradientRamp(s.color, zk::look::NormalizeGradientCoordinate(s.color, u));
+  const zk::look::GradientSample c = f.color->Sample(zk::look::NormalizeGradientCoordinate(s.color, u));
   double red = c.red;
   double green = c.green;
   double blue = c.blue;
@@ -266,8 +266,10 @@ std::int32_t SimulateParticles(const ParticleSettings& s, double time, double wi
   if (out == nullptr || capacity < 1 || s.particles < 1) return 0;
   if (!(width > 0.0) || !(height > 0.0) || !(time >= 0.0) || std::isinf(time)) return 0;
 
+  const zk::look::GradientRampSampler color(s.color);
   Frame f;
   f.s = &s;
+  f.color = &color;
   f.time = time;
   f.height = height;
   const double aspect = width / height;
