@@ -138,18 +138,19 @@ std::filesystem::path GradientPresetStore::DefaultPath() {
 bool GradientPresetStore::SetPath(std::filesystem::path path) {
   Claims& claims = FileClaims();
   std::lock_guard lock(claims.mutex);
-  if (!path.empty()) {
-    const std::filesystem::path key = ClaimKey(path);
-    for (const auto& [owned, owner] : claims.owners) {
-      if (owner != this && owned == key) return false;
-    }
-    std::erase_if(claims.owners, [&](const auto& owner) { return owner.second == this; });
-    claims.owners.emplace_back(key, this);
-  } else {
-    std::erase_if(claims.owners, [&](const auto& owner) { return owner.second == this; });
+  const std::filesystem::path key = path.empty() ? std::filesystem::path() : ClaimKey(path);
+  bool sameFile = false;
+  for (const auto& [owned, owner] : claims.owners) {
+    if (key.empty() || owned != key) continue;
+    if (owner != this) return false;
+    sameFile = true;
   }
+  std::erase_if(claims.owners, [&](const auto& owner) { return owner.second == this; });
+  if (!key.empty()) claims.owners.emplace_back(key, this);
   path_ = std::move(path);
-  copyPending_ = false;
+  // A copy still owed to the file this store read stays owed when the file is
+  // only named again; another file owes nothing.
+  if (!sameFile) copyPending_ = false;
   return true;
 }
 

@@ -224,6 +224,7 @@ TEST_F(GradientPresetStoreTest, WithoutACopyOfSkippedEntriesNothingIsRewritten) 
   EXPECT_EQ(load.skipped, 1);
   EXPECT_FALSE(load.keptCopy);
   EXPECT_NE(load.Notice().find(L"will not be changed"), std::wstring::npos);
+  ASSERT_TRUE(store.SetPath(temp / "." / "gradients.json")) << "naming the file again owes the copy all the same";
   std::string error;
   EXPECT_FALSE(store.Add(L"Later", MakeFlatGradient(1, 1, 1), false, &error));
   EXPECT_EQ(error,
