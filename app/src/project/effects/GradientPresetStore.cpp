@@ -41,9 +41,10 @@ struct Claims {
   std::vector<std::pair<std::filesystem::path, const GradientPresetStore*>> owners;
 };
 
+// Never destroyed, so a store that outlives the statics at exit can still let go.
 Claims& FileClaims() {
-  static Claims claims;
-  return claims;
+  static Claims* const claims = new Claims;
+  return *claims;
 }
 
 // ---- The built-in presets. --------------------------------------------------
