@@ -3,34 +3,16 @@
 // have their own bit; the twelve styles 59..70 share bit 63 (bits 59..62 are
 // never set), which is how the visualization rule reads the masks.
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 #include "project/effects/Gradient.h"
 #include "project/effects/ParamRows.h"
+#include "project/effects/VisualizationStyle.h"
 
 namespace mt::project::effect_params {
 namespace {
 
 using namespace param_rows;
-
-// Display names of the visualization styles, in style order.
-// clang-format off
-constexpr const wchar_t* kStyleNames[] = {
-    L"Bars", L"Curve", L"Scroll", L"Ring", L"Orb", L"Terrain", L"Dots", L"Burst", L"Drift",
-    L"Warp", L"Liquid", L"Aurora", L"Caustics", L"Nebula", L"Smoke", L"Ripples",
-    L"Grid Horizon", L"Starfield", L"Tunnel", L"Light Bars", L"Rotozoom", L"Twister",
-    L"Truchet", L"Halftone Wave", L"Metaballs", L"Escape", L"Kaleidoscope", L"Voronoi", L"Flow",
-    L"Volume", L"Corridor", L"Refract", L"Edge", L"Paper Cut", L"Woodcut", L"Watercolor",
-    L"Stained Glass", L"Woven", L"Circuit", L"Dunes", L"Op Art", L"Pixel Skyline", L"Lacquer",
-    L"Vortex", L"Interference", L"Plasma", L"Prism Waves", L"Silk", L"Electric Filaments",
-    L"Wavefold", L"Spiral Echo", L"Spectral Matrix", L"Chrome", L"Pastel Terraces",
-    L"Cloud Cushions", L"Candy Melt", L"Comic Swell", L"Midnight Facets", L"Nocturne Rings",
-    L"Velvet Hearts", L"Porcelain Hearts", L"Midnight Hearts", L"Rosewater", L"Scarlet Paper",
-    L"Love Letters", L"Ink Hearts", L"Blush Stickers", L"Chromatic Orchard", L"Watching Garden",
-    L"Melted Checkers", L"Lunar Ink",
-};
-// clang-format on
 
 // Bits first..last (inclusive) set.
 constexpr std::uint64_t Bits(int first, int last) {
@@ -48,21 +30,13 @@ constexpr std::uint64_t kSpectrumStyles =
     Bits(0, 1) | Bits(3, 3) | Bits(5, 7) | Bits(32, 32) | Bits(41, 41) | Bits(43, 58) | kLateStyles;
 constexpr int kEdge = 32;
 
-// Blue through violet and cyan to pale cyan, opaque throughout; otherwise the
-// record's default gradient.
-Gradient DefaultVisualizationGradient() {
-  Gradient gradient;
-  gradient.colorStops = {MakeGradientColorStop(1, 0, 0.18, 0.32, 0.86), MakeGradientColorStop(2, 45, 0.58, 0.38, 0.94),
-                         MakeGradientColorStop(3, 80, 0.22, 0.84, 0.96),
-                         MakeGradientColorStop(4, 100, 0.77, 0.96, 1.0)};
-  gradient.opacityStops = {MakeGradientOpacityStop(5, 0, 100), MakeGradientOpacityStop(6, 100, 100)};
-  return gradient;
-}
-
 }  // namespace
 
 ParamList MusicVisualization() {
-  std::vector<std::wstring> styles(std::begin(kStyleNames), std::end(kStyleNames));
+  std::vector<std::wstring> styles;
+  for (std::int32_t style = 0; style <= kLastVisualizationStyle; ++style) {
+    styles.emplace_back(VisualizationStyleName(static_cast<VisualizationStyle>(style)));
+  }
   ParamList out;
   out.reserve(47);
   out.push_back(Choice(L"Style", 0, styles).ControlsChoiceMask());

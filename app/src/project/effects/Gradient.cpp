@@ -131,6 +131,30 @@ zk::look::GradientRamp EvaluateGradient(const Gradient& g, std::int64_t t) {
   return ramp;
 }
 
+double GradientPositionCoordinate(const Gradient& gradient, std::int64_t time, double x, double y, double frameAspect) {
+  return zk::look::GradientPositionCoordinate(EvaluateGradient(gradient, time), x, y, frameAspect);
+}
+
+zk::look::GradientSample SampleGradient(const Gradient& gradient, std::int64_t time, double position) {
+  return zk::look::SampleGradientRamp(EvaluateGradient(gradient, time), position);
+}
+
+zk::look::GradientSample SampleGradientAt(const Gradient& gradient, std::int64_t time, double x, double y,
+                                          double frameAspect) {
+  return zk::look::SampleGradientRampAt(EvaluateGradient(gradient, time), x, y, frameAspect);
+}
+
+zk::Color GradientColorAt(const Gradient& gradient, std::int64_t time, double position) {
+  return zk::look::GradientRampColorAt(EvaluateGradient(gradient, time), position);
+}
+
+double NormalizeGradientCoordinate(const Gradient& gradient, double position) {
+  zk::look::GradientRamp folding;
+  folding.repeat = gradient.repeat;
+  folding.reverse = gradient.reverse;
+  return zk::look::NormalizeGradientCoordinate(folding, position);
+}
+
 std::uint64_t NextGradientStopId(const Gradient& gradient) {
   std::uint64_t largest = 0;
   for (const auto& stop : gradient.colorStops) largest = std::max(largest, stop.id);

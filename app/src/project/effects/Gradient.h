@@ -91,6 +91,16 @@ struct GradientCurveEntry {
 // The gradient at one time; stops keep list order (the sampler sorts).
 zk::look::GradientRamp EvaluateGradient(const Gradient& gradient, std::int64_t time);
 
+// The sampling of zk::look (GradientRamp.h) applied to the gradient as it is at
+// `time`: each evaluates a temporary ramp and samples it.
+double GradientPositionCoordinate(const Gradient& gradient, std::int64_t time, double x, double y, double frameAspect);
+zk::look::GradientSample SampleGradient(const Gradient& gradient, std::int64_t time, double position);
+zk::look::GradientSample SampleGradientAt(const Gradient& gradient, std::int64_t time, double x, double y,
+                                          double frameAspect);
+zk::Color GradientColorAt(const Gradient& gradient, std::int64_t time, double position);
+// Folding reads only the repeat mode and the reverse switch, so needs no time.
+double NormalizeGradientCoordinate(const Gradient& gradient, double position);
+
 // One more than the largest stop id of either kind; 1 without stops.
 std::uint64_t NextGradientStopId(const Gradient& gradient);
 // Ids of all colour stops in list order, then of all opacity stops.

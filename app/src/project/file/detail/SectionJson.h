@@ -74,7 +74,8 @@ void WriteColor(JsonStreamWriter& out, const zk::Color& color);
 // Components clamped into 0..1.
 bool ReadColor(const Json& value, zk::Color* out, std::string* error);
 void WriteCurve(JsonStreamWriter& out, const zk::Curve& curve);
-// A null `out` fails with "Expected a curve object.".
+// The curve form of project/effects/GradientJson.h (CurveFromJson); a null `out`
+// fails with "Expected a curve object.".
 bool ReadCurve(const Json& value, zk::Curve* out, std::string* error);
 
 // ---- Media items and their paths ---------------------------------------------------------

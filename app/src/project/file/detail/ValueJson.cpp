@@ -6,6 +6,8 @@
 
 #include "project/file/detail/SectionJson.h"
 
+#include "project/effects/GradientJson.h"
+
 namespace mt::project {
 namespace {
 
@@ -142,54 +144,7 @@ void WriteCurve(JsonStreamWriter& out, const zk::Curve& curve) {
 }
 
 bool ReadCurve(const Json& value, zk::Curve* out, std::string* error) {
-  if (out == nullptr || !value.IsObject()) {
-    Fail(error, "Expected a curve object.");
-    return false;
-  }
-  zk::Curve curve;
-  curve.constant = value["constant"].AsDouble(0.0);
-  if (!std::isfinite(curve.constant)) {
-    Fail(error, "A curve constant is not finite.");
-    return false;
-  }
-  const Json& keys = value["keys"];
-  if (!keys.IsNull() && !keys.IsArray()) {
-    Fail(error, "Curve keys must be an array.");
-    return false;
-  }
-  for (const Json& element : keys.AsArray()) {
-    if (!element.IsObject()) {
-      Fail(error, "A curve key is not an object.");
-      return false;
-    }
-    zk::Keyframe key;
-    key.time = element["time"].AsInt(0);
-    key.value = element["value"].AsDouble(0.0);
-    const Json& interpolationValue = element["interpolation"];
-    const std::string& interpolation =
-        interpolationValue.IsString() ? interpolationValue.AsStringRef() : std::string("linear");
-    if (interpolation == "linear") {
-      key.interpolation = zk::Interpolation::Linear;
-    } else if (interpolation == "bezier") {
-      key.interpolation = zk::Interpolation::Bezier;
-    } else if (interpolation == "hold") {
-      key.interpolation = zk::Interpolation::Hold;
-    } else {
-      Fail(error, "A curve key has an unknown interpolation.");
-      return false;
-    }
-    key.outHandleX = element["outHandleX"].AsDouble(zk::kDefaultHandleX);
-    key.outHandleY = element["outHandleY"].AsDouble(zk::kDefaultHandleY);
-    key.inHandleX = element["inHandleX"].AsDouble(zk::kDefaultHandleX);
-    key.inHandleY = element["inHandleY"].AsDouble(zk::kDefaultHandleY);
-    if (!AllFinite({key.value, key.outHandleX, key.outHandleY, key.inHandleX, key.inHandleY})) {
-      Fail(error, "A curve key contains a non-finite value.");
-      return false;
-    }
-    curve.SetKey(key);
-  }
-  *out = std::move(curve);
-  return true;
+  return CurveFromJson(value, out, error);
 }
 
 }  // namespace mt::project

@@ -156,5 +156,25 @@ TEST(EvaluateGradient, FreezesCurvesInListOrder) {
   EXPECT_EQ(ramp.opacityStops[0].interpolation, zk::look::GradientStopInterpolation::Smooth);
 }
 
+TEST(SampleGradient, SamplesTheGradientAsItIsAtTheTime) {
+  Gradient g = MakeValueGradient();  // black to white in sRGB
+  g.colorStops[1].red.SetKey(0, 1, zk::Interpolation::Linear);
+  g.colorStops[1].red.SetKey(100, 0, zk::Interpolation::Linear);
+  EXPECT_DOUBLE_EQ(SampleGradient(g, 0, 0.5).red, 0.5);
+  EXPECT_DOUBLE_EQ(SampleGradient(g, 100, 0.5).red, 0.0);
+  EXPECT_DOUBLE_EQ(SampleGradient(g, 100, 0.5).green, 0.5);
+  EXPECT_EQ(GradientColorAt(g, 0, 1.0).r, 1.0f);
+  EXPECT_DOUBLE_EQ(GradientPositionCoordinate(g, 0, 1.0, 0.5, 1.0), 1.0);
+  EXPECT_DOUBLE_EQ(SampleGradientAt(g, 0, 0.75, 0.5, 1.0).green, 0.75);
+}
+
+TEST(NormalizeGradientCoordinate, UsesOnlyRepeatAndReverse) {
+  Gradient g = MakeValueGradient();
+  g.repeat = zk::look::GradientRepeat::Repeat;
+  g.reverse = true;
+  g.scale = zk::ConstantCurve(1);  // geometry plays no part in folding
+  EXPECT_DOUBLE_EQ(NormalizeGradientCoordinate(g, 1.25), 0.75);
+}
+
 }  // namespace
 }  // namespace mt::project

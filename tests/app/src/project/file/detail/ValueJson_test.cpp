@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "project/effects/GradientJson.h"
 #include "project/file/detail/SectionJson.h"
 #include "support/SectionJsonTestSupport.h"
 
@@ -123,6 +124,18 @@ TEST(CurveJsonTest, UnknownInterpolationValueIsWrittenLinear) {
   key.interpolation = static_cast<zk::Interpolation>(9);
   curve.keys.push_back(key);
   EXPECT_EQ(Written(WriteCurve, curve)["keys"][0]["interpolation"].AsString(), "linear");
+}
+
+// The project file streams curves; gradients and presets build them as a JSON
+// tree. Both must spell the one curve form.
+TEST(CurveJsonTest, StreamedAndTreeFormsAreTheSame) {
+  zk::Curve curve;
+  curve.constant = 0.1;
+  curve.SetKey(-5, 2.5, zk::Interpolation::Hold);
+  curve.SetKey(7, -1e-9, zk::Interpolation::Bezier);
+  curve.SetKey(9000000000000, 1.0 / 3.0, zk::Interpolation::Linear);
+  EXPECT_EQ(WrittenText(WriteCurve, curve), CurveToJson(curve).Write());
+  EXPECT_EQ(WrittenText(WriteCurve, zk::Curve{}), CurveToJson(zk::Curve{}).Write());
 }
 
 struct ValueFailure {
