@@ -52,7 +52,10 @@ struct Prepared {
   std::uint32_t index = 0;  // into the frame's primitives
   std::uint32_t shape = SHAPE_RECT;
   bool triangle = false;
-  bool axisFill = false;                           // an unrotated rectangle fill: every covered pixel has coverage 1
+  bool axisFill = false;  // an unrotated rectangle fill: every covered pixel has coverage 1
+  // Whether a pixel centre exactly on an edge is inside (the top-left rule):
+  // quads u = 0, u = 1, v = 0, v = 1; triangles b0 = 0, b1 = 0, b2 = 0.
+  bool onEdge[4] = {false, false, false, false};
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;              // pixel box, half-open
   double ox = 0, oy = 0;                           // world position of corner 0 (pixels)
   double ux = 0, uy = 0, vx = 0, vy = 0, det = 0;  // edges along u and v; det > 0 after normalising
@@ -207,7 +210,21 @@ bool Prepare(const Primitive& p, const UiFrame& frame, const UiDraw& draw, int w
     std::swap(out.Lu, out.Lv);
     std::swap(out.Au, out.Av);
   }
-  out.axisFill = out.shape == SHAPE_RECT && !(out.params.y > 0.0f) && out.uy == 0.0 && out.vx == 0.0;
+  // An edge owns the centres on it when it is a left edge (its inward normal
+  // points to +x) or a top edge (horizontal, inward normal pointing down).
+  const auto owns = [](double nx, double ny) { return nx > 0.0 || (nx == 0.0 && ny > 0.0); };
+  if (out.triangle) {
+    out.onEdge[0] = owns(out.vy, -out.vx);
+    out.onEdge[1] = owns(-out.uy, out.ux);
+    out.onEdge[2] = owns(out.uy - out.vy, out.vx - out.ux);
+  } else {
+    out.onEdge[0] = owns(out.vy, -out.vx);
+    out.onEdge[1] = owns(-out.vy, out.vx);
+    out.onEdge[2] = owns(-out.uy, out.ux);
+    out.onEdge[3] = owns(out.uy, -out.ux);
+  }
+  out.axisFill = out.shape == SHAPE_RECT && out.ux > 0.0 && out.vy > 0.0 && !(out.params.y > 0.0f) && out.uy == 0.0 &&
+                 out.vx == 0.0;
   return true;
 }
 
@@ -217,10 +234,14 @@ bool Parameters(const Prepared& q, double px, double py, float& u, float& v) {
   const double dy = py - q.oy;
   const double nu = dx * q.vy - dy * q.vx;
   const double nv = q.ux * dy - q.uy * dx;
+  const auto above = [](double e, bool owned) { return owned ? e >= 0.0 : e > 0.0; };
   if (q.triangle) {
-    if (nu < 0.0 || nv < 0.0 || nu + nv >= q.det) return false;
+    if (!above(nu, q.onEdge[0]) || !above(nv, q.onEdge[1]) || !above(q.det - nu - nv, q.onEdge[2])) return false;
   } else {
-    if (nu < 0.0 || nu >= q.det || nv < 0.0 || nv >= q.det) return false;
+    if (!above(nu, q.onEdge[0]) || !above(q.det - nu, q.onEdge[1]) || !above(nv, q.onEdge[2]) ||
+        !above(q.det - nv, q.onEdge[3])) {
+      return false;
+    }
   }
   u = static_cast<float>(nu / q.det);
   v = static_cast<float>(nv / q.det);
