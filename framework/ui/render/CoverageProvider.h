@@ -76,4 +76,24 @@ class CoverageProvider {
   virtual void Reset() {}
 };
 
+// The glyph atlas as the render path sees it: a coverage provider whose
+// coverage lives in a 2048 by 2048 single-channel image that the path uploads
+// row range by row range.
+class GlyphAtlasSource : public CoverageProvider {
+ public:
+  static constexpr std::uint32_t kSize = 2048;
+  // Called at the start of every encoded frame; may clear the atlas.
+  virtual void BeginFrame() = 0;
+  // Changes whenever the pixels change.
+  virtual std::uint64_t Generation() const = 0;
+  // Rows changed since the last MarkUploaded, half-open.
+  virtual std::uint32_t DirtyRowBegin() const = 0;
+  virtual std::uint32_t DirtyRowEnd() const = 0;
+  // kSize × kSize coverage bytes, rows of kSize bytes.
+  virtual const std::uint8_t* Pixels() const = 0;
+  virtual void MarkUploaded() = 0;
+  virtual void Clear() = 0;
+  virtual std::size_t EntryCount() const = 0;
+};
+
 }  // namespace zk::ui::render

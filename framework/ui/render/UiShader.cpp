@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "framework/ui/render/device/Sampler.h"
@@ -529,6 +530,22 @@ void RasterizeUiFrame(const UiFrame& frame, TextureImage& target, platform::Work
       }
     }
   });
+}
+
+std::shared_ptr<SharedMetal> ProcessMetal() {
+  static std::mutex mutex;
+  static std::weak_ptr<SharedMetal> cached;
+  std::lock_guard lock(mutex);
+  if (std::shared_ptr<SharedMetal> alive = cached.lock()) return alive;
+  auto shared = std::make_shared<SharedMetal>();
+  shared->device = GpuDevice::SystemDefault();
+  if (!shared->device) return nullptr;
+  shared->commandQueue = shared->device->NewCommandQueue();
+  shared->placeholderTexture = shared->device->NewTexture(
+      {.format = PixelFormat::Bgra8Unorm, .width = 1, .height = 1, .usage = kUsageShaderRead});
+  if (!shared->commandQueue || !shared->placeholderTexture) return nullptr;
+  cached = shared;
+  return shared;
 }
 
 }  // namespace zk::ui::render

@@ -38,9 +38,12 @@
 // the pool it is given; the inputs must not change while it runs.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "framework/platform/WorkerPool.h"
+#include "framework/ui/render/device/CommandQueue.h"
+#include "framework/ui/render/device/Sampler.h"
 #include "framework/ui/render/device/ShaderMath.h"
 #include "framework/ui/render/device/Texture.h"
 
@@ -128,5 +131,23 @@ struct UiFrame {
 // Draws the frame into `target` (a BGRA8 image; its contents are the
 // background the frame blends over).
 void RasterizeUiFrame(const UiFrame& frame, TextureImage& target, platform::WorkerPool& pool);
+
+// What every interface render path of the process shares: the device, one
+// queue for all interface rendering, the sampler (linear, clamp to edge), a
+// 1 by 1 transparent placeholder texture, the identity colour matrix and the
+// pixel format of every target (BGRA8).
+struct SharedMetal {
+  std::shared_ptr<GpuDevice> device;
+  std::shared_ptr<CommandQueue> commandQueue;
+  SamplerState sampler;
+  std::shared_ptr<Texture> placeholderTexture;
+  ColorMatrix identityColorMatrix;
+  PixelFormat pixelFormat = PixelFormat::Bgra8Unorm;
+};
+
+// The process's shared state, made on first use and kept while some render
+// path holds it; a later call after the last holder let go makes it anew.
+// Empty when the device cannot start. Any thread.
+std::shared_ptr<SharedMetal> ProcessMetal();
 
 }  // namespace zk::ui::render

@@ -110,7 +110,7 @@ class TextureImage {
   std::vector<std::uint8_t> bytes_;
 };
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   // A texture with zero-filled contents; null when the descriptor is invalid,
   // wider, higher or deeper than `maxDimension`, or memory runs out.
