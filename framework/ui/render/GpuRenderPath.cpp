@@ -454,12 +454,8 @@ bool GpuRenderPath::EndFrame(DisplayList* list, const zk::Color& clear, float dp
         std::memcpy(image->MutableLevel(0) + y * row, under->Level(0) + y * under->RowBytes(), row);
       }
     } else {
-      image = TextureImage::Make(target->Descriptor());
+      image = TextureImage::Make(target->Descriptor());  // cleared by the frame's tiles
       if (!image) return false;
-      std::uint32_t word;
-      std::memcpy(&word, clearBgra, 4);
-      auto* words = reinterpret_cast<std::uint32_t*>(image->MutableLevel(0));
-      std::fill(words, words + std::size_t{image->Width()} * image->Height(), word);
     }
     std::vector<UiDraw> bound;
     std::vector<std::shared_ptr<const TextureImage>> keep;
@@ -477,6 +473,8 @@ bool GpuRenderPath::EndFrame(DisplayList* list, const zk::Color& clear, float dp
     frame.draws = bound;
     frame.atlas = atlasImage.get();
     frame.dpiScale = scale;
+    frame.clear = !load;
+    std::memcpy(frame.clearBgra, clearBgra, 4);
     RasterizeUiFrame(frame, *image, *pool);
     if (captured) *captured = image->Bytes();
     return target->Publish(std::move(image));

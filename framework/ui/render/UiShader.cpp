@@ -51,6 +51,7 @@ const ByteTable kBytes;
 // affine functions of the quad parameters (u, v), and their exact derivatives.
 struct Prepared {
   std::uint32_t index = 0;  // into the frame's primitives
+  int shapeCode = 0;        // the nearest integer of params.z, as the fragment stage reads it
   std::uint32_t shape = SHAPE_RECT;
   bool triangle = false;
   bool axisFill = false;  // an unrotated rectangle fill: every covered pixel has coverage 1
@@ -224,6 +225,7 @@ bool Prepare(const Primitive& p, const UiFrame& frame, const UiDraw& draw, int w
     out.onEdge[2] = owns(-out.uy, out.ux);
     out.onEdge[3] = owns(out.uy, -out.ux);
   }
+  out.shapeCode = static_cast<int>(std::lround(out.params.z));
   out.axisFill = out.shape == SHAPE_RECT && out.ux > 0.0 && out.vy > 0.0 && !(out.params.y > 0.0f) && out.uy == 0.0 &&
                  out.vx == 0.0;
   return true;
@@ -272,11 +274,58 @@ bool PatternInk(int pattern, int x, int y) {
 
 const SamplerState kLinearClamp{};
 
+// The atlas's coverage at `uv`: bilinear between texel centres, clamped to the
+// edge, as the general sampler reads a single-channel image.
+float SampleCoverage(const TextureImage& atlas, float2 uv) {
+  if (atlas.Descriptor().format != PixelFormat::R8Unorm) return Sample(atlas, kLinearClamp, uv).x;
+  const int w = static_cast<int>(atlas.Width());
+  const int h = static_cast<int>(atlas.Height());
+  const float fx = uv.x * static_cast<float>(w) - 0.5f;
+  const float fy = uv.y * static_cast<float>(h) - 0.5f;
+  const float x0f = std::floor(fx);
+  const float y0f = std::floor(fy);
+  const float tx = fx - x0f;
+  const float ty = fy - y0f;
+  const int x0 = static_cast<int>(x0f);
+  const int y0 = static_cast<int>(y0f);
+  const int xa = std::clamp(x0, 0, w - 1);
+  const int xb = std::clamp(x0 + 1, 0, w - 1);
+  const int ya = std::clamp(y0, 0, h - 1);
+  const int yb = std::clamp(y0 + 1, 0, h - 1);
+  const std::uint8_t* bytes = atlas.Level(0);
+  const std::uint8_t* rowA = bytes + static_cast<std::size_t>(ya) * w;
+  const std::uint8_t* rowB = bytes + static_cast<std::size_t>(yb) * w;
+  const float a = kBytes.v[rowA[xa]];
+  const float b = kBytes.v[rowA[xb]];
+  const float c = kBytes.v[rowB[xa]];
+  const float d = kBytes.v[rowB[xb]];
+  const float top = a + (b - a) * tx;
+  const float bottom = c + (d - c) * tx;
+  return top + (bottom - top) * ty;
+}
+
+// x^(1 / 1.8) over 0..1, read from a table of 4096 steps with linear
+// interpolation between them (the text contrast curve is evaluated per pixel).
+struct ContrastCurve {
+  static constexpr int kSteps = 4096;
+  float v[kSteps + 2];
+  ContrastCurve() {
+    for (int i = 0; i <= kSteps; ++i) v[i] = std::pow(static_cast<float>(i) / kSteps, 1.0f / 1.8f);
+    v[kSteps + 1] = v[kSteps];
+  }
+  float operator()(float x) const {
+    const float at = shader::saturate(x) * kSteps;
+    const int i = static_cast<int>(at);
+    return v[i] + (v[i + 1] - v[i]) * (at - static_cast<float>(i));
+  }
+};
+const ContrastCurve kContrast;
+
 // The fragment stage: false discards.
 bool Shade(const Prepared& q, const UiFrame& frame, float px, float py, float u, float v, float4& out) {
   if (px < q.clip.x || px >= q.clip.z || py < q.clip.y || py >= q.clip.w) return false;
   const float2 local = q.L0 + q.Lu * u + q.Lv * v;
-  const int shape = static_cast<int>(std::lround(q.params.z));
+  const int shape = q.shapeCode;
   float coverage = 1.0f;
   switch (shape) {
     case SHAPE_PATTERN: {
@@ -353,11 +402,11 @@ bool Shade(const Prepared& q, const UiFrame& frame, float px, float py, float u,
     }
     case SHAPE_GLYPH: {
       const float2 at = q.A0 + q.Au * u + q.Av * v;
-      float c = frame.atlas != nullptr ? Sample(*frame.atlas, kLinearClamp, at).x : 0.0f;
-      if (q.params.x > 0.25f) {
+      float c = frame.atlas != nullptr ? SampleCoverage(*frame.atlas, at) : 0.0f;
+      if (q.params.x > 0.25f && c > 0.0f) {
         const float boosted = shader::saturate(c + 0.5f * c * (1.0f - c));
-        const float light = std::pow(boosted, 1.0f / 1.8f);
-        const float dark = 1.0f - std::pow(1.0f - boosted, 1.0f / 1.8f);
+        const float light = kContrast(boosted);
+        const float dark = 1.0f - kContrast(1.0f - boosted);
         const float lum = shader::dot(q.color.xyz(), float3{0.299f, 0.587f, 0.114f});
         c = shader::mix(dark, light, lum);
       }
@@ -493,7 +542,7 @@ void RasterizeUiFrame(const UiFrame& frame, TextureImage& target, platform::Work
       if (Prepare(frame.primitives[i], frame, draw, width, height, q)) prepared.push_back(q);
     }
   }
-  if (prepared.empty()) return;
+  if (prepared.empty() && !frame.clear) return;
 
   // Bin in drawing order: each tile lists the primitives touching it.
   const int tilesX = (width + kTile - 1) / kTile;
@@ -515,6 +564,14 @@ void RasterizeUiFrame(const UiFrame& frame, TextureImage& target, platform::Work
       const int tileY0 = static_cast<int>(tile / tilesX) * kTile;
       const int tileX1 = std::min(tileX0 + kTile, width);
       const int tileY1 = std::min(tileY0 + kTile, height);
+      if (frame.clear) {
+        std::uint32_t word;
+        std::memcpy(&word, frame.clearBgra, 4);
+        for (int y = tileY0; y < tileY1; ++y) {
+          auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * pitch);
+          std::fill(row + tileX0, row + tileX1, word);
+        }
+      }
       for (const std::uint32_t i : bins[tile]) {
         const Prepared& q = prepared[i];
         const int x0 = std::max(q.x0, tileX0);

@@ -126,6 +126,10 @@ struct UiFrame {
   std::span<const UiDraw> draws;
   const TextureImage* atlas = nullptr;  // single-channel coverage; null: the placeholder
   float dpiScale = 1.0f;
+  // When set, every tile is first filled with these bytes (blue, green, red,
+  // alpha), so the clear runs on the pool with the drawing.
+  bool clear = false;
+  std::uint8_t clearBgra[4] = {0, 0, 0, 0};
 };
 
 // Draws the frame into `target` (a BGRA8 image; its contents are the

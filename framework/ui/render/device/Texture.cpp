@@ -105,7 +105,7 @@ TextureImage::~TextureImage() {
   g_bytesInUse.fetch_sub(bytes_.size(), std::memory_order_relaxed);
 }
 
-std::size_t TextureImage::LevelOffset(std::uint32_t level) const {
+std::size_t TextureImage::ChainOffset(std::uint32_t level) const {
   std::size_t offset = 0;
   for (std::uint32_t l = 0; l < level && l < descriptor_.mipLevels; ++l) offset += *LevelBytes(descriptor_, l);
   return offset;

@@ -98,7 +98,7 @@ class TextureImage {
   std::uint32_t Depth(std::uint32_t level = 0) const { return MipExtent(descriptor_.depth, level); }
   std::size_t RowBytes(std::uint32_t level = 0) const { return Width(level) * BytesPerTexel(descriptor_.format); }
   // Offset of a level's first byte.
-  std::size_t LevelOffset(std::uint32_t level) const;
+  std::size_t LevelOffset(std::uint32_t level) const { return level == 0 ? 0 : ChainOffset(level); }
   const std::uint8_t* Level(std::uint32_t level) const { return bytes_.data() + LevelOffset(level); }
   std::uint8_t* MutableLevel(std::uint32_t level) { return bytes_.data() + LevelOffset(level); }
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
@@ -106,6 +106,7 @@ class TextureImage {
 
  private:
   TextureImage() = default;
+  std::size_t ChainOffset(std::uint32_t level) const;
   TextureDescriptor descriptor_;
   std::vector<std::uint8_t> bytes_;
 };
