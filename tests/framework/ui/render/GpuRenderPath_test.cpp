@@ -287,5 +287,86 @@ TEST(GpuRenderPath, AdoptedTexturesRetireWhenNoLongerAdopted) {
   EXPECT_EQ(path.RetiredImages(), 1u);
 }
 
+
+// An atlas whose rows change on request.
+class FakeAtlas : public GlyphAtlasSource {
+ public:
+  FakeAtlas() : pixels(std::size_t{kSize} * kSize, 0) {}
+  GlyphRunPlacement AcquireRun(const DisplayList&, const TextRunRef&, float) override {
+    GlyphRunPlacement p;
+    p.valid = true;
+    p.uv[2] = 4.0f / kSize;
+    p.uv[3] = 4.0f / kSize;
+    p.width = 4;
+    p.height = 4;
+    p.advance = 4;
+    p.lineHeight = 4;
+    return p;
+  }
+  GlyphRunPlacement AcquireIcon(std::string_view, float, float) override { return {}; }
+  void BeginFrame() override {}
+  std::uint64_t Generation() const override { return generation; }
+  std::uint32_t DirtyRowBegin() const override { return dirtyBegin; }
+  std::uint32_t DirtyRowEnd() const override { return dirtyEnd; }
+  const std::uint8_t* Pixels() const override { return pixels.data(); }
+  void MarkUploaded() override { dirtyBegin = dirtyEnd = 0; }
+  void Clear() override { ++generation; }
+  std::size_t EntryCount() const override { return 1; }
+
+  std::vector<std::uint8_t> pixels;
+  std::uint64_t generation = 1;
+  std::uint32_t dirtyBegin = 0;
+  std::uint32_t dirtyEnd = 0;
+};
+
+TEST(GpuRenderPath, AtlasRowsUploadAndTextDraws) {
+  const TestDeadline deadline;
+  GpuRenderPath path;
+  ASSERT_TRUE(path.InitializeOffscreen(8, 8, nullptr));
+  FakeAtlas atlas;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) atlas.pixels[static_cast<std::size_t>(y) * FakeAtlas::kSize + x] = 255;
+  }
+  path.SetGlyphAtlas(&atlas);
+  ASSERT_TRUE(Frame(path, [](DisplayList& list) { list.AddText({2, 2, 4, 4}, 0xFFFFFFFFu, L"a", 10, 0, 0); }));
+  EXPECT_EQ(path.AtlasUploads(), 1u);  // the first frame uploads everything
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t w = 0, h = 0;
+  ASSERT_TRUE(path.ReadTarget(pixels, w, h));
+  EXPECT_EQ(Pixel(pixels, w, 3, 3), (std::vector<std::uint8_t>{255, 255, 255, 255}));  // full coverage: white
+  EXPECT_EQ(Pixel(pixels, w, 0, 0), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+
+  ASSERT_TRUE(Frame(path));  // unchanged generation: nothing to upload
+  EXPECT_EQ(path.AtlasUploads(), 1u);
+  atlas.generation = 2;
+  atlas.dirtyBegin = 10;
+  atlas.dirtyEnd = 12;
+  atlas.pixels[std::size_t{11} * FakeAtlas::kSize] = 77;
+  ASSERT_TRUE(Frame(path));
+  EXPECT_EQ(path.AtlasUploads(), 2u);
+  path.InvalidateGlyphCache();  // the next frame uploads all rows again
+  ASSERT_TRUE(Frame(path));
+  EXPECT_EQ(path.AtlasUploads(), 3u);
+  EXPECT_EQ(path.GlyphRunsCached(), 1u);
+}
+
+TEST(GpuRenderPath, CostSamplesKeepTheLatest4096) {
+  const TestDeadline deadline;
+  GpuRenderPath path;
+  ASSERT_TRUE(path.InitializeOffscreen(1, 1, nullptr));
+  while (path.SubmittedFrames() < 5000) {
+    DisplayList* list = path.BeginFrame();
+    if (list == nullptr) {
+      const std::uint64_t done = path.ReadCompleteValue();
+      ASSERT_TRUE(WaitUntil([&] { return path.ReadCompleteValue() > done; }, "a frame to complete"));
+      continue;
+    }
+    ASSERT_TRUE(path.EndFrame(list, kClear, 1));
+  }
+  EXPECT_EQ(path.SubmitCost().samples, 4096u);
+  EXPECT_EQ(path.PresentCost().samples, 4096u);
+  EXPECT_EQ(path.DroppedFrames(), 0u);
+}
+
 }  // namespace
 }  // namespace zk::ui::render

@@ -233,5 +233,51 @@ TEST(UiShader, SameBytesOnAnyNumberOfThreads) {
   EXPECT_GT(painted, one->Bytes().size() / 8);  // the frame draws something
 }
 
+
+TEST(UiShader, ProcessStateIsSharedWhileHeld) {
+  const std::shared_ptr<SharedMetal> first = ProcessMetal();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(ProcessMetal(), first);
+  EXPECT_EQ(first->pixelFormat, PixelFormat::Bgra8Unorm);
+  EXPECT_EQ(first->placeholderTexture->Contents()->Bytes(), std::vector<std::uint8_t>(4, 0));
+}
+
+TEST(UiShader, ImageGradingAndPremultipliedPixels) {
+  TextureDescriptor d;
+  d.format = PixelFormat::Bgra8Unorm;
+  d.width = 1;
+  d.height = 1;
+  auto grey = TextureImage::Make(d);
+  grey->MutableBytes() = {128, 128, 128, 255};
+  auto clear = TextureImage::Make(d);
+  clear->MutableBytes() = {0, 0, 0, 0};
+  ColorMatrix half;
+  half.rows[0] = {0.5f, 0, 0, 0};
+  half.rows[1] = {0, 0.5f, 0, 0};
+  half.rows[2] = {0, 0, 0.5f, 0};
+  const ColorMatrix matrices[2] = {ColorMatrix{}, half};
+  const auto draw = [&](const TextureImage& image, std::uint32_t matrix, bool premultiplied) {
+    Primitive p = Make(SHAPE_IMAGE, {0, 0, 1, 1});
+    p.uv = {0, 0, 1, 1};
+    p.colorMatrixIndex = matrix;
+    auto target = Target(1, 1);
+    UiDraw range{0, 1, &image, {}};
+    range.constants.imagePremultiplied = premultiplied ? 1 : 0;
+    UiFrame frame;
+    frame.primitives = {&p, 1};
+    frame.colorMatrices = matrices;
+    frame.draws = {&range, 1};
+    platform::WorkerPool pool(1);
+    RasterizeUiFrame(frame, *target, pool);
+    return target->Bytes();
+  };
+  // No grade and sRGB pixels: untouched.
+  EXPECT_EQ(draw(*grey, 0, false), (std::vector<std::uint8_t>{128, 128, 128, 255}));
+  // Halved in linear light: 128 decodes to 0.2159, halves to 0.1079, encodes to 0.3618 (92).
+  EXPECT_EQ(draw(*grey, 1, false), (std::vector<std::uint8_t>{92, 92, 92, 255}));
+  // Premultiplied with no alpha: black at alpha 0, discarded.
+  EXPECT_EQ(draw(*clear, 0, true), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace zk::ui::render
