@@ -287,7 +287,6 @@ TEST(GpuRenderPath, AdoptedTexturesRetireWhenNoLongerAdopted) {
   EXPECT_EQ(path.RetiredImages(), 1u);
 }
 
-
 // An atlas whose rows change on request.
 class FakeAtlas : public GlyphAtlasSource {
  public:

@@ -233,7 +233,6 @@ TEST(UiShader, SameBytesOnAnyNumberOfThreads) {
   EXPECT_GT(painted, one->Bytes().size() / 8);  // the frame draws something
 }
 
-
 TEST(UiShader, ProcessStateIsSharedWhileHeld) {
   const std::shared_ptr<SharedMetal> first = ProcessMetal();
   ASSERT_NE(first, nullptr);
