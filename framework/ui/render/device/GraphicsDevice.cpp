@@ -20,7 +20,11 @@ std::wstring Widen(const std::string& ascii) {
 
 }  // namespace
 
-GraphicsDevice::GraphicsDevice() = default;
+GraphicsDevice::GraphicsDevice() : nowMicros_(NowMicros) {}
+
+void GraphicsDevice::SetClockForTesting(std::function<std::int64_t()> nowMicros) {
+  nowMicros_ = std::move(nowMicros);
+}
 
 GraphicsDevice::~GraphicsDevice() = default;
 
@@ -175,8 +179,13 @@ bool GraphicsDevice::ReadWords(void* native, std::int32_t width, std::int32_t he
     std::memcpy(bytes.data(), contents->Level(0), size);
     return true;
   }
-  // A private texture is read through a copy on a queue of the read's own.
-  std::shared_ptr<CommandQueue> queue = device_->NewCommandQueue();
+  // A private texture is read through a copy on the device's queue, made once.
+  std::shared_ptr<CommandQueue> queue;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (!queue_) queue_ = device_->NewCommandQueue();
+    queue = queue_;
+  }
   std::shared_ptr<CommandBuffer> buffer = queue->NewCommandBuffer();
   buffer->EncodePass([texture, &bytes, size]() {
     const std::shared_ptr<const TextureImage> contents = texture->Contents();
@@ -224,7 +233,7 @@ void GraphicsDevice::LockSubmission() {
 }
 
 bool GraphicsDevice::TryLockSubmission() {
-  lastUiAttemptMicros_.store(NowMicros(), std::memory_order_release);
+  lastUiAttemptMicros_.store(nowMicros_(), std::memory_order_release);
   const bool locked = submissionMutex_.try_lock();
   uiLockMissed_.store(!locked, std::memory_order_release);
   return locked;
@@ -232,7 +241,7 @@ bool GraphicsDevice::TryLockSubmission() {
 
 bool GraphicsDevice::TryLockSubmission(int waitMicros) {
   if (waitMicros < 1) return TryLockSubmission();
-  lastUiAttemptMicros_.store(NowMicros(), std::memory_order_release);
+  lastUiAttemptMicros_.store(nowMicros_(), std::memory_order_release);
   const bool locked = submissionMutex_.try_lock_for(std::chrono::microseconds(waitMicros));
   uiLockMissed_.store(!locked, std::memory_order_release);
   return locked;
@@ -245,7 +254,7 @@ void GraphicsDevice::UnlockSubmission() {
 bool GraphicsDevice::UiSubmissionRecentlyActive() const {
   const std::int64_t last = lastUiAttemptMicros_.load(std::memory_order_acquire);
   if (last <= 0) return false;
-  const std::int64_t age = NowMicros() - last;
+  const std::int64_t age = nowMicros_() - last;
   return age >= 0 && age <= 50000;
 }
 

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -142,6 +143,8 @@ class GraphicsDevice {
   void UnlockSubmission();
   // True when the interface tried to take the lock within the last 50 ms.
   bool UiSubmissionRecentlyActive() const;
+  // Replaces the steady clock (microseconds) that stamps interface attempts.
+  void SetClockForTesting(std::function<std::int64_t()> nowMicros);
 
   GraphicsDeviceCapabilities capabilities;
   std::int32_t removedReason = 0;
@@ -159,6 +162,7 @@ class GraphicsDevice {
   std::atomic<bool> uiLockMissed_{false};
   std::atomic<std::int64_t> lastUiAttemptMicros_{0};
   std::atomic<std::uint64_t> budgetOverride_{0};
+  std::function<std::int64_t()> nowMicros_;
 };
 
 // Hands the device to interface code. With no device the try forms answer

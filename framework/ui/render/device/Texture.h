@@ -131,7 +131,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   bool Publish(std::shared_ptr<const TextureImage> image);
   // Replaces a region of level 0 (slice 0) from rows of `rowBytes` bytes by
   // publishing a modified copy; false for a region outside the texture or
-  // rows shorter than the region.
+  // rows shorter than the region. One writer at a time: two concurrent
+  // replacements may each publish a copy without the other's region.
   bool ReplaceRegion(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height, const void* bytes,
                      std::size_t rowBytes);
 

@@ -143,5 +143,22 @@ TEST(GraphicsDevice, SubmissionLock) {
   bridge.UnlockSubmission();
 }
 
+TEST(GraphicsDevice, InterfaceActivityLastsFiftyMilliseconds) {
+  auto device = GraphicsDevice::CreateDefault(true, true, 0, {});
+  std::int64_t now = 1'000'000;
+  device->SetClockForTesting([&] { return now; });
+  EXPECT_FALSE(device->UiSubmissionRecentlyActive());  // no attempt yet
+  ASSERT_TRUE(device->TryLockSubmission());
+  device->UnlockSubmission();
+  const struct {
+    std::int64_t later;
+    bool active;
+  } cases[] = {{0, true}, {50'000, true}, {50'001, false}, {51'000, false}, {-1, false}};
+  for (const auto& c : cases) {
+    now = 1'000'000 + c.later;
+    EXPECT_EQ(device->UiSubmissionRecentlyActive(), c.active) << c.later;
+  }
+}
+
 }  // namespace
 }  // namespace zk::ui
