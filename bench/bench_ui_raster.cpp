@@ -364,6 +364,7 @@ BENCHMARK(BM_RasterFrame)
     ->Args({1920, 1080, kThreads})
     ->Args({3840, 2160, kThreads})
     ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_LlvmpipeRects)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -528,7 +528,7 @@ void* GpuRenderPath::MetalCommandQueue() const {
 }
 
 void GpuRenderPath::SetBackdropTexture(void* texture) {
-  impl_->backdrop = texture != nullptr ? static_cast<Texture*>(texture)->shared_from_this() : nullptr;
+  impl_->backdrop = texture != nullptr ? static_cast<Texture*>(texture)->weak_from_this().lock() : nullptr;
 }
 
 void GpuRenderPath::RequestCapture() {
@@ -704,9 +704,10 @@ std::uint32_t GpuRenderPath::AdoptMetalTexture(const void* key, void* native, in
     }
   }
   if (slot == kNone) {
-    if (m.images.size() > 0xFFFFFFFDu) return kNone;
+    std::shared_ptr<Texture> owned = texture->weak_from_this().lock();  // only textures made by Texture::Create
+    if (!owned || m.images.size() > 0xFFFFFFFDu) return kNone;
     Impl::ImageEntry entry;
-    entry.texture = texture->shared_from_this();
+    entry.texture = std::move(owned);
     entry.version = version;
     entry.width = width;
     entry.height = height;

@@ -128,6 +128,11 @@ void CommandBuffer::Commit() {
     status_ = CommandBufferStatus::Committed;
   }
   const std::shared_ptr<QueueState>& state = queue_;
+  std::shared_ptr<CommandBuffer> self = weak_from_this().lock();
+  if (!state || !self) {
+    Run();  // a buffer no queue made runs where it is committed
+    return;
+  }
   {
     std::unique_lock lock(state->mutex);
     if (state->stopping) {
@@ -136,7 +141,7 @@ void CommandBuffer::Commit() {
       Run();
       return;
     }
-    state->pending.push_back(shared_from_this());
+    state->pending.push_back(std::move(self));
     if (!state->running) {
       state->running = true;
       state->thread = std::thread([state] { RunQueue(state); });

@@ -24,8 +24,9 @@ std::unordered_map<const void*, GpuWrite>& GpuWrites() {
   return *writes;
 }
 
+// The buffer's owning pointer; empty for a buffer no shared pointer owns.
 std::shared_ptr<CommandBuffer> Owned(void* commandBuffer) {
-  return static_cast<CommandBuffer*>(commandBuffer)->shared_from_this();
+  return static_cast<CommandBuffer*>(commandBuffer)->weak_from_this().lock();
 }
 
 // Under the lock: drops the records of finished writes whose owner is gone.
@@ -58,6 +59,7 @@ void NoteMetalGpuWrite(void* texture, void* commandBuffer) {
 bool PublishMetalGpuWrite(void* texture, void* commandBuffer, const std::shared_ptr<void>& owner) {
   if (texture == nullptr || commandBuffer == nullptr) return false;
   std::shared_ptr<CommandBuffer> buffer = Owned(commandBuffer);
+  if (!buffer) return false;
   auto event = std::make_shared<GpuEvent>();
   buffer->EncodeSignal(event, 1);
   NoteMetalGpuWrite(texture, commandBuffer);
