@@ -170,8 +170,14 @@ void CommandBuffer::Run() {
     std::lock_guard lock(mutex_);
     status_ = ok ? CommandBufferStatus::Completed : CommandBufferStatus::Error;
   }
+  // Handlers see the final status; waiters wake once the handlers (and what
+  // they hold) are gone.
   for (CompletedHandler& handler : handlers_) handler(*this);
   handlers_.clear();
+  {
+    std::lock_guard lock(mutex_);
+    handled_ = true;
+  }
   done_.notify_all();
 }
 
@@ -188,7 +194,7 @@ bool CommandBuffer::IsFinished() const {
 void CommandBuffer::WaitUntilCompleted() const {
   std::unique_lock lock(mutex_);
   if (status_ == CommandBufferStatus::NotEnqueued) return;
-  done_.wait(lock, [&] { return status_ == CommandBufferStatus::Completed || status_ == CommandBufferStatus::Error; });
+  done_.wait(lock, [&] { return handled_; });
 }
 
 // ---- devices --------------------------------------------------------------------

@@ -71,7 +71,8 @@ class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
   void Commit();
   CommandBufferStatus Status() const;
   bool IsFinished() const;  // Completed or Error
-  // Blocks until Completed or Error. A buffer never committed returns at once.
+  // Blocks until Completed or Error and the completion handlers have run. A
+  // buffer never committed returns at once.
   void WaitUntilCompleted() const;
 
   // The worker pool that passes spread their work over.
@@ -95,6 +96,7 @@ class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
   mutable std::mutex mutex_;
   mutable std::condition_variable done_;
   CommandBufferStatus status_ = CommandBufferStatus::NotEnqueued;
+  bool handled_ = false;  // the completion handlers have run
 };
 
 class CommandQueue {

@@ -89,6 +89,7 @@ TEST(UiShader, ClipBoxIsHalfOpen) {
       {"right edge on a centre is outside", {0, 0, 2.5f, 1}, "##..\n....\n....\n....\n"},
       {"left edge on a centre is inside", {0.5f, 0, 4, 1}, "####\n....\n....\n....\n"},
       {"bottom edge on a centre is outside", {0, 0, 1, 1.5f}, "#...\n....\n....\n....\n"},
+      {"the hidden clip draws nothing", {0, 0, 0, 0}, "....\n....\n....\n....\n"},
   };
   for (const auto& c : cases) {
     Primitive p = Make(SHAPE_RECT, {0, 0, 4, 4});

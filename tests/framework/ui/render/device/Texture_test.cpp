@@ -121,5 +121,20 @@ TEST(Sampler, MipSelectionAndFormats) {
   EXPECT_FLOAT_EQ(Sample3D(*table, SamplerState{}, {0.5f, 0.5f, 0.75f}).z, 1.0f);
 }
 
+TEST(Sampler, LevelOfDetailFromDerivatives) {
+  const auto image = TextureImage::Make(Desc(PixelFormat::R8Unorm, 4, 4, 1, 3));
+  const struct {
+    shader::float2 ddx;
+    shader::float2 ddy;
+    float lod;
+  } cases[] = {
+      {{0.25f, 0}, {0, 0.25f}, 0.0f},                                       // one texel a pixel
+      {{0.5f, 0}, {0, 0.25f}, 1.0f},                                        // the longer derivative counts
+      {{0, 0}, {0, 1.0f}, 2.0f},      {{0.0625f, 0}, {0, 0.0625f}, -2.0f},  // magnified
+      {{0, 0}, {0, 0}, 0.0f},
+  };
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(LevelOfDetail(*image, c.ddx, c.ddy), c.lod);
+}
+
 }  // namespace
 }  // namespace zk::ui
