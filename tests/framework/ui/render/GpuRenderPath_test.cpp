@@ -355,9 +355,9 @@ TEST(GpuRenderPath, CostSamplesKeepTheLatest4096) {
   ASSERT_TRUE(path.InitializeOffscreen(1, 1, nullptr));
   while (path.SubmittedFrames() < 5000) {
     DisplayList* list = path.BeginFrame();
-    if (list == nullptr) {
-      const std::uint64_t done = path.ReadCompleteValue();
-      ASSERT_TRUE(WaitUntil([&] { return path.ReadCompleteValue() > done; }, "a frame to complete"));
+    if (list == nullptr) {  // three frames in flight: let them finish
+      const std::uint64_t submitted = path.SubmittedFrames();
+      ASSERT_TRUE(WaitUntil([&] { return path.ReadCompleteValue() == submitted; }, "the frames in flight"));
       continue;
     }
     ASSERT_TRUE(path.EndFrame(list, kClear, 1));
