@@ -8,7 +8,11 @@
 // image in place: the writer fills a new image and publishes it, swapping the
 // pointer, so a job that took the contents earlier keeps reading the image it
 // was given. Ordering between a writer's job and later readers is the GPU
-// write registry's business (GpuWrites.h).
+// write registry's business (GpuWrites.h). A writer's job does:
+//
+//   std::shared_ptr<TextureImage> image = TextureImage::Make(texture->Descriptor());
+//   ... fill image->MutableLevel(0) ...
+//   texture->Publish(std::move(image));
 //
 // Formats and their bytes per texel, channel order in memory:
 //   Bgra8Unorm     4  blue, green, red, alpha (8 bits each)
