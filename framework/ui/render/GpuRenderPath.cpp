@@ -663,6 +663,10 @@ std::uint32_t GpuRenderPath::AcquireImage(const void* key, const void* pixels, i
     m.imageSlots.erase(found);
   }
   if (m.images.size() >= 0xFFFFFFFEu) return kNone;
+  // Past the device's budget an image is refused rather than made.
+  const std::uint64_t budget = m.shared->device->RecommendedMaxWorkingSetSize();
+  const std::uint64_t used = m.shared->device->CurrentAllocatedSize();
+  if (budget != 0 && (*bytes > budget || used > budget - *bytes)) return kNone;
   std::shared_ptr<Texture> texture = m.shared->device->NewTexture(descriptor);
   if (!texture) return kNone;
   if (!texture->ReplaceRegion(0, 0, descriptor.width, descriptor.height, pixels,

@@ -133,7 +133,9 @@ class GpuRenderPath {
 
   // ---- the image table ------------------------------------------------------
   // Pixels are BGRA8 (4 bytes a pixel) or, with halfFloat, RGBA binary16
-  // (8 bytes), rows tight, top row first.
+  // (8 bytes), rows tight, top row first. An image wider or higher than the
+  // device's maximum dimension, or one that would take the device past its
+  // working-set budget, is refused.
   std::uint32_t AcquireImage(const void* key, const void* pixels, int width, int height, std::uint64_t version,
                              bool premultiplied, bool halfFloat);
   // Adopts a BGRA8 or BGR10A2 shader-readable texture of exactly that size.

@@ -216,6 +216,8 @@ std::shared_ptr<GpuDevice> GpuDevice::SystemDefault() {
 }
 
 std::uint64_t GpuDevice::RecommendedMaxWorkingSetSize() const {
+  const std::uint64_t forced = workingSetOverride_.load();
+  if (forced != 0) return forced;
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return 0;

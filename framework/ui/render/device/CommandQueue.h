@@ -131,8 +131,11 @@ class GpuDevice {
   const std::string& Name() const { return name_; }
   std::uint64_t RegistryId() const { return registryId_; }
   std::uint32_t MaxTextureDimension() const { return 16384; }
-  // A share (half) of the installed memory: what the device plans to use at most.
+  // A share (half) of the installed memory: what the device plans to use at
+  // most; the override instead while one is set.
   std::uint64_t RecommendedMaxWorkingSetSize() const;
+  // Replaces the working-set size (0 restores the device's own).
+  void DebugSetWorkingSetOverride(std::uint64_t bytes) { workingSetOverride_.store(bytes); }
   // Bytes held by texture images in the process.
   std::uint64_t CurrentAllocatedSize() const { return TextureBytesInUse(); }
   bool HasUnifiedMemory() const { return true; }
@@ -147,6 +150,7 @@ class GpuDevice {
   platform::WorkerPool* pool_;
   std::string name_;
   std::uint64_t registryId_;
+  std::atomic<std::uint64_t> workingSetOverride_{0};
 };
 
 }  // namespace zk::ui

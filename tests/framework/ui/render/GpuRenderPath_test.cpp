@@ -255,6 +255,16 @@ TEST(GpuRenderPath, ImageTableUploadsOnceAndRetiresLate) {
   const std::uint32_t c = path.AcquireImage(&keyC, pixels.data(), 2, 2, 1, false, false);
   EXPECT_TRUE(c == a || c == resized);  // freed slots are reused
 
+  // Sizes past the device's limits are refused, never made short.
+  const std::vector<std::uint8_t> wide(16385 * 4);
+  EXPECT_EQ(path.AcquireImage(&keyC, wide.data(), 16385, 1, 1, false, false), kNoImage);
+  const std::shared_ptr<GpuDevice> device = GpuDevice::SystemDefault();
+  device->DebugSetWorkingSetOverride(device->CurrentAllocatedSize() + 100);
+  const std::vector<std::uint8_t> big(8 * 8 * 4);
+  int keyD = 0;
+  EXPECT_EQ(path.AcquireImage(&keyD, big.data(), 8, 8, 1, false, false), kNoImage);
+  EXPECT_NE(path.AcquireImage(&keyD, big.data(), 2, 2, 1, false, false), kNoImage);
+  device->DebugSetWorkingSetOverride(0);
   EXPECT_EQ(path.AcquireImage(nullptr, pixels.data(), 2, 2, 1, false, false), kNoImage);
   EXPECT_EQ(path.AcquireImage(&keyC, pixels.data(), 0, 2, 1, false, false), kNoImage);
   EXPECT_EQ(path.AdoptGpuTexture(&keyC, {}, 2, 2, 1, false, false, {}), kNoImage);
