@@ -1,6 +1,7 @@
 #include "framework/ui/render/GpuRenderPath.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -30,16 +31,18 @@ std::uint8_t Unorm8(float v) {
   return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
 }
 
-// A processor buffer that grows like the GPU's frame buffers.
+// A processor buffer that grows like the GPU's frame buffers. A frame's pass
+// holds the buffers it reads, so they outlive the render path if need be.
 struct FrameBuffer {
-  std::vector<std::uint8_t> bytes;
+  std::shared_ptr<std::vector<std::uint8_t>> bytes = std::make_shared<std::vector<std::uint8_t>>();
   std::size_t length = 0;
   void Ensure(std::size_t needed) {
     const std::size_t grown = GrownBufferLength(length, needed);
     if (grown == length) return;
-    bytes.assign(grown, 0);
+    bytes = std::make_shared<std::vector<std::uint8_t>>(grown, 0);
     length = grown;
   }
+  std::uint8_t* Data() { return bytes->data(); }
 };
 
 struct FrameBuffers {
@@ -376,17 +379,17 @@ bool GpuRenderPath::EndFrame(DisplayList* list, const zk::Color& clear, float dp
   const std::size_t transformCount = std::max<std::size_t>(m.batcher.transforms.size(), 1);
   buffers.primitives.Ensure(primitiveBytes);
   buffers.transforms.Ensure(transformCount * sizeof(Transform));
-  if (primitiveBytes != 0) std::memcpy(buffers.primitives.bytes.data(), m.batcher.primitives.data(), primitiveBytes);
+  if (primitiveBytes != 0) std::memcpy(buffers.primitives.Data(), m.batcher.primitives.data(), primitiveBytes);
   if (m.batcher.transforms.empty()) {
     const Transform identity;
-    std::memcpy(buffers.transforms.bytes.data(), &identity, sizeof(identity));
+    std::memcpy(buffers.transforms.Data(), &identity, sizeof(identity));
   } else {
-    std::memcpy(buffers.transforms.bytes.data(), m.batcher.transforms.data(), transformCount * sizeof(Transform));
+    std::memcpy(buffers.transforms.Data(), m.batcher.transforms.data(), transformCount * sizeof(Transform));
   }
   const std::size_t matrixCount = m.batcher.colorMatrices.size();
   if (matrixCount != 0) {
     buffers.colorMatrices.Ensure(matrixCount * sizeof(ColorMatrix));
-    std::memcpy(buffers.colorMatrices.bytes.data(), m.batcher.colorMatrices.data(), matrixCount * sizeof(ColorMatrix));
+    std::memcpy(buffers.colorMatrices.Data(), m.batcher.colorMatrices.data(), matrixCount * sizeof(ColorMatrix));
   }
 
   std::shared_ptr<CommandBuffer> commandBuffer = m.shared->commandQueue->NewCommandBuffer();
@@ -440,45 +443,47 @@ bool GpuRenderPath::EndFrame(DisplayList* list, const zk::Color& clear, float dp
   const std::uint32_t primitiveCount = static_cast<std::uint32_t>(m.batcher.primitives.size());
   const std::uint32_t matrices = static_cast<std::uint32_t>(matrixCount);
   const std::uint8_t clearBgra[4] = {Unorm8(clear.b), Unorm8(clear.g), Unorm8(clear.r), 255};
-  const Primitive* primitives = reinterpret_cast<const Primitive*>(buffers.primitives.bytes.data());
-  const Transform* transforms = reinterpret_cast<const Transform*>(buffers.transforms.bytes.data());
-  const ColorMatrix* colorMatrices = reinterpret_cast<const ColorMatrix*>(buffers.colorMatrices.bytes.data());
-  commandBuffer->EncodePass([=, pool = &commandBuffer->Pool(), shared = m.shared] {
-    std::shared_ptr<TextureImage> image;
-    if (load) {
-      const std::shared_ptr<const TextureImage> under = backdrop->Contents();
-      image = TextureImage::Make(target->Descriptor());
-      if (!image || !under) return false;
-      const std::size_t row = image->RowBytes();
-      for (std::uint32_t y = 0; y < image->Height(); ++y) {
-        std::memcpy(image->MutableLevel(0) + y * row, under->Level(0) + y * under->RowBytes(), row);
-      }
-    } else {
-      image = TextureImage::Make(target->Descriptor());  // cleared by the frame's tiles
-      if (!image) return false;
-    }
-    std::vector<UiDraw> bound;
-    std::vector<std::shared_ptr<const TextureImage>> keep;
-    for (const Draw& d : *draws) {
-      UiDraw draw = d.draw;
-      std::shared_ptr<const TextureImage> source = d.adopted ? d.adopted->Contents() : d.image;
-      draw.image = source.get();
-      keep.push_back(std::move(source));
-      bound.push_back(draw);
-    }
-    UiFrame frame;
-    frame.primitives = {primitives, primitiveCount};
-    frame.transforms = {transforms, transformCount};
-    frame.colorMatrices = {colorMatrices, matrices};
-    frame.draws = bound;
-    frame.atlas = atlasImage.get();
-    frame.dpiScale = scale;
-    frame.clear = !load;
-    std::memcpy(frame.clearBgra, clearBgra, 4);
-    RasterizeUiFrame(frame, *image, *pool);
-    if (captured) *captured = image->Bytes();
-    return target->Publish(std::move(image));
-  });
+  const Primitive* primitives = reinterpret_cast<const Primitive*>(buffers.primitives.Data());
+  const Transform* transforms = reinterpret_cast<const Transform*>(buffers.transforms.Data());
+  const ColorMatrix* colorMatrices = reinterpret_cast<const ColorMatrix*>(buffers.colorMatrices.Data());
+  commandBuffer->EncodePass(
+      [=, pool = &commandBuffer->Pool(), shared = m.shared,
+       held = std::array{buffers.primitives.bytes, buffers.transforms.bytes, buffers.colorMatrices.bytes}] {
+        std::shared_ptr<TextureImage> image;
+        if (load) {
+          const std::shared_ptr<const TextureImage> under = backdrop->Contents();
+          image = TextureImage::Make(target->Descriptor());
+          if (!image || !under) return false;
+          const std::size_t row = image->RowBytes();
+          for (std::uint32_t y = 0; y < image->Height(); ++y) {
+            std::memcpy(image->MutableLevel(0) + y * row, under->Level(0) + y * under->RowBytes(), row);
+          }
+        } else {
+          image = TextureImage::Make(target->Descriptor());  // cleared by the frame's tiles
+          if (!image) return false;
+        }
+        std::vector<UiDraw> bound;
+        std::vector<std::shared_ptr<const TextureImage>> keep;
+        for (const Draw& d : *draws) {
+          UiDraw draw = d.draw;
+          std::shared_ptr<const TextureImage> source = d.adopted ? d.adopted->Contents() : d.image;
+          draw.image = source.get();
+          keep.push_back(std::move(source));
+          bound.push_back(draw);
+        }
+        UiFrame frame;
+        frame.primitives = {primitives, primitiveCount};
+        frame.transforms = {transforms, transformCount};
+        frame.colorMatrices = {colorMatrices, matrices};
+        frame.draws = bound;
+        frame.atlas = atlasImage.get();
+        frame.dpiScale = scale;
+        frame.clear = !load;
+        std::memcpy(frame.clearBgra, clearBgra, 4);
+        RasterizeUiFrame(frame, *image, *pool);
+        if (captured) *captured = image->Bytes();
+        return target->Publish(std::move(image));
+      });
   NoteMetalGpuWrite(target.get(), commandBuffer.get());
 
   const auto tp0 = m.clock();

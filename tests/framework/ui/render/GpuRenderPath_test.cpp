@@ -377,5 +377,29 @@ TEST(GpuRenderPath, CostSamplesKeepTheLatest4096) {
   EXPECT_EQ(path.DroppedFrames(), 0u);
 }
 
+TEST(GpuRenderPath, FramesInFlightOutliveTheirPath) {
+  const TestDeadline deadline;
+  auto video = Texture::Create({.format = PixelFormat::Bgra8Unorm, .width = 2, .height = 2});
+  auto queue = GpuDevice::SystemDefault()->NewCommandQueue();
+  Gate release;
+  auto write = queue->NewCommandBuffer();
+  write->EncodePass([&] { return release.Wait(); });
+  ASSERT_TRUE(PublishMetalGpuWrite(video.get(), write.get(), video));
+  write->Commit();
+  {
+    GpuRenderPath path;
+    ASSERT_TRUE(path.InitializeOffscreen(4, 4, nullptr));
+    DisplayList* list = path.BeginFrame();
+    ASSERT_NE(list, nullptr);
+    const std::uint32_t slot = path.AdoptMetalTexture(video.get(), video.get(), 2, 2, 1);
+    for (int i = 0; i < 50; ++i) list->AddImage({0, 0, 4, 4}, slot, 0.5f);
+    ASSERT_TRUE(path.EndFrame(list, kClear, 1));
+  }  // the path is gone while its frame waits for the video write
+  release.Open();
+  write->WaitUntilCompleted();
+  // The frame held the video texture until it ran; it lets go once done.
+  EXPECT_TRUE(WaitUntil([&] { return video.use_count() == 1; }, "the orphaned frame to finish"));
+}
+
 }  // namespace
 }  // namespace zk::ui::render
