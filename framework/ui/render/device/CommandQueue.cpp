@@ -43,8 +43,7 @@ struct QueueState {
   std::string label;
 };
 
-// The queue's thread: runs committed buffers in order until stopped and drained.
-void RunQueue(const std::shared_ptr<QueueState>& state) {
+void CommandQueue::RunQueue(const std::shared_ptr<QueueState>& state) {
   for (;;) {
     std::shared_ptr<CommandBuffer> next;
     {
@@ -144,7 +143,7 @@ void CommandBuffer::Commit() {
     state->pending.push_back(std::move(self));
     if (!state->running) {
       state->running = true;
-      state->thread = std::thread([state] { RunQueue(state); });
+      state->thread = std::thread([state] { CommandQueue::RunQueue(state); });
     }
   }
   state->wake.notify_one();

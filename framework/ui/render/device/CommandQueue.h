@@ -52,7 +52,6 @@ enum class CommandBufferStatus : std::uint8_t { NotEnqueued = 0, Committed = 1, 
 
 class CommandQueue;
 struct QueueState;
-void RunQueue(const std::shared_ptr<QueueState>& state);
 
 class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
  public:
@@ -80,7 +79,6 @@ class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
 
  private:
   friend class CommandQueue;
-  friend void RunQueue(const std::shared_ptr<QueueState>& state);
   struct Step {
     enum Kind : std::uint8_t { Wait, Signal, Work } kind = Work;
     std::shared_ptr<GpuEvent> event;
@@ -112,6 +110,10 @@ class CommandQueue {
   std::string Label() const;
 
  private:
+  friend class CommandBuffer;  // starts the queue's thread on the first commit
+  // The queue's thread: runs committed buffers in order until stopped and drained.
+  static void RunQueue(const std::shared_ptr<QueueState>& state);
+
   std::shared_ptr<QueueState> state_;
   platform::WorkerPool* pool_;
 };
