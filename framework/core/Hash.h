@@ -3,7 +3,7 @@
 // runs and processes. Not for security: collisions are easy to make on purpose, so a
 // fingerprint only tells that something changed.
 //
-// - 64-bit FNV-1a: short keys (names of lock files, seeds of generated looks, path
+// - FNV-1a (64-bit, and 32-bit for keys in 32-bit fields): short keys (names of lock files, seeds of generated looks, path
 //   keys). One byte per step, so slow over large contents. The offset basis is a
 //   parameter: the standard basis suits new uses, but keys already written with
 //   another basis keep it, or every stored key would change.
@@ -34,6 +34,17 @@ constexpr uint64_t Fnv1a64Step(uint64_t hash, uint64_t unit) noexcept {
 constexpr uint64_t Fnv1a64(std::string_view bytes, uint64_t basis = kFnv1a64OffsetBasis) noexcept {
   uint64_t hash = basis;
   for (const char c : bytes) hash = Fnv1a64Step(hash, static_cast<unsigned char>(c));
+  return hash;
+}
+
+// 32-bit FNV-1a of the bytes (the published 32-bit basis and prime), for keys
+// that travel in 32-bit fields.
+inline constexpr uint32_t kFnv1a32OffsetBasis = 0x811c9dc5;
+inline constexpr uint32_t kFnv1a32Prime = 0x01000193;
+
+constexpr uint32_t Fnv1a32(std::string_view bytes) noexcept {
+  uint32_t hash = kFnv1a32OffsetBasis;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * kFnv1a32Prime;
   return hash;
 }
 
