@@ -16,3 +16,7 @@ if(VU_BUILD_TESTS AND TARGET zk_audio_tests)
     target_compile_definitions(zk_audio_tests PRIVATE VU_HAVE_SNDFILE=1)
   endif()
 endif()
+
+# The PulseAudio backend: only framework/audio/linux links libpulse.
+pkg_check_modules(VU_PULSE REQUIRED IMPORTED_TARGET libpulse)
+target_link_libraries(zk_audio_linux PUBLIC PkgConfig::VU_PULSE)
