@@ -122,32 +122,32 @@ void KWeightingFilter::Reset() noexcept {
 }
 
 TruePeakMeter::TruePeakMeter(std::uint32_t channels) : history_(channels) {
-  for (auto& h : history_) h.fill(0.0f);
   for (int p = 0; p < kPhases; ++p) {
+    double table[kTaps];
     double sum = 0.0;
     for (int j = 0; j < kTaps; ++j) {
       const double d = p / 4.0 + j - 7.0;
       const double w = std::abs(d) < 8.0 ? 0.5 * (1.0 + std::cos(std::numbers::pi * d / 8.0)) : 0.0;
       const double sinc = std::abs(d) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * d) / (std::numbers::pi * d);
-      taps_[p][j] = w * sinc;
-      sum += taps_[p][j];
+      table[j] = w * sinc;
+      sum += table[j];
     }
-    if (std::abs(sum) > 1e-12) {
-      for (double& t : taps_[p]) t /= sum;
-    }
+    for (int j = 0; j < kTaps; ++j) taps_[j][p] = std::abs(sum) > 1e-12 ? table[j] / sum : table[j];
   }
 }
 
 void TruePeakMeter::Push(std::uint32_t channel, float x) noexcept {
   if (channel >= history_.size()) return;
-  auto& h = history_[channel];
-  for (int j = kTaps - 1; j > 0; --j) h[j] = h[j - 1];
-  h[0] = x;
-  for (int p = 0; p < kPhases; ++p) {
-    double y = 0.0;
-    for (int j = 0; j < kTaps; ++j) y += static_cast<double>(h[j]) * taps_[p][j];
-    truePeak_ = std::max(truePeak_, std::abs(y));
+  History& h = history_[channel];
+  h.head = h.head == 0 ? kTaps - 1 : h.head - 1;
+  h.ring[h.head] = x;
+  h.ring[h.head + kTaps] = x;
+  const double* window = h.ring.data() + h.head;
+  double y[kPhases] = {};
+  for (int j = 0; j < kTaps; ++j) {
+    for (int p = 0; p < kPhases; ++p) y[p] += window[j] * taps_[j][p];
   }
+  for (int p = 0; p < kPhases; ++p) truePeak_ = std::max(truePeak_, std::abs(y[p]));
 }
 
 void TruePeakMeter::Flush() noexcept {

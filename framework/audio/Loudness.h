@@ -68,8 +68,16 @@ class TruePeakMeter {
   double TruePeak() const noexcept { return truePeak_; }
 
  private:
-  std::array<std::array<double, kTaps>, kPhases> taps_{};
-  std::vector<std::array<float, kTaps>> history_;  // newest first
+  // Tap j of all four phases side by side, so that the four sums run together
+  // (each still adds its taps in order 0..15).
+  std::array<std::array<double, kPhases>, kTaps> taps_{};
+  // Per channel the last 16 samples twice over, so that the window newest
+  // first is always contiguous at [head, head + 16) and nothing shifts.
+  struct History {
+    std::array<double, 2 * kTaps> ring{};
+    int head = 0;
+  };
+  std::vector<History> history_;
   double truePeak_ = 0.0;
 };
 
