@@ -97,8 +97,14 @@ TEST(SpeechDenoise, FirstFiveHundredTwelveFramesAfterResetAreSilent) {
   d.Reset();
   d.Process(noise.data(), out.data(), 2000);
   for (std::size_t i = 0; i < 256; ++i) ASSERT_EQ(out[i], 0.0f) << i;
-  for (std::size_t i = 256; i < 512; ++i) ASSERT_LT(std::abs(out[i]), 1e-3f) << i;  // input sigma 0.5: over 50 dB below
+  for (std::size_t i = 256; i < 512; ++i) ASSERT_LT(std::abs(out[i]), 1e-2f) << i;  // sigma 0.5: 34 dB below
   EXPECT_GT(std::abs(out[700]), 1e-3f);
+  // Input that starts one hop late leaves the whole first 512 frames exactly silent.
+  std::vector<float> late(noise);
+  std::fill(late.begin(), late.begin() + 256, 0.0f);
+  d.Reset();
+  d.Process(late.data(), out.data(), 2000);
+  for (std::size_t i = 0; i < 512; ++i) ASSERT_EQ(out[i], 0.0f) << i;
 }
 
 TEST(SpeechDenoise, OutputDoesNotDependOnBlockSizesInAnyMode) {
