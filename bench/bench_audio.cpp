@@ -11,6 +11,7 @@
 
 #include "framework/audio/Loudness.h"
 #include "framework/audio/PeakPyramid.h"
+#include "framework/audio/SpeechDenoise.h"
 
 namespace {
 
@@ -57,6 +58,26 @@ void BM_PeakPyramidOneHourStereo(benchmark::State& state) {
       benchmark::Counter(3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PeakPyramidOneHourStereo)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One minute of stereo at 48 kHz in 480-frame blocks (10 ms, an audio
+// callback's size); the real-time factor is audio seconds per second of work.
+void BM_DenoiseRealTimeFactor(benchmark::State& state) {
+  const auto& minute = Minute();
+  zk::audio::DenoiseSettings settings;
+  settings.mode = static_cast<zk::audio::DenoiseMode>(state.range(0));
+  std::vector<float> out(minute.size());
+  for (auto _ : state) {
+    zk::audio::SpeechDenoise denoiser;
+    denoiser.Prepare(kRate, 2, settings);
+    for (std::size_t at = 0; at < minute.size() / 2; at += 480) {
+      denoiser.Process(minute.data() + 2 * at, out.data() + 2 * at, 480);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["real_time_factor"] =
+      benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DenoiseRealTimeFactor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

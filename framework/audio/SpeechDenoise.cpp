@@ -700,11 +700,12 @@ void SpeechDenoise::ProcessBuffer(std::span<float> samples, int channels, int sa
   if (frames == 0) return;
   SpeechDenoise denoiser;
   if (!denoiser.Prepare(sampleRate, channels, settings)) return;
-  std::vector<float> padded(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(frames * ch));
-  padded.resize((frames + kFrame) * ch, 0.0f);
+  const std::size_t used = frames * ch;
+  std::vector<float> padded((frames + kFrame) * ch, 0.0f);
+  for (std::size_t i = 0; i < used; ++i) padded[i] = samples[i];
   std::vector<float> out(padded.size());
   denoiser.Process(padded.data(), out.data(), frames + kFrame);
-  std::copy(out.begin() + static_cast<std::ptrdiff_t>(kFrame * ch), out.end(), samples.begin());
+  for (std::size_t i = 0; i < used; ++i) samples[i] = out[kFrame * ch + i];
 }
 
 }  // namespace zk::audio

@@ -13,6 +13,10 @@
 #include "framework/audio/NativeAudioWriter.h"
 #include "support/TempDir.h"
 
+#ifdef VU_HAVE_SNDFILE
+#include <sndfile.h>
+#endif
+
 namespace zk::audio {
 namespace {
 
@@ -451,6 +455,54 @@ TEST_F(WriterFixture, UnwritableFolderGivesTheFolderText) {
                            Format(NativeAudioContainer::Wav, NativeSampleEncoding::Integer, 1, 16)));
   EXPECT_EQ(writer.LastError(), "The audio output directory could not be created.");
 }
+
+#ifdef VU_HAVE_SNDFILE
+// Files written by libsndfile, an independent implementation, read to the same
+// floats through this reader as through libsndfile's own.
+TEST_F(ReaderFixture, ReadsWhatLibsndfileWritesAsLibsndfileReadsIt) {
+  const struct {
+    const char* name;
+    int format;
+  } cases[] = {
+      {"wav-u8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},     {"wav-16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+      {"wav-24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},     {"wav-32", SF_FORMAT_WAV | SF_FORMAT_PCM_32},
+      {"wav-float", SF_FORMAT_WAV | SF_FORMAT_FLOAT},   {"wav-double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
+      {"aiff-s8", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},   {"aiff-16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+      {"aiff-24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},   {"aiff-32", SF_FORMAT_AIFF | SF_FORMAT_PCM_32},
+      {"aifc-float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+  };
+  std::vector<float> noise(2 * 3000);
+  std::uint32_t state = 12345;
+  for (float& x : noise) {
+    state = state * 1664525u + 1013904223u;
+    x = static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f * 0.9f;
+  }
+  for (const auto& c : cases) {
+    const auto path = (dir / c.name).string();
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = c.format;
+    SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << c.name << ": " << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_float(out, noise.data(), 3000), 3000) << c.name;
+    sf_close(out);
+
+    SF_INFO readInfo{};
+    SNDFILE* in = sf_open(path.c_str(), SFM_READ, &readInfo);
+    ASSERT_NE(in, nullptr) << c.name;
+    std::vector<float> oracle(noise.size());
+    ASSERT_EQ(sf_readf_float(in, oracle.data(), 3000), 3000) << c.name;
+    sf_close(in);
+
+    NativeAudioReader reader;
+    ASSERT_TRUE(reader.Open(path)) << c.name << ": " << reader.LastError();
+    EXPECT_EQ(reader.Format().sampleRate, 44100u) << c.name;
+    ASSERT_EQ(reader.FrameCount(), 3000u) << c.name;
+    EXPECT_EQ(ReadFloats(reader), oracle) << c.name;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace zk::audio
