@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -127,6 +128,28 @@ TEST_F(PrivatePulse, CapturesFromTheNullSource) {
   FlushCaptureSessionQueue();
   EXPECT_FALSE(device.Running());
   EXPECT_EQ(device.StopReason(), "The chosen microphone is not connected.");
+}
+
+// The server takes the devices away under running streams: playback stops with
+// the output-changed reason, capture with its error text.
+TEST_F(PrivatePulse, RemovedDevicesStopTheStreamsWithTheirReasons) {
+  const std::string pactl = zk::platform::test::FindProgram("pactl");
+  if (pactl.empty()) GTEST_SKIP() << "pactl is not installed (Debian package pulseaudio-utils).";
+  PulsePlaybackDevice playback;
+  AudioRingBuffer out(4800, 2);
+  ASSERT_TRUE(playback.Start(48000, 2, &out)) << playback.LastError();
+  PulseCaptureDevice capture(nullptr);
+  AudioRingBuffer in(48000, 1);
+  ASSERT_TRUE(capture.StartCapture(48000, 1, &in));
+  ASSERT_TRUE(WaitUntil([&] { return capture.CapturedFrames() > 0; }, "the capture stream to deliver"));
+  ASSERT_EQ(std::system(("timeout 20 " + pactl + " unload-module module-null-sink >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system(("timeout 20 " + pactl + " unload-module module-null-source >/dev/null 2>&1").c_str()), 0);
+  EXPECT_TRUE(WaitUntil([&] { return !playback.Running(); }, "playback to notice its sink is gone"));
+  EXPECT_EQ(playback.StopReason(), "The system audio output changed.");
+  EXPECT_TRUE(WaitUntil([&] { return !capture.Running(); }, "capture to notice its source is gone"));
+  EXPECT_EQ(capture.StopReason(), "The microphone capture session stopped with an error.");
+  playback.Stop();
+  capture.Stop();
 }
 
 TEST(AudioBackendSelection, SettingForcesTheNullDeviceAndNoServerFallsBackToIt) {
