@@ -8,7 +8,6 @@ namespace zk::audio {
 namespace {
 
 constexpr std::size_t kFrame = SpeechDenoise::kFrame;
-constexpr std::size_t kHop = SpeechDenoise::kHop;
 constexpr std::size_t kBins = kDenoiseBins;
 
 float Smoothstep(float x) {
