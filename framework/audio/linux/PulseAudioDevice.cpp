@@ -45,8 +45,29 @@ bool PulsePlaybackDevice::StartCapture(int, int, AudioRingBuffer*) {
 }
 
 bool PulsePlaybackDevice::Fail(std::string text) {
+  // A refused start leaves no stream pulling from the caller's ring.
+  TearDownLocked();
   lastError_ = std::move(text);
   return false;
+}
+
+void PulsePlaybackDevice::TearDownLocked() {
+  core_.SetRunning(false);
+  if (connection_) {
+    connection_->Lock();
+    if (stream_ != nullptr) {
+      pa_stream_set_write_callback(stream_, nullptr, nullptr);
+      pa_stream_set_state_callback(stream_, nullptr, nullptr);
+      pa_stream_set_moved_callback(stream_, nullptr, nullptr);
+      pa_stream_disconnect(stream_);
+      pa_stream_unref(stream_);
+      stream_ = nullptr;
+    }
+    connection_->Unlock();
+    connection_.reset();
+  }
+  core_.EndRun();
+  activeDevice_ = {};
 }
 
 void PulsePlaybackDevice::OnWrite(pa_stream* stream, std::size_t bytes, void* user) {
@@ -126,12 +147,10 @@ bool PulsePlaybackDevice::Start(int sampleRate, int channels, AudioRingBuffer* r
   const auto flags =
       static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                      PA_STREAM_INTERPOLATE_TIMING | (preferred ? PA_STREAM_DONT_MOVE : 0));
-  core_.SetRunning(true);
   const bool connected =
       pa_stream_connect_playback(stream_, target.deviceId.c_str(), &attr, flags, nullptr, nullptr) >= 0 &&
       WaitStream(*connection_, stream_);
   if (!connected) {
-    core_.SetRunning(false);
     const std::string text = connection_->ErrorText();
     connection_->Unlock();
     if (preferred) return Fail("The selected audio output could not be opened (PulseAudio: " + text + ").");
@@ -146,12 +165,11 @@ bool PulsePlaybackDevice::Start(int sampleRate, int channels, AudioRingBuffer* r
     latencyFrames = static_cast<std::int64_t>(actual->tlength / (sizeof(float) * channels));
   }
   core_.SetLatencyFrames(latencyFrames);
+  core_.SetRunning(true);
   const char* opened = pa_stream_get_device_name(stream_);
   activeDevice_ = opened != nullptr ? connection_->DescribeLocked(AudioDeviceKind::Output, opened) : AudioDeviceInfo{};
   connection_->Unlock();
   if (activeDevice_.deviceId.empty() || (preferred && activeDevice_.deviceId != preferredDevice_)) {
-    core_.SetRunning(false);
-    activeDevice_ = {};
     return Fail("PulseAudio did not open the requested audio output.");
   }
   return true;
@@ -160,21 +178,7 @@ bool PulsePlaybackDevice::Start(int sampleRate, int channels, AudioRingBuffer* r
 void PulsePlaybackDevice::Stop() {
   core_.SetRunning(false);
   std::lock_guard lock(stateMutex_);
-  if (connection_) {
-    connection_->Lock();
-    if (stream_ != nullptr) {
-      pa_stream_set_write_callback(stream_, nullptr, nullptr);
-      pa_stream_set_state_callback(stream_, nullptr, nullptr);
-      pa_stream_set_moved_callback(stream_, nullptr, nullptr);
-      pa_stream_disconnect(stream_);
-      pa_stream_unref(stream_);
-      stream_ = nullptr;
-    }
-    connection_->Unlock();
-    connection_.reset();
-  }
-  core_.EndRun();
-  activeDevice_ = {};
+  TearDownLocked();
 }
 
 // ---- Capture -----------------------------------------------------------------------

@@ -48,6 +48,7 @@ class PulsePlaybackDevice final : public AudioDevice {
 
  private:
   bool Fail(std::string text);
+  void TearDownLocked();
   static void OnWrite(::pa_stream* stream, std::size_t bytes, void* self);
   static void OnState(::pa_stream* stream, void* self);
   static void OnMoved(::pa_stream* stream, void* self);
