@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "framework/audio/devices/NullAudioDevice.h"
@@ -43,16 +44,32 @@ AudioBackend ProbeAudioBackend() {
                                                                                        : AudioBackend::Null;
 }
 
+namespace {
+
+std::mutex gChoiceMutex;
+std::optional<AudioBackend> gChoice;
+
+}  // namespace
+
 AudioBackend ActiveAudioBackend() {
-  static const AudioBackend backend = [] {
-    const AudioBackend chosen = ProbeAudioBackend();
-    if (chosen == AudioBackend::Null) {
-      Log("No PulseAudio server answered; audio plays and records on the silent null device. Start PulseAudio "
-          "or PipeWire, then restart the application to use the sound hardware.");
+  std::lock_guard lock(gChoiceMutex);
+  if (gChoice) return *gChoice;
+  gChoice = ProbeAudioBackend();
+  if (*gChoice == AudioBackend::Null) {
+    const char* forced = std::getenv(kAudioBackendVariable);
+    if (forced != nullptr && std::string(forced) == "null") {
+      Log("Audio plays and records on the silent null device, as VEDIRUDEDEZ_AUDIO_BACKEND asks.");
+    } else {
+      Log("No PulseAudio server answered; audio plays and records on the silent null device. Start "
+          "PulseAudio or PipeWire, then restart the application to use the sound hardware.");
     }
-    return chosen;
-  }();
-  return backend;
+  }
+  return *gChoice;
+}
+
+void ForgetAudioBackendChoice() {
+  std::lock_guard lock(gChoiceMutex);
+  gChoice.reset();
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::Create() {

@@ -18,6 +18,9 @@ inline constexpr const char* kAudioBackendVariable = "VEDIRUDEDEZ_AUDIO_BACKEND"
 AudioBackend ProbeAudioBackend();
 // ProbeAudioBackend once per process; later calls answer the same.
 AudioBackend ActiveAudioBackend();
+// Makes the next ActiveAudioBackend decide again (for tests that switch the
+// setting within one process).
+void ForgetAudioBackendChoice();
 // Where the fallback notice goes (standard error by default).
 void SetAudioBackendLog(std::function<void(std::string_view)> sink);
 

@@ -55,8 +55,12 @@ class PrivatePulse : public ::testing::Test {
     }
     // The factories and the enumeration use the daemon from here on.
     env_.push_back(std::make_unique<zk::test::ScopedEnv>(kAudioBackendVariable, "pulse"));
+    ForgetAudioBackendChoice();
   }
-  void TearDown() override { daemon_.Stop(); }
+  void TearDown() override {
+    daemon_.Stop();
+    ForgetAudioBackendChoice();
+  }
 
   std::filesystem::path folder_;
   std::vector<std::unique_ptr<zk::test::ScopedEnv>> env_;
@@ -160,6 +164,35 @@ TEST(AudioBackendSelection, SettingForcesTheNullDeviceAndNoServerFallsBackToIt) 
   zk::test::ScopedEnv unset(kAudioBackendVariable, std::nullopt);
   zk::test::ScopedEnv nowhere("PULSE_SERVER", "unix:/nonexistent/vedirudedez/native");
   EXPECT_EQ(ProbeAudioBackend(), AudioBackend::Null);
+}
+
+TEST(AudioBackendSelection, TheNullBackendServesTheFactoriesAndTheListAndSaysSoOnce) {
+  zk::test::ScopedEnv force(kAudioBackendVariable, "null");
+  ForgetAudioBackendChoice();
+  {
+    std::string failures;
+    auto expect = [&](bool held, const char* what) {
+      if (!held) failures += std::string(what) + "\n";
+    };
+    std::vector<std::string> lines;
+    SetAudioBackendLog([&](std::string_view line) { lines.emplace_back(line); });
+    auto device = AudioDevice::Create();
+    expect(dynamic_cast<NullPlaybackDevice*>(device.get()) != nullptr, "Create makes a null playback device");
+    AudioRingBuffer ring(4800, 2);
+    expect(device->Start(48000, 2, &ring), "the null device starts");
+    expect(device->ActiveDevice().deviceId == kNullOutputId, "it reports itself as the active output");
+    device->Stop();
+    const auto outputs = EnumerateAudioDevices(AudioDeviceKind::Output);
+    expect(outputs.size() == 1 && outputs[0] == NullPlaybackDevice::Describe(), "the output list is the null device");
+    const auto inputs = EnumerateAudioDevices(AudioDeviceKind::Input);
+    expect(inputs.size() == 1 && inputs[0] == NullCaptureDevice::Describe(), "the input list is the null device");
+    expect(HasAudioDevice(AudioDeviceKind::Input), "the null device counts as an input");
+    expect(ActiveAudioBackend() == AudioBackend::Null, "the choice stays");
+    expect(lines.size() == 1, "the choice is logged once");
+    SetAudioBackendLog(nullptr);
+    EXPECT_EQ(failures, "");
+  }
+  ForgetAudioBackendChoice();
 }
 
 }  // namespace
