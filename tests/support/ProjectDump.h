@@ -71,10 +71,10 @@ class ProjectDumper {
       F("preset", d.presetId);
       F("version", d.presetVersion);
       F("hash", d.sourceHash);
-      F("duration", d.duration);
+      F("duration", d.defaultDuration);
       for (const GraphicParameter& parameter : d.parameters) {
         out_ << " parameter=" << parameter.id << ":" << static_cast<int>(parameter.type);
-        F("default", parameter.defaultValue);
+        GraphicValue(parameter.defaultValue);
       }
     }
     for (const CaptionStyle& s : p.CaptionStyles()) {
@@ -389,9 +389,11 @@ class ProjectDumper {
     F("alpha", v.color.alpha);
     F("toggle", v.toggle);
     F("choice", v.choice);
-    Curves("point", v.point.x, v.point.y);
+    Curves("point", v.x, v.y);
     F("soundId", v.sound);
-    F("media", v.media);
+    F("media", v.mediaId);
+    F("sourceIn", v.sourceIn);
+    F("sourceOut", v.sourceOut);
   }
 
   void MotionFields(const Motion& m) {
