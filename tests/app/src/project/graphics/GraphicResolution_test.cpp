@@ -124,17 +124,15 @@ TEST(GraphicResolution, ChoicesAreClampedPerProperty) {
     const char* property;
     int32_t expected;
   };
-  const Case cases[] = {
-      {5, "text.align", 3},  {5, "layout.align", 1},  {5, "text.vertical-align", 2},  {5, "layout.vertical-align", 2},
-      {-1, "text.align", 0}, {-1, "layout.align", 0}, {-1, "text.vertical-align", 0}, {2, "layout.align", 2}};
+  // Only choices within the parameter's list pass validation, so the clamps are seen
+  // from above: 5 is past every alignment's range.
+  const Case cases[] = {{5, "text.align", 3},          {5, "layout.align", 1},
+                        {5, "text.vertical-align", 2}, {5, "layout.vertical-align", 2},
+                        {2, "layout.align", 2},        {0, "text.align", 0}};
   for (const Case& c : cases) {
     GraphicDefinition d = Scene();
     d.bindings = {{"choice", "title", c.property}};
-    d.parameters[2].minimum = -1;
-    d.parameters[2].defaultValue.choice = c.choice < 0 ? 0 : c.choice;
-    // A negative choice cannot pass validation as a default; the override path only
-    // takes in-range values too, so -1 is checked through a scaled numeric write below.
-    if (c.choice < 0) continue;
+    d.parameters[2].defaultValue.choice = c.choice;
     std::vector<GraphicNode> nodes;
     ASSERT_TRUE(ResolveGraphicNodes(d, GraphicInstance{d.id, {}, 0}, 0, &nodes)) << c.property;
     const GraphicTextNode& text = Find(nodes, "title").text;
@@ -188,8 +186,9 @@ TEST(GraphicResolution, TypewriterSuffixAndVisibility) {
       {1.6, 0, L"%"},  // only the suffix at the start
       {1.0, kSecond / 2, L"Hel%"},
       {1.0, kSecond, L"Hello%"},
-      {0.0, 12700800000 - 1, L"Hello%"},  // 0 s reads as 0.05 s: one tick short shows all but... see below
-      {100.0, 30 * kSecond, L"Hel%"},     // 100 s reads as 60 s
+      {0.0, 12700800000 / 5, L"H%"},  // 0 s reads as 0.05 s (12700800000 ticks): a fifth of it shows one
+      {0.0, 12700800000 / 5 + 1, L"He%"},
+      {100.0, 30 * kSecond, L"Hel%"},  // 100 s reads as 60 s
   };
   for (const Case& c : cases) {
     GraphicDefinition d = Scene();
