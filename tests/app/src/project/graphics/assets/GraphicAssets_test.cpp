@@ -13,9 +13,9 @@
 #include "framework/core/Sha256.h"
 #include "framework/platform/FontCatalog.h"
 #include "framework/platform/linux/FontconfigCatalog.h"
-#include "project/graphics/GraphicFonts.h"
-#include "project/graphics/GraphicSounds.h"
-#include "project/graphics/ShippedGraphicAssets.h"
+#include "project/graphics/assets/GraphicFonts.h"
+#include "project/graphics/assets/GraphicSounds.h"
+#include "project/graphics/assets/ShippedGraphicAssets.h"
 #include "support/SfntBuilder.h"
 #include "support/TempDir.h"
 

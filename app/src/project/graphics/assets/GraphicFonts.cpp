@@ -1,4 +1,4 @@
-#include "project/graphics/GraphicFonts.h"
+#include "project/graphics/assets/GraphicFonts.h"
 
 #include <cstdio>
 #include <fstream>
@@ -10,8 +10,8 @@
 #include "framework/core/Sha256.h"
 #include "framework/core/Unicode.h"
 #include "framework/platform/FontCatalog.h"
-#include "project/graphics/FontFileTables.h"
-#include "project/graphics/ShippedGraphicAssets.h"
+#include "project/graphics/assets/FontFileTables.h"
+#include "project/graphics/assets/ShippedGraphicAssets.h"
 
 namespace mt::project {
 

@@ -1,11 +1,11 @@
-#include "project/graphics/ShippedGraphicAssets.h"
+#include "project/graphics/assets/ShippedGraphicAssets.h"
 
 #include <mutex>
 
 #include "framework/platform/AppPaths.h"
 #include "framework/platform/ShippedAssets.h"
-#include "project/graphics/GraphicFonts.h"
-#include "project/graphics/GraphicSounds.h"
+#include "project/graphics/assets/GraphicFonts.h"
+#include "project/graphics/assets/GraphicSounds.h"
 
 namespace mt::project {
 

@@ -1,4 +1,4 @@
-#include "project/graphics/FontFileTables.h"
+#include "project/graphics/assets/FontFileTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "project/graphics/GraphicSounds.h"
+#include "project/graphics/assets/GraphicSounds.h"
 
 #include <system_error>
 
 #include "framework/core/Unicode.h"
-#include "project/graphics/ShippedGraphicAssets.h"
+#include "project/graphics/assets/ShippedGraphicAssets.h"
 
 namespace mt::project {
 
