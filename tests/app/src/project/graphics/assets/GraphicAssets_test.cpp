@@ -30,6 +30,9 @@ class DataFolder : public ::testing::Environment {
     folder_ = std::make_unique<zk::test::TempDir>("graphic-assets");
     ::setenv(OverrideName().c_str(), folder_->path().c_str(), 1);
     zk::platform::InstallFontCatalog(zk::platform::MakeFontconfigCatalog());
+    // A readable face where a shipped font belongs, but not the file that was shipped:
+    // registration must not hand it to the text engine.
+    PlaceUnshippedAnton();
   }
   void TearDown() override {
     zk::platform::InstallFontCatalog(nullptr);
@@ -45,8 +48,15 @@ class DataFolder : public ::testing::Environment {
   }
 
  private:
+  static void PlaceUnshippedAnton();
   std::unique_ptr<zk::test::TempDir> folder_;
 };
+
+void WriteBytes(const fs::path& path, const std::vector<std::byte>& bytes);
+
+void DataFolder::PlaceUnshippedAnton() {
+  WriteBytes(Shipped() / "graphic-fonts/Anton/Anton-Regular.ttf", support::MinimalFont(L"Anton", {{' ', '~'}}));
+}
 
 [[maybe_unused]] ::testing::Environment* const kDataFolder = ::testing::AddGlobalTestEnvironment(new DataFolder);
 
@@ -54,6 +64,12 @@ void WriteBytes(const fs::path& path, const std::vector<std::byte>& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+GraphicDefinition Graphic() {
+  GraphicDefinition definition;
+  definition.name = L"lower third";
+  return definition;
 }
 
 TEST(ShippedGraphicAssets, PathsStampAndTheFillerList) {
@@ -85,6 +101,15 @@ TEST(ShippedGraphicAssets, PathsStampAndTheFillerList) {
   std::ifstream stampFile(DataFolder::Shipped() / ".stamp", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stampFile), std::istreambuf_iterator<char>()), stamp);
   EXPECT_TRUE(ShippedGraphicAssetPath("graphic-fonts/../x").empty());
+}
+
+TEST(GraphicFonts, RegistrationHandsOnlyShippedFilesToTheTextEngine) {
+  RegisterBundledGraphicFonts();
+  RegisterBundledGraphicFonts();  // once per process
+  EXPECT_FALSE(zk::platform::MappedFontFamilyAvailable(L"Anton"));
+  const GraphicFontResolution anton = ResolveGraphicFont(Graphic(), *FindBundledGraphicFont("anton"));
+  EXPECT_FALSE(anton.usable);
+  EXPECT_NE(anton.message.find("differs from the one this application shipped."), std::string::npos);
 }
 
 TEST(GraphicSounds, TableAndLookups) {
@@ -166,12 +191,6 @@ TEST(GraphicFonts, TableAndAddresses) {
   EXPECT_EQ(GraphicFontFilePath("bundled://fonts/Anton/Anton-Regular.ttf").filename(), "Anton-Regular.ttf");
 }
 
-GraphicDefinition Graphic() {
-  GraphicDefinition definition;
-  definition.name = L"lower third";
-  return definition;
-}
-
 // A font the test places under the extraction root, with its digest in the asset.
 GraphicFontAsset PlacedFont(const std::string& folder, const std::wstring& family,
                             const std::vector<std::byte>& bytes) {
@@ -236,7 +255,6 @@ TEST(GraphicFonts, RefusedFaces) {
   GraphicFontAsset missing = PlacedFont("Missing", L"Oswald", oswald);
   fs::remove(DataFolder::Shipped() / "graphic-fonts/Missing/Face.ttf");
   GraphicFontAsset listed = *FindBundledGraphicFont("anton");  // a file placed under a table path
-  WriteBytes(DataFolder::Shipped() / "graphic-fonts/Anton/Anton-Regular.ttf", support::MinimalFont(L"Anton", {}));
   const std::string root = DataFolder::Shipped().generic_string();
   const Case cases[] = {
       {"typographic family differs", PlacedFont("Typo", L"Oswald", support::BuildSfnt(typographic)),
