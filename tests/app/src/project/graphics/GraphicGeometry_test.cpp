@@ -54,7 +54,9 @@ TEST(GraphicAffine, TransformAtTime) {
   const GraphicAffine m = GraphicTransformAt(anchored, 0);
   EXPECT_EQ(Apply(m, {10, 0}), (OutlinePoint{0, 0}));
   EXPECT_EQ(Apply(m, {11, 0}), (OutlinePoint{2, 0}));
-  const OutlinePoint turned = Apply(GraphicTransformAt(GraphicTransform{.rotation = zk::ConstantCurve(90)}, 0), {1, 0});
+  GraphicTransform quarterTurn;
+  quarterTurn.rotation.constant = 90;
+  const OutlinePoint turned = Apply(GraphicTransformAt(quarterTurn, 0), {1, 0});
   EXPECT_NEAR(turned.x, 0, 1e-12);
   EXPECT_NEAR(turned.y, 1, 1e-12);
 }
@@ -165,7 +167,9 @@ GraphicPathContour Triangle(bool closed, bool endOnStart) {
 
 TEST(OutlineGeometry, PathsAndRounding) {
   GraphicPathNode path;
-  path.contours = {Triangle(true, true), GraphicPathContour{.closed = true}, Triangle(true, false)};
+  GraphicPathContour empty;
+  empty.closed = true;
+  path.contours = {Triangle(true, true), empty, Triangle(true, false)};
   const std::vector<OutlineContour> outline = PathOutline(path, 0);
   ASSERT_EQ(outline.size(), 2u);              // the contour without segments gives nothing
   EXPECT_EQ(outline[0].vertices.size(), 3u);  // the closing duplicate folded back

@@ -137,9 +137,13 @@ TEST(GraphicRepeaters, ReferencesInsideTheCopiesAndNestedRepeaters) {
                                                   "inner#0#0", "dot#0#0", "follower#0", "compound#0", "outside"}));
   for (const GraphicNode& node : nodes) {
     EXPECT_FALSE(node.repeater.enabled) << node.id;
-    if (node.id == "follower#0") EXPECT_EQ(node.transformParentId, "g");  // names the group itself, not a content node
-    if (node.id == "compound#0") EXPECT_EQ(node.path.sources, (std::vector<std::string>{"dot#0", "outside"}));
-    if (node.id == "dot#1#0") EXPECT_EQ(node.parentId, "inner#1#0");
+    if (node.id == "follower#0") {
+      EXPECT_EQ(node.transformParentId, "g");  // names the group itself, not a content node
+    } else if (node.id == "compound#0") {
+      EXPECT_EQ(node.path.sources, (std::vector<std::string>{"dot#0", "outside"}));
+    } else if (node.id == "dot#1#0") {
+      EXPECT_EQ(node.parentId, "inner#1#0");
+    }
   }
 }
 
