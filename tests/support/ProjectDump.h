@@ -72,6 +72,12 @@ class ProjectDumper {
       F("version", d.presetVersion);
       F("hash", d.sourceHash);
       F("duration", d.defaultDuration);
+      F("name", d.name);
+      F("canvas", std::to_string(d.canvasWidth) + "x" + std::to_string(d.canvasHeight));
+      F("nodes", d.nodes.size());
+      F("bindings", d.bindings.size());
+      F("sounds", d.sounds.size());
+      F("fonts", d.fonts.size());
       for (const GraphicParameter& parameter : d.parameters) {
         out_ << " parameter=" << parameter.id << ":" << static_cast<int>(parameter.type);
         GraphicValue(parameter.defaultValue);
