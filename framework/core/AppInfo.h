@@ -17,6 +17,8 @@ struct AppInfo {
   std::wstring productCode = L"ZkCore";
   // Lower-case identifier, e.g. the MCP server name.
   std::string lowerCaseId = "zk";
+  // Version text announced to automation clients ("1.1.1.0").
+  std::string version;
   // File name of the command-line bridge beside the executable; empty means
   // lowerCaseId + "-cli".
   std::string cliFileName;

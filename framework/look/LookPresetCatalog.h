@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/look/LookDocument.h"
+
 namespace zk::look {
 
 struct LookPresetValue {
@@ -27,5 +29,12 @@ const std::vector<LookPreset>& LookPresetCatalog();
 int FindLookPreset(std::wstring_view name);
 // The distinct categories in order of first appearance.
 std::vector<std::wstring_view> LookCategories();
+
+// A version-1 document named like the preset holding its values in authored
+// order; nothing is looked up or clamped.
+LookDocument LookDocumentFromPreset(const LookPreset& preset);
+// The payload the preset stands for: the defaults, then each value clamped
+// into its row's range; the same as resolving LookDocumentFromPreset.
+LookPayload ResolveLookPreset(const LookPreset& preset);
 
 }  // namespace zk::look

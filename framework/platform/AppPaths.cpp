@@ -121,6 +121,7 @@ std::optional<AppPaths> ResolveAppPaths() {
   paths.folderAccessFile = paths.dataDirectory / "folder-access.dat";
   paths.logFile = paths.dataDirectory / "startup.log";
   paths.autosaveDirectory = paths.dataDirectory / "Autosave";
+  paths.stagingJournalDirectory = paths.dataDirectory / "export-staging";
   paths.peaksDirectory = paths.cacheDirectory / "peaks";
   paths.filmstripsDirectory = paths.cacheDirectory / "filmstrips";
   paths.proxiesDirectory = paths.cacheDirectory / "proxies";

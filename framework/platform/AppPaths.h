@@ -19,21 +19,22 @@
 namespace zk::platform {
 
 struct AppPaths {
-  std::filesystem::path dataDirectory;        // override folder, else XDG data home + product code
-  std::filesystem::path cacheDirectory;       // <data>/Cache with the override, else XDG cache home + product code
-  std::filesystem::path tempDirectory;        // per-user runtime folder + product code
-  std::filesystem::path resourceDirectory;    // the folder holding the running program
-  std::filesystem::path libraryFile;          // <data>/<library file name of the app record>
-  std::filesystem::path settingsFile;         // <data>/<settings file name of the app record>
-  std::filesystem::path workspacesFile;       // <data>/<workspaces file name of the app record>
-  std::filesystem::path workspacesSaveFile;   // always equal to workspacesFile
-  std::filesystem::path folderAccessFile;     // <data>/folder-access.dat
-  std::filesystem::path logFile;              // <data>/startup.log
-  std::filesystem::path autosaveDirectory;    // <data>/Autosave
-  std::filesystem::path peaksDirectory;       // <cache>/peaks
-  std::filesystem::path filmstripsDirectory;  // <cache>/filmstrips
-  std::filesystem::path proxiesDirectory;     // <cache>/proxies
-  std::filesystem::path previewsDirectory;    // <cache>/previews
+  std::filesystem::path dataDirectory;            // override folder, else XDG data home + product code
+  std::filesystem::path cacheDirectory;           // <data>/Cache with the override, else XDG cache home + product code
+  std::filesystem::path tempDirectory;            // per-user runtime folder + product code
+  std::filesystem::path resourceDirectory;        // the folder holding the running program
+  std::filesystem::path libraryFile;              // <data>/<library file name of the app record>
+  std::filesystem::path settingsFile;             // <data>/<settings file name of the app record>
+  std::filesystem::path workspacesFile;           // <data>/<workspaces file name of the app record>
+  std::filesystem::path workspacesSaveFile;       // always equal to workspacesFile
+  std::filesystem::path folderAccessFile;         // <data>/folder-access.dat
+  std::filesystem::path logFile;                  // <data>/startup.log
+  std::filesystem::path autosaveDirectory;        // <data>/Autosave
+  std::filesystem::path stagingJournalDirectory;  // <data>/export-staging, created by the first record
+  std::filesystem::path peaksDirectory;           // <cache>/peaks
+  std::filesystem::path filmstripsDirectory;      // <cache>/filmstrips
+  std::filesystem::path proxiesDirectory;         // <cache>/proxies
+  std::filesystem::path previewsDirectory;        // <cache>/previews
 };
 
 // Resolves every path and creates the folders (data, cache, Autosave, the four

@@ -217,6 +217,11 @@ StagingJournal ProcessStagingJournal() {
   return StagingJournal{gProcessJournalDirectory};
 }
 
+StagingSweepResult StartProcessStagingJournal(const fs::path& directory) {
+  SetProcessStagingJournal(directory);
+  return StagingJournal{directory}.Sweep(ProcessIsRunning);
+}
+
 StagingRecordScope::StagingRecordScope(const StagingJournal& journal, const fs::path& output) : journal_(journal) {
   if (journal_.directory.empty() || output.empty() || !StagingJournalAvailable()) return;
   output_ = NormalizePathLexically(output);

@@ -100,6 +100,10 @@ struct StagingJournal {
 void SetProcessStagingJournal(const std::filesystem::path& directory);
 StagingJournal ProcessStagingJournal();
 
+// The application's start-up step: makes `directory` the process journal and
+// sweeps what runs that have ended left in it (ProcessIsRunning decides).
+StagingSweepResult StartProcessStagingJournal(const std::filesystem::path& directory);
+
 // A write of `output` by this process, recorded in `journal` for the lifetime
 // of the scope: construction first sweeps what dead runs left for the same
 // output (SweepOutput with ProcessIsRunning), then records the write with

@@ -55,8 +55,13 @@ namespace {
 constexpr std::size_t kSegmentSlots = 256;
 
 // How long the polling worker looks for work before it sleeps: longer than the
-// gap between the requests of a burst, short against anything a person notices.
-constexpr auto kPollBeforeSleeping = std::chrono::microseconds(50);
+// gap between the requests of a burst, and than an owner's turn between two
+// bursts (taking the results, then handing out the next requests), short
+// against anything a person notices. Shorter, the worker that ran a burst of
+// small jobs often falls asleep just before the next one, and the wake-up
+// costs the owner more than the jobs did; with several workers it also tends
+// to wake on a colder core.
+constexpr auto kPollBeforeSleeping = std::chrono::microseconds(200);
 
 // Jobs count as small after this many timed jobs in a row took less than
 // WorkQueueOptions::smallJob, and as large again after as many took more than

@@ -47,6 +47,7 @@ TEST_F(AppPathsTest, OverrideFolderHoldsDataCacheAndCreatesEveryFolder) {
   EXPECT_EQ(paths->dataDirectory, data);
   EXPECT_EQ(paths->cacheDirectory, data / "Cache");
   EXPECT_EQ(paths->autosaveDirectory, data / "Autosave");
+  EXPECT_EQ(paths->stagingJournalDirectory, data / "export-staging");
   EXPECT_EQ(paths->logFile, data / "startup.log");
   EXPECT_EQ(paths->folderAccessFile, data / "folder-access.dat");
   EXPECT_EQ(paths->settingsFile, data / "settings.json");

@@ -370,6 +370,24 @@ TEST_F(StagingJournalTest, ARecordScopeSweepsTheOutputRecordsAndClears) {
   EXPECT_TRUE(ProcessStagingJournal().directory.empty());
 }
 
+TEST_F(StagingJournalTest, StartUpInstallsTheProcessJournalAndSweepsWhatEndedRunsLeft) {
+  const fs::path dead = root_ / "exports" / "dead.montra";
+  const fs::path live = root_ / "exports" / "live.montra";
+  const fs::path deadStaging = Stage(dead, "0000dead", "left by a run that ended");
+  const fs::path liveStaging = Stage(live, "0000a11e", "still being written");
+  ASSERT_TRUE(journal_.Record(dead, deadStaging, EndedProcessId()));
+  ASSERT_TRUE(journal_.Record(live, liveStaging, CurrentProcessId()));
+
+  const StagingSweepResult swept = StartProcessStagingJournal(journal_.directory);
+
+  EXPECT_EQ(ProcessStagingJournal().directory, journal_.directory);
+  EXPECT_EQ(swept.removedFiles, 1u);
+  EXPECT_FALSE(fs::exists(deadStaging));
+  EXPECT_TRUE(fs::exists(liveStaging));
+  EXPECT_EQ(RecordCount(), 1u);
+  SetProcessStagingJournal({});
+}
+
 TEST_F(StagingJournalTest, SandboxTurnsTheJournalOff) {
   const fs::path output = root_ / "exports" / "z.mov";
   const fs::path staging = Stage(output, "ef", "x");

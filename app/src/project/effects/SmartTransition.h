@@ -62,6 +62,37 @@ bool ValidateSmartTransitionPackages(const std::vector<TransitionPackage>& packa
 // The same over the built-in catalog, building it when needed.
 bool ValidateSmartTransitionCatalog(std::string* error);
 
+// The package that renders `id`: a catalog package, or one of the two built-in
+// render packages of the older transition types, "builtinKinetic" and
+// "builtinSpatial" (built once, on first need, and never changed). Null for
+// any other id, the empty one included.
+const TransitionPackage* FindRenderTransitionPackage(std::string_view id);
+
+// What an older, fixed transition type draws with: a render package and one
+// value per package parameter in the package's order. Null and no values for a
+// type with no smart equivalent.
+struct LegacyTransitionMapping {
+  const TransitionPackage* package = nullptr;
+  std::vector<float> values;
+};
+
+// The mapping of `type`, reading `transition` (the placed transition of that
+// type, or null for the type's defaults) at `time`:
+//   Dolly In .. Glide        -> "builtinKinetic": 100, the kinetic index, Amount,
+//                               Direction, Easing, Motion Blur
+//   Box Turn, Sphere Reveal,
+//   Card Flip                -> "builtinSpatial": 100, the variant, Perspective
+//                               (Refraction for Sphere Reveal), Shading, Travel,
+//                               Edge Softness (100 each when absent), Center X
+//                               and Y (50 when absent)
+//   Dissolve, Optical Dissolve -> "dissolve" with a fixed curve and no dip
+//   Wipe Left, Wipe Right    -> "wipe" with the shape fixed and the transition's
+//                               own Angle, Softness, Border and Border Color
+//   Comic Panel Flip         -> "panelSpread" at its defaults
+// Every other type maps to nothing. Any thread.
+LegacyTransitionMapping SmartTransitionForLegacyType(TransitionType type, const Transition* transition,
+                                                     std::int64_t time);
+
 // Deterministic seed of a placed smart transition: with h the FNV-1a 64 hash of
 // the id's bytes and mix one SplitMix64 step, mix(cutPoint ^ mix(h ^ mix(transitionId))).
 std::uint64_t MakeSmartTransitionSeed(std::string_view id, std::uint64_t transitionId, std::int64_t cutPoint);

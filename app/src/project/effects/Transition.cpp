@@ -268,11 +268,15 @@ std::wstring_view TransitionCategory(TransitionType type) {
   return Raw(type) < kTransitionTypeCount ? kTransitionCategories[Raw(type)] : L"Dissolve";
 }
 
-std::wstring TransitionDisplayName(const Transition& transition) {
-  if (IsSmart(transition)) {
-    if (const TransitionPackage* package = FindSmartTransition(transition.package)) return package->name;
+std::wstring PlacedTransitionName(TransitionType type, std::string_view packageId) {
+  if (type == TransitionType::smartTransition && !packageId.empty()) {
+    if (const TransitionPackage* package = FindSmartTransition(packageId)) return package->name;
   }
-  return std::wstring(TransitionName(transition.type));
+  return std::wstring(TransitionName(type));
+}
+
+std::wstring TransitionDisplayName(const Transition& transition) {
+  return PlacedTransitionName(transition.type, transition.package);
 }
 
 std::wstring TransitionDisplayCategory(const Transition& transition) {

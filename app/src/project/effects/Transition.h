@@ -145,6 +145,9 @@ std::vector<EffectParam> TransitionParams(TransitionType type, std::string_view 
 // Static texts; an unknown value gives "Transition" and "Dissolve".
 std::wstring_view TransitionName(TransitionType type);
 std::wstring_view TransitionCategory(TransitionType type);
+// The name shown for a placed transition: a smart transition's package name when
+// the catalog has `packageId`, else the type's name.
+std::wstring PlacedTransitionName(TransitionType type, std::string_view packageId);
 // A smart transition shows its package's name and category when the catalog has it.
 std::wstring TransitionDisplayName(const Transition& transition);
 std::wstring TransitionDisplayCategory(const Transition& transition);

@@ -4,11 +4,11 @@
 #include <array>
 
 #include "framework/core/EnumKeys.h"
-#include "framework/core/Unicode.h"
 #include "framework/look/LookPresetCatalog.h"
 #include "framework/platform/Json.h"
 #include "project/TitleAnimationKey.h"
 #include "project/effects/EffectCatalog.h"
+#include "project/effects/LookEffect.h"
 
 namespace mt::project::release {
 namespace {
@@ -170,19 +170,6 @@ const std::vector<Entry>& Rows() {
   return kRows;
 }
 
-// A look preset's display name as a registry id: UTF-8, spaces as "_", ASCII lower case.
-std::string LookId(const wchar_t* name) {
-  std::string id = zk::ToUtf8(name ? std::wstring_view(name) : std::wstring_view());
-  for (char& c : id) {
-    if (c == ' ') {
-      c = '_';
-    } else if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return id;
-}
-
 void SortUnique(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -208,7 +195,8 @@ std::vector<std::string> CatalogNames(Surface surface) {
       }
       break;
     case Surface::Look:
-      for (const zk::look::LookPreset& preset : zk::look::LookPresetCatalog()) names.push_back(LookId(preset.name));
+      for (int i = 0; i < static_cast<int>(zk::look::LookPresetCatalog().size()); ++i)
+        names.push_back(LookPresetKey(i));
       break;
     default:
       break;

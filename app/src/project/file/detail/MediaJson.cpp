@@ -8,6 +8,7 @@
 
 #include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
+#include "project/exporting/ColorInfoJson.h"
 #include "project/file/detail/SectionJson.h"
 
 namespace mt::project {
@@ -56,51 +57,23 @@ constexpr zk::EnumKey<OptimizedMediaState> kOptimizedStates[] = {
     {OptimizedMediaState::Failed, "failed"},
 };
 
-// ---- Colour description tokens. The export settings area owns these tables; until it
-// provides its writer and reader, the media section keeps the same tokens here.
-// Written tokens first (in code order), then the aliases the reader also accepts.
-constexpr zk::EnumKey<uint8_t> kMatrixTokens[] = {
-    {0, "auto"}, {1, "rgb"},       {2, "bt601"}, {3, "bt709"}, {4, "bt2020"},
-    {2, "601"},  {2, "smpte170m"}, {3, "709"},   {4, "2020"},  {4, "bt2020nc"},
-};
-constexpr zk::EnumKey<uint8_t> kRangeTokens[] = {
-    {0, "auto"}, {1, "limited"}, {2, "full"}, {1, "tv"}, {1, "mpeg"}, {2, "pc"}, {2, "jpeg"},
-};
-constexpr zk::EnumKey<uint8_t> kTransferTokens[] = {
-    {0, "auto"}, {1, "srgb"}, {2, "bt1886"}, {3, "gamma22"}, {4, "linear"},    {5, "pq"},
-    {6, "hlg"},  {2, "1886"}, {2, "bt709"},  {3, "2.2"},     {5, "smpte2084"}, {6, "arib-std-b67"},
-};
-constexpr zk::EnumKey<uint8_t> kPrimariesTokens[] = {
-    {0, "auto"},      {1, "bt601"}, {2, "bt709"}, {3, "bt2020"}, {4, "dcip3"}, {1, "601"},
-    {1, "smpte170m"}, {2, "709"},   {2, "srgb"},  {3, "2020"},   {4, "p3"},    {4, "display-p3"},
-};
-
 // A colour description is stored as five members named by a prefix ("color",
 // "colorOverride") and a suffix. The members of both descriptions interleave in key
 // order, so each is written by the member it belongs to.
 const char* MatrixToken(const ColorInfo& info) {
-  return zk::KeyOf(kMatrixTokens, info.matrix, "auto");
+  return ColorMatrixToken(info.matrix);
 }
 const char* RangeToken(const ColorInfo& info) {
-  return zk::KeyOf(kRangeTokens, info.range, "auto");
+  return ColorRangeToken(info.range);
 }
 const char* TransferToken(const ColorInfo& info) {
-  return zk::KeyOf(kTransferTokens, info.transfer, "auto");
+  return ColorTransferToken(info.transfer);
 }
 const char* PrimariesToken(const ColorInfo& info) {
-  return zk::KeyOf(kPrimariesTokens, info.primaries, "auto");
+  return ColorPrimariesToken(info.primaries);
 }
 uint64_t StoredBitDepth(const ColorInfo& info) {
-  return info.bitDepth == 0 ? 8 : info.bitDepth;
-}
-
-void ReadColorInfo(const Json& object, const std::string& prefix, ColorInfo& info) {
-  zk::FromKey(kMatrixTokens, object[prefix + "Matrix"].AsString("auto"), &info.matrix);
-  zk::FromKey(kRangeTokens, object[prefix + "Range"].AsString("auto"), &info.range);
-  zk::FromKey(kTransferTokens, object[prefix + "Transfer"].AsString("auto"), &info.transfer);
-  zk::FromKey(kPrimariesTokens, object[prefix + "Primaries"].AsString("auto"), &info.primaries);
-  const uint64_t depth = object[prefix + "BitDepth"].AsUint(info.bitDepth == 0 ? 8 : info.bitDepth);
-  info.bitDepth = static_cast<uint8_t>(depth == 0 ? 1 : std::min<uint64_t>(depth, 16));
+  return StoredColorBitDepth(info);
 }
 
 // ---- Analyses ----------------------------------------------------------------------------
