@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <unordered_map>
 
 #include "project/graphics/GraphicOutlines.h"
 #include "project/graphics/GraphicRepeaters.h"
 #include "project/graphics/GraphicValidation.h"
+#include "project/graphics/detail/GraphicIndex.h"
 
 namespace mt::project {
 
@@ -278,17 +280,16 @@ bool ResolveGraphicNodes(const GraphicDefinition& definition, const GraphicInsta
   // Everything is built aside and published only when the whole frame resolved.
   std::vector<GraphicNode> resolved = definition.nodes;
   std::vector<GraphicBindingTraceEntry> traced;
+  const detail::GraphicIndex index(definition);
+  // The copy keeps the definition's order, so a node's index there is its index here.
+  std::unordered_map<std::string_view, size_t> resolvedAt;
+  for (size_t i = 0; i < definition.nodes.size(); ++i) resolvedAt.emplace(definition.nodes[i].id, i);
   for (const GraphicParameterBinding& binding : definition.bindings) {
-    if (!ValidateGraphicBinding(definition, binding, message)) return false;
-    GraphicNode* target = nullptr;
-    for (GraphicNode& node : resolved) {
-      if (node.id == binding.nodeId) {
-        target = &node;
-        break;
-      }
-    }
+    const GraphicParameterDefinition* parameter = index.Parameter(binding.parameterId);
+    if (!detail::CheckGraphicBinding(parameter, index.Node(binding.nodeId), binding, message)) return false;
+    const auto at = resolvedAt.find(binding.nodeId);
+    GraphicNode* target = at == resolvedAt.end() ? nullptr : &resolved[at->second];
     const GraphicParameterOverride* entry = FindGraphicOverride(instance, binding.parameterId);
-    const GraphicParameterDefinition* parameter = FindGraphicParameter(definition, binding.parameterId);
     const GraphicParameterValue* value =
         entry != nullptr ? &entry->value : (parameter ? &parameter->defaultValue : nullptr);
     if (target == nullptr || value == nullptr) return Fail(message, "A Graphic binding could not resolve its value.");

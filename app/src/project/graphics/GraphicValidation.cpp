@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "project/graphics/detail/GraphicIndex.h"
+
 namespace mt::project {
 
 namespace {
@@ -206,8 +208,12 @@ bool ValidateGraphicInstance(const GraphicDefinition& definition, const GraphicI
 
 bool ValidateGraphicBinding(const GraphicDefinition& definition, const GraphicParameterBinding& binding,
                             std::string* message) {
-  const GraphicParameterDefinition* parameter = FindGraphicParameter(definition, binding.parameterId);
-  const GraphicNode* node = FindGraphicNode(definition, binding.nodeId);
+  return detail::CheckGraphicBinding(FindGraphicParameter(definition, binding.parameterId),
+                                     FindGraphicNode(definition, binding.nodeId), binding, message);
+}
+
+bool detail::CheckGraphicBinding(const GraphicParameterDefinition* parameter, const GraphicNode* node,
+                                 const GraphicParameterBinding& binding, std::string* message) {
   if (parameter == nullptr || node == nullptr) return Fail(message, "A Graphic binding references a missing item.");
   if (!Finite(binding.scale) || !Finite(binding.offset)) {
     return Fail(message, "A Graphic binding has a non-finite transform.");
@@ -636,10 +642,11 @@ bool ValidLabels(const GraphicDefinition& definition, std::string* message) {
 }
 
 bool ValidBindings(const GraphicDefinition& definition, std::string* message) {
+  const detail::GraphicIndex index(definition);
   for (const GraphicParameterBinding& binding : definition.bindings) {
-    if (!ValidateGraphicBinding(definition, binding, message)) return false;
+    const GraphicParameterDefinition* parameter = index.Parameter(binding.parameterId);
+    if (!detail::CheckGraphicBinding(parameter, index.Node(binding.nodeId), binding, message)) return false;
     if (binding.property != "stroke.miter-limit") continue;
-    const GraphicParameterDefinition* parameter = FindGraphicParameter(definition, binding.parameterId);
     const double low = std::fma(parameter->minimum, binding.scale, binding.offset);
     const double high = std::fma(parameter->maximum, binding.scale, binding.offset);
     if (!Finite(low) || !Finite(high) || std::min(low, high) < 1.0) {
