@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "framework/core/AppInfo.h"
 #include "framework/core/Sha256.h"
@@ -17,6 +19,7 @@
 #include "project/graphics/assets/GraphicSounds.h"
 #include "project/graphics/assets/ShippedGraphicAssets.h"
 #include "support/SfntBuilder.h"
+#include "support/SyncHelpers.h"
 #include "support/TempDir.h"
 
 namespace mt::project {
@@ -289,6 +292,32 @@ TEST(GraphicFonts, RefusedFaces) {
     EXPECT_FALSE(GraphicFontRendersText(Graphic(), c.asset, L"A", &message)) << c.name;
     EXPECT_EQ(message, expected) << c.name;
   }
+}
+
+// Rasterizer threads ask about one face at once: it is read once and every thread gets
+// the same answers.
+TEST(GraphicFonts, ConcurrentQuestionsAboutOneFace) {
+  const GraphicFontAsset asset = PlacedFont("Shared", L"Bebas", support::MinimalFont(L"Bebas", {{'A', 'Z'}}));
+  zk::platform::testing::Gate start;
+  std::vector<std::thread> threads;
+  std::atomic<int> agreed{0};
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      start.Wait();
+      int same = 0;
+      for (int k = 0; k < 50; ++k) {
+        std::string message;
+        const bool renders = GraphicFontRendersText(Graphic(), asset, L"ABC", &message);
+        const bool refuses = !GraphicFontRendersText(Graphic(), asset, L"abc", &message);
+        same += renders && refuses && message.find("U+0061") != std::string::npos &&
+                ResolveGraphicFont(Graphic(), asset).shipped;
+      }
+      agreed += same;
+    });
+  }
+  start.Open();
+  zk::platform::testing::JoinAll(threads, "the font threads");
+  EXPECT_EQ(agreed.load(), 8 * 50);
 }
 
 TEST(GraphicFonts, OtherAddresses) {
