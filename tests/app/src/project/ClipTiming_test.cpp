@@ -413,7 +413,7 @@ TEST(ClipTiming, GraphicSceneTimeLoopsLottieAndClampsOthers) {
   GraphicDefinition lottie;
   lottie.id = 3;
   lottie.presetId = "lottie.wave";
-  lottie.duration = 100;
+  lottie.defaultDuration = 100;
   Clip clip = MakeClip(10, 50, 0, 50);
   clip.kind = ClipKind::Graphic;
   clip.MutableExtras().graphic.definitionId = 3;
