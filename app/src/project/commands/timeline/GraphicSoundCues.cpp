@@ -24,4 +24,8 @@ void PlaceGraphicSoundCues(Project& /*project*/, Sequence& /*sequence*/, Clip& /
   // No cue can be planned yet (see the header): the existing cue clips stay.
 }
 
+uint64_t EnsureBundledSoundMedia(Project& /*project*/, std::string_view /*soundId*/) {
+  return 0;
+}
+
 }  // namespace mt::project::commands

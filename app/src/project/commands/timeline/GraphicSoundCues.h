@@ -12,6 +12,7 @@
 // UI thread only, inside an edit function; nothing here draws ids or fails.
 
 #include <cstdint>
+#include <string_view>
 
 #include "project/Project.h"
 
@@ -31,5 +32,11 @@ GraphicCueLayout CaptureGraphicCueLayout(const Project& project, const Sequence&
 
 // Lays the cue clips of `graphic` out again after an edit, from `layout`.
 void PlaceGraphicSoundCues(Project& project, Sequence& sequence, Clip& graphic, const GraphicCueLayout& layout);
+
+// The media item that plays the built-in sound `soundId`: found by the sound's
+// installed path, or added to the root bin. 0 when there is none. No built-in sound
+// table ships in this build yet, so every sound resolves to none: callers that need a
+// sound refuse, and nothing is added to the project.
+uint64_t EnsureBundledSoundMedia(Project& project, std::string_view soundId);
 
 }  // namespace mt::project::commands
