@@ -55,11 +55,6 @@ class Reader {
   std::int64_t time_;
 };
 
-bool Between(T type, std::int32_t first, std::int32_t last) {
-  const auto t = static_cast<std::int32_t>(type);
-  return t >= first && t <= last;
-}
-
 bool IsAudio(T type) {
   return DomainOf(type) == EffectDomain::Audio;
 }
