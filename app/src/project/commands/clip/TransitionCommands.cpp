@@ -339,6 +339,40 @@ ProjectCommandPtr ResetTransitionParameters(uint64_t sequenceId, uint64_t trackI
                         });
 }
 
+ProjectCommandPtr SetTransitionSound(uint64_t sequenceId, uint64_t trackId, uint64_t transitionId,
+                                     std::string soundId) {
+  return std::make_unique<ProjectEdit>(
+      L"Set Transition Sound",
+      [sequenceId, trackId, transitionId, soundId = std::move(soundId)](Project& project, Refusal& why) {
+        const Sequence* view = std::as_const(project).FindSequence(sequenceId);
+        if (view == nullptr) return Refuse(why, RefusalCode::SequenceMissing, SequenceRef(sequenceId));
+        const Track* track = view->FindTrack(trackId);
+        if (track == nullptr) return Refuse(why, RefusalCode::TrackMissing, TrackRef(trackId));
+        if (track->Read().locked) return Refuse(why, RefusalCode::TrackLocked, TrackRef(trackId));
+        const Transition* current = track->FindTransition(transitionId);
+        if (current == nullptr) return Refuse(why, RefusalCode::TransitionMissing, TrackRef(trackId));
+        if (IsAudioTransition(current->type)) return Refuse(why, RefusalCode::TransitionDoesNotFit, TrackRef(trackId));
+
+        // The sound it has still plays when its media item is there, online and audible.
+        const MediaItem* media =
+            current->soundMediaId != 0 ? std::as_const(project).FindMedia(current->soundMediaId) : nullptr;
+        const bool usable = current->soundMediaId != 0
+                                ? !soundId.empty() && media != nullptr && !media->offline && media->audioStreams >= 1
+                                : soundId.empty();
+        if (current->soundId == soundId && usable) return EditResult::Unchanged;
+        uint64_t mediaId = 0;
+        if (!soundId.empty()) {
+          mediaId = EnsureBundledSoundMedia(project, soundId);
+          if (mediaId == 0) return Refuse(why, RefusalCode::Refused, TrackRef(trackId));
+        }
+        Transition& transition = *project.FindSequence(sequenceId)->FindTrack(trackId)->FindTransition(transitionId);
+        transition.soundId = soundId;
+        transition.soundMediaId = mediaId;
+        return EditResult::Changed;
+      },
+      true);
+}
+
 ProjectCommandPtr MoveTransitionToCut(uint64_t sequenceId, uint64_t sourceTrackId, uint64_t transitionId,
                                       uint64_t targetTrackId, int64_t cutPoint) {
   return std::make_unique<SequenceEdit>(

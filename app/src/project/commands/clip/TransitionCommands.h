@@ -70,6 +70,12 @@ ProjectCommandPtr SetTransitionParameter(uint64_t sequenceId, uint64_t trackId, 
                                          std::wstring name, double value);
 // "Reset Transition": the type's (or package's) default list; sound and freeze stay.
 ProjectCommandPtr ResetTransitionParameters(uint64_t sequenceId, uint64_t trackId, uint64_t transitionId);
+// "Set Transition Sound": the built-in sound played with a picture transition (empty =
+// none). A project edit, since the sound's media item may be added. Nothing to do when
+// the transition has that sound and its media item still plays it (present, online,
+// with audio); asking again for a sound whose item went re-links it to the sound's
+// item. Refused for a sound crossfade and for an id that names no built-in sound.
+ProjectCommandPtr SetTransitionSound(uint64_t sequenceId, uint64_t trackId, uint64_t transitionId, std::string soundId);
 // "Move Transition" to `cutPoint` on `targetTrackId` (0 = the same track), a track of
 // the same kind. A move gives up held frames where it can: the duration shrinks to the
 // new cut's real-frame maximum when that is positive and shorter.

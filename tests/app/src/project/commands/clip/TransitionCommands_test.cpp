@@ -316,6 +316,33 @@ TEST(TransitionParameters, KeyframesStayAndEditsOfOneParameterFold) {
   EXPECT_EQ(Get(f.project, f, f.v1, f.wipe), Get(start, f, f.v1, f.wipe)) << "one undo step undoes both";
 }
 
+Fixture MakeLeftoverSoundFixture() {
+  Fixture f = MakeFixture();
+  Transition& wipe = *f.project.FindSequence(f.seq)->FindTrack(f.v1)->FindTransition(f.wipe);
+  wipe.soundMediaId = kMedia;  // a media id left behind without a sound id
+  return f;
+}
+
+TEST(SetTransitionSound, ClearingAndRefusals) {
+  const std::vector<Case> cases = {
+      {"no sound on a transition without one",
+       [](const Fixture& f) { return SetTransitionSound(f.seq, f.v1, f.wipe, ""); }, LawOutcome::NothingToDo},
+      {"a sound crossfade takes no sound", [](const Fixture& f) { return SetTransitionSound(f.seq, f.a1, f.fade, ""); },
+       LawOutcome::Fails},
+      {"an id that names no built-in sound",
+       [](const Fixture& f) { return SetTransitionSound(f.seq, f.v1, f.wipe, "no-such-sound"); }, LawOutcome::Fails},
+      {"a transition not on the track", [](const Fixture& f) { return SetTransitionSound(f.seq, f.v2, f.wipe, ""); },
+       LawOutcome::Fails},
+  };
+  ExpectCommandLawForEach(cases, &MakeFixture);
+  const std::vector<Case> leftover = {
+      {"clearing also clears a leftover media id",
+       [](const Fixture& f) { return SetTransitionSound(f.seq, f.v1, f.wipe, ""); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) { EXPECT_EQ(Get(p, f, f.v1, f.wipe).soundMediaId, 0u); }},
+  };
+  ExpectCommandLawForEach(leftover, &MakeLeftoverSoundFixture);
+}
+
 TEST(MoveTransitionToCut, GivesUpHeldFramesWhereItCan) {
   const std::vector<Case> cases = {
       {"the same cut on the same track",
