@@ -85,6 +85,10 @@ struct AddRequest {
 EditResult AddTransitionWork(Project& project, Sequence& sequence, const AddRequest& r, Refusal& why) {
   const int64_t cut = zk::SnapToFrame(r.cutPoint, sequence.FrameRate());
   const int64_t duration = r.duration > 0 ? r.duration : zk::kTicksPerSecond;
+  // A stored phase must be a finite number from 0 to 1 (files refuse anything else).
+  if (r.frozenPhase && !UsablePhase(*r.frozenPhase)) {
+    return Refuse(why, RefusalCode::InvalidValue, r.trackId != 0 ? TrackRef(r.trackId) : ObjectRef{});
+  }
   const TransitionFit preflight =
       EvaluateAddTransitionFit(project, sequence, r.trackId, r.cutPoint, r.type, r.duration, r.alignment);
   if (!preflight.fits) return RefuseFit(why, preflight, r.trackId);
@@ -117,7 +121,7 @@ EditResult AddTransitionWork(Project& project, Sequence& sequence, const AddRequ
       transition.soundMediaId = soundMediaId;
     }
     if (r.frozenPhase) {
-      transition.freezePhase = *r.frozenPhase;
+      transition.freezePhase = *r.frozenPhase + 0.0;  // negative zero is stored as 0
       transition.freeze = r.freeze.value_or(true);
     } else if (r.freeze) {
       transition.freeze = *r.freeze;

@@ -40,7 +40,8 @@ using TransitionParameterEdit = CoalescingEdit<TransitionParameterKey>;
 // transition (type smartTransition with a package id) takes the package's look. A
 // picture transition that was added takes the sound (which must be a built-in sound)
 // and the freeze settings: a phase alone freezes at that phase; a freeze value alone
-// sets only the flag. Fails, adding nothing, when the addition does not fit.
+// sets only the flag; a phase must be a finite number from 0 to 1. Fails, adding
+// nothing, when the addition does not fit.
 ProjectCommandPtr AddTransition(uint64_t sequenceId, uint64_t trackId, int64_t cutPoint, TransitionType type,
                                 int64_t duration, TransitionAlignment alignment, std::string packageId = {},
                                 std::string soundId = {}, std::optional<bool> freeze = std::nullopt,

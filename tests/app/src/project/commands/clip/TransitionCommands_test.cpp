@@ -148,6 +148,11 @@ TEST(AddTransition, PlacesOnTargetedTracksWithTheLinkedCrossfade) {
          EXPECT_FALSE(t->freeze);
          EXPECT_EQ(t->freezePhase, 0.25);
        }},
+      {"a frozen phase that files could not hold",
+       [](const Fixture& f) {
+         return AddTransition(f.seq, f.v1, F(200), TT::crossDissolve, F(10), A::centered, {}, {}, true, kNaN);
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::InvalidValue, [](const Fixture& f) { return TrackRef(f.v1); }},
       {"a sound that names no built-in sound fails although the transition fits",
        [](const Fixture& f) {
          return AddTransition(f.seq, f.v1, F(200), TT::crossDissolve, F(10), A::centered, {}, "no-such-sound");
