@@ -25,16 +25,21 @@ GraphicCueLayout CaptureGraphicCueLayout(const Project& /*project*/, const Seque
   return layout;
 }
 
+bool HasLockedGraphicCueClips(const Sequence& sequence, uint64_t graphicClipId) {
+  for (const Track& track : sequence.Read().audioTracks) {
+    if (!track.Read().locked) continue;
+    for (const Track::ClipPtr& clip : track.Clips()) {
+      if (clip->Extras().graphicHostId == graphicClipId) return true;
+    }
+  }
+  return false;
+}
+
 CuePlacement PlaceGraphicSoundCues(Project& /*project*/, Sequence& sequence, Clip& graphic,
                                    const GraphicCueLayout& /*layout*/) {
   // Re-laying takes every cue clip of the graphic away first: none may sit on a locked
   // track, whatever the caller checked before its edit.
-  for (const Track& track : sequence.Read().audioTracks) {
-    if (!track.Read().locked) continue;
-    for (const Track::ClipPtr& clip : track.Clips()) {
-      if (clip->Extras().graphicHostId == graphic.id) return CuePlacement::LockedCueTrack;
-    }
-  }
+  if (HasLockedGraphicCueClips(sequence, graphic.id)) return CuePlacement::LockedCueTrack;
   // No cue can be planned yet (see the header): the existing cue clips stay.
   return CuePlacement::Placed;
 }

@@ -47,6 +47,10 @@ enum class CuePlacement : int32_t {
   TooManyCues = 2,     // the plan needs more than kMaxGraphicSoundCues clips; nothing changed
 };
 
+// True when a locked audio track of the sequence holds a cue clip of graphic clip
+// `graphicClipId`: an edit that re-lays that graphic's cues must be refused.
+bool HasLockedGraphicCueClips(const Sequence& sequence, uint64_t graphicClipId);
+
 // Lays the cue clips of `graphic` out again after an edit, from `layout`.
 CuePlacement PlaceGraphicSoundCues(Project& project, Sequence& sequence, Clip& graphic, const GraphicCueLayout& layout);
 

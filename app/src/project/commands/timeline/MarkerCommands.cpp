@@ -28,8 +28,10 @@ int64_t MarkerLength(int64_t duration, zk::Rational rate) {
   return snapped > 0 ? snapped : FrameLengthTicks(rate);
 }
 
+// Stable, so that markers sharing a time keep their order and re-sorting an unchanged
+// list never reads as a change.
 void SortMarkers(Sequence::MarkerList& markers) {
-  std::sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.time < b.time; });
+  std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.time < b.time; });
 }
 
 bool Occupied(const Sequence::MarkerList& markers, MarkerKind kind, int64_t time, uint64_t ignoreId = 0) {

@@ -113,6 +113,8 @@ TEST(PlaceGraphicSoundCues, RefusesALockedCueTrackItself) {
   Clip& graphic = *sequence.FindClip(locked.graphic);
   EXPECT_EQ(PlaceGraphicSoundCues(locked.project, sequence, graphic, GraphicCueLayout{}), CuePlacement::LockedCueTrack);
   EXPECT_EQ(sequence, before);
+  EXPECT_TRUE(HasLockedGraphicCueClips(sequence, locked.graphic));
+  EXPECT_FALSE(HasLockedGraphicCueClips(sequence, locked.cue));
   Refusal why;
   EXPECT_EQ(RefuseCuePlacement(&why, CuePlacement::LockedCueTrack, 7), EditResult::Failed);
   EXPECT_EQ(why.code, RefusalCode::LinkedClipLocked);
