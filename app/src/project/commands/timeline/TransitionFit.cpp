@@ -76,12 +76,15 @@ struct ClipsAtCut {
   const Clip* incoming = nullptr;
 };
 
+// The clips are sorted and never overlap or last less than a tick, so at most one clip
+// starts at the cut (the first at or after it) and at most one ends there (the one just
+// before): a binary search finds both.
 ClipsAtCut FindClipsAtCut(const Track& track, int64_t cut) {
   ClipsAtCut found;
-  for (const Track::ClipPtr& clip : track.Clips()) {
-    if (ClipTimelineEnd(*clip) == cut) found.outgoing = clip.get();
-    if (clip->timelineStart == cut) found.incoming = clip.get();
-  }
+  const Track::ClipList& clips = track.Clips();
+  const size_t i = track.LowerBound(cut);
+  if (i < clips.size() && clips[i]->timelineStart == cut) found.incoming = clips[i].get();
+  if (i > 0 && ClipTimelineEnd(*clips[i - 1]) == cut) found.outgoing = clips[i - 1].get();
   return found;
 }
 
@@ -202,19 +205,17 @@ TransitionFit EvaluateAddTransitionFit(const Project& project, const Sequence& s
 
 std::vector<uint64_t> LinkedAudioTracksAtCut(const Sequence& sequence, const Track& track, int64_t cut) {
   std::vector<uint64_t> ids;
-  const auto collect = [&](uint64_t linkGroupId, bool ending) {
+  const ClipsAtCut here = FindClipsAtCut(track, cut);
+  // The clip ending at the cut first, then the one starting there, as in track order.
+  for (const bool ending : {true, false}) {
+    const Clip* clip = ending ? here.outgoing : here.incoming;
+    if (clip == nullptr || clip->linkGroupId == 0) continue;
     for (const Track* other : sequence.AllTracks()) {
       if (other->Kind() != TrackKind::Audio) continue;
-      for (const Track::ClipPtr& clip : other->Clips()) {
-        if (clip->linkGroupId != linkGroupId) continue;
-        if (ending ? ClipTimelineEnd(*clip) == cut : clip->timelineStart == cut) AddOnce(ids, other->Id());
-      }
+      const ClipsAtCut there = FindClipsAtCut(*other, cut);
+      const Clip* partner = ending ? there.outgoing : there.incoming;
+      if (partner != nullptr && partner->linkGroupId == clip->linkGroupId) AddOnce(ids, other->Id());
     }
-  };
-  for (const Track::ClipPtr& clip : track.Clips()) {
-    if (clip->linkGroupId == 0) continue;
-    if (ClipTimelineEnd(*clip) == cut) collect(clip->linkGroupId, true);
-    if (clip->timelineStart == cut) collect(clip->linkGroupId, false);
   }
   return ids;
 }

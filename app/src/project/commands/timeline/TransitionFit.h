@@ -5,7 +5,7 @@
 // checks inside their edits. UI thread, like every reader of the live project.
 //
 // At a cut on a track the outgoing clip ends at the cut and the incoming clip starts
-// there (the last one in track order when several do). One of the two is enough: a
+// there; the track's clips never overlap, so there is at most one of each. One of the two is enough: a
 // clip's end before a gap, or its start after one, is an edit point. The transition
 // takes room from both sides, as its alignment says:
 //
@@ -87,7 +87,8 @@ TransitionFit EvaluateAddTransitionFit(const Project& project, const Sequence& s
                                        TransitionAlignment alignment);
 
 // Ids of the audio tracks holding clips linked to the clips of `track` that end or
-// start at `cut`, ending or starting there too; each once, in the order found.
+// start at `cut`, ending or starting there too; each once, in the order found (partners
+// of the clip ending at the cut first).
 std::vector<uint64_t> LinkedAudioTracksAtCut(const Sequence& sequence, const Track& track, int64_t cut);
 
 // "" for none, "The transition does not fit at this edit point" for values outside the
