@@ -188,6 +188,16 @@ TEST(CommitPreparedProject, InstallsOnlyOverTheStateItWasPreparedFrom) {
     EXPECT_EQ(f.project.FindBin(f.b)->name, L"Renamed meanwhile");
   }
   {
+    SCOPED_TRACE("a detach that changed nothing does not count as moving on");
+    Fixture g = MakeFixture();
+    const Project from = g.project;
+    Project made = g.project;
+    made.AddBin(L"Imported", 0);
+    ASSERT_NE(g.project.FindBin(g.b), nullptr);  // the mutable finder detaches the bins
+    EXPECT_NE(g.project.DataIdentity(), from.DataIdentity());
+    EXPECT_TRUE(CommitPreparedProject(L"Import Project", from, made)->Apply(g.project));
+  }
+  {
     SCOPED_TRACE("a sequence edit in between refuses as well");
     Fixture g = MakeFixture();
     const Project from = g.project;
