@@ -156,6 +156,9 @@ class Project {
   const std::filesystem::path& Path() const noexcept { return data_->path; }
   const ProjectFileState& FileState() const noexcept { return data_->fileState; }
   uint64_t IdCounter() const noexcept { return data_->idCounter; }
+  // Identity of the shared record: every change detaches a record that a copy shares,
+  // so a copy whose identity still matches has seen no change since it was taken.
+  const void* DataIdentity() const noexcept { return data_.get(); }
   uint64_t ActiveSequenceId() const noexcept { return data_->activeSequenceId; }
   bool Modified() const noexcept { return data_->modified; }
   const MediaList& Media() const noexcept { return *data_->media; }
