@@ -1,5 +1,7 @@
 #include "project/effects/EffectIdentity.h"
 
+#include "framework/look/LookRender.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -240,10 +242,15 @@ double VideoEffectCompositeCost(const Effect& effect, std::int64_t time) {
       return 0.018;
     case T::OldFilm:
       return 0.05;
-    case T::Look:
-      // Whether a look needs its blurred image pyramid is the look engine's to say; the
-      // estimate takes the larger cost, so a preview is never skipped for being cheap.
-      return 0.226;
+    case T::Look: {
+      // The blurred image pyramid is most of a look's cost; the look engine says when it is read.
+      const auto f = [&r](const wchar_t* name) { return static_cast<float>(r.v(name)); };
+      return zk::look::LookNeedsPyramid(f(L"Lens"), f(L"Diffusion"), f(L"Clarity"), f(L"Soften"), f(L"Halation"),
+                                        f(L"Halation Amount"), f(L"Bloom"), f(L"Streaks"), f(L"Streak Amount"),
+                                        f(L"Focus"), f(L"Focus Amount"))
+                 ? 0.226
+                 : 0.121;
+    }
     case T::FilmGrain:
     case T::Dither:
     case T::Halftone:

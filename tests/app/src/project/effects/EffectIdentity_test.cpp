@@ -117,6 +117,19 @@ TEST(EffectIdentity, KeyedTransformIsIdentityOnlyWhereItSitsAtItsDefaults) {
 TEST(EffectIdentity, LookAndReceiverRules) {
   Effect look = MakeEffect(T::Look, 1);
   EXPECT_TRUE(IsVideoEffectIdentityAt(look, 0));
+  // A look that reads no blurred pyramid costs about half of one that does.
+  Effect graded = MakeEffect(T::Look, 2);
+  graded.Find(L"Contrast")->value.constant = 20;
+  for (const wchar_t* name :
+       {L"Diffusion", L"Clarity", L"Soften", L"Halation Amount", L"Bloom", L"Streak Amount", L"Focus Amount"}) {
+    graded.Find(name)->value.constant = 0;
+  }
+  ASSERT_FALSE(IsVideoEffectIdentityAt(graded, 0));
+  EXPECT_NEAR(VideoEffectCompositeCost(graded, 0), 0.121, 1e-9);
+  graded.Find(L"Bloom")->value.constant = 30;
+  EXPECT_NEAR(VideoEffectCompositeCost(graded, 0), 0.226, 1e-9);
+  graded.Find(L"Halation")->value.constant = 0;  // bloom belongs to halation: off, no pyramid
+  EXPECT_NEAR(VideoEffectCompositeCost(graded, 0), 0.121, 1e-9);
   look.params.pop_back();
   EXPECT_FALSE(IsVideoEffectIdentityAt(look, 0)) << "not the full list of 121";
 
