@@ -49,7 +49,7 @@
 #include "project/MediaItem.h"
 #include "project/ProjectFileState.h"
 #include "project/Sequence.h"
-#include "project/captions/CaptionStyle.h"
+#include "project/CaptionStyle.h"
 #include "project/graphics/GraphicDefinition.h"
 
 namespace mt::project {
