@@ -33,4 +33,28 @@ bool TitleAnimationHasUnitMotion(const TitleAnimation& animation) noexcept;
 // (position, length) span per unit in code units, in order.
 std::vector<std::pair<size_t, size_t>> TitleAnimationUnitSpans(std::wstring_view text, TitleAnimationUnit unit);
 
+// One (start, end) pair of ticks per text unit.
+using TitleUnitSchedule = std::vector<std::pair<int64_t, int64_t>>;
+
+// How one unit of a title is drawn at a time, on top of the title's own layout.
+struct TitleUnitFrame {
+  double offsetX = 0.0;
+  double offsetY = 0.0;
+  double scaleX = 1.0;
+  double scaleY = 1.0;
+  double rotation = 0.0;  // degrees
+  double skewX = 0.0;
+  double skewY = 0.0;
+  double opacity = 1.0;
+  double colorWeight = 0.0;  // 0..1, how far the unit's fill blends to `color`
+  zk::Color color{1.0f, 1.0f, 1.0f, 1.0f};
+
+  friend bool operator==(const TitleUnitFrame&, const TitleUnitFrame&) = default;
+};
+
+// `frame` with `overlay` laid over it: offsets, rotation and skews add, scales and opacity
+// multiply, and a colour overlay of weight d over a frame of weight e mixes to weight
+// 1 - (1 - e)(1 - d).
+TitleUnitFrame ComposeUnitFrame(const TitleUnitFrame& frame, const TitleUnitFrame& overlay);
+
 }  // namespace mt::project
