@@ -159,6 +159,9 @@ struct Clip {
   ClipExtras& MutableExtras() { return extras_.Write(); }
   // Identity of the record (null when none), for telling whether two clips share it.
   const void* ExtrasIdentity() const noexcept { return extras_.Identity(); }
+  // Keeps the record as it is while held (see SharedClipExtras::Share); caches of values
+  // computed from it key on it.
+  std::shared_ptr<const void> ExtrasShare() const noexcept { return extras_.Share(); }
 
   // Every field by value, the shared record included.
   friend bool operator==(const Clip&, const Clip&) = default;

@@ -244,9 +244,8 @@ std::pair<uint64_t, uint64_t> VisibleCues(const std::vector<TranscriptCueView>& 
 
 struct SegmentationCache::State {
   struct Entry {
-    const void* identity = nullptr;
+    std::shared_ptr<const void> record;  // kept: it cannot change while held
     TranscriptRules rules;
-    Transcript transcript;  // what was segmented: a record changed in place is caught
     std::shared_ptr<const TranscriptSegmentation> segmentation;
   };
   size_t capacity = 8;
@@ -261,13 +260,13 @@ SegmentationCache::SegmentationCache(size_t capacity) : state_(std::make_unique<
 
 SegmentationCache::~SegmentationCache() = default;
 
-std::shared_ptr<const TranscriptSegmentation> SegmentationCache::Get(const void* identity, const Transcript& transcript,
+std::shared_ptr<const TranscriptSegmentation> SegmentationCache::Get(const std::shared_ptr<const void>& record,
+                                                                     const Transcript& transcript,
                                                                      const TranscriptRules& rules) {
-  {
+  if (record != nullptr) {
     std::lock_guard lock(state_->mutex);
     for (auto it = state_->entries.begin(); it != state_->entries.end(); ++it) {
-      if (it->identity != identity || !(it->rules == rules)) continue;
-      if (!(it->transcript == transcript)) break;
+      if (it->record != record || !(it->rules == rules)) continue;
       state_->entries.splice(state_->entries.begin(), state_->entries, it);
       return state_->entries.front().segmentation;
     }
@@ -275,8 +274,8 @@ std::shared_ptr<const TranscriptSegmentation> SegmentationCache::Get(const void*
   auto segmentation = std::make_shared<const TranscriptSegmentation>(SegmentTranscriptDocument(transcript, rules));
   std::lock_guard lock(state_->mutex);
   ++state_->misses;
-  state_->entries.remove_if([&](const State::Entry& e) { return e.identity == identity && e.rules == rules; });
-  state_->entries.push_front({identity, rules, transcript, segmentation});
+  if (record == nullptr) return segmentation;
+  state_->entries.push_front({record, rules, segmentation});
   while (state_->entries.size() > state_->capacity) state_->entries.pop_back();
   return segmentation;
 }

@@ -37,12 +37,13 @@ TranscriptSegmentation SegmentTranscriptDocument(const Transcript& transcript);
 // for an empty range or no cues. Cues are expected in order of both start and end.
 std::pair<uint64_t, uint64_t> VisibleCues(const std::vector<TranscriptCueView>& cues, int64_t from, int64_t to);
 
-// A segmentation kept for a transcript value, so that asking for the cue at a time every
-// frame does not cut the same words again. The key is the transcript's identity (the
-// shared record a clip holds, compared by address) together with the rules; a transcript
-// that changes gets a new record and so a new entry. Thread-safe: lookups and fills lock
-// one mutex, the segmentation itself runs outside it. Entries are dropped oldest first
-// past `capacity`.
+// Segmentations kept by transcript identity, so that asking for the cue at a time every
+// frame does not cut the same words again. The key is the shared record that holds the
+// transcript (a clip's ClipExtras, Clip::ExtrasShare) together with the rules. The cache
+// holds a share of each record it keeps, and a shared record is never changed in place
+// (a write copies it first), so a kept record always holds the words it was cut from; a
+// changed transcript is a new record and a new entry. Records are released oldest first
+// past `capacity`. Thread-safe: lookups and fills take one mutex; segmenting runs outside.
 class SegmentationCache {
  public:
   explicit SegmentationCache(size_t capacity = 8);
@@ -50,10 +51,10 @@ class SegmentationCache {
   SegmentationCache(const SegmentationCache&) = delete;
   SegmentationCache& operator=(const SegmentationCache&) = delete;
 
-  // The segmentation of `transcript` under `rules`; `identity` names the record that holds
-  // it and must change whenever the transcript does (a clip's shared record does).
-  std::shared_ptr<const TranscriptSegmentation> Get(const void* identity, const Transcript& transcript,
-                                                    const TranscriptRules& rules);
+  // The segmentation of `transcript` (held by `record`) under `rules`. A null record is
+  // not kept: the transcript is cut on every call.
+  std::shared_ptr<const TranscriptSegmentation> Get(const std::shared_ptr<const void>& record,
+                                                    const Transcript& transcript, const TranscriptRules& rules);
   // How many times Get had to segment; for tests and benchmarks.
   uint64_t Misses() const;
 

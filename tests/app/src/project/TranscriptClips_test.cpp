@@ -4,6 +4,7 @@
 
 #include "project/Sequence.h"
 #include "project/Track.h"
+#include "project/captions/TranscriptSegmentation.h"
 #include "support/SequenceBuilder.h"
 
 namespace mt::project {
@@ -102,6 +103,21 @@ TEST(TranscriptClips, SplitPartitionsInEitherOrder) {
   EXPECT_EQ(right.Extras().transcript.breakTicks, (std::vector<int64_t>{12 * S}));
   EXPECT_EQ(left2.Extras().transcript, left.Extras().transcript);
   EXPECT_EQ(right2.Extras().transcript, right.Extras().transcript);
+}
+
+// A clip's transcript edited in place after it was cut comes back cut anew: the cache's
+// share of the record makes the edit copy it.
+TEST(TranscriptClips, SegmentationCacheSeesEditsOfTheClip) {
+  Clip clip;
+  clip.kind = ClipKind::Transcript;
+  clip.MutableExtras().transcript.words = {W(0, S, L"before")};
+  SegmentationCache cache;
+  const TranscriptRules rules;
+  EXPECT_EQ(cache.Get(clip.ExtrasShare(), clip.Extras().transcript, rules)->words[0].text, L"before");
+  EXPECT_EQ(cache.Get(clip.ExtrasShare(), clip.Extras().transcript, rules)->words[0].text, L"before");
+  EXPECT_EQ(cache.Misses(), 1u);
+  clip.MutableExtras().transcript.words[0].text = L"after";
+  EXPECT_EQ(cache.Get(clip.ExtrasShare(), clip.Extras().transcript, rules)->words[0].text, L"after");
 }
 
 }  // namespace

@@ -183,21 +183,30 @@ TEST(TranscriptSegmentation, TooFastCues) {
   EXPECT_FALSE(CueTooFast(blank, {0, 1, 0, S}, rules));
 }
 
-TEST(SegmentationCache, SegmentsOncePerTranscriptIdentity) {
-  Transcript t;
-  t.words = {W(0, S, L"one"), W(S, 2 * S, L"two")};
-  SegmentationCache cache;
-  const int identity = 0;
-  const auto first = cache.Get(&identity, t, TranscriptRules{});
-  for (int k = 0; k < 10; ++k) EXPECT_EQ(cache.Get(&identity, t, TranscriptRules{}), first);
+TEST(SegmentationCache, SegmentsOncePerTranscriptRecord) {
+  auto record = std::make_shared<Transcript>();
+  record->words = {W(0, S, L"one"), W(S, 2 * S, L"two")};
+  SegmentationCache cache(2);
+  const auto first = cache.Get(record, *record, TranscriptRules{});
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(cache.Get(record, *record, TranscriptRules{}), first);
   EXPECT_EQ(cache.Misses(), 1u);
-  EXPECT_EQ(*first, SegmentTranscriptDocument(t, TranscriptRules{}));
-  t.words[0].text = L"changed";  // a record changed in place is caught
-  EXPECT_NE(cache.Get(&identity, t, TranscriptRules{})->words[0].text, L"one");
+  EXPECT_EQ(*first, SegmentTranscriptDocument(*record, TranscriptRules{}));
+
+  // A changed transcript is another record; other rules are another entry.
+  auto changed = std::make_shared<Transcript>(*record);
+  changed->words[0].text = L"changed";
+  EXPECT_EQ(cache.Get(changed, *changed, TranscriptRules{})->words[0].text, L"changed");
   TranscriptRules other;
   other.charsPerLine = 3;
-  cache.Get(&identity, t, other);
+  cache.Get(record, *record, other);
   EXPECT_EQ(cache.Misses(), 3u);
+  // Past its capacity the oldest entry goes.
+  cache.Get(record, *record, TranscriptRules{});
+  EXPECT_EQ(cache.Misses(), 4u);
+  // No record: nothing is kept.
+  cache.Get(nullptr, *record, TranscriptRules{});
+  cache.Get(nullptr, *record, TranscriptRules{});
+  EXPECT_EQ(cache.Misses(), 6u);
 }
 
 }  // namespace
