@@ -142,6 +142,15 @@ TEST(TranscriptCutCommands, CommandLaw) {
          EXPECT_EQ(ClipTimelineEnd(*TrackOf(p, f, f.audioTrack).Clips().front()), 10 * S);
          EXPECT_EQ(ClipTimelineEnd(*TrackOf(p, f, f.videoTrack).Clips().back()), 8 * S);
        }},
+      {"delete of everything leaves an empty timeline",
+       [](const Cut& f) {
+         return DeleteTranscriptLines(f.sequence, {{0, 10 * S}});
+       },
+       LawOutcome::Changes,
+       [](const Cut& f, const Project& p) {
+         EXPECT_EQ(Seq(p, f).Duration(), 0);
+         for (const Track* track : Seq(p, f).AllTracks()) EXPECT_EQ(track->ClipCount(), 0u);
+       }},
       {"delete of nothing but a frame fragment fails",
        [](const Cut& f) {
          return DeleteTranscriptLines(f.sequence, {{S + 1, S + 2}});
@@ -213,6 +222,21 @@ TEST(TranscriptCutCommands, GroupCommands) {
          EXPECT_EQ(group.end, 7 * S);
          EXPECT_EQ(group.id, *created);
          EXPECT_NE(group.id, 0u);
+       }},
+      {"ranges out of order merge into one group, appended last",
+       [&](const Cut& f) {
+         return GroupTranscriptLines(f.sequence, {{2 * S, 3 * S}, {S, 2 * S}}, L"Both", created);
+       },
+       LawOutcome::Changes,
+       [&](const Cut& f, const Project& p) {
+         const auto& groups = Seq(p, f).TranscriptGroups();
+         ASSERT_EQ(groups.size(), 2u);
+         EXPECT_EQ(groups.back().id, *created);
+         EXPECT_EQ(groups.back().name, L"Both");
+         EXPECT_EQ(groups.back().start, S);
+         EXPECT_EQ(groups.back().end, 3 * S);
+         EXPECT_EQ(groups.back().color, 0);
+         EXPECT_FALSE(groups.back().collapsed);
        }},
       {"group of ranges inside one frame fails",
        [](const Cut& f) {

@@ -118,6 +118,9 @@ TEST(TranscriptCutSequence, CreatesThreeLinkedClips) {
     MediaItem audioOnly = testing::TestMedia(11, "/media/voice.wav");
     audioOnly.videoStreams = 0;
     m.project.AddMedia(audioOnly, 0);
+    MediaItem pictureOnly = testing::TestMedia(13, "/media/silent.mov");
+    pictureOnly.audioStreams = 0;
+    m.project.AddMedia(pictureOnly, 0);
     MediaItem bare = testing::TestMedia(12, "/media/bare.mov");
     bare.frameRate = {0, 1};
     bare.width = 0;
@@ -170,6 +173,7 @@ TEST(TranscriptCutSequence, CreatesThreeLinkedClips) {
          EXPECT_EQ(s->Read().settings.sampleRate, 48000);
        }},
       {"audio only fails", [](const Media&) { return CreateTranscriptCutSequence(11, 0, L""); }, LawOutcome::Fails},
+      {"picture only fails", [](const Media&) { return CreateTranscriptCutSequence(13, 0, L""); }, LawOutcome::Fails},
       {"missing media fails", [](const Media&) { return CreateTranscriptCutSequence(99, 0, L""); }, LawOutcome::Fails},
       {"media id 0 makes no command", [](const Media&) { return CreateTranscriptCutSequence(0, 0, L""); },
        LawOutcome::Fails},
