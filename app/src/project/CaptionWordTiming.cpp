@@ -1,6 +1,8 @@
 #include "project/CaptionWordTiming.h"
 
+#include <locale.h>
 #include <algorithm>
+
 #include <cwctype>
 
 #include "project/Track.h"
@@ -14,6 +16,25 @@ namespace {
 
 bool IsCaseSpace(wchar_t c) {
   return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
+}
+
+// Case mapping of all of Unicode, whatever locale the process runs in (the "C" locale
+// maps only ASCII letters): the built-in UTF-8 character classes, made once.
+locale_t UnicodeCase() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+wchar_t Upper(wchar_t c) {
+  const locale_t locale = UnicodeCase();
+  return static_cast<wchar_t>(locale != nullptr ? towupper_l(static_cast<wint_t>(c), locale)
+                                                : std::towupper(static_cast<wint_t>(c)));
+}
+
+wchar_t Lower(wchar_t c) {
+  const locale_t locale = UnicodeCase();
+  return static_cast<wchar_t>(locale != nullptr ? towlower_l(static_cast<wint_t>(c), locale)
+                                                : std::towlower(static_cast<wint_t>(c)));
 }
 
 std::wstring JoinUnits(const std::vector<CaptionWordUnit>& units, size_t first, size_t last) {
@@ -233,11 +254,11 @@ std::wstring ApplyCaptionTextCase(std::wstring_view text, CaptionTextCase textCa
   switch (textCase) {
     case CaptionTextCase::Uppercase:
       for (wchar_t& c : out)
-        if (!IsCaseSpace(c)) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+        if (!IsCaseSpace(c)) c = Upper(c);
       break;
     case CaptionTextCase::Lowercase:
       for (wchar_t& c : out)
-        if (!IsCaseSpace(c)) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        if (!IsCaseSpace(c)) c = Lower(c);
       break;
     case CaptionTextCase::TitleCase: {
       bool wordStart = true;
@@ -246,8 +267,7 @@ std::wstring ApplyCaptionTextCase(std::wstring_view text, CaptionTextCase textCa
           wordStart = true;
           continue;
         }
-        c = static_cast<wchar_t>(wordStart ? std::towupper(static_cast<wint_t>(c))
-                                           : std::towlower(static_cast<wint_t>(c)));
+        c = wordStart ? Upper(c) : Lower(c);
         wordStart = false;
       }
       break;

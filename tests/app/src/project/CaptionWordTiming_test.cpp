@@ -117,6 +117,9 @@ TEST(CaptionWordTiming, VisibleTextAndCase) {
   EXPECT_EQ(ApplyCaptionTextCase(L"hello WORLD\nnew line", CaptionTextCase::TitleCase), L"Hello World\nNew Line");
   EXPECT_EQ(ApplyCaptionTextCase(L"hello WORLD\nnew line", CaptionTextCase::Uppercase), L"HELLO WORLD\nNEW LINE");
   EXPECT_EQ(ApplyCaptionTextCase(L"don't a-b", CaptionTextCase::TitleCase), L"Don't A-b");
+  // Letters beyond ASCII change case too, whatever the process's locale.
+  EXPECT_EQ(ApplyCaptionTextCase(L"\u00e9t\u00e9 \u03b1", CaptionTextCase::Uppercase), L"\u00c9T\u00c9 \u0391");
+  EXPECT_EQ(ApplyCaptionTextCase(L"\u00c9T\u00c9", CaptionTextCase::TitleCase), L"\u00c9t\u00e9");
 
   UnitMotion motion;
   EXPECT_EQ(WordsMotionDuration(motion, TitleAnimationPreset::FadeUnits, S), S * 8 / 100);
