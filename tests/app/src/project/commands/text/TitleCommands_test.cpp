@@ -147,6 +147,40 @@ TEST(TitleCommands, CommandLaw) {
   testing::ExpectCommandLawForEach(cases, &MakeTitles);
 }
 
+// Where a title without a track goes when nothing lies under it.
+TEST(TitleCommands, OverlayRowPrefersTheActiveTrack) {
+  Project project;
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(10)).With([](Clip& c) { c.kind = ClipKind::Title; });
+  const uint64_t v1 = b.LastTrackId();
+  b.Video(L"V2");
+  const uint64_t v2 = b.LastTrackId();
+  Sequence s = b.Build();
+  s.Write().activeVideoTrack = v2;
+  const uint64_t sequence = AddTestSequence(project, std::move(s));
+  auto id = std::make_shared<uint64_t>(0);
+  ASSERT_TRUE(AddTitle(sequence, 0, F(50), F(10), TitlePreset::Plain, L"x", id)->Apply(project));
+  EXPECT_EQ(project.FindSequence(sequence)->FindTrackOfClip(*id)->Id(), v2);
+
+  project.FindSequence(sequence)->Write().activeVideoTrack = v1;
+  project.FindSequence(sequence)->FindTrack(v2)->Write().locked = true;
+  ASSERT_TRUE(AddTitle(sequence, 0, F(100), F(10), TitlePreset::Plain, L"y", id)->Apply(project));
+  EXPECT_EQ(project.FindSequence(sequence)->FindTrackOfClip(*id)->Id(), v1);  // a bottom track of titles only
+
+  // A bottom track holding a video clip anywhere is never chosen.
+  project.FindSequence(sequence)->FindTrack(v1)->Write().locked = false;
+  Clip video;
+  video.id = 9999;
+  video.sourceOut = F(10);
+  video.timelineStart = F(500);
+  video.timelineDuration = F(10);
+  ASSERT_TRUE(project.FindSequence(sequence)->FindTrack(v1)->Insert(video));
+  project.NoteId(9999);
+  ASSERT_TRUE(AddTitle(sequence, 0, F(200), F(10), TitlePreset::Plain, L"z", id)->Apply(project));
+  const Sequence& after = *project.FindSequence(sequence);
+  EXPECT_EQ(after.IndexInKind(after.FindTrackOfClip(*id)->Id()), 2);  // V2 is locked: a new track
+}
+
 TEST(TitleCommands, LabelsAndMerging) {
   Titles f = MakeTitles();
   EXPECT_EQ(ApplyCaptionStyleToTitles(f.sequence, {1})->Label(), L"Apply Caption Style to 1 Title");
