@@ -206,6 +206,14 @@ std::vector<TranscriptCueView> SegmentExpandedWords(const std::vector<Transcript
     } else {
       previous.end = std::max(previous.start, cue.start);
     }
+    // A cue can still start before the previous one ends when that one was itself pushed
+    // past this cue's start (words that end before earlier words end). Such a cue is
+    // swallowed: it becomes empty at the previous end, so cues stay in order of start and
+    // end and never overlap.
+    if (cue.start < previous.end) {
+      cue.start = previous.end;
+      cue.end = std::max(cue.end, cue.start);
+    }
   }
   return cues;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "framework/core/Time.h"
 #include "project/captions/TranscriptSegmentation.h"
 
@@ -136,6 +139,86 @@ TEST(TranscriptCueEdits, StyleOverrides) {
   EXPECT_EQ(TranscriptCueStyleAt(t, 4 * S + 1), nullptr);
   SetTranscriptCueStyleOverride(t, blank);
   EXPECT_EQ(t.cueStyleOverrides.size(), 1u);
+}
+
+}  // namespace
+}  // namespace mt::project
+
+namespace mt::project {
+namespace {
+
+bool Monotonic(const std::vector<TranscriptWord>& words) {
+  for (size_t k = 0; k < words.size(); ++k) {
+    if (words[k].sourceEnd < words[k].sourceStart) return false;
+    if (k > 0 && words[k].sourceStart < words[k - 1].sourceStart) return false;
+  }
+  return true;
+}
+
+// Every edit that succeeds, in any order on any transcript, keeps the transcript's
+// invariants, and segmenting the result cuts every word into exactly one cue, in order.
+TEST(TranscriptCueEdits, RandomEditsKeepTheInvariants) {
+  std::mt19937 random(777);
+  const auto pick = [&](int64_t n) { return static_cast<int64_t>(random() % static_cast<uint64_t>(n)); };
+  for (int round = 0; round < 150; ++round) {
+    Transcript t;
+    int64_t at = 0;
+    for (int k = 0; k < 2 + pick(30); ++k) {
+      const int64_t gap = pick(4) * S / 5;
+      const int64_t length = (1 + pick(6)) * S / 10;
+      t.words.push_back({at + gap, at + gap + length, pick(7) == 0 ? L"two words" : L"word.", 1.0f, pick(5) == 0});
+      at += gap + length;
+    }
+    for (int k = 0; k < pick(4); ++k)
+      t.breakTicks.push_back(t.words[static_cast<size_t>(pick(static_cast<int64_t>(t.words.size())))].sourceStart);
+    std::sort(t.breakTicks.begin(), t.breakTicks.end());
+    t.breakTicks.erase(std::unique(t.breakTicks.begin(), t.breakTicks.end()), t.breakTicks.end());
+    for (int step = 0; step < 6; ++step) {
+      const uint64_t cue = static_cast<uint64_t>(pick(4));
+      const int64_t s = pick(at + 1);
+      switch (pick(6)) {
+        case 0:
+          SetTranscriptCueTimes(t, cue, s, s + 1 + pick(2 * S), 0);
+          break;
+        case 1:
+          MoveTranscriptCue(t, cue, s - S, 0);
+          break;
+        case 2:
+          SetTranscriptCueText(t, cue, L"new text, here", std::nullopt, 0, 0, S);
+          break;
+        case 3:
+          InsertTranscriptCue(t, s, s + pick(S), L"inserted words", 0);
+          break;
+        case 4:
+          DeleteTranscriptCue(t, cue);
+          break;
+        default: {
+          TranscriptCueStyleOverride entry;
+          entry.sourceStart = t.words.empty() ? 0 : t.words.front().sourceStart;
+          entry.bold = pick(2) == 0;
+          SetTranscriptCueStyleOverride(t, entry);
+        }
+      }
+      ASSERT_TRUE(Monotonic(t.words)) << "round " << round << " step " << step;
+      ASSERT_TRUE(std::is_sorted(t.breakTicks.begin(), t.breakTicks.end()));
+      ASSERT_EQ(std::adjacent_find(t.breakTicks.begin(), t.breakTicks.end()), t.breakTicks.end());
+      for (size_t k = 0; k < t.cueStyleOverrides.size(); ++k) {
+        ASSERT_FALSE(IsEmptyCueStyleOverride(t.cueStyleOverrides[k]));
+        if (k > 0) ASSERT_LT(t.cueStyleOverrides[k - 1].sourceStart, t.cueStyleOverrides[k].sourceStart);
+      }
+      const TranscriptSegmentation segmentation = SegmentTranscriptDocument(t);
+      uint64_t next = 0;
+      for (size_t k = 0; k < segmentation.cues.size(); ++k) {
+        const TranscriptCueView& view = segmentation.cues[k];
+        ASSERT_EQ(view.firstWord, next);
+        ASSERT_LT(view.firstWord, view.endWord);
+        ASSERT_LE(view.start, view.end);
+        if (k > 0) ASSERT_LE(segmentation.cues[k - 1].end, view.start) << "cues overlap";
+        next = view.endWord;
+      }
+      ASSERT_EQ(next, segmentation.words.size());
+    }
+  }
 }
 
 }  // namespace

@@ -151,6 +151,24 @@ TEST(TranscriptSegmentation, ShortCuesAreLengthenedAndOverlapsResolved) {
   }
 }
 
+// Words that end before earlier words end can push a cue past the start of the next one;
+// that cue is swallowed (left empty at the previous end) rather than left overlapping.
+TEST(TranscriptSegmentation, CuesNeverOverlapEvenForTangledWords) {
+  Transcript t;
+  t.words = {W(0, 3 * S, L"a"), W(S, 4 * S, L"b"), W(2 * S, 2 * S + S / 2, L"c")};
+  t.breakTicks = {S, 2 * S};
+  TranscriptRules rules;
+  rules.minDuration = 1;
+  const auto cues = SegmentTranscript(t, rules);
+  ASSERT_EQ(cues.size(), 3u);
+  for (size_t k = 1; k < cues.size(); ++k) {
+    EXPECT_LE(cues[k - 1].end, cues[k].start) << k;
+    EXPECT_LE(cues[k].start, cues[k].end) << k;
+  }
+  EXPECT_EQ(cues[1].start, 3 * S);
+  EXPECT_EQ(cues[2].start, cues[2].end);
+}
+
 TEST(TranscriptSegmentation, CjkTextUsesItsOwnRules) {
   Transcript t;
   // Twenty kana of 0.25 s each: 16 characters a line, 8 a second.
