@@ -204,7 +204,9 @@ TEST(TranscriptCueEdits, RandomEditsKeepTheInvariants) {
       ASSERT_EQ(std::adjacent_find(t.breakTicks.begin(), t.breakTicks.end()), t.breakTicks.end());
       for (size_t k = 0; k < t.cueStyleOverrides.size(); ++k) {
         ASSERT_FALSE(IsEmptyCueStyleOverride(t.cueStyleOverrides[k]));
-        if (k > 0) ASSERT_LT(t.cueStyleOverrides[k - 1].sourceStart, t.cueStyleOverrides[k].sourceStart);
+        if (k > 0) {
+          ASSERT_LT(t.cueStyleOverrides[k - 1].sourceStart, t.cueStyleOverrides[k].sourceStart);
+        }
       }
       const TranscriptSegmentation segmentation = SegmentTranscriptDocument(t);
       uint64_t next = 0;
@@ -213,7 +215,9 @@ TEST(TranscriptCueEdits, RandomEditsKeepTheInvariants) {
         ASSERT_EQ(view.firstWord, next);
         ASSERT_LT(view.firstWord, view.endWord);
         ASSERT_LE(view.start, view.end);
-        if (k > 0) ASSERT_LE(segmentation.cues[k - 1].end, view.start) << "cues overlap";
+        if (k > 0) {
+          ASSERT_LE(segmentation.cues[k - 1].end, view.start) << "cues overlap";
+        }
         next = view.endWord;
       }
       ASSERT_EQ(next, segmentation.words.size());
