@@ -28,8 +28,9 @@ TEST(CaptionEffect, BroadcastParamsRoundTrip) {
   const std::vector<EffectParam> params = CaptionEffectParams(BroadcastCaptionStyle(), TranscriptRules{});
   ASSERT_EQ(params.size(), 71u);
   for (const EffectParam& p : params) {
-    if (p.Kind() == EffectParamKind::Number || p.Kind() == EffectParamKind::Choice)
+    if (p.Kind() == EffectParamKind::Number || p.Kind() == EffectParamKind::Choice) {
       EXPECT_EQ(p.value.constant, p.Descriptor().defaultValue) << zk::ToUtf8(p.Name());
+    }
   }
   // The Broadcast look comes back, except what is made anew for every caption title (box,
   // type size, hug), which no parameter holds.
@@ -80,7 +81,9 @@ TEST(CaptionEffect, SpokenPopDiffersWhereItsLookDoes) {
 
   // The own-defaults form makes every default its value.
   for (const EffectParam& p : MakeCaptionEffectParams(MakeCaptionStyle(CaptionStylePreset::SpokenPop), {}))
-    if (p.Kind() == EffectParamKind::Number) EXPECT_EQ(p.value.constant, p.Descriptor().defaultValue);
+    if (p.Kind() == EffectParamKind::Number) {
+      EXPECT_EQ(p.value.constant, p.Descriptor().defaultValue);
+    }
 }
 
 TEST(CaptionEffect, ReadingClampsFallsBackAndFindsByName) {
