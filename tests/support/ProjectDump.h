@@ -87,7 +87,7 @@ class ProjectDumper {
       Line("captionStyle");
       F("id", s.id);
       F("name", s.name);
-      F("preset", s.isPreset);
+      F("preset", s.builtIn);
     }
     for (const Sequence& s : p.Sequences()) SequenceLines(s);
     return out_.str();

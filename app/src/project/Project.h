@@ -45,11 +45,11 @@
 #include "framework/core/SharedValue.h"
 #include "framework/core/Time.h"
 #include "project/Bin.h"
+#include "project/CaptionStyle.h"
 #include "project/InvariantRule.h"
 #include "project/MediaItem.h"
 #include "project/ProjectFileState.h"
 #include "project/Sequence.h"
-#include "project/captions/CaptionStyle.h"
 #include "project/graphics/GraphicDefinition.h"
 
 namespace mt::project {

@@ -207,7 +207,9 @@ TEST(ProjectDumpTest, SeesAChangeOfEveryPartOfTheDocument) {
        [](Rich& r) { r.project.MutableGraphicDefinitions()[0].parameters[0].defaultValue.text = L"Name"; }},
       {"caption style name",
        [](Rich& r) {
-         r.project.AddCaptionStyle(CaptionStyle{0, L"Big", false});
+         CaptionStyle style;
+         style.name = L"Big";
+         r.project.AddCaptionStyle(style);
        }},
       // The record.
       {"project name", [](Rich& r) { r.project.SetName(L"Other"); }},
