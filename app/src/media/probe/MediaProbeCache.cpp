@@ -257,13 +257,25 @@ bool MediaProbeCache::Store(const fs::path& file, const MediaProbeResult& result
   if (ec) return false;
   if (beforeWrite_) beforeWrite_();
   const fs::path entry = EntryPath(folder_, identity);
+  const uint64_t replacedSize = fs::file_size(entry, ec);
+  const bool replaced = !ec;
   if (!Json::WriteFile(entry, EntryJson(identity, result), 2)) return false;
   // An entry is rebuilt from its media whenever it is lost, so the durable
   // write's backup of an earlier entry is of no use and would only take
   // budget.
   fs::remove(zk::platform::BackupPathFor(entry), ec);
   ++stats_.stores;
-  RecountAndTrimLocked();
+  // The totals follow the write; the folder is scanned again only when they
+  // pass the budget (the scan also counts files others left there), so an
+  // import of many files does not rescan the folder for each one.
+  const uint64_t size = fs::file_size(entry, ec);
+  if (ec) {
+    RecountAndTrimLocked();
+    return true;
+  }
+  stats_.bytes = stats_.bytes - std::min(stats_.bytes, replaced ? replacedSize : 0) + size;
+  if (!replaced) ++stats_.entries;
+  if (stats_.bytes > budget_) RecountAndTrimLocked();
   return true;
 }
 

@@ -16,9 +16,9 @@
 // The file: kind "zoa-media-probe-cache-entry", version 6, the identity it was
 // stored for and the media item's probed fields.
 //
-// The folder is held under a byte budget: after each store, and once after
-// each Configure, files are deleted oldest modification time first until the
-// folder fits. Every hit touches its entry, so the order is least recently
+// The folder is held under a byte budget: once after each Configure, and
+// after a store that takes the totals past the budget, the folder is counted
+// again and files are deleted oldest modification time first until it fits. Every hit touches its entry, so the order is least recently
 // used first.
 //
 // Off (every lookup a miss, every store refused) until Configure gives a
