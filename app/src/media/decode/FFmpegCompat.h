@@ -1,10 +1,9 @@
 #pragma once
 
 // The one place where this code meets the differences between FFmpeg releases:
-// the media areas (decoding, probing, encoding) are written against the
-// current API, and these helpers fall back to the older fields on the release
-// the distribution ships (Debian 12 has FFmpeg 5.1: libavcodec 59, libavformat
-// 59, libavutil 57).
+// the rest of media/decode is written against the current API, and these
+// helpers fall back to the older fields on the release the distribution ships
+// (Debian 12 has FFmpeg 5.1: libavcodec 59, libavformat 59, libavutil 57).
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,9 +1,8 @@
 #pragma once
 
-// What the media areas that talk to FFmpeg (decoding, probing, encoding)
-// share: owners of FFmpeg objects, error texts in UTF-8, the one-time log
-// level, the memory reader over a RAM copy, and the options that confine a
-// local media open to local files.
+// What the decoders share in their use of FFmpeg: owners of FFmpeg objects,
+// error texts in UTF-8, the one-time log level, the memory reader over a RAM
+// copy, and the options that confine a local media open to local files.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
