@@ -179,7 +179,7 @@ TEST_F(MediaProbeTest, AudioFactsAndTenBitDepth) {
   EXPECT_EQ(ffv1.item.color.bitDepth, 10);
 }
 
-TEST_F(MediaProbeTest, CoverArtIsTheChosenPictureAndAudioTagsAreNotUsed) {
+TEST_F(MediaProbeTest, CoverArtIsTheChosenPicture) {
   const MediaProbeResult r = ProbeMedia(Own("cover.mp3"));
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.item.videoStreams, 1);
