@@ -99,6 +99,10 @@ struct ProbeFixtures {
         {"ten.gif", "-f lavfi -i testsrc2=size=16x16:rate=20 -frames:v 10 -loop 3 " + d + "ten.gif"},
         {"tagged.mp4",
          "-i " + shared + "h264.mp4 -c copy -metadata title=Harbour -metadata artist=Ana " + d + "tagged.mp4"},
+        {"audio-titled.mkv",
+         "-i " + shared + "av.mp4 -c copy -metadata:s:a:0 title=AudioTitle " + d + "audio-titled.mkv"},
+        {"audio-only-titled.mkv",
+         "-i " + shared + "av.mp4 -map 0:a -c copy -metadata:s:a:0 title=AudioTitle " + d + "audio-only-titled.mkv"},
         {"cover.mp3", "-i " + shared + "tone.aac -i " + shared +
                           "still.png -map 0 -map 1 -c:a libmp3lame -c:v png -disposition:v attached_pic " + d +
                           "cover.mp3"},
@@ -186,6 +190,15 @@ TEST_F(MediaProbeTest, CoverArtIsTheChosenPicture) {
   EXPECT_EQ(r.item.audioStreams, 1);
   EXPECT_EQ(r.item.codec, L"png");
   EXPECT_EQ(r.item.width, 64);
+}
+
+TEST_F(MediaProbeTest, StreamTagsComeFromTheVideoStreamWhenThereIsOne) {
+  const MediaProbeResult withVideo = ProbeMedia(Own("audio-titled.mkv"));
+  ASSERT_EQ(withVideo.error, "");
+  EXPECT_EQ(withVideo.item.metadata.title, L"") << "the audio stream's tags are not read beside a video stream";
+  const MediaProbeResult audioOnly = ProbeMedia(Own("audio-only-titled.mkv"));
+  ASSERT_EQ(audioOnly.error, "");
+  EXPECT_EQ(audioOnly.item.metadata.title, L"AudioTitle");
 }
 
 TEST_F(MediaProbeTest, RotationFromTheDisplayMatrix) {
