@@ -55,4 +55,9 @@ bool ClipAcceptsCaptions(const Clip& clip) noexcept {
   }
 }
 
+bool IsTranscriptLinkedToAudio(const Clip& transcript, const Clip& audio) noexcept {
+  return transcript.kind == ClipKind::Transcript && audio.kind == ClipKind::Audio && transcript.linkGroupId != 0 &&
+         transcript.linkGroupId == audio.linkGroupId;
+}
+
 }  // namespace mt::project

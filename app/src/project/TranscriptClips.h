@@ -14,6 +14,10 @@ namespace mt::project {
 // stay as each clip has them. Nothing happens unless both clips are transcript clips.
 void PartitionTranscriptAcrossSplit(Clip& first, Clip& second);
 
+// Whether a transcript clip belongs to an audio clip: a transcript clip and an audio clip
+// that share a non-zero link group.
+bool IsTranscriptLinkedToAudio(const Clip& transcript, const Clip& audio) noexcept;
+
 // Whether the Captions effect may go on the clip: not on audio, adjustment, transcript
 // or caption clips, on every other kind.
 bool ClipAcceptsCaptions(const Clip& clip) noexcept;
