@@ -8,8 +8,8 @@
 
 #include "project/commands/clip/ClipParameter.h"
 #include "support/AudioTestSignals.h"
-#include "support/CommandLaw.h"
 #include "support/TestProject.h"
+#include "support/TimelineEditTesting.h"
 
 namespace mt::project {
 namespace {
@@ -234,23 +234,49 @@ TEST(DuckUnder, TooManyKeysDropsEveryClipPlan) {
   EXPECT_EQ(plan.voiceSpans.size(), 1100u) << "the spans stay";
 }
 
-TEST(DuckUnder, CommandWritesTheVolumeRide) {
+// The fixture with the plan of a phrase at 1.6 s - 3.2 s in hand.
+struct PlannedFixture {
+  Project project;
+  uint64_t seq = 0, music = 0, lockedMusic = 0;
+  DuckPlan plan;
+};
+PlannedFixture MakePlannedFixture() {
   Fixture f;
   f.envelopes.vads[30] = Vad({{50, 100}});
-  const DuckPlan plan = f.Plan(f.Settings());
-  ASSERT_EQ(plan.status, DuckStatus::Ok);
-  testing::ExpectCommandLaw(
-      f.project, [&](const Project&) { return DuckUnder(f.seq, plan.clips); }, LawOutcome::Changes,
-      [&](const Project& after) {
-        const zk::Curve& volume = *CurveFor(*after.FindSequence(f.seq)->FindClip(f.music), ParamId::Volume);
-        EXPECT_EQ(volume.keys.size(), plan.clips[0].keys.size());
-        EXPECT_EQ(volume.constant, 0.0);
-      });
-  EXPECT_EQ(DuckUnder(f.seq, plan.clips)->Label(), L"Duck Under");
-  EXPECT_EQ(DuckUnder(f.seq, {}), nullptr);
-  DuckClipPlan noKeys;
-  noKeys.clipId = f.music;
-  EXPECT_EQ(DuckUnder(f.seq, {noKeys}), nullptr);
+  return {f.project, f.seq, f.music, f.lockedMusic, f.Plan(f.Settings())};
+}
+
+TEST(DuckUnder, CommandWritesTheVolumeRide) {
+  using Case = testing::FixtureCommandCase<PlannedFixture>;
+  const std::vector<Case> cases = {
+      {"the planned ride replaces the volume curve",
+       [](const PlannedFixture& f) { return DuckUnder(f.seq, f.plan.clips); }, LawOutcome::Changes,
+       [](const PlannedFixture& f, const Project& after) {
+         const zk::Curve& volume = *CurveFor(*after.FindSequence(f.seq)->FindClip(f.music), ParamId::Volume);
+         ASSERT_EQ(volume.keys.size(), f.plan.clips[0].keys.size());
+         EXPECT_EQ(volume.keys[2].value, -12);
+         EXPECT_EQ(volume.constant, 0.0);
+       }},
+      {"a plan for a clip now on a locked track",
+       [](const PlannedFixture& f) {
+         std::vector<DuckClipPlan> plans = f.plan.clips;
+         plans[0].clipId = f.lockedMusic;
+         return DuckUnder(f.seq, plans);
+       },
+       LawOutcome::Fails},
+      {"no clip plans", [](const PlannedFixture& f) { return DuckUnder(f.seq, {}); }, LawOutcome::Fails},
+      {"a clip plan without keys",
+       [](const PlannedFixture& f) {
+         DuckClipPlan noKeys;
+         noKeys.clipId = f.music;
+         return DuckUnder(f.seq, {noKeys});
+       },
+       LawOutcome::Fails},
+  };
+  testing::ExpectCommandLawForEach(cases, &MakePlannedFixture);
+  const PlannedFixture f = MakePlannedFixture();
+  ASSERT_EQ(f.plan.status, DuckStatus::Ok);
+  EXPECT_EQ(DuckUnder(f.seq, f.plan.clips)->Label(), L"Duck Under");
 }
 
 TEST(DuckUnder, DefaultVoiceTrackPrefersSpeech) {

@@ -124,6 +124,24 @@ TEST(ParameterKeys, ReplaceParameterKeys) {
        LawOutcome::Fails},
       {"no batches", [](const ClipParameterFixture& f) { return ReplaceParameterKeys(f.sequenceId, {}, L""); },
        LawOutcome::Fails},
+      {"animate the opacity from audio",
+       [](const ClipParameterFixture& f) {
+         return AnimateFromAudio(f.sequenceId, f.video, {ParamId::Opacity, 0, L""}, {Key(0, 0), Key(F(2), 100)},
+                                 L"Opacity");
+       },
+       LawOutcome::Changes,
+       [](const ClipParameterFixture& f, const Project& after) {
+         const zk::Curve& opacity = *CurveFor(FixtureClip(after, f, f.video), ParamId::Opacity);
+         ASSERT_EQ(opacity.keys.size(), 2u);
+         EXPECT_EQ(opacity.keys[1].value, 100);
+         EXPECT_EQ(opacity.constant, 100) << "the constant stays";
+       }},
+      {"animate a clip on a locked track",
+       [](const ClipParameterFixture& f) {
+         return AnimateFromAudio(f.sequenceId, f.lockedVideo, {ParamId::Opacity, 0, L""}, {Key(0, 0)}, L"Opacity");
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked,
+       [](const ClipParameterFixture& f) { return TrackRef(f.lockedVideoTrack); }},
   };
   ExpectCommandLawForEach(cases, &MakeFixture);
 }
