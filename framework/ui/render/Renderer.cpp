@@ -181,6 +181,7 @@ bool Renderer::BeginDraw() {
   if (gpuPath_ != nullptr) {
     if (!gpuPath_->IsValid()) return false;
     impl_->context.reset();
+    impl_->presentationDraws.clear();
     if (clipDepth_ != 0) {
       clipImbalanceCount_ += 1;
       clipDepth_ = 0;
@@ -200,6 +201,7 @@ bool Renderer::BeginDraw() {
 }
 
 bool Renderer::BeginDrawImmediate() {
+  impl_->presentationDraws.clear();
   impl_->backdropRequested = false;
   if (clipDepth_ != 0) {
     clipImbalanceCount_ += 1;
@@ -360,7 +362,7 @@ bool Renderer::EndDrawImmediate(const wchar_t* pngPath, FrameCapture* capture) {
     for (; clipDepth_ > 0; --clipDepth_) impl_->context->Restore();
   }
   impl_->backdropReusable = true;
-  impl_->presentationDrawsLastFrame = 0;
+  impl_->presentationDrawsLastFrame = static_cast<std::uint32_t>(impl_->presentationDraws.size());
   bool ok = offscreen_ || impl_->view == nullptr ? true : PresentFrame();
   // The finished frame is served on this path too: a headless screenshot
   // must not be silently missing.
@@ -387,16 +389,20 @@ void Renderer::ComposeFrame(std::vector<std::uint8_t>& out) const {
   out.assign(static_cast<std::size_t>(width_) * 4 * height_, 0);
   if (impl_ == nullptr || impl_->bitmap.empty()) return;
   const bool backdrop = impl_->backdropRequested && impl_->backdropTexture != nullptr;
-  std::vector<std::uint8_t> composed;
-  if (backdrop && const_cast<Renderer*>(this)->ComposeBackdropUnderUi(composed)) {
-    out = std::move(composed);
+  if (impl_->presentationDraws.empty()) {
+    std::vector<std::uint8_t> composed;
+    if (backdrop && const_cast<Renderer*>(this)->ComposeBackdropUnderUi(composed)) {
+      out = std::move(composed);
+      return;
+    }
+    for (unsigned y = 0; y < height_; ++y) {
+      std::memcpy(out.data() + static_cast<std::size_t>(y) * width_ * 4,
+                  reinterpret_cast<const std::uint8_t*>(impl_->bitmap.data()) + y * impl_->rowPitch,
+                  static_cast<std::size_t>(width_) * 4);
+    }
     return;
   }
-  for (unsigned y = 0; y < height_; ++y) {
-    std::memcpy(out.data() + static_cast<std::size_t>(y) * width_ * 4,
-                reinterpret_cast<const std::uint8_t*>(impl_->bitmap.data()) + y * impl_->rowPitch,
-                static_cast<std::size_t>(width_) * 4);
-  }
+  ComposePictures(out, backdrop);
 }
 
 bool Renderer::PresentFrame() {

@@ -28,6 +28,7 @@
 // Threads: the thread that owns the window; the process-wide switches and
 // the back-end preference may be read from any thread.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -113,6 +114,10 @@ struct PaintOpCounters {
   std::uint32_t clips = 0;
   std::uint32_t transforms = 0;
 };
+
+// The rectangle's corners mapped by the matrix: top left, top right, bottom
+// left, bottom right.
+std::array<zk::Point, 4> TransformedCorners(const zk::Rect& rect, const zk::Matrix3x2& m);
 
 // A size in pixels.
 struct SizeF {
@@ -235,6 +240,20 @@ class Renderer {
   const std::uint8_t* BitmapPixels() const;
   std::size_t RowPitch() const;
 
+  // ---- presentation surfaces --------------------------------------------------------
+  // Draws a picture texture (BGRA8 or BGR10A2, exactly width × height) into
+  // `dest` turned by `rotation` about its centre. The display-list path adopts
+  // it into the image table; the immediate path cuts a hole of the picture's
+  // opacity into the bitmap (destination-out) and composes the picture under
+  // the interface when the frame is presented, read or captured.
+  bool DrawPresentationSurface(Texture* texture, int width, int height, const zk::Rect& dest, float opacity,
+                               SurfaceRotation rotation);
+  // Part `source` (texture pixels) of the picture, with `transform` applied
+  // to `dest` on top of the current transform, inside `clip` (current space).
+  bool DrawPresentationSurfaceRegion(Texture* texture, int width, int height, const zk::Rect& source,
+                                     const zk::Rect& dest, const zk::Matrix3x2& transform, const zk::Rect& clip,
+                                     float opacity);
+
   // ---- native passes and read-back ------------------------------------------------
   bool CanHostNativePass() const;
   // Runs `pass` on the native target; when it answers true the target shows
@@ -353,6 +372,8 @@ class Renderer {
   bool EndDrawDisplayList(const wchar_t* pngPath, FrameCapture* capture);
   // The immediate path's frame as shown: backdrop, presentation draws, bitmap.
   void ComposeFrame(std::vector<std::uint8_t>& out) const;
+  // Backdrop and pictures under the bitmap, over opaque black.
+  void ComposePictures(std::vector<std::uint8_t>& out, bool backdrop) const;
   float CgOpacity() const;
   bool HasContext() const;
   bool Suppressed(std::uint32_t bit) const { return (paintSuppressionMask & bit) != 0; }

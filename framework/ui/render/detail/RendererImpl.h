@@ -3,6 +3,7 @@
 // bitmap and drawing context, the backdrop and stills, and the caches of the
 // immediate drawing operations. Only the renderer's sources include this.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -27,6 +28,17 @@ struct Renderer::Impl {
   std::unique_ptr<raster::Canvas> context;
   std::vector<float> cgOpacity{1.0f};
   std::uint64_t presentedFrames = 0;
+
+  // Pictures to compose under the immediate bitmap this frame.
+  struct PresentationDraw {
+    std::shared_ptr<Texture> texture;
+    std::array<zk::Point, 4> corners;  // points: top left, top right, bottom left, bottom right
+    zk::Rect source;                   // fractions of the texture
+    zk::Rect clip;                     // points, within the target
+    float opacity = 1.0f;
+    SurfaceRotation rotation = SurfaceRotation::None;
+  };
+  std::vector<PresentationDraw> presentationDraws;
 
   // Display-list path: the frame's clear colour.
   zk::Color clearColor;
