@@ -133,7 +133,9 @@ void Accumulate(float* acc, int cols, int rows, int* rowMin, int* rowMax, zk::Po
       if (t > 0.0f && t < 1.0f) ts[n++] = t;
     }
   }
-  std::sort(ts, ts + n);
+  for (int i = 1; i < n; ++i) {  // at most four values: an insertion sort
+    for (int k = i; k > 0 && ts[k] < ts[k - 1]; --k) std::swap(ts[k], ts[k - 1]);
+  }
   for (int i = 0; i + 1 < n; ++i) {
     zk::Point a{p0.x + dx * ts[i], p0.y + (p1.y - p0.y) * ts[i]};
     zk::Point b{p0.x + dx * ts[i + 1], p0.y + (p1.y - p0.y) * ts[i + 1]};
@@ -179,8 +181,9 @@ class Canvas::ImageShader final : public Shader {
   }
 
   bool ShadeRow(int y, int x0, int count, float* out) override {
+    const zk::Point start = toImage_.Apply({static_cast<float>(x0) + 0.5f, static_cast<float>(y) + 0.5f});
     for (int i = 0; i < count; ++i) {
-      const zk::Point p = toImage_.Apply({static_cast<float>(x0 + i) + 0.5f, static_cast<float>(y) + 0.5f});
+      const zk::Point p{start.x + toImage_.m11 * static_cast<float>(i), start.y + toImage_.m12 * static_cast<float>(i)};
       const Rgba c = nearest_ ? Nearest(p) : Bilinear(p);
       out[i * 4 + 0] = c.b * tint_.b;
       out[i * 4 + 1] = c.g * tint_.g;
@@ -195,6 +198,7 @@ class Canvas::ImageShader final : public Shader {
     if (hi <= lo) return lo;
     if (repeat_) {
       const int span = hi - lo;
+      if ((span & (span - 1)) == 0) return lo + ((v - lo) & (span - 1));
       int m = (v - lo) % span;
       if (m < 0) m += span;
       return lo + m;
@@ -444,11 +448,47 @@ void Canvas::BlendRow(int y, int x0, int x1, const float* coverage, Shader& shad
                         : nullptr;
   std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * stride_;
   constexpr float k = 1.0f / 255.0f;
+  // A solid opaque colour at full coverage replaces the pixel in either mode
+  // that paints; the packed word is exactly what the blend would round to.
+  const bool solidOpaque = shaded == nullptr && constant.a >= 1.0f && s.blend != BlendMode::DestinationOut;
+  const std::uint32_t packed =
+      (ToByte(constant.a) << 24) | (ToByte(constant.r) << 16) | (ToByte(constant.g) << 8) | ToByte(constant.b);
+  const bool copyTransparent = shaded == nullptr && s.blend == BlendMode::Copy && constant.a <= 0.0f;
+  // A solid colour blends over in integers: the source scaled by its
+  // coverage and rounded to bytes, then d = s + (d × (255 − sa) + 127) / 255.
+  const bool solidOver = shaded == nullptr && s.blend == BlendMode::SourceOver;
+  const std::uint32_t s8[4] = {ToByte(constant.b), ToByte(constant.g), ToByte(constant.r), ToByte(constant.a)};
+  const std::uint32_t keep8 = 255u - s8[3];
   for (int i = 0; i < count; ++i) {
     const int x = x0 + i;
+    if (coverage[i] <= 0.0f) continue;
     float c = coverage[i] * s.alpha;
     if (mask != nullptr) c *= static_cast<float>(mask[x]) * k;
-    if (c <= 0.0f) continue;
+    if (c <= 0.0f && s.blend != BlendMode::Copy) continue;
+    if (c >= 1.0f && solidOpaque) {
+      row[x] = packed;
+      continue;
+    }
+    if (coverage[i] >= 1.0f && copyTransparent) {
+      row[x] = 0;
+      continue;
+    }
+    if (solidOver) {
+      const bool full = c >= 1.0f;
+      const std::uint32_t sb = full ? s8[0] : ToByte(constant.b * c);
+      const std::uint32_t sg = full ? s8[1] : ToByte(constant.g * c);
+      const std::uint32_t sr = full ? s8[2] : ToByte(constant.r * c);
+      const std::uint32_t sa = full ? s8[3] : ToByte(constant.a * c);
+      const std::uint32_t keep = full ? keep8 : 255u - sa;
+      const std::uint32_t d = row[x];
+      const std::uint32_t b = sb + ((d & 0xFF) * keep + 127) / 255;
+      const std::uint32_t g = sg + (((d >> 8) & 0xFF) * keep + 127) / 255;
+      const std::uint32_t r = sr + (((d >> 16) & 0xFF) * keep + 127) / 255;
+      const std::uint32_t a = sa + ((d >> 24) * keep + 127) / 255;
+      row[x] = (std::min(a, 255u) << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+      continue;
+    }
+    if (shaded != nullptr && shaded[i * 4 + 3] <= 0.0f && s.blend != BlendMode::Copy) continue;
     Rgba src = constant;
     if (shaded != nullptr) src = {shaded[i * 4], shaded[i * 4 + 1], shaded[i * 4 + 2], shaded[i * 4 + 3]};
     const Rgba d = Unpack(row[x], false);
@@ -485,9 +525,11 @@ void Canvas::PaintRect(const zk::Rect& device, Shader& shader) {
   const int iy0 = static_cast<int>(std::floor(box.y));
   const int ix1 = std::min(width_, static_cast<int>(std::ceil(box.x + box.width)));
   const int iy1 = std::min(height_, static_cast<int>(std::ceil(box.y + box.height)));
-  std::vector<float> columns(static_cast<std::size_t>(std::max(ix1 - ix0, 0)));
+  std::vector<float>& columns = rectColumns_;
+  columns.resize(static_cast<std::size_t>(std::max(ix1 - ix0, 0)));
   for (int x = ix0; x < ix1; ++x) columns[static_cast<std::size_t>(x - ix0)] = Overlap(x, box.x, box.x + box.width);
-  std::vector<float> line(columns.size());
+  std::vector<float>& line = rectLine_;
+  line.resize(columns.size());
   for (int y = iy0; y < iy1; ++y) {
     const float cy = Overlap(y, box.y, box.y + box.height);
     for (std::size_t i = 0; i < columns.size(); ++i) line[i] = columns[i] * cy;
@@ -498,7 +540,7 @@ void Canvas::PaintRect(const zk::Rect& device, Shader& shader) {
 void Canvas::Paint(const Path& path, FillRule rule, Shader& shader) {
   const State& s = state();
   const zk::Rect clip = s.clipBox;
-  std::vector<float> line;
+  std::vector<float>& line = rectLine_;
   Rasterize(path, rule, clip, [&](int y, int x0, int x1, const float* coverage) {
     line.assign(coverage, coverage + (x1 - x0));
     const float cy = Overlap(y, clip.y, clip.y + clip.height);

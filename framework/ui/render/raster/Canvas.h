@@ -13,7 +13,9 @@
 // at the nearest texel or bilinearly, clamped or repeated) or an axial
 // gradient. A pixel's source is the paint times the
 // coverage times the clip's coverage times the global alpha, blended by the
-// state's mode in floating point and rounded to the nearest byte:
+// state's mode and rounded to bytes (a solid colour's source-over in
+// integers: the covered source rounded to bytes, then
+// d = s + (d·(255 − sa) + 127) / 255; everything else in floating point):
 //   source-over      d = s + d·(1 − sa)
 //   copy             d = s + d·(1 − coverage)   (replaces under the coverage)
 //   destination-out  d = d·(1 − sa)
@@ -148,6 +150,8 @@ class Canvas {
   std::vector<float> accumulation_;
   std::vector<float> rowCoverage_;
   std::vector<float> shaded_;
+  std::vector<float> rectColumns_;
+  std::vector<float> rectLine_;
 };
 
 // Colour of a gradient at t (0..1 along its axis), straight RGBA.
