@@ -88,6 +88,25 @@ bool ParseTextCostTiming(const char* value) noexcept;
 // six-stop colour map, as an opaque 0xAARRGGBB word.
 std::uint32_t SpectrogramColor(float value);
 
+// One stop of a streak's profile: where along the streak (0..1), how much of
+// the colour's alpha, and which label swatch (0: the streak's base colour).
+struct StreakStop {
+  float position = 0.0f;
+  float alpha = 0.0f;
+  std::uint32_t swatch = 0;
+};
+inline constexpr StreakStop kSpectrumStreakProfile[8] = {{0, 0, 8},        {0.14f, 0.18f, 8}, {0.32f, 0.42f, 7},
+                                                         {0.5f, 0.66f, 6}, {0.68f, 0.92f, 5}, {0.8f, 1, 4},
+                                                         {0.9f, 0.62f, 3}, {1, 0, 2}};
+inline constexpr StreakStop kStreakProfile[6] = {{0, 0, 0},         {0.3f, 0.1f, 0}, {0.56f, 0.38f, 0},
+                                                 {0.74f, 0.88f, 0}, {0.8f, 1, 0},    {1, 0, 0}};
+// Band lengths of the travelling marquee lines, in points, for a line of
+// `length` points at interface scale `s`.
+float GradientMarqueeBandLength(float length, float s);
+float SpectrumMarqueeLineBandLength(float length, float s);
+// Band length of the spectrum outline for a rectangle `width` points wide.
+float SpectrumMarqueeBandLength(float width, float s);
+
 // A finished frame's pixels: BGRA premultiplied, rows packed, top first.
 struct FrameCapture {
   std::vector<std::uint8_t> pixels;
@@ -327,6 +346,22 @@ class Renderer {
   std::size_t DashedRunCacheEntries() const;
   std::size_t DashedRunCacheBytes() const;
 
+  // ---- marquees and streaks (the caller advances `phase` with time) -------------------
+  void DrawGradientMarqueeLine(zk::Point a, zk::Point b, const zk::Color& p, const zk::Color& q, float phase,
+                               float width);
+  void DrawSpectrumMarqueeLine(zk::Point a, zk::Point b, float phase, float width);
+  void DrawSpectrumMarquee(const zk::Rect& rect, float radius, float phase, float width);
+  void DrawDropTargetMarquee(const zk::Rect& rect, float radius, float phase, float width);
+  void DrawDropTargetMarqueePath(const zk::Point* points, std::size_t count, float radius, float phase, float width);
+  void DrawAccentMarquee(const zk::Rect& rect, float radius, float phase, float width);
+  void DrawAnimatedBorderShader(const zk::Rect& rect, float radius, const zk::Color& a, const zk::Color& b, float phase,
+                                float width);
+  void DrawAccentMarqueePath(const zk::Point* points, std::size_t count, float radius, float phase, float width);
+  void FillSpectrumStreak(const zk::Rect& rect, zk::Point from, zk::Point to, float alpha);
+  void FillStreak(const zk::Rect& rect, zk::Point from, zk::Point to, const zk::Color& color, float alpha);
+  bool EnsureSpectrumMarqueeBrush() const { return impl_ != nullptr; }
+  bool EnsureDropTargetMarqueeBrush() const { return impl_ != nullptr; }
+
   // ---- textures and images ----------------------------------------------------------
   std::uint32_t CreateTexture(const void* pixels, int width, int height, ImageAlpha alpha);
   std::uint32_t CreateLinearTexture(const std::uint16_t* rgb, int width, int height);
@@ -377,6 +412,10 @@ class Renderer {
   float CgOpacity() const;
   bool HasContext() const;
   bool Suppressed(std::uint32_t bit) const { return (paintSuppressionMask & bit) != 0; }
+  void StreakSlices(const zk::Rect& rect, zk::Point from, zk::Point to, const StreakStop* stops, std::size_t count,
+                    const zk::Color& base, float alpha);
+  void StreakGradient(const zk::Rect& rect, zk::Point from, zk::Point to, const StreakStop* stops, std::size_t count,
+                      const zk::Color& base, float alpha);
 
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<render::GpuRenderPath> gpuPath_;

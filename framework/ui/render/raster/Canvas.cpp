@@ -625,6 +625,13 @@ void Canvas::FillTiled(const ImageView& image, const zk::Rect& area, zk::Point o
   Paint(path, FillRule::NonZero, shader);
 }
 
+void Canvas::FillClipGradient(const LinearGradient& gradient) {
+  zk::Matrix3x2 deviceToUser;
+  if (!Invert(state().transform, deviceToUser)) return;
+  GradientShader shader(gradient, deviceToUser);
+  PaintRect(state().clipBox, shader);
+}
+
 void Canvas::FillGradient(const Path& path, FillRule rule, const LinearGradient& gradient) {
   zk::Matrix3x2 deviceToUser;
   if (!Invert(state().transform, deviceToUser)) return;

@@ -113,6 +113,8 @@ class Canvas {
   void FillGradient(const Path& path, FillRule rule, const LinearGradient& gradient);
   // Fills the whole clip (the current transform does not matter).
   void FillClip(const zk::Color& color);
+  // Fills the whole clip with the gradient (its axis in user space).
+  void FillClipGradient(const LinearGradient& gradient);
 
  private:
   struct Mask {
