@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <lcms2.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -80,6 +81,54 @@ std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t width, std::uint32_t heigh
   chunk("IDAT", {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
   chunk("IEND", {});
   return bytes;
+}
+
+// A PNG carrying `profile` in an iCCP chunk right after its header.
+std::vector<std::uint8_t> WithProfile(std::vector<std::uint8_t> png, const std::vector<std::uint8_t>& profile) {
+  uLongf length = compressBound(static_cast<uLong>(profile.size()));
+  std::vector<std::uint8_t> packed(length);
+  EXPECT_EQ(compress(packed.data(), &length, profile.data(), static_cast<uLong>(profile.size())), Z_OK);
+  packed.resize(length);
+  std::vector<std::uint8_t> body = {'i', 'C', 'C', 'P', 'p', 0, 0};
+  body.insert(body.end(), packed.begin(), packed.end());
+  std::vector<std::uint8_t> chunk;
+  const std::uint32_t n = static_cast<std::uint32_t>(body.size() - 4);
+  for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<std::uint8_t>(n >> s));
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+  for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<std::uint8_t>(crc >> s));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after the signature and IHDR
+  return png;
+}
+
+std::vector<std::uint8_t> SavedProfile(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  EXPECT_TRUE(cmsSaveProfileToMem(profile, nullptr, &size));
+  std::vector<std::uint8_t> bytes(size);
+  EXPECT_TRUE(cmsSaveProfileToMem(profile, bytes.data(), &size));
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+TEST(ImageFiles, EmbeddedProfilesAreConvertedToSrgb) {
+  const std::vector<std::uint8_t> plain = Png({Bgra(128, 128, 128, 255)}, 1, 1, false);
+  // An sRGB profile changes nothing (within one code value).
+  const std::vector<std::uint8_t> srgb = WithProfile(plain, SavedProfile(cmsCreate_sRGBProfile()));
+  const DecodedImage a = DecodeImageBytes(srgb.data(), srgb.size());
+  ASSERT_EQ(a.pixels.size(), 1u);
+  EXPECT_NEAR(static_cast<int>(a.pixels[0] & 0xFF), 128, 1);
+  // A linear-light profile: mid grey 128 of it is sRGB grey of about 188.
+  cmsCIExyY white{0.3127, 0.3290, 1.0};
+  cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* curves[3] = {linear, linear, linear};
+  const std::vector<std::uint8_t> linearPng =
+      WithProfile(plain, SavedProfile(cmsCreateRGBProfile(&white, &primaries, curves)));
+  cmsFreeToneCurve(linear);
+  const DecodedImage b = DecodeImageBytes(linearPng.data(), linearPng.size());
+  ASSERT_EQ(b.pixels.size(), 1u);
+  EXPECT_NEAR(static_cast<int>(b.pixels[0] & 0xFF), 188, 3);
+  EXPECT_EQ(b.pixels[0] >> 24, 255u);
 }
 
 TEST(ImageFiles, PngRoundTripsStraightAndPremultiplied) {
