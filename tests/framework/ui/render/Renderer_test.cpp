@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "framework/ui/render/GpuRenderPath.h"
 #include "framework/ui/render/device/Texture.h"
 #include "framework/ui/render/image/ImageFiles.h"
 #include "support/ScopedEnv.h"
@@ -258,6 +259,68 @@ TEST(Renderer, DiagnosticsWithoutADisplayList) {
   EXPECT_FALSE(r.TakeGpuCapture(pixels, w, h));
   EXPECT_TRUE(pixels.empty());
   EXPECT_EQ(w, 0u);
+}
+
+}  // namespace
+}  // namespace zk::ui
+
+namespace zk::ui {
+namespace {
+
+// A window's drawable layer that hands out textures of its size and keeps
+// what it was given to show.
+class FakeLayer final : public render::DrawableLayer {
+ public:
+  std::shared_ptr<Texture> NextDrawable() override {
+    return Texture::Create({.format = PixelFormat::Bgra8Unorm, .width = width, .height = height});
+  }
+  void Present(const std::shared_ptr<Texture>& drawable) override { shown.push_back(drawable); }
+  void SetDrawableSize(std::uint32_t w, std::uint32_t h) override {
+    width = w;
+    height = h;
+  }
+  int MaximumFramesPerSecond() const override { return 60; }
+  std::uint32_t width = 4;
+  std::uint32_t height = 2;
+  std::vector<std::shared_ptr<Texture>> shown;
+};
+
+TEST(Renderer, WindowFramesPresentOnTheImmediatePath) {
+  auto layer = std::make_shared<FakeLayer>();
+  Renderer r;
+  EXPECT_FALSE(r.Initialize(nullptr, false));
+  ASSERT_TRUE(r.Initialize(layer, false));
+  r.Resize(4, 2);
+  EXPECT_TRUE(r.IsInitialized());
+  EXPECT_FALSE(r.UsesDisplayList());
+  ASSERT_TRUE(r.BeginDraw());
+  r.Clear({0, 0, 1, 1});
+  ASSERT_TRUE(r.EndDraw(nullptr, nullptr));
+  ASSERT_EQ(layer->shown.size(), 1u);
+  const auto contents = layer->shown[0]->Contents();
+  ASSERT_NE(contents, nullptr);
+  EXPECT_EQ(contents->Level(0)[0], 255);  // blue
+  EXPECT_EQ(contents->Level(0)[3], 255);
+
+  // A rejected presentation drops one frame; the next presents again.
+  ASSERT_TRUE(r.DebugRejectNextPresentForTests());
+  ASSERT_TRUE(r.BeginDraw());
+  EXPECT_FALSE(r.EndDraw(nullptr, nullptr));
+  ASSERT_TRUE(r.BeginDraw());
+  EXPECT_TRUE(r.EndDraw(nullptr, nullptr));
+  EXPECT_EQ(layer->shown.size(), 2u);
+
+  // A frame that drew a picture is never shown again over a new backdrop.
+  auto picture = Texture::Create({.format = PixelFormat::Bgra8Unorm, .width = 2, .height = 2});
+  ASSERT_TRUE(r.BeginDraw());
+  ASSERT_TRUE(r.RunNativePass([](const NativePass&) { return true; }));
+  ASSERT_TRUE(r.DrawPresentationSurface(picture.get(), 2, 2, {0, 0, 2, 2}, 1, SurfaceRotation::None));
+  ASSERT_TRUE(r.EndDraw(nullptr, nullptr));
+  EXPECT_FALSE(r.PresentBackdropFrame());
+  ASSERT_TRUE(r.BeginDraw());
+  ASSERT_TRUE(r.RunNativePass([](const NativePass&) { return true; }));
+  ASSERT_TRUE(r.EndDraw(nullptr, nullptr));
+  EXPECT_TRUE(r.PresentBackdropFrame());
 }
 
 }  // namespace
