@@ -384,6 +384,11 @@ class Renderer {
   void DrawImage(const void* pixels, int width, int height, std::uint64_t version, const void* key,
                  const zk::Rect& dest, float opacity);
   void DrawTiledImage(const ImageDraw& draw, const zk::Rect& area);
+  // Images shipped with the application, by resource number (zk::BundleImageName):
+  // an embedded image of that name, else "<name>.png" beside the executable.
+  // Each thread looks a number up once and remembers the answer, failures too.
+  void DrawResourceImage(int resource, const zk::Rect& dest, float opacity);
+  SizeF ResourceImageSize(int resource);
 
   // ---- waveforms and spectrograms ---------------------------------------------------
   void DrawWaveformColumn(const zk::Rect& rect, float min, float max, float rms, const zk::Color& color);

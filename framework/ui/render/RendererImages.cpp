@@ -7,9 +7,16 @@
 #include <cmath>
 #include <cstring>
 
+#include <filesystem>
+#include <unordered_map>
+
+#include "framework/core/AppInfo.h"
+#include "framework/core/EmbeddedResources.h"
+#include "framework/core/Unicode.h"
 #include "framework/ui/render/GpuRenderPath.h"
 #include "framework/ui/render/Renderer.h"
 #include "framework/ui/render/detail/RendererImpl.h"
+#include "framework/ui/render/image/ImageFiles.h"
 
 namespace zk::ui {
 namespace {
@@ -337,6 +344,70 @@ void Renderer::DrawTiledImage(const ImageDraw& draw, const zk::Rect& area) {
     }
   }
   PopClip();
+}
+
+}  // namespace zk::ui
+
+namespace zk::ui {
+namespace {
+
+// The decoded resource image of this thread's cache; null when there is none.
+const DecodedImage* LoadBundleImage(int resource) {
+  thread_local std::unordered_map<int, std::unique_ptr<DecodedImage>> cache;
+  if (auto found = cache.find(resource); found != cache.end()) return found->second.get();
+  std::unique_ptr<DecodedImage> image;
+  const std::wstring name = zk::BundleImageName(resource);
+  if (!name.empty()) {
+    const std::string utf8 = zk::ToUtf8(name);
+    DecodedImage decoded;
+    if (const zk::EmbeddedImage* embedded = zk::FindEmbeddedImage(utf8)) {
+      decoded = DecodeImageBytes(embedded->data, embedded->size);
+    } else {
+      std::error_code ec;
+      const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+      if (!ec) {
+        const std::filesystem::path file = exe.parent_path() / (utf8 + ".png");
+        if (std::filesystem::exists(file, ec)) decoded = LoadImageFile(file);
+      }
+    }
+    if (!decoded.Empty()) image = std::make_unique<DecodedImage>(std::move(decoded));
+  }
+  const DecodedImage* answer = image.get();
+  cache.emplace(resource, std::move(image));
+  return answer;
+}
+
+}  // namespace
+
+SizeF Renderer::ResourceImageSize(int resource) {
+  const DecodedImage* image = LoadBundleImage(resource);
+  if (image == nullptr) return {};
+  return {static_cast<float>(image->width), static_cast<float>(image->height)};
+}
+
+void Renderer::DrawResourceImage(int resource, const zk::Rect& dest, float opacity) {
+  if (!(dest.width > 0.0f) || !(dest.height > 0.0f) || !(opacity > 0.0f)) return;
+  const DecodedImage* image = LoadBundleImage(resource);
+  if (image == nullptr) return;
+  if (countPaintOps) paintOps.images += 1;
+  if (impl_ == nullptr || Suppressed(kSuppressImage)) return;
+  if (gpuPath_ != nullptr) {
+    const std::uint32_t slot =
+        gpuPath_->AcquireImage(image, image->pixels.data(), image->width, image->height, 1, true, false);
+    if (currentList_ == nullptr) return;
+    if (slot == render::kNoImage) {
+      currentList_->unsupportedCount += 1;
+      return;
+    }
+    currentList_->AddImageRegion(dest, slot, opacity, 0, 0, 1, 1, false);
+    return;
+  }
+  if (!HasContext()) return;
+  raster::Canvas& c = *impl_->context;
+  c.Save();
+  c.SetAlpha(opacity * CgOpacity());
+  c.DrawImage({image->pixels.data(), image->width, image->height, static_cast<std::size_t>(image->width), false}, dest);
+  c.Restore();
 }
 
 }  // namespace zk::ui

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "framework/core/AppInfo.h"
+#include "framework/core/EmbeddedResources.h"
 #include "framework/ui/render/Renderer.h"
+#include "framework/ui/render/image/ImageFiles.h"
 #include "support/SyncHelpers.h"
 
 namespace zk::ui {
@@ -156,6 +159,45 @@ TEST(RendererImages, TiledImagesAlignToTheirOrigin) {
   EXPECT_FLOAT_EQ(o.Commands()[0].rect.x, -5);
   EXPECT_FLOAT_EQ(o.Commands()[3].rect.x, 25);
   o.End();
+}
+
+}  // namespace
+}  // namespace zk::ui
+
+namespace zk::ui {
+namespace {
+
+TEST(RendererImages, ResourceImagesByNumber) {
+  // An embedded PNG of 2 by 1 pixels registered as resource 7.
+  static const std::vector<std::uint8_t> png = [] {
+    const std::uint32_t pixels[2] = {0xFFFF0000u, 0xFF0000FFu};
+    std::vector<std::uint8_t> out;
+    EncodeImageBytes(pixels, 2, 1, 8, true, ImageEncodeFormat::Png, 0, out);
+    return out;
+  }();
+  static const zk::EmbeddedImage record{"renderer-test-resource", png.data(), png.size()};
+  zk::RegisterEmbeddedImages({&record, 1});
+  zk::AppInfo info = zk::GetAppInfo();
+  info.bundleImageNames[7] = L"renderer-test-resource";
+  zk::InstallAppInfo(info);
+
+  Open o(Path::Immediate, 4, 2);
+  EXPECT_EQ(o.r.ResourceImageSize(7), (SizeF{2, 1}));
+  EXPECT_EQ(o.r.ResourceImageSize(99), (SizeF{0, 0}));  // no name: nothing, remembered
+  o.r.countPaintOps = true;
+  o.r.DrawResourceImage(7, {0, 0, 2, 1}, 0);  // opacity 0 does nothing
+  EXPECT_EQ(o.r.paintOps.images, 0u);
+  o.r.DrawResourceImage(7, {0, 0, 2, 1}, 1);
+  EXPECT_EQ(o.r.paintOps.images, 1u);
+  const FrameCapture c = o.End();
+  EXPECT_EQ(PixelAt(c, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(PixelAt(c, 1, 0), 0xFF0000FFu);
+
+  Open l(Path::DisplayList, 4, 2);
+  l.r.DrawResourceImage(7, {0, 0, 2, 1}, 1);
+  ASSERT_EQ(l.Commands().size(), 1u);
+  EXPECT_EQ(l.Commands()[0].kind, CommandKind::Image);
+  l.End();
 }
 
 }  // namespace
