@@ -95,9 +95,9 @@ TEST(Renderer, EnvironmentSwitches) {
     bool requested;
   };
   const Backend backends[] = {
-      {"0 overrides a Metal preference", "0", true, false},
+      {"0 overrides a display-list preference", "0", true, false},
       {"1 overrides an unset preference", "1", std::nullopt, true},
-      {"1 overrides a CoreGraphics preference", "1", false, true},
+      {"1 overrides an immediate preference", "1", false, true},
       {"yes follows the preference", "yes", true, true},
       {"unset follows the preference", std::nullopt, false, false},
       {"unset and no preference", std::nullopt, std::nullopt, false},
