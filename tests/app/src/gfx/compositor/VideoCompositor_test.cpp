@@ -1,0 +1,475 @@
+#include "gfx/compositor/VideoCompositor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "framework/platform/WorkerPool.h"
+#include "framework/ui/render/device/GpuWrites.h"
+#include "framework/ui/render/device/Sampler.h"
+
+namespace mt::gfx {
+namespace {
+
+using zk::ui::GraphicsDevice;
+using zk::ui::GraphicsTexture;
+
+// A compositor on a device of its own over a pool of `threads`.
+struct Rig {
+  explicit Rig(std::size_t threads)
+      : pool(threads), gpu(std::make_shared<zk::ui::GpuDevice>(pool)), device(GraphicsDevice::CreateOn(gpu)) {
+    compositor.Configure(device);
+  }
+  zk::platform::WorkerPool pool;
+  std::shared_ptr<zk::ui::GpuDevice> gpu;
+  std::shared_ptr<GraphicsDevice> device;
+  VideoCompositor compositor;
+};
+
+std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::uint8_t b : bytes) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// A BGRA picture with a pattern that tells every pixel apart.
+std::vector<std::uint8_t> Pattern(int w, int h, int seed, std::uint8_t alpha = 255) {
+  std::vector<std::uint8_t> p(static_cast<std::size_t>(w * h * 4));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* q = &p[static_cast<std::size_t>((y * w + x) * 4)];
+      q[0] = static_cast<std::uint8_t>((x * 7 + seed * 31) & 255);
+      q[1] = static_cast<std::uint8_t>((y * 11 + seed * 17) & 255);
+      q[2] = static_cast<std::uint8_t>(((x + y) * 5 + seed * 3) & 255);
+      q[3] = alpha;
+    }
+  }
+  return p;
+}
+
+std::vector<std::uint8_t> Flat(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a) {
+  std::vector<std::uint8_t> p(static_cast<std::size_t>(w * h * 4));
+  for (std::size_t i = 0; i < p.size(); i += 4) {
+    p[i] = b;
+    p[i + 1] = g;
+    p[i + 2] = r;
+    p[i + 3] = a;
+  }
+  return p;
+}
+
+CompositeLayer PictureLayer(const std::shared_ptr<GraphicsTexture>& texture, int w, int h, int outW, int outH) {
+  CompositeLayer layer;
+  layer.source = {texture->NativeTexture(), texture};
+  layer.sourceWidth = w;
+  layer.sourceHeight = h;
+  layer.anchor = {w / 2.0f, h / 2.0f};
+  layer.position = {outW / 2.0f, outH / 2.0f};
+  return layer;
+}
+
+std::vector<std::uint8_t> ReadBgra(Rig& rig, const CompositeSurface& s) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(rig.device->ReadBgra8(s.texture, s.width, s.height, &bytes));
+  return bytes;
+}
+
+// Half-float output as floats (RGBA).
+std::vector<float> ReadHalf(const CompositeSurface& s) {
+  zk::ui::AwaitMetalGpuWrite(s.texture);
+  const auto image = s.texture->Contents();
+  std::vector<float> out;
+  const auto* p = reinterpret_cast<const std::uint16_t*>(image->Level(0));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(s.width * s.height * 4); ++i)
+    out.push_back(zk::ui::HalfToFloat(p[i]));
+  return out;
+}
+
+// Dither moves an 8-bit value by at most one code.
+void ExpectWithinOneCode(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want,
+                         const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    ASSERT_LE(std::abs(int(got[i]) - int(want[i])), 1) << what << " byte " << i;
+  }
+}
+
+CompositeEffect Kind(std::uint32_t kind) {
+  CompositeEffect e;
+  e.kind = kind;
+  return e;
+}
+
+CompositeRequest Request(int w, int h) {
+  CompositeRequest r;
+  r.width = w;
+  r.height = h;
+  return r;
+}
+
+TEST(VideoCompositor, EmptyRequestGivesTheBackground) {
+  Rig rig(2);
+  CompositeRequest request = Request(8, 4);
+  request.transparentBackground = true;
+  auto surface = rig.compositor.Composite(request, true);
+  ASSERT_TRUE(surface) << rig.compositor.LastError();
+  EXPECT_EQ(ReadBgra(rig, *surface), std::vector<std::uint8_t>(8 * 4 * 4, 0));
+  request.transparentBackground = false;
+  surface = rig.compositor.Composite(request, true);
+  ASSERT_TRUE(surface);
+  // Opaque black is presented with dither; alpha stays whole.
+  const auto opaque = ReadBgra(rig, *surface);
+  ExpectWithinOneCode(opaque, Flat(8, 4, 0, 0, 0, 255), "opaque background");
+  for (std::size_t i = 3; i < opaque.size(); i += 4) EXPECT_EQ(opaque[i], 255);
+}
+
+TEST(VideoCompositor, RefusalsNameTheirCause) {
+  Rig rig(1);
+  auto texture = rig.device->CreateBgra8Texture(Flat(2, 2, 1, 2, 3, 255).data(), 2, 2);
+  struct Case {
+    const char* name;
+    std::function<void(CompositeRequest&)> change;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"layer error", [](CompositeRequest& r) { r.layers[1].error = "The title could not be drawn."; },
+       "The title could not be drawn."},
+      {"zero width", [](CompositeRequest& r) { r.width = 0; }, "The composite output size is invalid."},
+      {"negative height", [](CompositeRequest& r) { r.height = -3; }, "The composite output size is invalid."},
+      {"513 effects",
+       [](CompositeRequest& r) {
+         r.layers[0].effects.assign(300, Kind(2));
+         r.layers[1].effects.assign(213, Kind(2));
+       },
+       "The compositor effect stack exceeds the bounded 512-effect request limit."},
+      {"hidden layers count too",
+       [](CompositeRequest& r) {
+         r.layers[1].opacity = 0.0f;
+         r.layers[1].effects.assign(513, Kind(3));
+       },
+       "The compositor effect stack exceeds the bounded 512-effect request limit."},
+      {"no room for the output stage",
+       [](CompositeRequest& r) {
+         r.layers[0].effects.assign(512, Kind(2));
+         r.toneMapEnabled = true;
+       },
+       "The output effect stack exceeds the bounded compositor request limit."},
+      {"boundary past the layers", [](CompositeRequest& r) { r.outputEffectBoundary = 3; },
+       "The output effect boundary is outside the compositor layer stack."},
+      {"invalid LUT", [](CompositeRequest& r) { r.outputLut = std::make_shared<zk::look::CubeLut>(); },
+       "The output LUT request is invalid."},
+      {"missing source", [](CompositeRequest& r) { r.layers[0].source = {}; },
+       "A compositor layer is not a completed Metal RGB surface."},
+      {"adjustment without size",
+       [](CompositeRequest& r) {
+         r.layers[1].adjustment = true;
+         r.layers[1].sourceWidth = 0;
+       },
+       "An adjustment layer has no composite to grade."},
+  };
+  for (const Case& c : cases) {
+    CompositeRequest request = Request(4, 4);
+    request.layers = {PictureLayer(texture, 2, 2, 4, 4), PictureLayer(texture, 2, 2, 4, 4)};
+    c.change(request);
+    EXPECT_FALSE(rig.compositor.Composite(request, true)) << c.name;
+    EXPECT_EQ(rig.compositor.LastError(), c.message) << c.name;
+  }
+  // Exactly 512 effects fit, and a success clears the last error.
+  CompositeRequest request = Request(4, 4);
+  request.layers = {PictureLayer(texture, 2, 2, 4, 4)};
+  request.layers[0].effects.assign(512, Kind(2));
+  EXPECT_TRUE(rig.compositor.Composite(request, true)) << rig.compositor.LastError();
+  EXPECT_EQ(rig.compositor.LastError(), "");
+  request.outputEffectBoundary = 1;  // equal to the number of layers: grades everything
+  EXPECT_TRUE(rig.compositor.Composite(request, true)) << rig.compositor.LastError();
+}
+
+TEST(VideoCompositor, WithoutADeviceEveryRequestFails) {
+  VideoCompositor compositor;
+  EXPECT_FALSE(compositor.Composite(Request(4, 4), true));
+  EXPECT_EQ(compositor.LastError(), "No shared Metal device is configured.");
+  EXPECT_FALSE(CompositorRunsOnGpu());
+}
+
+TEST(VideoCompositor, OpaqueLayerAtUnitScaleComesBackExactly) {
+  Rig rig(3);
+  const auto pixels = Pattern(16, 8, 1);
+  auto texture = rig.device->CreateBgra8Texture(pixels.data(), 16, 8);
+  CompositeRequest request = Request(16, 8);
+  request.bitDepth = 16;  // no dither
+  request.layers = {PictureLayer(texture, 16, 8, 16, 8)};
+  auto surface = rig.compositor.Composite(request, true);
+  ASSERT_TRUE(surface) << rig.compositor.LastError();
+  const std::vector<float> out = ReadHalf(*surface);
+  for (std::size_t i = 0; i < 16 * 8; ++i) {
+    const std::uint8_t* p = &pixels[i * 4];
+    EXPECT_NEAR(out[i * 4 + 0], p[2] / 255.0f, 1.0f / 1024) << i;
+    EXPECT_NEAR(out[i * 4 + 1], p[1] / 255.0f, 1.0f / 1024) << i;
+    EXPECT_NEAR(out[i * 4 + 2], p[0] / 255.0f, 1.0f / 1024) << i;
+    EXPECT_EQ(out[i * 4 + 3], 1.0f);
+  }
+  // At 8 bits the dither moves a value by at most one code.
+  request.bitDepth = 8;
+  surface = rig.compositor.Composite(request, true);
+  ASSERT_TRUE(surface);
+  const auto bytes = ReadBgra(rig, *surface);
+  for (std::size_t i = 0; i < bytes.size(); ++i) EXPECT_LE(std::abs(int(bytes[i]) - int(pixels[i])), 1) << i;
+}
+
+// Blend modes against an independent evaluation of the compositing formula.
+TEST(VideoCompositor, BlendModesMatchTheFormulaInLinearLight) {
+  Rig rig(2);
+  const float s = 0.6f;  // linear source
+  const float d = 0.3f;  // linear destination
+  const auto code = [](float linear) {
+    const float v = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
+    return static_cast<std::uint8_t>(std::lround(v * 255));
+  };
+  const auto decode = [](std::uint8_t c) {
+    const float v = c / 255.0f;
+    return v < 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  const std::uint8_t sc = code(s);
+  const std::uint8_t dc = code(d);
+  const float S = decode(sc);
+  const float D = decode(dc);
+  auto top = rig.device->CreateBgra8Texture(Flat(4, 4, sc, sc, sc, 255).data(), 4, 4);
+  auto bottom = rig.device->CreateBgra8Texture(Flat(4, 4, dc, dc, dc, 255).data(), 4, 4);
+  const float expected[14] = {S,
+                              S * D,
+                              S + D - S * D,
+                              D < 0.5f ? 2 * S * D : 1 - 2 * (1 - S) * (1 - D),
+                              std::min(S, D),
+                              std::max(S, D),
+                              std::min(1.0f, D / (1 - S)),
+                              1 - std::min(1.0f, (1 - D) / S),
+                              S < 0.5f ? 2 * S * D : 1 - 2 * (1 - S) * (1 - D),
+                              D + (2 * S - 1) * (std::sqrt(D) - D),
+                              std::fabs(D - S),
+                              S + D - 2 * S * D,
+                              std::min(1.0f, S + D),
+                              std::max(0.0f, D - S)};
+  for (std::uint32_t mode = 0; mode < 14; ++mode) {
+    CompositeRequest request = Request(4, 4);
+    request.bitDepth = 16;
+    request.outputTransfer = CompositeTransfer::Linear;
+    request.layers = {PictureLayer(bottom, 4, 4, 4, 4), PictureLayer(top, 4, 4, 4, 4)};
+    request.layers[1].blendMode = mode;
+    request.layers[1].opacity = 0.5f;
+    auto surface = rig.compositor.Composite(request, true);
+    ASSERT_TRUE(surface) << rig.compositor.LastError();
+    const float got = ReadHalf(*surface)[5 * 4];
+    // Over an opaque destination: result = (1 - a) D + a B.
+    const float want = 0.5f * D + 0.5f * expected[mode];
+    EXPECT_NEAR(got, want, 2e-3f) << "mode " << mode;
+  }
+}
+
+TEST(VideoCompositor, TransparentPixelsLeaveTheDestinationBitForBit) {
+  Rig rig(2);
+  auto bottom = rig.device->CreateBgra8Texture(Pattern(8, 8, 2).data(), 8, 8);
+  auto clear = rig.device->CreateBgra8Texture(Flat(8, 8, 200, 100, 50, 0).data(), 8, 8);
+  CompositeRequest request = Request(8, 8);
+  request.bitDepth = 16;
+  request.layers = {PictureLayer(bottom, 8, 8, 8, 8)};
+  auto alone = rig.compositor.Composite(request, true);
+  ASSERT_TRUE(alone);
+  const std::vector<float> expected = ReadHalf(*alone);
+  alone.reset();
+  for (std::uint32_t mode : {0u, 1u, 9u}) {
+    request.layers = {PictureLayer(bottom, 8, 8, 8, 8), PictureLayer(clear, 8, 8, 8, 8)};
+    request.layers[1].blendMode = mode;
+    request.layers[1].effects = {Kind(2)};  // keeps it off the plain path
+    auto both = rig.compositor.Composite(request, true);
+    ASSERT_TRUE(both) << rig.compositor.LastError();
+    EXPECT_EQ(ReadHalf(*both), expected) << mode;
+  }
+}
+
+TEST(VideoCompositor, HiddenLayersAndNanOpacityDrawNothing) {
+  Rig rig(2);
+  auto bottom = rig.device->CreateBgra8Texture(Pattern(8, 8, 3).data(), 8, 8);
+  auto top = rig.device->CreateBgra8Texture(Pattern(8, 8, 4).data(), 8, 8);
+  CompositeRequest request = Request(8, 8);
+  request.layers = {PictureLayer(bottom, 8, 8, 8, 8)};
+  auto alone = rig.compositor.Composite(request, true);
+  ASSERT_TRUE(alone);
+  const auto expected = ReadBgra(rig, *alone);
+  for (float opacity : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    request.layers = {PictureLayer(bottom, 8, 8, 8, 8), PictureLayer(top, 8, 8, 8, 8)};
+    request.layers[1].opacity = opacity;
+    request.layers[1].effects = {Kind(1)};  // a blur that must not run
+    auto both = rig.compositor.Composite(request, true);
+    ASSERT_TRUE(both) << rig.compositor.LastError();
+    EXPECT_EQ(ReadBgra(rig, *both), expected) << opacity;
+  }
+}
+
+// A layer scaled past any integer range still draws, and only where it lies.
+TEST(VideoCompositor, HugeScalesNeverOverflowPixelBounds) {
+  Rig rig(2);
+  auto texture = rig.device->CreateBgra8Texture(Flat(4, 4, 0, 0, 255, 255).data(), 4, 4);
+  for (float scale : {1e12f, -1e12f, 1e-12f}) {
+    CompositeRequest request = Request(8, 8);
+    request.transparentBackground = true;
+    request.layers = {PictureLayer(texture, 4, 4, 8, 8)};
+    request.layers[0].scale = {scale, scale};
+    request.layers[0].position = {1e30f, -1e30f};
+    auto surface = rig.compositor.Composite(request, true);
+    ASSERT_TRUE(surface) << rig.compositor.LastError();
+    EXPECT_EQ(ReadBgra(rig, *surface), std::vector<std::uint8_t>(8 * 8 * 4, 0)) << scale;
+    request.layers[0].position = {4, 4};
+    surface = rig.compositor.Composite(request, true);
+    ASSERT_TRUE(surface);
+    const auto bytes = ReadBgra(rig, *surface);
+    if (scale > 1.0f || scale < -1.0f) {
+      ExpectWithinOneCode(bytes, Flat(8, 8, 0, 0, 255, 255), "covering layer");
+    } else {
+      EXPECT_EQ(bytes, std::vector<std::uint8_t>(8 * 8 * 4, 0)) << scale;
+    }
+  }
+}
+
+// Small composites with opacity, blend, crop, scale and rotation.
+CompositeRequest GoldenRequest(const std::shared_ptr<GraphicsTexture>& a, const std::shared_ptr<GraphicsTexture>& b,
+                               const std::shared_ptr<GraphicsTexture>& c) {
+  CompositeRequest request = Request(48, 32);
+  request.ditherSeed = 0.25f;
+  request.layers = {PictureLayer(a, 24, 16, 48, 32), PictureLayer(b, 24, 16, 48, 32), PictureLayer(c, 24, 16, 48, 32)};
+  request.layers[0].scale = {2.0f, 2.0f};
+  request.layers[1].opacity = 0.7f;
+  request.layers[1].blendMode = 2;
+  request.layers[1].rotationDegrees = 30.0f;
+  request.layers[1].crop = {0.1f, 0.0f, 0.2f, 0.25f};
+  request.layers[2].scale = {0.6f, 0.8f};
+  request.layers[2].position = {30.0f, 12.0f};
+  request.layers[2].blendMode = 1;
+  request.layers[2].opacity = 0.8f;
+  return request;
+}
+
+TEST(VideoCompositor, GoldenComposites) {
+  Rig rig(4);
+  auto a = rig.device->CreateBgra8Texture(Pattern(24, 16, 5).data(), 24, 16);
+  auto b = rig.device->CreateBgra8Texture(Pattern(24, 16, 6, 200).data(), 24, 16);
+  auto c = rig.device->CreateBgra8Texture(Pattern(24, 16, 7).data(), 24, 16);
+  struct Case {
+    const char* name;
+    std::function<void(CompositeRequest&)> change;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {"three layers", [](CompositeRequest&) {}, 5098507744734918516ull},
+      {"plain layers in place",
+       [](CompositeRequest& r) {
+         for (auto& l : r.layers) l.blendMode = 0;
+       },
+       9234952411628753612ull},
+      {"ten-bit output in Rec. 2020 PQ",
+       [](CompositeRequest& r) {
+         r.bitDepth = 10;
+         r.outputTransfer = CompositeTransfer::Pq;
+         r.outputPrimaries = CompositePrimaries::Bt2020;
+       },
+       5457518372195982774ull},
+      {"effects, border and background",
+       [](CompositeRequest& r) {
+         r.layers[2].effects = {Kind(2), Kind(7)};
+         r.layers[2].effects[0].parameters = {10.0f, 20.0f};
+         r.layers[2].effects[1].parameters = {80.0f};
+         for (auto& e : r.layers[2].effects) e.parameters[94] = 100.0f;
+         r.layers[1].borderEnabled = true;
+         r.layers[1].borderThickness = 2.0f;
+         r.layers[1].borderRadius = 3.0f;
+         r.layers[1].borderShadowOpacity = 0.5f;
+         r.layers[1].borderShadowDistance = 2.0f;
+         r.layers[1].borderShadowBlur = 2.0f;
+         r.layers[0].background = {0.2f, 0.4f, 0.6f, 1.0f};
+         r.layers[0].scale = {1.5f, 1.5f};
+       },
+       2120803780291286951ull},
+      {"blur and output grade",
+       [](CompositeRequest& r) {
+         r.layers[1].effects = {Kind(1)};
+         r.layers[1].effects[0].parameters[0] = 60.0f;
+         r.layers[1].effects[0].parameters[94] = 100.0f;
+         r.toneMapEnabled = true;
+         r.toneMapKnee = 60.0f;
+         r.outputGradeEnabled = true;
+         r.outputGradeContrast = 20.0f;
+         r.outputEffectBoundary = 2;
+       },
+       10724552451010057534ull},
+  };
+  for (const Case& k : cases) {
+    CompositeRequest request = GoldenRequest(a, b, c);
+    k.change(request);
+    auto surface = rig.compositor.Composite(request, true);
+    ASSERT_TRUE(surface) << k.name << ": " << rig.compositor.LastError();
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(rig.device->ReadBgra8(surface->texture, 48, 32, &bytes) ||
+                rig.device->ReadRgb10A2(surface->texture, 48, 32, &bytes));
+    EXPECT_EQ(Fnv1a(bytes), k.hash) << k.name;
+  }
+}
+
+TEST(VideoCompositor, OneThreadAndFifteenGiveTheSameBytes) {
+  std::vector<std::uint8_t> results[2];
+  const std::size_t threads[2] = {1, 15};
+  for (int i = 0; i < 2; ++i) {
+    Rig rig(threads[i]);
+    auto a = rig.device->CreateBgra8Texture(Pattern(24, 16, 5).data(), 24, 16);
+    auto b = rig.device->CreateBgra8Texture(Pattern(24, 16, 6, 200).data(), 24, 16);
+    auto c = rig.device->CreateBgra8Texture(Pattern(24, 16, 7).data(), 24, 16);
+    CompositeRequest request = GoldenRequest(a, b, c);
+    request.width = 160;
+    request.height = 120;
+    request.layers[1].effects = {Kind(1), Kind(6)};
+    request.layers[1].effects[0].parameters[0] = 40.0f;
+    request.layers[1].effects[1].parameters = {4.0f, 45.0f, 10.0f, 80.0f};
+    for (auto& e : request.layers[1].effects) e.parameters[94] = 100.0f;
+    auto surface = rig.compositor.Composite(request, true);
+    ASSERT_TRUE(surface) << rig.compositor.LastError();
+    results[i] = ReadBgra(rig, *surface);
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
+TEST(VideoCompositor, SlotsAreHeldByTheirResultAndReused) {
+  Rig rig(2);
+  CompositeRequest request = Request(16, 16);
+  auto first = rig.compositor.Composite(request, true);
+  ASSERT_TRUE(first);
+  auto second = rig.compositor.Composite(request, true);
+  ASSERT_TRUE(second);
+  EXPECT_NE(first->texture, second->texture);  // the first result still holds its slot
+  EXPECT_EQ(rig.compositor.OutputSlotCountForTest(), 2u);
+  zk::ui::Texture* kept = second->texture;
+  second.reset();
+  auto third = rig.compositor.Composite(request, false);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->texture, kept);
+  EXPECT_EQ(rig.compositor.OutputSlotCountForTest(), 2u);
+  EXPECT_GT(rig.compositor.OutputSlotBytesForTest(), 0u);
+}
+
+TEST(VideoCompositor, AllocationFailureOfScratchFailsTheRequest) {
+  Rig rig(1);
+  auto texture = rig.device->CreateBgra8Texture(Flat(4, 4, 1, 2, 3, 255).data(), 4, 4);
+  CompositeRequest request = Request(4, 4);
+  request.layers = {PictureLayer(texture, 4, 4, 4, 4)};
+  rig.compositor.FailNextEffectResourceAllocationForTest();
+  EXPECT_FALSE(rig.compositor.Composite(request, true));
+  EXPECT_EQ(rig.compositor.LastError(), "Metal could not allocate ordered blur surfaces.");
+  EXPECT_TRUE(rig.compositor.Composite(request, true)) << rig.compositor.LastError();
+}
+
+}  // namespace
+}  // namespace mt::gfx
