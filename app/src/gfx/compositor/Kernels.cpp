@@ -93,8 +93,7 @@ float Sinc(float x) {
 float LanczosWeight(float d) {
   if (std::fabs(d) < 0.00001f) return 1.0f;
   if (std::fabs(d) >= 3.0f) return 0.0f;
-  constexpr float kPi = 3.14159265f;
-  return Sinc(kPi * d) * Sinc(kPi * d / 3.0f);
+  return Sinc(3.14159265f * d) * Sinc(3.14159265f * d / 3.0f);
 }
 
 float4 SampleBicubic(const TextureImage& image, float lod, float2 uv) {
@@ -360,6 +359,165 @@ bool ResolveUvTransform(const LayerConstants& c, float2 rectUv, float2* out) {
   return true;
 }
 
+constexpr float kPi = 3.14159265f;
+
+float Hash21(float2 x) {
+  float2 p = fract(x * float2{123.34f, 456.21f});
+  const float d = zk::ui::shader::dot(p, p + 45.32f);
+  p = p + d;
+  return fract(p.x * p.y);
+}
+
+// The creative transition value of a coordinate: where the sweep has passed
+// this value the incoming layer shows.
+float CreativeValue(std::uint32_t v, float2 uv, float2 outSize) {
+  const float2 p = uv - 0.5f;
+  const float radius = zk::ui::shader::length(p) * 1.41421356f;
+  const float angle = fract(std::atan2(p.y, p.x) / (2.0f * kPi) + 1.0f);
+  const std::uint32_t local = v % 10;
+  const std::uint32_t group = v / 10;
+  const float l = static_cast<float>(local);
+  const float2 cell = zk::ui::shader::floor(uv * outSize / std::max(5.0f, 34.0f - 2.2f * l));
+  const float noise = Hash21(cell + static_cast<float>(19 * v));
+  const float wave = std::sin((uv.x * (4.0f + l) + uv.y * (9.0f - 0.3f * l)) * 2.0f * kPi) * 0.5f + 0.5f;
+  const auto step = [](float edge, float x) { return x < edge ? 0.0f : 1.0f; };
+  float value = 0.0f;
+  if (group == 0) {
+    const float table[10] = {0.75f * radius + 0.25f * (1.0f - wave), 0.82f * uv.y + 0.36f * std::fabs(p.x),
+                             0.65f * uv.x + 0.35f * noise,           2.0f * std::max(std::fabs(p.x), std::fabs(p.y)),
+                             fract(3.0f * angle + 0.35f * radius),   0.55f * uv.x + 0.45f * wave,
+                             0.55f * radius + 0.45f * uv.x,          0.72f * noise + 0.28f * uv.y,
+                             0.55f * noise + 0.45f * radius,         1.0f - 0.78f * radius + 0.22f * wave};
+    value = table[local];
+  } else if (group == 1) {
+    const float s = 10.0f + 2.0f * l;
+    const float scan = std::floor(uv.y * s) / s;
+    const float bcount = 7.0f + l;
+    const float blocks = std::floor(uv.x * bcount) / bcount;
+    const float table[10] = {0.75f * noise + 0.25f * (1.0f - radius), 0.7f * scan + 0.3f * wave,
+                             1.0f - 0.8f * uv.y + 0.2f * noise,       0.7f * blocks + 0.3f * scan,
+                             0.6f * radius + 0.4f * step(0.5f, wave), noise,
+                             1.0f - 0.8f * scan + 0.2f * noise,       0.5f * uv.x + 0.5f * step(0.5f, wave),
+                             0.45f * blocks + 0.55f * noise,          0.85f * scan + 0.3f * std::fabs(p.x)};
+    value = table[local];
+  } else if (group == 2) {
+    const float plasma = (std::sin(uv.x * (13.0f + l) + l) + std::cos(uv.y * (17.0f - 0.4f * l)) + 2.0f) / 4.0f;
+    const float checker = std::fmod(cell.x + cell.y, 2.0f);
+    const float table[10] = {fract(3.0f * radius + 0.5f * angle),
+                             plasma,
+                             0.65f * checker + 0.35f * radius,
+                             fract(-0.35f * std::log2(radius + 0.02f)),
+                             smoothstep(0.2f, 0.8f, plasma + 0.3f * noise),
+                             fract(6.0f * angle + radius),
+                             1.0f - radius,
+                             1.0f - uv.y,
+                             std::fabs(2.0f * plasma - 1.0f),
+                             0.6f * noise + 0.4f * checker};
+    value = table[local];
+  } else {
+    const float diamond = std::fabs(p.x) + std::fabs(p.y);
+    const float dots = smoothstep(0.48f, 0.18f, zk::ui::shader::length(fract(uv * (8.0f + l)) - 0.5f));
+    const float table[10] = {fract(uv.x + 0.15f * std::sin(18.0f * uv.y)),
+                             0.65f * uv.y + 0.35f * noise,
+                             0.6f * uv.x + 0.4f * diamond,
+                             0.45f * noise + 0.55f * uv.y,
+                             fract(5.0f * angle + 0.5f),
+                             radius,
+                             0.7f * dots + 0.3f * uv.x,
+                             0.65f * wave + 0.35f * uv.y,
+                             0.6f * noise + 0.4f * radius,
+                             fract(3.0f * uv.x + 5.0f * uv.y + 0.4f * noise)};
+    value = table[local];
+  }
+  return Clamp01(value);
+}
+
+struct Projection {
+  bool visible = true;
+  float2 uv;
+  float shade = 1.0f;
+  float2 smear;  // output uv units
+};
+
+// Where an output coordinate reads the layer during a box, sphere, card or
+// kinetic reveal.
+Projection ProjectTransition(const LayerConstants& c, float2 uv) {
+  Projection r;
+  r.uv = uv;
+  const std::uint32_t mode = c.revealMode;
+  const float p = c.revealProgress;
+  if (mode == 43 || mode == 44) {
+    const float a = p * kPi / 2.0f;
+    const float sum = std::max(std::cos(a) + std::sin(a), 0.00001f);
+    const float outgoing = std::cos(a) / sum;
+    const float incoming = std::sin(a) / sum;
+    const bool out = mode == 43;
+    const float left = out ? 0.0f : outgoing;
+    const float width = out ? outgoing : incoming;
+    if (!(width > 0.0f) || uv.x < left || uv.x >= left + width) {
+      r.visible = false;
+      return r;
+    }
+    const float lx = (uv.x - left) / width;
+    const float turn = std::sin(p * kPi);
+    const float depth = out ? lx : 1.0f - lx;
+    const float hs = 1.0f - 0.18f * turn * depth;
+    r.uv = {lx, (uv.y - 0.5f) / std::max(0.1f, hs) + 0.5f};
+    r.visible = r.uv.y >= 0.0f && r.uv.y <= 1.0f;
+    r.shade = 0.70f + 0.30f * (1.0f - turn * depth);
+  } else if (mode == 45) {
+    const float2 q = (uv - 0.5f) * 2.0f;
+    const float radius = std::max(0.0001f, 1.45f * p);
+    const float len = zk::ui::shader::length(q);
+    if (len > radius) {
+      r.visible = false;
+      return r;
+    }
+    const float finish = smoothstep(0.72f, 1.0f, p);
+    r.uv = mix(q / (2.0f * radius) + 0.5f, uv, float2{finish, finish});
+    const float normal = std::sqrt(Clamp01(1.0f - len * len / (radius * radius)));
+    r.shade = zk::ui::shader::mix(0.70f + 0.30f * normal, 1.0f, finish);
+  } else if (mode == 46 || mode == 47) {
+    const float face = std::cos(p * kPi);
+    const bool shown = mode == 46 ? face > 0.0f : face < 0.0f;
+    const float width = std::fabs(face);
+    if (!shown || width <= 0.00001f) {
+      r.visible = false;
+      return r;
+    }
+    r.uv = {(uv.x - 0.5f) / width + 0.5f, uv.y};
+    r.visible = r.uv.x >= 0.0f && r.uv.x <= 1.0f;
+    r.shade = 0.64f + 0.36f * width;
+  } else if (mode == 48 || mode == 49) {
+    const bool out = mode == 48;
+    const float t = p;
+    const float amount = c.revealParams.x;
+    const float theta = c.revealParams.y;
+    const float2 direction = {std::cos(theta), -std::sin(theta)};
+    const float lead = out ? t : t - 1.0f;
+    float2 offset = direction * (amount * lead);
+    float scale = 1.0f;
+    const std::uint32_t variant = c.revealVariant;
+    const float travel = out ? t : 1.0f - t;
+    if (variant == 0) {
+      scale = 1.0f + amount * travel;
+      offset = offset * 0.15f;
+    } else if (variant == 1) {
+      scale = 1.0f / std::max(0.01f, 1.0f + amount * travel);
+      offset = offset * 0.15f;
+    } else if (variant == 3) {
+      if (out) offset = {};
+    } else if (variant == 5) {
+      scale = 1.0f + amount * 0.5f * travel;
+    }
+    r.uv = (uv - offset - 0.5f) / std::max(0.01f, scale) + 0.5f;
+    const float speed = std::sin(kPi * Clamp01(t));
+    const float blur = c.revealParams.w;
+    r.smear = variant <= 1 ? (uv - 0.5f) * (blur * 0.35f * speed) : direction * (blur * 0.30f * speed);
+  }
+  return r;
+}
+
 float4 MaskedChain(const LayerBindings& b, float2 uv) {
   float4 v = ApplyLayerEffects(b, uv);
   if (b.c.alphaMaskEnabled && b.alphaMask) v = v * Clamp01(SampleBilinear(*b.alphaMask, 0, uv).x);
@@ -573,6 +731,22 @@ void CompositeLayerRows(const LayerBindings& b, TextureImage& out, std::uint32_t
         store(destination);
         continue;
       }
+      float highlight = 0.0f;
+      if (c.revealMode >= 3 && c.revealMode <= 42) {
+        const float sweep = c.revealProgress * 1.08f;
+        const float value = CreativeValue(c.revealMode - 3, uv, outSize);
+        if (value >= sweep) {
+          store(destination);
+          continue;
+        }
+        highlight = (1.0f - smoothstep(0.0f, 0.055f, std::fabs(value - sweep))) * Clamp01(sweep / 0.055f) *
+                    Clamp01((1.0f - sweep) / 0.055f);
+      }
+      const Projection projection = ProjectTransition(c, uv);
+      if (!projection.visible) {
+        store(destination);
+        continue;
+      }
       float4 sample;
       float coverage = 1.0f;
       float band = 0.0f;
@@ -581,7 +755,7 @@ void CompositeLayerRows(const LayerBindings& b, TextureImage& out, std::uint32_t
       if (c.solidLayer == 1) {
         sample = MaskedChain(b, uv);
       } else {
-        const float2 delta = uv * outSize - c.position;
+        const float2 delta = projection.uv * outSize - c.position;
         const float sn = c.rotationSinCos.x;
         const float cs = c.rotationSinCos.y;
         float2 local = {cs * delta.x + sn * delta.y, -sn * delta.x + cs * delta.y};
@@ -617,11 +791,27 @@ void CompositeLayerRows(const LayerBindings& b, TextureImage& out, std::uint32_t
           }
         }
         const float2 suv = (local * c.inverseScale + c.anchor) / srcSize;
-        bool outside = suv.x < c.crop.x || suv.y < c.crop.y || suv.x > 1.0f - c.crop.z || suv.y > 1.0f - c.crop.w ||
-                       !(suv.x == suv.x && suv.y == suv.y);
-        float2 read = suv;
-        if (!outside && c.uvEnabled) outside = !ResolveUvTransform(c, suv, &read);
-        if (outside) {
+        const auto resolve = [&](float2 at, float2* read) {
+          const bool inside =
+              at.x >= c.crop.x && at.y >= c.crop.y && at.x <= 1.0f - c.crop.z && at.y <= 1.0f - c.crop.w;
+          *read = at;
+          return inside && (!c.uvEnabled || ResolveUvTransform(c, at, read));
+        };
+        const float2 smear = projection.smear * outSize;
+        const float2 turned = {cs * smear.x + sn * smear.y, -sn * smear.x + cs * smear.y};
+        const float2 sourceStep = turned * c.inverseScale / srcSize;
+        float2 read;
+        const bool outside = !resolve(suv, &read);
+        if (zk::ui::shader::dot(sourceStep, sourceStep) > 0.000000001f) {
+          // A kinetic reveal smears the picture along its motion.
+          float4 sum;
+          for (int t = 0; t <= 6; ++t) {
+            float2 tapRead;
+            const float2 tap = suv + sourceStep * (static_cast<float>(t) / 6.0f - 0.5f);
+            sum = sum + (resolve(tap, &tapRead) ? MaskedChain(b, tapRead) : c.background);
+          }
+          sample = sum / 7.0f;
+        } else if (outside) {
           coverage = 0.0f;
           if (c.background.w <= 0.0f && !borderVisible) {
             store(destination);
@@ -659,6 +849,14 @@ void CompositeLayerRows(const LayerBindings& b, TextureImage& out, std::uint32_t
         store(destination);
         continue;
       }
+      if (highlight > 0.0f) {
+        const float h = fract(static_cast<float>(c.revealMode - 3) * 0.137f + c.revealProgress * 0.2f);
+        const auto hue = [](float x) { return Clamp01(std::fabs(fract(x) * 6.0f - 3.0f) - 1.0f); };
+        const float3 edge = float3{hue(h), hue(h + 2.0f / 3.0f), hue(h + 1.0f / 3.0f)} * 1.8f;
+        const float k = highlight * 0.82f;
+        straight = {mix(straight.x, edge.x, k), mix(straight.y, edge.y, k), mix(straight.z, edge.z, k)};
+      }
+      straight = straight * projection.shade;
       store(BlendOver(c, destination, straight, sa));
     }
   }

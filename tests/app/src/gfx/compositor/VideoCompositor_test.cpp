@@ -473,3 +473,75 @@ TEST(VideoCompositor, AllocationFailureOfScratchFailsTheRequest) {
 
 }  // namespace
 }  // namespace mt::gfx
+
+namespace mt::gfx {
+namespace {
+
+TEST(VideoCompositor, RevealsShowNothingAtTheStartAndAllAtTheEnd) {
+  Rig rig(2);
+  auto bottom = rig.device->CreateBgra8Texture(Pattern(8, 8, 8).data(), 8, 8);
+  auto top = rig.device->CreateBgra8Texture(Pattern(8, 8, 9).data(), 8, 8);
+  const auto run = [&](std::uint32_t mode, float progress, std::int32_t variant, bool withTop) {
+    CompositeRequest request = Request(8, 8);
+    request.bitDepth = 16;
+    request.layers = {PictureLayer(bottom, 8, 8, 8, 8)};
+    if (withTop) {
+      request.layers.push_back(PictureLayer(top, 8, 8, 8, 8));
+      CompositeLayer& l = request.layers.back();
+      l.effects = {Kind(2)};  // the general kernel, as a revealed layer takes
+      l.effects[0].parameters[94] = 100.0f;
+      l.revealMode = mode;
+      l.revealProgress = progress;
+      l.revealVariant = variant;
+      l.revealAmount = 0.5f;
+      l.revealMotionBlur = 1.0f;
+    }
+    auto surface = rig.compositor.Composite(request, true);
+    EXPECT_TRUE(surface) << rig.compositor.LastError();
+    return surface ? ReadHalf(*surface) : std::vector<float>{};
+  };
+  const std::vector<float> destination = run(0, 1.0f, 0, false);
+  const std::vector<float> layer = run(0, 1.0f, 0, true);
+  ASSERT_NE(destination, layer);
+  struct Case {
+    const char* name;
+    std::uint32_t mode;
+    float progress;
+    std::int32_t variant;
+    bool showsLayer;
+  };
+  const Case cases[] = {
+      {"wipe from the right at its start", 1, 0.0f, 0, false},
+      {"wipe from the right at its end", 1, 1.0f, 0, true},
+      {"wipe from the left at its start", 2, 0.0f, 0, false},
+      {"first creative reveal at its start", 3, 0.0f, 0, false},
+      {"creative reveal at its last frame covers the frame", 20, 0.9999f, 0, true},
+      {"last creative reveal at its last frame", 42, 0.9999f, 0, true},
+      {"progress above 1 reads as 1 for creative reveals", 11, 1.3f, 0, true},
+      {"outgoing box face at the start", 43, 0.0f, 0, true},
+      {"incoming box face at the start", 44, 0.0f, 0, false},
+      {"sphere at the start", 45, 0.0f, 0, false},
+      {"sphere at the end", 45, 1.0f, 0, true},
+      {"outgoing card at the start", 46, 0.0f, 0, true},
+      {"incoming card at the start", 47, 0.0f, 0, false},
+      {"kinetic slide out at the start", 48, 0.0f, 2, true},
+      {"kinetic zoom in at the start", 48, 0.0f, 0, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.mode, c.progress, c.variant, true), c.showsLayer ? layer : destination) << c.name;
+  }
+  // Half a wipe from the right: the left half keeps the destination.
+  const std::vector<float> half = run(1, 0.5f, 0, true);
+  for (std::size_t y = 0; y < 8; ++y) {
+    for (std::size_t x = 0; x < 8; ++x) {
+      const std::size_t i = (y * 8 + x) * 4;
+      const std::vector<float>& want = x < 4 ? destination : layer;
+      EXPECT_EQ(half[i], want[i]) << x << "," << y;
+    }
+  }
+  // Kinetic reveals overshoot past their end instead of stopping.
+  EXPECT_NE(run(48, 1.3f, 2, true), run(48, 1.0f, 2, true));
+}
+
+}  // namespace
+}  // namespace mt::gfx
