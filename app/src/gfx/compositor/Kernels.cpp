@@ -1029,6 +1029,26 @@ void KawaseRows(const TextureImage& input, const TextureImage* dry, TextureImage
   }
 }
 
+void ShutterMixRows(const TextureImage* accumulated, const TextureImage& extra, TextureImage& out,
+                    const ShutterMixConstants& k, std::uint32_t y0, std::uint32_t y1) {
+  LayerConstants decode;
+  decode.ignoreSourceAlpha = k.extraIgnoreAlpha;
+  decode.sourceTransfer = k.extraTransfer;
+  decode.sourcePrimaries = k.extraPrimaries;
+  const float weight = Clamp01(k.weight);
+  const float gain = AtLeast(k.glowGain, 0.0f);
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    for (std::uint32_t x = 0; x < k.size.x; ++x) {
+      float4 e = TexelClamped(extra, 0, x, y);
+      if (k.extraIgnoreAlpha) e.w = 1.0f;
+      if (!k.extraLinear) e = DecodeSample(decode, e, k.extraPremultiplied != 0);
+      const float4 a = accumulated ? LoadHalf(*accumulated, x, y) : float4{};
+      const float4 r = mix(a, e, weight);
+      StoreHalf(out, x, y, {r.x * gain, r.y * gain, r.z * gain, r.w});
+    }
+  }
+}
+
 namespace {
 
 float Shoulder(float v, float k) {

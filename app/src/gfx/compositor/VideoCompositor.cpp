@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/look/LookRender.h"
 #include "framework/ui/render/device/GpuWrites.h"
 #include "gfx/compositor/EffectStack.h"
 #include "gfx/compositor/LayerKernel.h"
@@ -292,6 +293,13 @@ struct LayerWork {
   bool simplePlate = false;
   std::uint32_t box[4] = {};  // x0, y0, x1, y1
   bool clearBefore = false;   // clear the working surface first (nothing written yet)
+  // Slow Shutter: the samples of the source size, the three surfaces and
+  // the mix constants.
+  std::vector<CompositeTextureRef> shutterSamples;
+  std::shared_ptr<TextureImage> shutter[3];
+  ShutterMixConstants shutterConstants;
+  float shutterMix = 1.0f;
+  float shutterGlow = 0.0f;
   bool runOutputStageBefore = false;
   bool clearBeforeOutputStage = false;
   bool draw = true;  // false: the layer only carries the output stage
@@ -363,6 +371,44 @@ bool RunGaussianBlur(zk::platform::WorkerPool& pool, const TextureImage& input, 
                  [&](std::uint32_t y0, std::uint32_t y1) { detail::KawaseRows(*from, &input, output, k, y0, y1); });
 }
 
+// A Look over a whole premultiplied picture through the processor Look
+// renderer, mixed toward its input by the record's Mix.
+bool RunLook(zk::platform::WorkerPool& pool, const TextureImage& in, TextureImage& out, const MetalEffect& record) {
+  const std::uint32_t w = in.Width();
+  const std::uint32_t h = in.Height();
+  zk::look::LookImage image;
+  image.width = w;
+  image.height = h;
+  image.pixels.resize(static_cast<std::size_t>(w) * h * 3);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const zk::ui::shader::float4 v = detail::LoadHalf(in, x, y);
+      const float a = detail::Clamp01(v.w);
+      float* p = &image.pixels[(static_cast<std::size_t>(y) * w + x) * 3];
+      p[0] = a > 0.00001f ? v.x / a : v.x;
+      p[1] = a > 0.00001f ? v.y / a : v.y;
+      p[2] = a > 0.00001f ? v.z / a : v.z;
+    }
+  }
+  zk::look::LookPayload payload;
+  for (int i = 0; i < kCompositeEffectParameterCount; ++i) payload.slots[static_cast<std::size_t>(i)] = record.Slot(i);
+  if (!zk::look::RenderLook(image, payload, &pool)) return false;
+  const float mix = detail::Clamp01(record.Slot(kCompositeEffectMixSlot) / 100.0f);
+  return ForRows(pool, h, [&](std::uint32_t y0, std::uint32_t y1) {
+    for (std::uint32_t y = y0; y < y1; ++y) {
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const zk::ui::shader::float4 dry = detail::LoadHalf(in, x, y);
+        const float a = detail::Clamp01(dry.w);
+        const float* p = &image.pixels[(static_cast<std::size_t>(y) * w + x) * 3];
+        zk::ui::shader::float4 v = {detail::AtLeast(p[0], 0.0f) * a, detail::AtLeast(p[1], 0.0f) * a,
+                                    detail::AtLeast(p[2], 0.0f) * a, a};
+        if (mix < 1.0f) v = zk::ui::shader::mix(dry, v, mix);
+        detail::StoreHalf(out, x, y, v);
+      }
+    }
+  });
+}
+
 bool RunOutputStage(zk::platform::WorkerPool& pool, FrameWork& frame, int& current) {
   const auto step =
       [&](const std::function<void(const TextureImage&, TextureImage&, std::uint32_t, std::uint32_t)>& body) {
@@ -374,8 +420,12 @@ bool RunOutputStage(zk::platform::WorkerPool& pool, FrameWork& frame, int& curre
         return true;
       };
   for (const MetalEffect& record : frame.outputRecords) {
-    if (record.header[0] == kEffectLook) continue;  // placed after the tone map
     if (record.header[0] == kEffectOutputGrade) break;
+    if (record.header[0] == kEffectLook) {
+      if (!RunLook(pool, *frame.working[current], *frame.working[1 - current], record)) return false;
+      current = 1 - current;
+      continue;
+    }
     if (!step([&](const TextureImage& in, TextureImage& out, std::uint32_t y0, std::uint32_t y1) {
           detail::OutputEffectRows(in, out, record, y0, y1);
         }))
@@ -395,6 +445,52 @@ bool RunOutputStage(zk::platform::WorkerPool& pool, FrameWork& frame, int& curre
       return false;
   }
   return true;
+}
+
+// Slow Shutter: the mean of the temporal samples in linear light, brightened
+// by the glow and mixed with the current frame; it stands in for the ingest.
+bool RunSlowShutter(zk::platform::WorkerPool& pool, const LayerWork& layer, const TextureImage& current,
+                    TextureImage& target, std::vector<std::shared_ptr<const TextureImage>>& keep) {
+  const auto pass = [&](const TextureImage* accumulated, const TextureImage& extra, TextureImage& out,
+                        ShutterMixConstants k) {
+    return ForRows(pool, k.size.y, [&](std::uint32_t y0, std::uint32_t y1) {
+      detail::ShutterMixRows(accumulated, extra, out, k, y0, y1);
+    });
+  };
+  ShutterMixConstants k = layer.shutterConstants;
+  TextureImage* average = layer.shutter[0].get();
+  TextureImage* spare = layer.shutter[1].get();
+  for (std::size_t i = 0; i < layer.shutterSamples.size(); ++i) {
+    const TextureImage* sample = ImageOf(layer.shutterSamples[i], keep);
+    if (!sample) return false;
+    k.weight = 1.0f / static_cast<float>(i + 1);
+    if (!pass(i == 0 ? nullptr : average, *sample, i == 0 ? *average : *spare, k)) return false;
+    if (i > 0) std::swap(average, spare);
+  }
+  const std::size_t used = layer.shutterSamples.size();
+  const float glow = std::min(layer.shutterGlow, 1.0f);
+  if (glow > 0.0001f && used > 1) {
+    ShutterMixConstants g = k;
+    g.extraLinear = 1;
+    g.weight = 0.0f;
+    g.glowGain = 1.0f + glow * static_cast<float>(used - 1);
+    if (!pass(average, *average, *spare, g)) return false;
+    std::swap(average, spare);
+  }
+  const float mix = detail::AtLeast(layer.shutterMix, 0.0f);
+  if (mix < 0.999f && mix <= 1.0f) {
+    ShutterMixConstants c = k;
+    c.weight = 1.0f;
+    if (!pass(nullptr, current, *layer.shutter[2], c)) return false;
+    ShutterMixConstants m = k;
+    m.extraLinear = 1;
+    m.weight = mix;
+    return pass(layer.shutter[2].get(), *average, target, m);
+  }
+  ShutterMixConstants copy = k;
+  copy.extraLinear = 1;
+  copy.weight = 1.0f;
+  return pass(nullptr, *average, target, copy);
 }
 
 bool RunFrame(zk::platform::WorkerPool& pool, FrameWork& frame) {
@@ -425,9 +521,12 @@ bool RunFrame(zk::platform::WorkerPool& pool, FrameWork& frame) {
       b.adjacent = ImageOf(layer.adjacent, keep);
       if (!b.source) return false;
       TextureImage& target = *layer.ping[0];
-      if (!ForRows(pool, layer.ingest.sourceSize.y,
-                   [&](std::uint32_t y0, std::uint32_t y1) { detail::IngestRows(b, target, y0, y1); }))
+      if (!layer.shutterSamples.empty()) {
+        if (!RunSlowShutter(pool, layer, *b.source, target, keep)) return false;
+      } else if (!ForRows(pool, layer.ingest.sourceSize.y,
+                          [&](std::uint32_t y0, std::uint32_t y1) { detail::IngestRows(b, target, y0, y1); })) {
         return false;
+      }
       picture = &target;
       b.adjacent = nullptr;
     }
@@ -442,6 +541,11 @@ bool RunFrame(zk::platform::WorkerPool& pool, FrameWork& frame) {
       b.c.solidLayer = s == 0 ? layer.final.solidLayer : 0u;
       if (s > 0 || layer.picture != LayerWork::Picture::Solid) {
         b.c.solidLayer = 0;
+      }
+      if (!segment.records.empty() && segment.records[0].header[0] == kEffectLook && picture) {
+        const int free = picture == layer.ping[0].get() ? 1 : 0;
+        if (!RunLook(pool, *picture, *layer.ping[free], segment.records[0])) return false;
+        picture = layer.ping[free].get();
       }
       b.source = picture;
       b.effects = segment.records.data();
@@ -460,6 +564,12 @@ bool RunFrame(zk::platform::WorkerPool& pool, FrameWork& frame) {
         picture = &blurred;
         ping = 1 - ping;
       }
+    }
+    const EffectSegment& last = layer.segments.back();
+    if (!last.records.empty() && last.records[0].header[0] == kEffectLook && picture) {
+      const int free = picture == layer.ping[0].get() ? 1 : 0;
+      if (!RunLook(pool, *picture, *layer.ping[free], last.records[0])) return false;
+      picture = layer.ping[free].get();
     }
     if (layer.buildMips && picture && (picture == layer.ping[0].get() || picture == layer.ping[1].get())) {
       detail::BuildMipChain(*const_cast<TextureImage*>(picture));
@@ -675,6 +785,31 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
       work.picture = LayerWork::Picture::Source;
       work.source = layer.source;
       work.adjacent = layer.frameBlendSource;
+      const int wanted = std::clamp(layer.temporalSampleCount, 0, CompositeLayer::kMaxTemporalSamples);
+      for (int t = 0; t < wanted; ++t) {
+        const CompositeTextureRef& sample = layer.temporalSamples[static_cast<std::size_t>(t)];
+        if (sample.texture && static_cast<std::int32_t>(sample.texture->Width()) == layer.sourceWidth &&
+            static_cast<std::int32_t>(sample.texture->Height()) == layer.sourceHeight)
+          work.shutterSamples.push_back(sample);
+      }
+      if (!work.shutterSamples.empty()) {
+        const auto w = static_cast<std::uint32_t>(layer.sourceWidth);
+        const auto h = static_cast<std::uint32_t>(layer.sourceHeight);
+        for (auto& surface : work.shutter) surface = MakeHalfImage(w, h, 1);
+        if (!work.shutter[0] || !work.shutter[1] || !work.shutter[2]) {
+          // The layer is drawn without Slow Shutter; the sentence stays.
+          work.shutterSamples.clear();
+          m.lastError = "Metal could not allocate Slow Shutter surfaces.";
+        }
+        ShutterMixConstants& k = work.shutterConstants;
+        k.size = {w, h};
+        k.extraPremultiplied = layer.sourcePremultiplied ? 1u : 0u;
+        k.extraTransfer = TransferIndex(layer.sourceTransfer);
+        k.extraPrimaries = PrimariesIndex(layer.sourcePrimaries);
+        k.extraIgnoreAlpha = layer.ignoreSourceAlpha ? 1u : 0u;
+        work.shutterMix = layer.shutterMix;
+        work.shutterGlow = layer.shutterGlow;
+      }
       work.ingest = work.final;
       work.ingest.outputSize = work.final.sourceSize;
       work.ingest.inverseScale = {1.0f, 1.0f};

@@ -73,6 +73,13 @@ void SmallBlurRows(const TextureImage& input, const TextureImage& dry, TextureIm
 void KawaseRows(const TextureImage& input, const TextureImage* dry, TextureImage& out, const BlurConstants& k,
                 std::uint32_t y0, std::uint32_t y1);
 
+// One Slow Shutter step over rows of `out` (the source size): `extra` is
+// decoded like a source unless it is already linear, then mixed into
+// `accumulated` (transparent black when null) by the weight, and the colour
+// scaled by the glow gain.
+void ShutterMixRows(const TextureImage* accumulated, const TextureImage& extra, TextureImage& out,
+                    const ShutterMixConstants& k, std::uint32_t y0, std::uint32_t y1);
+
 // The output stage: tone map (101), grade (102), and the cube LUT.
 void OutputEffectRows(const TextureImage& working, TextureImage& out, const MetalEffect& record, std::uint32_t y0,
                       std::uint32_t y1);
