@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "framework/ui/render/device/Sampler.h"
 #include "gfx/compositor/detail/KernelMath.h"
@@ -19,17 +23,47 @@ using zk::ui::shader::smoothstep;
 
 namespace {
 
-inline float Half(std::uint16_t bits) {
-  _Float16 h;
-  std::memcpy(&h, &bits, 2);
-  return static_cast<float>(h);
+// Half floats widen through a table of all 65,536 codes (exact) and narrow
+// with the processor's conversion instruction where it has one; both give
+// the IEEE results, so pictures do not depend on the machine.
+const float* HalfTable() {
+  static const std::vector<float> table = [] {
+    std::vector<float> t(65536);
+    for (std::uint32_t i = 0; i < 65536; ++i) {
+      _Float16 h;
+      const auto bits = static_cast<std::uint16_t>(i);
+      std::memcpy(&h, &bits, 2);
+      t[i] = static_cast<float>(h);
+    }
+    return t;
+  }();
+  return table.data();
 }
 
-inline std::uint16_t ToHalf(float v) {
+inline float Half(std::uint16_t bits) {
+  static const float* const table = HalfTable();
+  return table[bits];
+}
+
+#if defined(__x86_64__)
+__attribute__((target("f16c"))) std::uint16_t ToHalfF16c(float v) {
+  return static_cast<std::uint16_t>(_cvtss_sh(v, 0));  // round to nearest even
+}
+#endif
+
+std::uint16_t ToHalfPortable(float v) {
   const _Float16 h = static_cast<_Float16>(v);
   std::uint16_t bits;
   std::memcpy(&bits, &h, 2);
   return bits;
+}
+
+inline std::uint16_t ToHalf(float v) {
+#if defined(__x86_64__)
+  static const bool f16c = __builtin_cpu_supports("f16c");
+  if (f16c) return ToHalfF16c(v);
+#endif
+  return ToHalfPortable(v);
 }
 
 inline float Luma(float3 c) {
@@ -571,11 +605,14 @@ float4 SampleBilinear(const TextureImage& image, std::uint32_t level, float2 uv,
   const auto x0 = static_cast<std::int64_t>(fx0);
   const auto y0 = static_cast<std::int64_t>(fy0);
   const auto texel = zeroOutside ? TexelOrZero : TexelClamped;
+  // A weight of exactly 0 leaves the other texel out of the sum, so skipping
+  // its read changes no bit (texels are finite).
   const float4 a = texel(image, level, x0, y0);
-  const float4 b = texel(image, level, x0 + 1, y0);
+  const float4 top = fx == 0.0f ? a : mix(a, texel(image, level, x0 + 1, y0), fx);
+  if (fy == 0.0f) return top;
   const float4 c = texel(image, level, x0, y0 + 1);
-  const float4 d = texel(image, level, x0 + 1, y0 + 1);
-  return mix(mix(a, b, fx), mix(c, d, fx), fy);
+  const float4 bottom = fx == 0.0f ? c : mix(c, texel(image, level, x0 + 1, y0 + 1), fx);
+  return mix(top, bottom, fy);
 }
 
 float4 ReadLayerLinear(const LayerBindings& b, float2 uv, bool transparentOutside) {

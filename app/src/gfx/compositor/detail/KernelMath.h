@@ -9,13 +9,13 @@
 namespace mt::gfx::detail {
 
 inline float AtLeast(float v, float lo) noexcept {
-  return std::fmax(v, lo);
+  return v > lo ? v : lo;
 }
 inline float AtMost(float v, float hi) noexcept {
-  return std::fmin(v, hi);
+  return v < hi ? v : hi;
 }
 inline float Clamp(float v, float lo, float hi) noexcept {
-  return std::fmin(std::fmax(v, lo), hi);
+  return AtMost(AtLeast(v, lo), hi);
 }
 inline float Clamp01(float v) noexcept {
   return Clamp(v, 0.0f, 1.0f);
