@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/look/LookRender.h"
 #include "framework/platform/WorkerPool.h"
 #include "framework/ui/render/device/GpuWrites.h"
 #include "framework/ui/render/device/Sampler.h"
@@ -541,6 +542,188 @@ TEST(VideoCompositor, RevealsShowNothingAtTheStartAndAllAtTheEnd) {
   }
   // Kinetic reveals overshoot past their end instead of stopping.
   EXPECT_NE(run(48, 1.3f, 2, true), run(48, 1.0f, 2, true));
+}
+
+}  // namespace
+}  // namespace mt::gfx
+
+namespace mt::gfx {
+namespace {
+
+// One opaque flat layer of linear value `linear` (through sRGB codes) with
+// `effects`, read back as linear half floats.
+struct FlatRun {
+  Rig& rig;
+  std::vector<float> operator()(std::uint8_t code, std::vector<CompositeEffect> effects,
+                                std::function<void(CompositeRequest&)> change = {}) {
+    auto texture = rig.device->CreateBgra8Texture(Flat(8, 8, code, code, code, 255).data(), 8, 8);
+    CompositeRequest request = Request(8, 8);
+    request.bitDepth = 16;
+    request.outputTransfer = CompositeTransfer::Linear;
+    request.transparentBackground = true;
+    request.layers = {PictureLayer(texture, 8, 8, 8, 8)};
+    request.layers[0].effects = std::move(effects);
+    if (change) change(request);
+    auto surface = rig.compositor.Composite(request, true);
+    EXPECT_TRUE(surface) << rig.compositor.LastError();
+    return surface ? ReadHalf(*surface) : std::vector<float>{};
+  }
+};
+
+CompositeEffect With(std::uint32_t kind, std::initializer_list<std::pair<int, float>> slots, float mix = 100.0f) {
+  CompositeEffect e = Kind(kind);
+  e.parameters[94] = mix;
+  for (const auto& [slot, value] : slots) e.parameters[static_cast<std::size_t>(slot)] = value;
+  return e;
+}
+
+float Srgb(std::uint8_t code) {
+  const float v = code / 255.0f;
+  return v < 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+TEST(VideoCompositor, FusedEffectsFollowTheirFormulas) {
+  Rig rig(2);
+  FlatRun run{rig};
+  const float x = Srgb(128);
+  const auto contrast = [](float c, float a) { return (c - 0.18f) * (100 + a) / (100 - a) + 0.18f; };
+  struct Case {
+    const char* name;
+    std::vector<CompositeEffect> effects;
+    float expected;
+  };
+  const Case cases[] = {
+      {"brightness and contrast", {With(2, {{0, 10.0f}, {1, 20.0f}})}, contrast(x + 0.1f, 20.0f)},
+      {"contrast is held above -99", {With(2, {{1, -500.0f}})}, contrast(x, -99.0f)},
+      {"exposure of one stop", {With(3, {{2, 100.0f}, {0, 1.0f}})}, 2.0f * x},
+      {"half mix", {With(2, {{0, 20.0f}}, 50.0f)}, x + 0.1f},
+      {"zero mix", {With(2, {{0, 20.0f}}, 0.0f)}, x},
+      {"two in a row", {With(2, {{0, 10.0f}}), With(2, {{0, 10.0f}})}, x + 0.2f},
+      {"transform at unit scale", {With(0, {{2, 100.0f}, {4, 100.0f}}), With(2, {{0, 10.0f}})}, x + 0.1f},
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> out = run(128, c.effects);
+    ASSERT_FALSE(out.empty()) << c.name;
+    EXPECT_NEAR(out[(3 * 8 + 3) * 4], c.expected, 2e-3f) << c.name;
+    EXPECT_EQ(out[(3 * 8 + 3) * 4 + 3], 1.0f) << c.name;
+  }
+}
+
+TEST(VideoCompositor, KeysDropShadowAndMatteView) {
+  Rig rig(2);
+  FlatRun run{rig};
+  // A luma key whose threshold lies above the picture removes it; its matte
+  // view shows the (empty) matte as opaque black.
+  const std::vector<float> keyed = run(60, {With(4, {{0, 80.0f}, {1, 1.0f}})});
+  EXPECT_EQ(keyed[3], 0.0f);
+  const std::vector<float> matte = run(60, {With(4, {{0, 80.0f}, {1, 1.0f}, {5, 1.0f}})});
+  EXPECT_EQ(matte[0], 0.0f);
+  EXPECT_EQ(matte[3], 1.0f);
+  const std::vector<float> kept = run(220, {With(4, {{0, 10.0f}, {1, 1.0f}})});
+  EXPECT_EQ(kept[3], 1.0f);
+  // Drop Shadow ignores Mix: a transparent-edged picture gains alpha either way.
+  const std::vector<float> shadowFull = run(200, {With(6, {{0, 2.0f}, {3, 100.0f}})}, [](CompositeRequest& r) {
+    r.layers[0].scale = {0.5f, 0.5f};
+  });
+  const std::vector<float> shadowNoMix = run(200, {With(6, {{0, 2.0f}, {3, 100.0f}}, 0.0f)}, [](CompositeRequest& r) {
+    r.layers[0].scale = {0.5f, 0.5f};
+  });
+  EXPECT_EQ(shadowFull, shadowNoMix);
+}
+
+TEST(VideoCompositor, GaussianBlurKeepsAFlatPictureFlat) {
+  Rig rig(2);
+  FlatRun run{rig};
+  const float x = Srgb(150);
+  for (float radius : {5.0f, 40.0f, 120.0f, 400.0f}) {
+    const std::vector<float> out = run(150, {With(1, {{0, radius}, {1, 1.0f}})});
+    for (std::size_t i = 0; i < out.size(); i += 4) {
+      ASSERT_NEAR(out[i], x, 2e-3f) << radius;
+      ASSERT_NEAR(out[i + 3], 1.0f, 1e-3f) << radius;
+    }
+  }
+  // Without clamped edges the border darkens as transparent black bleeds in.
+  const std::vector<float> open = run(150, {With(1, {{0, 120.0f}})});
+  EXPECT_LT(open[3], 0.999f);
+}
+
+TEST(VideoCompositor, OutputStage) {
+  Rig rig(2);
+  FlatRun run{rig};
+  const float x = Srgb(200);
+  // Grade exposure of 50 is one stop; the largest channel above 1 divides.
+  const std::vector<float> graded = run(200, {}, [](CompositeRequest& r) {
+    r.outputGradeEnabled = true;
+    r.outputGradeExposure = 50.0f;
+    r.outputGradeSoftness = 0.0f;
+    r.outputEffectBoundary = 1;
+  });
+  EXPECT_NEAR(graded[0], std::min(2.0f * x, 1.0f), 2e-3f);
+  // An identity LUT of two points leaves the picture as it was.
+  auto lut = std::make_shared<zk::look::CubeLut>();
+  lut->size = 2;
+  for (int b = 0; b < 2; ++b)
+    for (int g = 0; g < 2; ++g)
+      for (int r = 0; r < 2; ++r) lut->entries.push_back({float(r), float(g), float(b)});
+  const std::vector<float> plain = run(90, {});
+  const std::vector<float> through = run(90, {}, [&](CompositeRequest& r) {
+    r.outputLut = lut;
+    r.outputEffectBoundary = 1;
+  });
+  ASSERT_EQ(plain.size(), through.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_NEAR(through[i], plain[i], 1e-3f) << i;
+  // With the boundary at 0 the stage grades the background alone and the
+  // layer lands on top of it unchanged.
+  const std::vector<float> over = run(90, {}, [](CompositeRequest& r) {
+    r.outputGradeEnabled = true;
+    r.outputGradeContrast = -50.0f;
+    r.outputEffectBoundary = 0;
+    r.transparentBackground = false;
+    r.layers[0].scale = {0.5f, 0.5f};
+  });
+  EXPECT_NEAR(over[(4 * 8 + 4) * 4], plain[0], 1e-3f);  // the layer
+  EXPECT_GT(over[0], 0.01f);                            // the graded black background
+}
+
+TEST(VideoCompositor, OutputLookMatchesTheLookRenderer) {
+  Rig rig(2);
+  FlatRun run{rig};
+  zk::look::LookPayload payload = zk::look::LookPayload::Defaults();
+  const std::vector<float> out = run(120, {}, [&](CompositeRequest& r) {
+    r.outputLookEnabled = true;
+    for (std::size_t i = 0; i < 128; ++i) r.outputLook.parameters[i] = payload.slots[i];
+    r.outputEffectBoundary = 1;
+  });
+  zk::look::LookImage image;
+  image.width = 8;
+  image.height = 8;
+  image.pixels.assign(8 * 8 * 3, zk::ui::HalfToFloat(zk::ui::FloatToHalf(Srgb(120))));
+  ASSERT_TRUE(zk::look::RenderLook(image, payload, &rig.pool));
+  for (std::size_t p = 0; p < 64; ++p) {
+    EXPECT_NEAR(out[p * 4], image.pixels[p * 3], 2e-3f) << p;
+    EXPECT_NEAR(out[p * 4 + 2], image.pixels[p * 3 + 2], 2e-3f) << p;
+  }
+}
+
+TEST(VideoCompositor, SlowShutterAveragesSamplesOfTheSourceSize) {
+  Rig rig(2);
+  FlatRun run{rig};
+  auto dark = rig.device->CreateBgra8Texture(Flat(8, 8, 40, 40, 40, 255).data(), 8, 8);
+  auto light = rig.device->CreateBgra8Texture(Flat(8, 8, 240, 240, 240, 255).data(), 8, 8);
+  auto small = rig.device->CreateBgra8Texture(Flat(4, 4, 240, 240, 240, 255).data(), 4, 4);
+  const auto samples = [&](std::vector<std::shared_ptr<GraphicsTexture>> list, float mix) {
+    return [list, mix](CompositeRequest& r) {
+      CompositeLayer& l = r.layers[0];
+      for (std::size_t i = 0; i < list.size(); ++i) l.temporalSamples[i] = {list[i]->NativeTexture(), list[i]};
+      l.temporalSampleCount = static_cast<std::int32_t>(list.size());
+      l.shutterMix = mix;
+    };
+  };
+  const float mean = (Srgb(40) + Srgb(240)) / 2.0f;
+  EXPECT_NEAR(run(128, {}, samples({dark, light}, 1.0f))[0], mean, 2e-3f);
+  EXPECT_NEAR(run(128, {}, samples({dark, light}, 0.5f))[0], (Srgb(128) + mean) / 2.0f, 2e-3f);
+  // Samples of another size are left out; with none left there is no shutter.
+  EXPECT_EQ(run(128, {}, samples({small}, 1.0f)), run(128, {}));
 }
 
 }  // namespace
