@@ -83,6 +83,16 @@ struct Motion {
   // True when no curve has keys, there are no spatial keys, position and anchor are
   // both (width/2, height/2), scale and scaleWidth are 100 and rotation is 0.
   bool IsDefaultFor(int32_t width, int32_t height) const;
+  // Centres the picture: position and anchor at (width/2, height/2), no
+  // spatial keys, path aspect 1. Scale, rotation and the UV transform stay.
+  void CenterIn(int32_t width, int32_t height);
+  // Centres and scales a source of sourceWidth x sourceHeight to fit whole
+  // inside the frame (uniform scale, anchor at the source centre); with any
+  // size below 1 it only centres.
+  void FitIn(int32_t width, int32_t height, int32_t sourceWidth, int32_t sourceHeight);
+  // True when the position path or any placement curve has a key; the UV
+  // transform's keys do not count.
+  bool IsAnimated() const;
   // Keeps the spatial keys in step with the key times of positionX/positionY after an
   // edit of those curves. `before` is the sorted key-time list from before the edit.
   // Equal counts of removed and added times move the spatial keys pairwise in order;
