@@ -193,6 +193,9 @@ struct TitleText {
   // frame width less two side margins of 0.1 x width) and boxHeight. Null
   // pointers are skipped.
   void ResolveBox(int32_t width, int32_t height, double* x, double* y, double* w, double* h) const;
+  // The text shown at `time` (ticks from the clip start) of a clip lasting
+  // `duration`: EvaluateTitleAnimationText of this title (TitleAnimationModel.h).
+  std::wstring VisibleTextAt(int64_t time, int64_t duration) const;
 
   friend bool operator==(const TitleText&, const TitleText&) = default;
 };

@@ -728,3 +728,121 @@ TEST(VideoCompositor, SlowShutterAveragesSamplesOfTheSourceSize) {
 
 }  // namespace
 }  // namespace mt::gfx
+
+namespace mt::gfx {
+namespace {
+
+TEST(VideoCompositor, SolidsBackgroundsMasksAndAdjustments) {
+  Rig rig(2);
+  const auto red = [](CompositeLayer& l) { l.solidColor = {1.0f, 0.0f, 0.0f, 1.0f}; };
+  const auto run = [&](std::vector<CompositeLayer> layers) {
+    CompositeRequest request = Request(8, 8);
+    request.bitDepth = 16;
+    request.transparentBackground = true;
+    request.outputTransfer = CompositeTransfer::Linear;
+    request.layers = std::move(layers);
+    auto surface = rig.compositor.Composite(request, true);
+    EXPECT_TRUE(surface) << rig.compositor.LastError();
+    return surface ? ReadHalf(*surface) : std::vector<float>{};
+  };
+  const auto at = [](const std::vector<float>& v, int x, int y, int c) { return v[(y * 8 + x) * 4 + c]; };
+
+  // A solid without a size covers the output; with one it fills its rectangle.
+  CompositeLayer cover;
+  cover.solid = true;
+  red(cover);
+  const auto covered = run({cover});
+  EXPECT_EQ(at(covered, 0, 0, 0), 1.0f);
+  EXPECT_EQ(at(covered, 7, 7, 3), 1.0f);
+  CompositeLayer box = cover;
+  box.sourceWidth = 2;
+  box.sourceHeight = 2;
+  box.anchor = {1, 1};
+  box.position = {4, 4};
+  const auto boxed = run({box});
+  EXPECT_EQ(at(boxed, 4, 4, 0), 1.0f);
+  EXPECT_EQ(at(boxed, 0, 0, 3), 0.0f);
+
+  // Fit bars show what lies below unless the background is opaque.
+  auto texture = rig.device->CreateBgra8Texture(Flat(4, 4, 0, 255, 0, 255).data(), 4, 4);
+  CompositeLayer picture = PictureLayer(texture, 4, 4, 8, 8);
+  picture.effects = {Kind(2)};
+  picture.effects[0].parameters[94] = 100.0f;
+  const auto bars = run({cover, picture});
+  EXPECT_EQ(at(bars, 0, 0, 0), 1.0f);  // the solid below
+  EXPECT_EQ(at(bars, 4, 4, 1), 1.0f);  // the picture
+  picture.background = {0.0f, 0.0f, 1.0f, 1.0f};
+  const auto painted = run({cover, picture});
+  EXPECT_EQ(at(painted, 0, 0, 0), 0.0f);
+  EXPECT_EQ(at(painted, 0, 0, 2), 1.0f);
+  EXPECT_EQ(at(painted, 4, 4, 1), 1.0f);  // the picture itself is untouched
+
+  // An alpha mask multiplies by its red channel at the source coordinate.
+  std::vector<std::uint8_t> half(4 * 4 * 4, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 2; x < 4; ++x) half[static_cast<std::size_t>((y * 4 + x) * 4 + 2)] = 255;
+  auto mask = rig.device->CreateBgra8Texture(half.data(), 4, 4);
+  CompositeLayer masked = PictureLayer(texture, 4, 4, 8, 8);
+  masked.scale = {2, 2};
+  masked.alphaMask = {mask->NativeTexture(), mask};
+  const auto maskedOut = run({masked});
+  EXPECT_EQ(at(maskedOut, 0, 4, 3), 0.0f);
+  EXPECT_EQ(at(maskedOut, 7, 4, 3), 1.0f);
+
+  // A first adjustment layer grades a cleared (transparent) surface.
+  CompositeLayer adjust;
+  adjust.adjustment = true;
+  adjust.sourceWidth = 8;
+  adjust.sourceHeight = 8;
+  adjust.anchor = {4, 4};
+  adjust.position = {4, 4};
+  adjust.effects = {Kind(2)};
+  adjust.effects[0].parameters = {50.0f};
+  adjust.effects[0].parameters[94] = 100.0f;
+  const auto graded = run({adjust});
+  EXPECT_EQ(at(graded, 3, 3, 3), 0.0f);
+  // Over a solid it brightens what lies below.
+  CompositeLayer grey = cover;
+  grey.solidColor = {0.2f, 0.2f, 0.2f, 1.0f};
+  grey.sourceTransfer = CompositeTransfer::Linear;
+  const auto brighter = run({grey, adjust});
+  EXPECT_NEAR(at(brighter, 3, 3, 1), 0.7f, 1e-3f);
+}
+
+TEST(VideoCompositor, InterlacedSourcesReadTheirOwnFieldLines) {
+  Rig rig(2);
+  // Even lines black, odd lines white: upper-field-first reads even lines only.
+  std::vector<std::uint8_t> lines(8 * 8 * 4, 255);
+  for (int y = 0; y < 8; y += 2)
+    for (int x = 0; x < 8; ++x)
+      for (int c = 0; c < 3; ++c) lines[static_cast<std::size_t>((y * 8 + x) * 4 + c)] = 0;
+  auto texture = rig.device->CreateBgra8Texture(lines.data(), 8, 8);
+  CompositeRequest request = Request(8, 8);
+  request.bitDepth = 16;
+  request.layers = {PictureLayer(texture, 8, 8, 8, 8)};
+  request.layers[0].sourceFieldOrder = 1;
+  auto upper = rig.compositor.Composite(request, true);
+  ASSERT_TRUE(upper);
+  const std::vector<float> even = ReadHalf(*upper);
+  for (int y = 0; y < 8; y += 2) EXPECT_EQ(even[static_cast<std::size_t>(y * 8 * 4)], 0.0f) << y;
+  request.layers[0].sourceFieldOrder = 2;
+  auto lower = rig.compositor.Composite(request, true);
+  ASSERT_TRUE(lower);
+  const std::vector<float> odd = ReadHalf(*lower);
+  for (int y = 1; y < 8; y += 2) EXPECT_EQ(odd[static_cast<std::size_t>(y * 8 * 4)], 1.0f) << y;
+}
+
+TEST(VideoCompositor, ReconfiguringWithTheSameDeviceKeepsTheSlots) {
+  Rig rig(1);
+  ASSERT_TRUE(rig.compositor.Composite(Request(8, 8), true));
+  EXPECT_EQ(rig.compositor.OutputSlotCountForTest(), 1u);
+  rig.compositor.Configure(rig.device);
+  EXPECT_EQ(rig.compositor.OutputSlotCountForTest(), 1u);
+  auto other = GraphicsDevice::CreateOn(rig.gpu);
+  rig.compositor.Configure(other);
+  EXPECT_EQ(rig.compositor.OutputSlotCountForTest(), 0u);
+  EXPECT_TRUE(rig.compositor.Composite(Request(8, 8), true)) << rig.compositor.LastError();
+}
+
+}  // namespace
+}  // namespace mt::gfx
