@@ -110,7 +110,7 @@ TEST(TitleAnimationModel, MarqueeTravelsAndSteps) {
   a.marquee.cadence = TitleMarqueeCadence::Character;
   const double u = -EvaluateTitleMarquee(L"", a, kSecond / 2 + kSecond / 100, 0, 1000, 500, 20).offsetX;
   EXPECT_NEAR(u / 0.02, std::round(u / 0.02), 1e-9);  // steps of 0.02 of the width
-  EXPECT_NEAR(u, 0.24, 1e-9);  // 0.255 of the way, stepped down
+  EXPECT_NEAR(u, 0.24, 1e-9);                         // 0.255 of the way, stepped down
   a.marquee.direction = TitleMarqueeDirection::Down;
   a.marquee.cadence = TitleMarqueeCadence::Sentence;
   EXPECT_DOUBLE_EQ(EvaluateTitleMarquee(L"", a, kSecond, 0, 1000, 500, 0).offsetY, 0.5);
