@@ -53,6 +53,9 @@ struct UvTransform {
   zk::Curve rotation;
   UvWrap wrap = UvWrap::Repeat;
 
+  // Not enabled, wrap Repeat, no keys, offsets and velocities 0, tiles 1, rotation 0.
+  bool IsDefault() const;
+
   friend bool operator==(const UvTransform&, const UvTransform&) = default;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "project/MotionFitting.h"
+#include "project/UvMapping.h"
 
 namespace mt::engine {
 
@@ -151,8 +152,9 @@ RasterSize LayerConversionTarget(const project::Motion& motion, const project::M
   double uy = 1.0;
   if (motion.uv.enabled) {
     // Fewer than one repeat magnifies the picture.
-    const double tu = motion.uv.tileU.Evaluate(t);
-    const double tv = motion.uv.tileV.Evaluate(t);
+    const project::UvSample uv = project::EvaluateUvTransform(motion.uv, t);
+    const double tu = uv.tileU;
+    const double tv = uv.tileV;
     if (tu > 0.0 && tu < 1.0) ux = 1.0 / tu;
     if (tv > 0.0 && tv < 1.0) uy = 1.0 / tv;
   }
