@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Color.h"
@@ -38,6 +39,16 @@ struct SpatialPositionKey {
   double inTangentY = 0.0;
 
   friend bool operator==(const SpatialPositionKey&, const SpatialPositionKey&) = default;
+};
+
+// The handles of the path at a key; an absent side is (0, 0) with its flag off.
+struct SpatialTangents {
+  bool hasIn = false;
+  double inX = 0.0;
+  double inY = 0.0;
+  bool hasOut = false;
+  double outX = 0.0;
+  double outY = 0.0;
 };
 
 // Offsets and velocities in texture units (1 = the whole texture), tiles as repeat
@@ -86,6 +97,24 @@ struct Motion {
   // True when no curve has keys, there are no spatial keys, position and anchor are
   // both (width/2, height/2), scale and scaleWidth are 100 and rotation is 0.
   bool IsDefaultFor(int32_t width, int32_t height) const;
+  // The spatial key at exactly `time`, or null.
+  const SpatialPositionKey* SpatialKeyAt(int64_t time) const;
+  // The handles in effect at `time`: none unless a spatial key sits at a
+  // position key time; automatic ones for an auto key; else the stored ones,
+  // a side reported when it has a neighbour and the key is curved or the
+  // side is not zero.
+  SpatialTangents SpatialTangentsAt(int64_t time) const;
+  // The position at `time`, in pixels: the two curves, bent between position
+  // keys into a cubic Bezier path by the handles, travelled with the curves'
+  // own timing.
+  std::pair<double, double> EvaluatePosition(int64_t time) const;
+  // Changes the path shape at a position key time; false when `time` is not
+  // one or the shape is already `mode`.
+  bool SetPositionSpatialInterpolation(int64_t time, SpatialInterpolation mode);
+  // Drags one handle of the key at `time` to (x, y) pixels from the key;
+  // false when nothing changed, the value is not finite, or the side is not
+  // reported. A continuous key turns its other handle to point away.
+  bool SetPositionSpatialTangent(int64_t time, bool incoming, double x, double y, bool breakContinuity);
   // Centres the picture: position and anchor at (width/2, height/2), no
   // spatial keys, path aspect 1. Scale, rotation and the UV transform stay.
   void CenterIn(int32_t width, int32_t height);

@@ -34,8 +34,9 @@ LayerPlacement PlaceVideoLayer(const project::Motion& motion, const project::Med
   const float kx = static_cast<float>(ow) / static_cast<float>(std::max(cw, 1));
   const float ky = static_cast<float>(oh) / static_cast<float>(std::max(ch, 1));
   LayerPlacement p;
-  p.positionX = kx * static_cast<float>(motion.positionX.Evaluate(t));
-  p.positionY = ky * static_cast<float>(motion.positionY.Evaluate(t));
+  const auto [px, py] = motion.EvaluatePosition(t);
+  p.positionX = kx * static_cast<float>(px);
+  p.positionY = ky * static_cast<float>(py);
 
   // A frame decoded from the optimized copy has a smaller pixel grid than the media.
   double dx = 1.0;
