@@ -846,3 +846,32 @@ TEST(VideoCompositor, ReconfiguringWithTheSameDeviceKeepsTheSlots) {
 
 }  // namespace
 }  // namespace mt::gfx
+
+namespace mt::gfx {
+namespace {
+
+TEST(VideoCompositor, IdleSlotsAreTrimmedPastTheWorkingSetBudget) {
+  Rig rig(1);
+  const auto hold = [&](std::size_t count) {
+    std::vector<CompositeSurface> held;
+    for (std::size_t i = 0; i < count; ++i) {
+      auto surface = rig.compositor.Composite(Request(16, 16), true);
+      EXPECT_TRUE(surface) << rig.compositor.LastError();
+      if (surface) held.push_back(*surface);
+    }
+    return held;
+  };
+  hold(6);  // six slots in use at once, then all released
+  EXPECT_EQ(rig.compositor.OutputSlotCountForTest(), 6u);
+  ASSERT_TRUE(rig.compositor.Composite(Request(16, 16), true));
+  EXPECT_EQ(rig.compositor.OutputSlotCountForTest(), 6u);  // well within the budget
+  rig.gpu->DebugSetWorkingSetOverride(1);
+  {
+    auto kept = hold(1);
+    EXPECT_EQ(rig.compositor.OutputSlotCountForTest(), 4u);  // idle slots go, at least four stay
+    rig.gpu->DebugSetWorkingSetOverride(0);
+  }
+}
+
+}  // namespace
+}  // namespace mt::gfx
