@@ -49,6 +49,11 @@ inline float Half(std::uint16_t bits) {
 __attribute__((target("f16c"))) std::uint16_t ToHalfF16c(float v) {
   return static_cast<std::uint16_t>(_cvtss_sh(v, 0));  // round to nearest even
 }
+
+__attribute__((target("f16c"))) void ToHalf4F16c(const float4& v, std::uint16_t* out) {
+  const __m128i h = _mm_cvtps_ph(_mm_setr_ps(v.x, v.y, v.z, v.w), 0);  // round to nearest even
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), h);
+}
 #endif
 
 std::uint16_t ToHalfPortable(float v) {
@@ -64,6 +69,12 @@ inline std::uint16_t ToHalf(float v) {
   if (f16c) return ToHalfF16c(v);
 #endif
   return ToHalfPortable(v);
+}
+
+inline float4 LoadHalfInline(const TextureImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t level) {
+  const std::uint16_t* p = reinterpret_cast<const std::uint16_t*>(image.Level(level)) +
+                           (static_cast<std::size_t>(y) * image.Width(level) + x) * 4;
+  return {Half(p[0]), Half(p[1]), Half(p[2]), Half(p[3])};
 }
 
 inline float Luma(float3 c) {
@@ -83,13 +94,13 @@ inline float4 Premultiplied(float3 c, float a) {
 }
 
 // A texel of any format, the coordinate clamped to the level.
-float4 TexelClamped(const TextureImage& image, std::uint32_t level, std::int64_t x, std::int64_t y) {
+inline float4 TexelClamped(const TextureImage& image, std::uint32_t level, std::int64_t x, std::int64_t y) {
   const std::int64_t w = image.Width(level);
   const std::int64_t h = image.Height(level);
   x = std::clamp<std::int64_t>(x, 0, w - 1);
   y = std::clamp<std::int64_t>(y, 0, h - 1);
   if (image.Descriptor().format == PixelFormat::Rgba16Float) {
-    return LoadHalf(image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), level);
+    return LoadHalfInline(image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), level);
   }
   return zk::ui::ReadTexel(image, level, x, y);
 }
@@ -589,6 +600,13 @@ float4 LoadHalf(const TextureImage& image, std::uint32_t x, std::uint32_t y, std
 void StoreHalf(TextureImage& image, std::uint32_t x, std::uint32_t y, float4 v) {
   std::uint16_t* p =
       reinterpret_cast<std::uint16_t*>(image.MutableLevel(0)) + (static_cast<std::size_t>(y) * image.Width() + x) * 4;
+#if defined(__x86_64__)
+  static const bool f16c = __builtin_cpu_supports("f16c");
+  if (f16c) {
+    ToHalf4F16c(v, p);
+    return;
+  }
+#endif
   p[0] = ToHalf(v.x);
   p[1] = ToHalf(v.y);
   p[2] = ToHalf(v.z);
@@ -759,7 +777,7 @@ void CompositeLayerRows(const LayerBindings& b, TextureImage& out, std::uint32_t
       const float2 uv = (float2{static_cast<float>(x), static_cast<float>(y)} + 0.5f) / outSize;
       float4 destination;
       if (c.destinationClear == 0 && b.previous) {
-        destination = LoadHalf(*b.previous, x, y);
+        destination = LoadHalfInline(*b.previous, x, y, 0);
       } else if (c.destinationClear == 2) {
         destination = {0.0f, 0.0f, 0.0f, 1.0f};
       }
