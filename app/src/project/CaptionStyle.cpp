@@ -5,7 +5,9 @@
 
 #include "project/Project.h"
 #include "project/Sequence.h"
+#include "project/TitleAnimationModel.h"
 #include "project/TitleLayout.h"
+#include "project/TitleUnitFrames.h"
 
 namespace mt::project {
 namespace {

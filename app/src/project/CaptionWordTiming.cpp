@@ -136,9 +136,8 @@ CaptionWordSchedule CaptionWordsInClip(const Clip& clip, const TranscriptSegment
     distinct = std::any_of(units.begin(), units.end(),
                            [&](const CaptionWordUnit& u) { return u.sourceStart != units[0].sourceStart; });
   }
-  schedule.timed = !clip.speed.reverse && !units.empty() &&
-                   TitleAnimationUnitSpans(schedule.Text(), TitleAnimationUnit::Word).size() == units.size() &&
-                   distinct;
+  schedule.timed =
+      !clip.speed.reverse && !units.empty() && CaptionWordSpans(schedule.Text()).size() == units.size() && distinct;
   return schedule;
 }
 
@@ -243,7 +242,7 @@ VisibleCaptionText VisibleCaptionTextFor(const CaptionClipCue& cue, const Transc
     return visible;
   }
   visible.text = ApplyCaptionTextCase(CaptionLineText(cue.text, rules), style.textCase);
-  if (TitleAnimationUnitSpans(visible.text, TitleAnimationUnit::Word).size() == schedule.units.size()) {
+  if (CaptionWordSpans(visible.text).size() == schedule.units.size()) {
     for (uint64_t k = 0; k < schedule.units.size(); ++k) visible.words.push_back(k);
   }
   return visible;
@@ -306,7 +305,7 @@ std::vector<SpokenWordDraw> BuildSpokenCaptionDraws(const std::wstring& text, co
   const bool words = schedule.timed && !schedule.units.empty();
   const bool highlighting = state.highlight.enabled && words;
   if (!words || !(state.unitMotion || highlighting)) return draws;
-  const auto spans = TitleAnimationUnitSpans(text, TitleAnimationUnit::Word);
+  const auto spans = CaptionWordSpans(text);
   if (spans.size() != schedule.units.size()) return draws;
   const int64_t middle = t + std::max<int64_t>(state.frameDuration, 0) / 2;
   const CaptionWordCursor cursor = CaptionWordCursorAt(schedule, middle);
@@ -342,6 +341,20 @@ std::vector<SpokenWordDraw> BuildSpokenCaptionDraws(const std::wstring& text, co
     draws.push_back({spans[i], frame});
   }
   return draws;
+}
+
+std::vector<std::pair<size_t, size_t>> CaptionWordSpans(std::wstring_view text) {
+  const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; };
+  std::vector<std::pair<size_t, size_t>> spans;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && blank(text[i])) ++i;
+    size_t end = i;
+    while (end < text.size() && !blank(text[end])) ++end;
+    if (end > i) spans.emplace_back(i, end - i);
+    i = end;
+  }
+  return spans;
 }
 
 }  // namespace mt::project

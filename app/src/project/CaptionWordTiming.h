@@ -16,7 +16,9 @@
 #include "project/CaptionStyle.h"
 #include "project/Clip.h"
 #include "project/Sequence.h"
+#include "project/TitleAnimationModel.h"
 #include "project/TitleLayout.h"
+#include "project/TitleUnitFrames.h"
 #include "project/captions/Transcript.h"
 #include "project/captions/TranscriptRules.h"
 
@@ -114,6 +116,10 @@ struct CaptionSpokenState {
   UnitMotion motion;
   int64_t frameDuration = 0;  // 0 without a frame rate
 };
+
+// The words of a caption's text: one (position, length) span per run of characters
+// between blanks (space, tab, line breaks), in order.
+std::vector<std::pair<size_t, size_t>> CaptionWordSpans(std::wstring_view text);
 
 struct SpokenWordDraw {
   std::pair<size_t, size_t> span;  // the word's (position, length) in the text

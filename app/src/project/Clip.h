@@ -91,6 +91,9 @@ struct Crop {
   zk::Curve right;
   zk::Curve bottom;
 
+  // No edge has a key and every edge is at 0.
+  bool IsDefault() const;
+
   friend bool operator==(const Crop&, const Crop&) = default;
 };
 

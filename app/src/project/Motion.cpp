@@ -92,4 +92,48 @@ void Motion::ReconcilePositionSpatialKeys(std::span<const int64_t> before) {
   });
 }
 
+namespace {
+
+void SetConstant(zk::Curve& curve, double value) {
+  curve.keys.clear();
+  curve.constant = value;
+}
+
+}  // namespace
+
+void Motion::CenterIn(int32_t width, int32_t height) {
+  SetConstant(positionX, width / 2.0);
+  SetConstant(positionY, height / 2.0);
+  SetConstant(anchorX, width / 2.0);
+  SetConstant(anchorY, height / 2.0);
+  positionSpatial.clear();
+  positionSpatialAspect = 1.0;
+}
+
+void Motion::FitIn(int32_t width, int32_t height, int32_t sourceWidth, int32_t sourceHeight) {
+  if (width < 1 || height < 1 || sourceWidth < 1 || sourceHeight < 1) {
+    CenterIn(width, height);
+    return;
+  }
+  SetConstant(positionX, width / 2.0);
+  SetConstant(positionY, height / 2.0);
+  positionSpatial.clear();
+  positionSpatialAspect = 1.0;
+  const double factor =
+      100.0 * std::min(static_cast<double>(width) / sourceWidth, static_cast<double>(height) / sourceHeight);
+  SetConstant(scale, factor);
+  SetConstant(scaleWidth, factor);
+  uniformScale = true;
+  SetConstant(anchorX, sourceWidth / 2.0);
+  SetConstant(anchorY, sourceHeight / 2.0);
+}
+
+bool Motion::IsAnimated() const {
+  if (!positionSpatial.empty()) return true;
+  for (const zk::Curve* curve : {&positionX, &positionY, &scale, &scaleWidth, &rotation, &anchorX, &anchorY}) {
+    if (!curve->keys.empty()) return true;
+  }
+  return false;
+}
+
 }  // namespace mt::project

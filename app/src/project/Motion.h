@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Color.h"
@@ -40,6 +41,16 @@ struct SpatialPositionKey {
   friend bool operator==(const SpatialPositionKey&, const SpatialPositionKey&) = default;
 };
 
+// The handles of the path at a key; an absent side is (0, 0) with its flag off.
+struct SpatialTangents {
+  bool hasIn = false;
+  double inX = 0.0;
+  double inY = 0.0;
+  bool hasOut = false;
+  double outX = 0.0;
+  double outY = 0.0;
+};
+
 // Offsets and velocities in texture units (1 = the whole texture), tiles as repeat
 // counts, rotation in degrees. Off by default; stored only when not at the defaults.
 struct UvTransform {
@@ -52,6 +63,9 @@ struct UvTransform {
   zk::Curve tileV = zk::ConstantCurve(1.0);
   zk::Curve rotation;
   UvWrap wrap = UvWrap::Repeat;
+
+  // Not enabled, wrap Repeat, no keys, offsets and velocities 0, tiles 1, rotation 0.
+  bool IsDefault() const;
 
   friend bool operator==(const UvTransform&, const UvTransform&) = default;
 };
@@ -83,6 +97,34 @@ struct Motion {
   // True when no curve has keys, there are no spatial keys, position and anchor are
   // both (width/2, height/2), scale and scaleWidth are 100 and rotation is 0.
   bool IsDefaultFor(int32_t width, int32_t height) const;
+  // The spatial key at exactly `time`, or null.
+  const SpatialPositionKey* SpatialKeyAt(int64_t time) const;
+  // The handles in effect at `time`: none unless a spatial key sits at a
+  // position key time; automatic ones for an auto key; else the stored ones,
+  // a side reported when it has a neighbour and the key is curved or the
+  // side is not zero.
+  SpatialTangents SpatialTangentsAt(int64_t time) const;
+  // The position at `time`, in pixels: the two curves, bent between position
+  // keys into a cubic Bezier path by the handles, travelled with the curves'
+  // own timing.
+  std::pair<double, double> EvaluatePosition(int64_t time) const;
+  // Changes the path shape at a position key time; false when `time` is not
+  // one or the shape is already `mode`.
+  bool SetPositionSpatialInterpolation(int64_t time, SpatialInterpolation mode);
+  // Drags one handle of the key at `time` to (x, y) pixels from the key;
+  // false when nothing changed, the value is not finite, or the side is not
+  // reported. A continuous key turns its other handle to point away.
+  bool SetPositionSpatialTangent(int64_t time, bool incoming, double x, double y, bool breakContinuity);
+  // Centres the picture: position and anchor at (width/2, height/2), no
+  // spatial keys, path aspect 1. Scale, rotation and the UV transform stay.
+  void CenterIn(int32_t width, int32_t height);
+  // Centres and scales a source of sourceWidth x sourceHeight to fit whole
+  // inside the frame (uniform scale, anchor at the source centre); with any
+  // size below 1 it only centres.
+  void FitIn(int32_t width, int32_t height, int32_t sourceWidth, int32_t sourceHeight);
+  // True when the position path or any placement curve has a key; the UV
+  // transform's keys do not count.
+  bool IsAnimated() const;
   // Keeps the spatial keys in step with the key times of positionX/positionY after an
   // edit of those curves. `before` is the sorted key-time list from before the edit.
   // Equal counts of removed and added times move the spatial keys pairwise in order;

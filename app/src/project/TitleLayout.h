@@ -1,13 +1,21 @@
 #pragma once
-// The layout presets of titles and the few facts about a title animation that captions
-// need. A layout preset writes a title's box, alignment, type size and the related
-// switches for one frame size, keeping words, font and colours. Pure functions; any thread.
+// Title layout presets: five placements and sizes of a title's box for the
+// sequence's frame, their names, applying and recognising them, and widening
+// a box when size-to-text is switched on. Pure functions apart from the title
+// they are given; any thread that owns it.
+//
+// For a frame of W x H (m = 0.1 W, the side margin):
+//
+//   preset         box x  box y              width   height       align   vertical  font     line  hug
+//   Plain          m      0.35 H             W - 2m  0.3 H        Center  Middle    0.06 H   1.2   on
+//   Lower Third    m      H - 0.24 H         W - 2m  0.14 H       Left    Middle    0.055 H  1.2   on  (shadow on)
+//   Centered Card  m      0.35 H             W - 2m  0.3 H        Center  Middle    0.09 H   1.2   on
+//   Subtitle       m      H - 0.22 H         W - 2m  0.12 H       Center  Bottom    0.042 H  1.2   on  (plate, radius 4)
+//   Credits        m      0.1 H              W - 2m  H - 0.2 H    Center  Middle    0.045 H  1.35  off
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "project/TitleText.h"
 
@@ -15,46 +23,28 @@ namespace mt::project {
 
 enum class TitlePreset : int32_t { Plain = 0, LowerThird = 1, CenteredCard = 2, Subtitle = 3, Credits = 4 };
 
-// "Plain", "Lower Third", "Centered Card", "Subtitle", "Credits"; Plain outside 1..4.
-const wchar_t* TitlePresetName(TitlePreset preset) noexcept;
+// Display names; unknown values are named "Center" and "Middle".
+const wchar_t* TextAlignDisplayName(TextAlign align);
+const wchar_t* TextVerticalAlignDisplayName(TextVerticalAlign align);
+// Name and one-line description; values outside 1..4 are Plain's.
+const wchar_t* TitlePresetName(TitlePreset preset);
+const wchar_t* TitlePresetDescription(TitlePreset preset);
 
-// Writes the preset's layout for a frame of width x height (side margin 10% of the width);
-// line height 1.2 first (Credits 1.35), and a plate that was already on keeps its radius.
+// Writes the preset's row (Plain for unknown values) with line height 1.2
+// unless the row says otherwise; a plate that was already on keeps its radius.
 void ApplyTitleLayoutPreset(TitleText& title, TitlePreset preset, int32_t width, int32_t height);
-// A default title holding the text, laid out by the preset.
+// A default title holding `text`, laid out by the preset.
 TitleText MakeTitle(TitlePreset preset, int32_t width, int32_t height, std::wstring text);
-
-// Whether the preset scrolls the text as a marquee.
-bool TitleAnimationUsesMarquee(TitleAnimationPreset preset) noexcept;
-// Whether an enabled animation moves text units: a unit preset (Reveal by Unit, Word Pop
-// and the word presets after it), or no preset with a unit motion that changes something.
-bool TitleAnimationHasUnitMotion(const TitleAnimation& animation) noexcept;
-// The text split into units (characters, white-space separated words, or lines), one
-// (position, length) span per unit in code units, in order.
-std::vector<std::pair<size_t, size_t>> TitleAnimationUnitSpans(std::wstring_view text, TitleAnimationUnit unit);
-
-// One (start, end) pair of ticks per text unit.
-using TitleUnitSchedule = std::vector<std::pair<int64_t, int64_t>>;
-
-// How one unit of a title is drawn at a time, on top of the title's own layout.
-struct TitleUnitFrame {
-  double offsetX = 0.0;
-  double offsetY = 0.0;
-  double scaleX = 1.0;
-  double scaleY = 1.0;
-  double rotation = 0.0;  // degrees
-  double skewX = 0.0;
-  double skewY = 0.0;
-  double opacity = 1.0;
-  double colorWeight = 0.0;  // 0..1, how far the unit's fill blends to `color`
-  zk::Color color{1.0f, 1.0f, 1.0f, 1.0f};
-
-  friend bool operator==(const TitleUnitFrame&, const TitleUnitFrame&) = default;
-};
-
-// `frame` with `overlay` laid over it: offsets, rotation and skews add, scales and opacity
-// multiply, and a colour overlay of weight d over a frame of weight e mixes to weight
-// 1 - (1 - e)(1 - d).
-TitleUnitFrame ComposeUnitFrame(const TitleUnitFrame& frame, const TitleUnitFrame& overlay);
+// The first preset (in value order) whose row the title still has: box within
+// 0.1 pixel, font size within 0.05, line height within 0.001, alignments and
+// size-to-text equal. None for a custom layout.
+std::optional<TitlePreset> MatchTitleLayoutPreset(const TitleText& title, int32_t width, int32_t height);
+// A quick guess that never answers Plain: a plate means Subtitle, left
+// alignment Lower Third, centred loose lines Credits, anything else Centered Card.
+TitlePreset PresetOf(const TitleText& title);
+// Turns size-to-text on, widening the box toward the side margins while
+// keeping the edge its alignment anchors; never narrows it. Nothing when it
+// is already on.
+void EnableTitleSizeToText(TitleText& title, int32_t width, int32_t height);
 
 }  // namespace mt::project

@@ -98,6 +98,21 @@ struct TitleText {
   TitleBackgroundFit backgroundFit = TitleBackgroundFit::Box;
   TitleAnimation animation;
 
+  // The rows of the layout presets (TitleLayout.h) for a frame of width x
+  // height pixels. They keep lineHeight (Credits sets 1.35), and Subtitle
+  // always sets the plate radius to 4.
+  void LayoutAsLowerThird(int32_t width, int32_t height);
+  void LayoutAsCentered(int32_t width, int32_t height);
+  void LayoutAsSubtitle(int32_t width, int32_t height);
+  void LayoutAsCredits(int32_t width, int32_t height);
+  // The box to draw in: boxX, boxY, the width (boxWidth when above 0, else the
+  // frame width less two side margins of 0.1 x width) and boxHeight. Null
+  // pointers are skipped.
+  void ResolveBox(int32_t width, int32_t height, double* x, double* y, double* w, double* h) const;
+  // The text shown at `time` (ticks from the clip start) of a clip lasting
+  // `duration`: EvaluateTitleAnimationText of this title (TitleAnimationModel.h).
+  std::wstring VisibleTextAt(int64_t time, int64_t duration) const;
+
   friend bool operator==(const TitleText&, const TitleText&) = default;
 };
 

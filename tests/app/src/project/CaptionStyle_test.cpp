@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "project/CaptionWordTiming.h"
 #include "project/Project.h"
 #include "project/Sequence.h"
 #include "project/TitleLayout.h"
@@ -395,8 +396,7 @@ TEST(TitleLayout, PresetsForOneFrame) {
   EXPECT_EQ(MakeTitle(TitlePreset::LowerThird, 1000, 500, L"").align, TextAlign::Left);
   EXPECT_DOUBLE_EQ(MakeTitle(TitlePreset::Credits, 1000, 500, L"").lineHeight, 1.35);
   EXPECT_DOUBLE_EQ(MakeTitle(static_cast<TitlePreset>(9), 1000, 500, L"").fontSize, 30);
-  EXPECT_EQ(TitleAnimationUnitSpans(L" ab  c\nd ", TitleAnimationUnit::Word),
-            (std::vector<std::pair<size_t, size_t>>{{1, 2}, {5, 1}, {7, 1}}));
+  EXPECT_EQ(CaptionWordSpans(L" ab  c\nd "), (std::vector<std::pair<size_t, size_t>>{{1, 2}, {5, 1}, {7, 1}}));
 }
 
 }  // namespace
