@@ -2,7 +2,7 @@
 
 #include "framework/core/Time.h"
 #include "media/cache/IntermediateCache.h"
-#include "media/decode/detail/FFmpegSupport.h"
+#include "media/decode/FFmpegSupport.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>

@@ -1,7 +1,7 @@
 #include "media/decode/FrameTiming.h"
 
 #include "media/decode/AudioDecoder.h"
-#include "media/decode/detail/FFmpegSupport.h"
+#include "media/decode/FFmpegSupport.h"
 
 #include <algorithm>
 #include <cmath>

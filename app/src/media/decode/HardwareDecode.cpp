@@ -1,7 +1,7 @@
 #include "media/decode/HardwareDecode.h"
 
+#include "media/decode/FFmpegSupport.h"
 #include "media/decode/VideoDecoder.h"
-#include "media/decode/detail/FFmpegSupport.h"
 #include "media/decode/detail/HardwareDevices.h"
 
 extern "C" {

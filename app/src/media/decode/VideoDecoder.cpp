@@ -6,8 +6,8 @@
 #include "media/MediaColor.h"
 #include "media/cache/IntermediateCache.h"
 #include "media/decode/AudioDecoder.h"
-#include "media/decode/detail/FFmpegCompat.h"
-#include "media/decode/detail/FFmpegSupport.h"
+#include "media/decode/FFmpegCompat.h"
+#include "media/decode/FFmpegSupport.h"
 #include "media/decode/detail/HardwareDevices.h"
 #include "project/MediaItem.h"
 

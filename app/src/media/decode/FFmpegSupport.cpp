@@ -1,4 +1,4 @@
-#include "media/decode/detail/FFmpegSupport.h"
+#include "media/decode/FFmpegSupport.h"
 
 #include "framework/core/Unicode.h"
 
