@@ -255,7 +255,8 @@ const char* X26xPreset(EncoderSpeed speed) {
 }
 
 void ConfigureVideoOptions(const VideoEncoderChoice& entry, ExportVideoCodec codec, ExportContainer container,
-                           EncoderSpeed speed, VideoProfile profile, int32_t level, AVDictionary** options) {
+                           EncoderSpeed speed, VideoProfile profile, int32_t level, int32_t pass,
+                           AVDictionary** options) {
   const std::string& name = entry.name;
   auto pick = [speed](const char* fastest, const char* balanced, const char* best) {
     return speed == EncoderSpeed::Fastest ? fastest : speed == EncoderSpeed::Balanced ? balanced : best;
@@ -275,7 +276,8 @@ void ConfigureVideoOptions(const VideoEncoderChoice& entry, ExportVideoCodec cod
   } else if (name == "libsvtav1") {
     av_dict_set(options, "preset", pick("13", "10", "6"), 0);
   } else if (name == "libvpx" || name == "libvpx-vp9") {
-    av_dict_set(options, "deadline", speed == EncoderSpeed::Fastest ? "realtime" : "good", 0);
+    // libvpx gathers no first-pass statistics in real time: two passes use "good".
+    av_dict_set(options, "deadline", speed == EncoderSpeed::Fastest && pass == 0 ? "realtime" : "good", 0);
     av_dict_set(options, "cpu-used", pick("8", "4", "1"), 0);
     if (name == "libvpx-vp9") av_dict_set(options, "row-mt", "1", 0);
   } else if (codec == ExportVideoCodec::Png) {
@@ -749,7 +751,7 @@ bool Encoder::Open(const EncoderSettings& input, std::shared_ptr<zk::ui::Graphic
       }
       if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
       AVDictionary* options = nullptr;
-      ConfigureVideoOptions(entry, s.videoCodec, s.container, s.speed, profile, s.level, &options);
+      ConfigureVideoOptions(entry, s.videoCodec, s.container, s.speed, profile, s.level, s.pass, &options);
       if (!entry.hardware) ConfigureEncoderThreads(c, encoder, s.threads);
       code = avcodec_open2(c, encoder, &options);
       av_dict_free(&options);

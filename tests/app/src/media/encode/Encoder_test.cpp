@@ -367,3 +367,105 @@ TEST(EncoderCandidates, TableRowsAndDeliveredColour) {
 
 }  // namespace
 }  // namespace mt::media
+
+namespace mt::media {
+namespace {
+
+using project::ExportContainer;
+using project::ExportVideoCodec;
+
+EncoderSettings Small(const std::filesystem::path& path, ExportVideoCodec codec, ExportContainer container) {
+  EncoderSettings s;
+  s.outputPath = path;
+  s.width = 64;
+  s.height = 48;
+  s.frameRate = {10, 1};
+  s.videoCodec = codec;
+  s.container = container;
+  s.includeAudio = false;
+  s.audioCodec = project::ExportAudioCodec::None;
+  s.videoBitRate = 1'000'000;
+  return s;
+}
+
+bool WriteFrames(Encoder& encoder, const EncoderSettings& s, int frames) {
+  if (!encoder.Open(s, test::TestDevice())) return false;
+  for (int i = 0; i < frames; ++i) {
+    auto texture = test::PatternTexture(s.width, s.height, i);
+    if (!encoder.WriteVideoTexture(texture.get(), i)) return false;
+  }
+  return encoder.Finish();
+}
+
+class EncoderModes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::HaveFfprobe()) GTEST_SKIP() << "ffprobe is not installed (packages.txt lists ffmpeg)";
+  }
+  zk::test::TempDir dir_{"vu-encode-modes"};
+};
+
+// Duplicates are dropped and every listed index becomes a key frame; the
+// others follow the key frame distance.
+TEST_F(EncoderModes, ForcedKeyFramesLandOnTheirPictures) {
+  EncoderSettings s = Small(dir_ / "k.mp4", ExportVideoCodec::H264, ExportContainer::Mp4);
+  s.keyframeInterval = 100;
+  s.forcedKeyframes = {7, 3, 3, 40};
+  Encoder encoder;
+  ASSERT_TRUE(WriteFrames(encoder, s, 10)) << encoder.LastError();
+  const std::string report = test::CommandOutput(
+      "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" + s.outputPath.string() + "'");
+  std::string flags;
+  for (const char c : report) {
+    if (c == '0' || c == '1') flags += c;
+  }
+  EXPECT_EQ(flags, "1001000100") << report;
+}
+
+TEST_F(EncoderModes, TwoPassesHandTheirStatisticsOn) {
+  EncoderSettings s = Small(dir_ / "p1.webm", ExportVideoCodec::Vp9, ExportContainer::WebM);
+  s.speed = project::EncoderSpeed::Fastest;  // libvpx's real-time mode would gather no statistics
+  s.pass = 1;
+  Encoder first;
+  ASSERT_TRUE(WriteFrames(first, s, 6)) << first.LastError();
+  const std::string stats = first.VideoPassStats();
+  ASSERT_FALSE(stats.empty());
+  s.outputPath = dir_ / "p2.webm";
+  s.pass = 2;
+  s.passStats = stats;
+  Encoder second;
+  ASSERT_TRUE(WriteFrames(second, s, 6)) << second.LastError();
+  EXPECT_NE(test::Probe(s.outputPath).find("codec_name=\"vp9\""), std::string::npos);
+}
+
+TEST_F(EncoderModes, DurableFragmentedNeedsMp4OrQuickTime) {
+  EncoderSettings s = Small(dir_ / "f.mkv", ExportVideoCodec::H264, ExportContainer::Matroska);
+  s.durableFragmented = true;
+  Encoder refused;
+  EXPECT_FALSE(refused.Open(s, test::TestDevice()));
+  EXPECT_EQ(refused.LastError(), "Durable fragmented recording requires MP4 or QuickTime.");
+  s.container = ExportContainer::Mp4;
+  s.outputPath = dir_ / "f.mp4";
+  Encoder encoder;
+  ASSERT_TRUE(WriteFrames(encoder, s, 12)) << encoder.LastError();
+  const std::string counted = test::CommandOutput(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=nb_read_frames -of csv=p=0 '" +
+      s.outputPath.string() + "'");
+  EXPECT_EQ(counted, "12\n");
+}
+
+TEST_F(EncoderModes, NumberedImageSequenceWritesOneFileAFrame) {
+  EncoderSettings s = Small(dir_ / "take_%04d.png", ExportVideoCodec::Png, ExportContainer::ImageSequence);
+  s.imageSequenceNumbered = true;
+  s.imageSequenceStartNumber = 120;
+  Encoder encoder;
+  ASSERT_TRUE(WriteFrames(encoder, s, 3)) << encoder.LastError();
+  for (const char* name : {"take_0120.png", "take_0121.png", "take_0122.png"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "take_0123.png"));
+}
+
+}  // namespace
+}  // namespace mt::media
