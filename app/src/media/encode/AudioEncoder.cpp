@@ -2,6 +2,7 @@
 
 #include "framework/core/Unicode.h"
 #include "framework/platform/DurableFile.h"
+#include "framework/platform/StagingJournal.h"
 #include "media/decode/FFmpegCompat.h"
 #include "media/decode/FFmpegSupport.h"
 #include "media/encode/detail/AttachedAudioEncoder.h"
@@ -14,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -271,6 +273,9 @@ struct AudioEncoder::State {
       avformat_free_context(c);
     }
   };
+  // Declared first, cleared last: the write stays recorded in the staging
+  // journal while the staging file exists.
+  std::optional<zk::platform::StagingRecordScope> record;
   std::unique_ptr<AVFormatContext, OutputFreer> format;
   detail::AttachedAudioEncoder audio;
   AudioEncoderSettings settings;
@@ -290,10 +295,8 @@ AudioEncoder::~AudioEncoder() {
 
 void AudioEncoder::Close() {
   if (state_) {
-    const std::filesystem::path staging = state_->stagingPath;
-    const bool finished = state_->finished;
+    if (!state_->finished && !state_->stagingPath.empty()) zk::platform::RemoveFile(state_->stagingPath);
     state_.reset();
-    if (!finished && !staging.empty()) zk::platform::RemoveFile(staging);
   }
   state_ = std::make_unique<State>();
 }
@@ -308,6 +311,7 @@ bool AudioEncoder::Open(const AudioEncoderSettings& settings) {
   s.settings = settings;
   s.stagingPath = zk::platform::StagingPathFor(settings.outputPath);
   zk::platform::RemoveFile(s.stagingPath);
+  s.record.emplace(zk::platform::ProcessStagingJournal(), settings.outputPath);
   std::error_code ec;
   const std::filesystem::path folder = settings.outputPath.parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);

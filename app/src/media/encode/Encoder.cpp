@@ -546,6 +546,7 @@ void Encoder::Impl::Reset() {
   videoFrame.reset();
   audio.reset();
   captionCodec.reset();
+  if (videoCodec) av_freep(&videoCodec->stats_in);
   videoCodec.reset();
   readback.clear();
   readback.shrink_to_fit();
@@ -756,6 +757,7 @@ bool Encoder::Open(const EncoderSettings& input, std::shared_ptr<zk::ui::Graphic
       code = avcodec_open2(c, encoder, &options);
       av_dict_free(&options);
       if (code < 0) {
+        av_freep(&c->stats_in);  // the caller's copy: FFmpeg 5.1 does not free it with the context
         lastCode = code;
         continue;
       }
