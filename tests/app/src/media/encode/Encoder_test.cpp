@@ -469,3 +469,68 @@ TEST_F(EncoderModes, NumberedImageSequenceWritesOneFileAFrame) {
 
 }  // namespace
 }  // namespace mt::media
+
+namespace mt::media {
+namespace {
+
+// libx264 writes the settings it ran with into the stream: rate control,
+// buffer, key frame distance and B pictures are read back from there.
+TEST(EncoderRateControl, SetUpReachesTheEncoder) {
+  zk::test::TempDir dir("vu-encode-rc");
+  struct Case {
+    const char* name;
+    void (*change)(EncoderSettings&);
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"low rates are raised to 1 Mb/s", [](EncoderSettings& s) { s.videoBitRate = 500'000; }, {"bitrate=1000 "}},
+      {"constant rate fills the buffer",
+       [](EncoderSettings& s) {
+         s.videoBitRate = 8'000'000;
+         s.rateControl = project::VideoRateControl::Cbr;
+       },
+       {"bitrate=8000 ", "vbv_maxrate=8000 ", "vbv_bufsize=8000 "}},
+      {"a cap sets the maximum and buffer",
+       [](EncoderSettings& s) {
+         s.videoBitRate = 2'000'000;
+         s.maximumBitRate = 3'000'000;
+       },
+       {"vbv_maxrate=3000 ", "vbv_bufsize=3000 "}},
+      {"automatic key frames at 29.97 are two seconds",
+       [](EncoderSettings& s) {
+         s.frameRate = {30000, 1001};
+       },
+       {"keyint=60 ", "bframes=0 "}},
+      {"durable recording halves the distance",
+       [](EncoderSettings& s) {
+         s.frameRate = {30000, 1001};
+         s.durableFragmented = true;
+       },
+       {"keyint=30 "}},
+      {"B pictures above the fastest speed",
+       [](EncoderSettings& s) { s.speed = project::EncoderSpeed::Balanced; },
+       {"bframes=2 "}},
+      {"baseline has none",
+       [](EncoderSettings& s) {
+         s.speed = project::EncoderSpeed::Balanced;
+         s.profile = project::VideoProfile::Baseline;
+       },
+       {"bframes=0 ", "cabac=0 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EncoderSettings s = Small(dir / "rc.mp4", ExportVideoCodec::H264, ExportContainer::Mp4);
+    c.change(s);
+    Encoder encoder;
+    ASSERT_TRUE(WriteFrames(encoder, s, 2)) << encoder.LastError();
+    std::ifstream in(s.outputPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = bytes.find("x264 - core");
+    ASSERT_NE(at, std::string::npos);
+    const std::string options = bytes.substr(at, bytes.find('\0', at) - at);
+    for (const std::string& e : c.expected) EXPECT_NE(options.find(e), std::string::npos) << e << "\n" << options;
+  }
+}
+
+}  // namespace
+}  // namespace mt::media
