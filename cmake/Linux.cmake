@@ -25,3 +25,8 @@ pkg_check_modules(VU_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(VU_GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)
 target_link_libraries(zk_platform_linux ${VU_LINUX_LINK} PkgConfig::VU_X11 PkgConfig::VU_SDL2 PkgConfig::VU_SECRET
                       PkgConfig::VU_GIO_UNIX zk_text)
+
+# fontconfig and FreeType: the font catalog (installed families, the application font
+# collection, glyph coverage of the compiled-in faces).
+pkg_check_modules(VU_FONTS REQUIRED IMPORTED_TARGET fontconfig freetype2)
+target_link_libraries(zk_platform_linux ${VU_LINUX_LINK} PkgConfig::VU_FONTS)

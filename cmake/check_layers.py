@@ -119,14 +119,18 @@ def check(root, areas):
                 if rel_dir == "tests/support":
                     owner = None  # shared helpers serve every test
                 else:
-                    owner = area_of(areas_by_dir, rel_dir[len("tests/"):])
+                    tested = rel_dir[len("tests/"):]
+                    # End-to-end test programs of an area sit in its e2e/ folder.
+                    if tested.endswith("/e2e"):
+                        tested = tested[: -len("/e2e")]
+                    owner = area_of(areas_by_dir, tested)
                     if owner is None:
                         findings.append(f"{rel}: its folder tests no area")
                         continue
             else:
                 owner = area_of(areas_by_dir, rel_dir)
                 if owner is None:
-                    if rel != "app/src/app/main.cpp":
+                    if rel_dir != "app/src/app":  # the programs' entry points
                         findings.append(f"{rel}: its folder is no area; declare it with vu_area() or move the file")
                     continue
             allowed = None if owner is None else ({owner} | closure(areas, owner))

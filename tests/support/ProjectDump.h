@@ -71,17 +71,23 @@ class ProjectDumper {
       F("preset", d.presetId);
       F("version", d.presetVersion);
       F("hash", d.sourceHash);
-      F("duration", d.duration);
+      F("duration", d.defaultDuration);
+      F("name", d.name);
+      F("canvas", std::to_string(d.canvasWidth) + "x" + std::to_string(d.canvasHeight));
+      F("nodes", d.nodes.size());
+      F("bindings", d.bindings.size());
+      F("sounds", d.sounds.size());
+      F("fonts", d.fonts.size());
       for (const GraphicParameter& parameter : d.parameters) {
         out_ << " parameter=" << parameter.id << ":" << static_cast<int>(parameter.type);
-        F("default", parameter.defaultValue);
+        GraphicValue(parameter.defaultValue);
       }
     }
     for (const CaptionStyle& s : p.CaptionStyles()) {
       Line("captionStyle");
       F("id", s.id);
       F("name", s.name);
-      F("preset", s.isPreset);
+      F("preset", s.builtIn);
     }
     for (const Sequence& s : p.Sequences()) SequenceLines(s);
     return out_.str();
@@ -389,9 +395,11 @@ class ProjectDumper {
     F("alpha", v.color.alpha);
     F("toggle", v.toggle);
     F("choice", v.choice);
-    Curves("point", v.point.x, v.point.y);
+    Curves("point", v.x, v.y);
     F("soundId", v.sound);
-    F("media", v.media);
+    F("media", v.mediaId);
+    F("sourceIn", v.sourceIn);
+    F("sourceOut", v.sourceOut);
   }
 
   void MotionFields(const Motion& m) {

@@ -130,8 +130,12 @@ std::pair<int64_t, int64_t> Clip::TimelineSpanForSource(int64_t a, int64_t b) co
     const int64_t d = speed.reverse ? zk::SaturatingSub(sourceOut, s) : zk::SaturatingSub(s, sourceIn);
     return zk::SaturatingAdd(timelineStart, TimelineOffsetForSource(d));
   };
-  const int64_t ta = map(a);
-  const int64_t tb = map(b);
+  // Clamped to the clip: a source range reaching past the clip's own range occupies only
+  // the part of the timeline the clip covers.
+  const int64_t first = timelineStart;
+  const int64_t last = std::max(first, ClipTimelineEnd(*this));
+  const int64_t ta = std::clamp(map(a), first, last);
+  const int64_t tb = std::clamp(map(b), first, last);
   return {std::min(ta, tb), std::max(ta, tb)};
 }
 

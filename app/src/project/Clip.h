@@ -159,6 +159,9 @@ struct Clip {
   ClipExtras& MutableExtras() { return extras_.Write(); }
   // Identity of the record (null when none), for telling whether two clips share it.
   const void* ExtrasIdentity() const noexcept { return extras_.Identity(); }
+  // Keeps the record as it is while held (see SharedClipExtras::Share); caches of values
+  // computed from it key on it.
+  std::shared_ptr<const void> ExtrasShare() const noexcept { return extras_.Share(); }
 
   // Every field by value, the shared record included.
   friend bool operator==(const Clip&, const Clip&) = default;
@@ -180,7 +183,9 @@ struct Clip {
   int64_t TimelineOffsetForSource(int64_t sourceOffset) const noexcept;
   // Timeline time at which the clip reaches source tick s (clamped to the range).
   int64_t TimelineBoundaryAtSource(int64_t s) const noexcept;
-  // (earlier, later) timeline times of source ticks a and b, not clamped.
+  // (earlier, later) timeline times of source ticks a and b, each clamped to the clip's
+  // timeline range [timelineStart, timelineStart + timelineDuration]: a source range
+  // outside the clip gives an empty span at the nearer edge.
   std::pair<int64_t, int64_t> TimelineSpanForSource(int64_t a, int64_t b) const noexcept;
   // Timeline ticks of media available before the head / after the tail, for a media
   // duration in source ticks. INT64_MIN means unknown (media duration <= 0).

@@ -61,6 +61,9 @@ class SharedClipExtras {
   ClipExtras& Write();
   // Identity of the record (null when none), for telling whether two values share it.
   const void* Identity() const noexcept { return record_.get(); }
+  // A share of the record (null when none). While it is held the record never changes:
+  // a write through any value copies it first.
+  std::shared_ptr<const void> Share() const noexcept { return record_; }
 
   // By value: no record equals a record at the defaults.
   friend bool operator==(const SharedClipExtras& a, const SharedClipExtras& b) {

@@ -86,18 +86,18 @@ int64_t TitleAnimationTimeAt(const Clip& clip, int64_t t, zk::Rational frameRate
 
 int64_t GraphicSceneTime(const Clip& clip, const GraphicDefinition& definition, int64_t t) {
   const bool lottie = IsLottieDefinition(definition);
-  const int64_t s = ExtendedSourceTime(clip, t, definition.duration, !lottie);
+  const int64_t s = ExtendedSourceTime(clip, t, definition.defaultDuration, !lottie);
   double speed = 1.0;
   if (lottie) {
     if (const GraphicParameterOverride* entry = FindGraphicOverride(clip.Extras().graphic, "speed")) {
       speed = entry->value.number.Evaluate(0);
     } else if (const GraphicParameter* parameter = FindGraphicParameter(definition, "speed")) {
-      speed = parameter->defaultValue.Evaluate(0);
+      speed = parameter->defaultValue.number.Evaluate(0);
     }
     if (!(speed > 0.0) || !std::isfinite(speed)) speed = 1.0;
   }
   double e = static_cast<double>(s) * speed + static_cast<double>(clip.Extras().graphic.syncOffset);
-  const double n = static_cast<double>(std::max<int64_t>(definition.duration, 1));
+  const double n = static_cast<double>(std::max<int64_t>(definition.defaultDuration, 1));
   if (!LottieLoopEnabled(definition, clip.Extras().graphic)) {
     e = std::clamp(e, 0.0, n - 1.0);
   } else {

@@ -9,6 +9,7 @@
 #include "project/Project.h"
 #include "project/graphics/GraphicDefinition.h"
 #include "project/graphics/GraphicInstance.h"
+#include "project/graphics/GraphicValidation.h"
 
 namespace mt::project {
 

@@ -313,7 +313,7 @@ CaptionStyle* Project::AddCaptionStyle(CaptionStyle style) {
   } else {
     NoteId(style.id);
   }
-  style.isPreset = false;  // a style stored in a project is never a built-in preset
+  style.builtIn = false;  // a style stored in a project is never a built-in preset
   data_->captionStyles->push_back(std::move(style));
   SetModifiedMark();
   return &data_->captionStyles->back();

@@ -45,11 +45,11 @@
 #include "framework/core/SharedValue.h"
 #include "framework/core/Time.h"
 #include "project/Bin.h"
+#include "project/CaptionStyle.h"
 #include "project/InvariantRule.h"
 #include "project/MediaItem.h"
 #include "project/ProjectFileState.h"
 #include "project/Sequence.h"
-#include "project/captions/CaptionStyle.h"
 #include "project/graphics/GraphicDefinition.h"
 
 namespace mt::project {
@@ -156,6 +156,9 @@ class Project {
   const std::filesystem::path& Path() const noexcept { return data_->path; }
   const ProjectFileState& FileState() const noexcept { return data_->fileState; }
   uint64_t IdCounter() const noexcept { return data_->idCounter; }
+  // Identity of the shared record: every change detaches a record that a copy shares,
+  // so a copy whose identity still matches has seen no change since it was taken.
+  const void* DataIdentity() const noexcept { return data_.get(); }
   uint64_t ActiveSequenceId() const noexcept { return data_->activeSequenceId; }
   bool Modified() const noexcept { return data_->modified; }
   const MediaList& Media() const noexcept { return *data_->media; }

@@ -4,32 +4,6 @@
 #include "project/Track.h"
 
 namespace mt::project {
-namespace {
-
-bool IsCjk(wchar_t c) {
-  const auto u = static_cast<uint32_t>(c);
-  return (u >= 0x3040 && u < 0x3100) || (u >= 0x3400 && u < 0xA000) || (u >= 0xAC00 && u < 0xD7B0);
-}
-
-}  // namespace
-
-TranscriptRules CjkTranscriptRules() {
-  TranscriptRules rules;
-  rules.charsPerLine = 16;
-  rules.charsPerSecond = 8.0;
-  return rules;
-}
-
-TranscriptRules RulesForWords(const std::vector<TranscriptWord>& words) {
-  uint64_t total = 0;
-  uint64_t cjk = 0;
-  for (const TranscriptWord& word : words) {
-    total += word.text.size();
-    for (wchar_t c : word.text) cjk += IsCjk(c) ? 1 : 0;
-  }
-  if (total > 0 && 2 * cjk >= total) return CjkTranscriptRules();
-  return TranscriptRules{};
-}
 
 TranscriptRules ResolveTranscriptRules(const Sequence& sequence, const Transcript& transcript) {
   if (sequence.Read().readingRules) return *sequence.Read().readingRules;
@@ -56,6 +30,17 @@ TranscriptRules ResolveTranscriptRules(const Sequence& sequence) {
       return RulesForWords(clip->Extras().transcript.words);
   }
   return TranscriptRules{};
+}
+
+const Track* CaptionSourceTrack(const Sequence& sequence) {
+  return sequence.Read().captions.enabled ? CaptionRowFor(sequence) : nullptr;
+}
+
+const Clip* CaptionClipAt(const Sequence& sequence, int64_t t) {
+  const Track* track = CaptionSourceTrack(sequence);
+  if (track == nullptr) return nullptr;
+  const Clip* clip = track->ClipAt(t);
+  return clip != nullptr && clip->kind == ClipKind::Transcript && clip->enabled ? clip : nullptr;
 }
 
 }  // namespace mt::project

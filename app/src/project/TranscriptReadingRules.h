@@ -4,7 +4,7 @@
 // mostly Chinese, Japanese or Korean (which packs more meaning into fewer
 // characters). Pure functions of const values; safe on any thread.
 
-#include <vector>
+#include <cstdint>
 
 #include "project/captions/Transcript.h"
 #include "project/captions/TranscriptRules.h"
@@ -13,14 +13,7 @@ namespace mt::project {
 
 class Sequence;
 class Track;
-
-// The defaults with 16 characters a line and 8 characters a second.
-TranscriptRules CjkTranscriptRules();
-
-// The default rules for a word list, CJK-adjusted when at least half of the
-// code units of the words' texts lie in Hiragana/Katakana, the CJK ideograph
-// blocks or Hangul syllables. An empty list gives the defaults.
-TranscriptRules RulesForWords(const std::vector<TranscriptWord>& words);
+struct Clip;
 
 // The rules for captioning one transcript in one sequence: the sequence's own
 // rules unchanged when present, else RulesForWords of the transcript's words.
@@ -35,5 +28,12 @@ TranscriptRules ResolveTranscriptRules(const Sequence& sequence);
 // names a transcript track (none when that track is disabled), otherwise the
 // first enabled transcript track. Answers whether captions are on or not.
 const Track* CaptionRowFor(const Sequence& sequence);
+
+// The caption row while the sequence's captions are on; none while they are off.
+const Track* CaptionSourceTrack(const Sequence& sequence);
+
+// The enabled transcript clip of the caption source track under timeline time t, or
+// none (also while captions are off).
+const Clip* CaptionClipAt(const Sequence& sequence, int64_t t);
 
 }  // namespace mt::project

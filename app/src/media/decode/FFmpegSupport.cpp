@@ -10,8 +10,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -53,47 +51,9 @@ std::string PathForFFmpeg(const std::filesystem::path& path) {
   return path.native();
 }
 
-std::string RedactUrlCredentials(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t at = 0;
-  for (size_t scheme = text.find("://"); scheme != std::string_view::npos; scheme = text.find("://", at)) {
-    const size_t authority = scheme + 3;
-    size_t end = authority;
-    while (end < text.size() && std::strchr("/?# \t\r\n\"'<>", text[end]) == nullptr) ++end;
-    const size_t atSign = text.substr(authority, end - authority).rfind('@');
-    out.append(text.substr(at, authority - at));
-    if (atSign != std::string_view::npos) {
-      out += "***";
-      out.append(text.substr(authority + atSign, end - authority - atSign));
-    } else {
-      out.append(text.substr(authority, end - authority));
-    }
-    at = end;
-  }
-  out.append(text.substr(at));
-  return out;
-}
-
-namespace {
-// FFmpeg's own lines may quote a stream address: they reach standard error
-// with any user name and password in it replaced.
-void RedactingLogCallback(void* context, int level, const char* format, va_list arguments) {
-  if (level > av_log_get_level()) return;
-  thread_local int printPrefix = 1;
-  char line[2048];
-  av_log_format_line2(context, level, format, arguments, line, sizeof line, &printPrefix);
-  const std::string text = RedactUrlCredentials(line);
-  std::fputs(text.c_str(), stderr);
-}
-}  // namespace
-
 void QuietFFmpegLogsOnce() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    av_log_set_level(AV_LOG_ERROR);
-    av_log_set_callback(RedactingLogCallback);
-  });
+  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
 bool IsRefusedDemuxerName(const char* name) {

@@ -16,7 +16,6 @@ extern "C" {
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace mt::media::detail {
 
@@ -61,14 +60,8 @@ std::string SanitizeUtf8(const std::string& bytes);
 // The path as FFmpeg wants it (its native bytes).
 std::string PathForFFmpeg(const std::filesystem::path& path);
 
-// Sets FFmpeg's log level to errors only, once per process, and routes its
-// lines through RedactUrlCredentials on their way to standard error.
+// Sets FFmpeg's log level to errors only, once per process.
 void QuietFFmpegLogsOnce();
-
-// The text with the user information of every "scheme://user:password@host"
-// address replaced by "***", so credentials in a stream address never reach
-// a log or a message.
-std::string RedactUrlCredentials(std::string_view text);
 
 // Options for opening a local media file: the "file" protocol only (nested
 // opens too) and every demuxer except those that read other files or the

@@ -1,6 +1,7 @@
 #include "media/encode/PacketRemux.h"
 
 #include "media/decode/FFmpegSupport.h"
+#include "media/probe/StreamProbe.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,7 +10,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -22,7 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kNetworkProtocols = "rtsp,rtmp,rtmps,srt,udp,tcp,tls,http,https,rtp";
 constexpr size_t kMaxQueuedPackets = 4096;
 constexpr int64_t kMaxQueuedBytes = 16'777'216;
 
@@ -37,12 +36,6 @@ int InterruptIo(void* opaque) {
   return state->deadline && Clock::now() >= *state->deadline ? 1 : 0;
 }
 
-std::string CodecName(AVCodecID id) {
-  if (const AVCodec* decoder = avcodec_find_decoder(id)) return decoder->name;
-  const char* name = avcodec_get_name(id);
-  return name ? name : "";
-}
-
 struct InputCloser {
   void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };
@@ -52,21 +45,6 @@ struct OutputFreer {
 
 }  // namespace
 
-bool IsRemuxableStreamUrl(std::string_view url) {
-  const size_t colon = url.find("://");
-  if (colon == std::string_view::npos || colon == 0) return false;
-  std::string scheme(url.substr(0, colon));
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  std::string_view list(kNetworkProtocols);
-  while (!list.empty()) {
-    const size_t comma = list.find(',');
-    if (list.substr(0, comma) == scheme) return true;
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return false;
-}
-
 PacketRemuxResult RemuxPackets(const std::string& url, const std::filesystem::path& outputPath, double maximumSeconds,
                                const std::atomic<bool>* cancel, const PacketRemuxProgress& progress) {
   PacketRemuxResult result;
@@ -74,13 +52,14 @@ PacketRemuxResult RemuxPackets(const std::string& url, const std::filesystem::pa
     result.error = "A stream URL and an output file are required.";
     return result;
   }
-  if (!IsRemuxableStreamUrl(url)) {
+  if (!HasInputProtocol(url)) {
     result.error =
         "Only network streams can be recorded. Use an rtsp, rtmp, rtmps, srt, udp, tcp, tls, http, https or rtp "
         "address.";
     return result;
   }
   detail::QuietFFmpegLogsOnce();
+  RedactFFmpegLogsOnce();
   auto isCanceled = [cancel] { return cancel && cancel->load(); };
   const double timeoutSeconds = maximumSeconds > 0 ? std::min(maximumSeconds, 8.0) : 8.0;
   const auto timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
@@ -93,14 +72,10 @@ PacketRemuxResult RemuxPackets(const std::string& url, const std::filesystem::pa
   }
   input->interrupt_callback.callback = InterruptIo;
   input->interrupt_callback.opaque = &interrupt;
-  AVDictionary* options = nullptr;
-  const std::string micros = std::to_string(static_cast<int64_t>(timeoutSeconds * 1'000'000.0));
-  av_dict_set(&options, "stimeout", micros.c_str(), 0);
-  av_dict_set(&options, "rw_timeout", micros.c_str(), 0);
-  av_dict_set(&options, "timeout", micros.c_str(), 0);
+  AVDictionary* options = TimeoutOptions(timeoutSeconds);
   // Nested opens (an HLS playlist's segments, RTSP's data connections) stay
   // on the network protocols too.
-  av_dict_set(&options, "protocol_whitelist", kNetworkProtocols, 0);
+  av_dict_set(&options, "protocol_whitelist", kNetworkStreamProtocols, 0);
   interrupt.deadline = Clock::now() + timeout;
   AVFormatContext* raw = input.release();
   int code = avformat_open_input(&raw, url.c_str(), nullptr, &options);
@@ -146,9 +121,9 @@ PacketRemuxResult RemuxPackets(const std::string& url, const std::filesystem::pa
     mapping[i] = out->index;
     if (type == AVMEDIA_TYPE_VIDEO && keyStream < 0) {
       keyStream = static_cast<int>(i);
-      result.videoCodec = CodecName(in->codecpar->codec_id);
+      result.videoCodec = CodecName(in->codecpar);
     } else if (type == AVMEDIA_TYPE_AUDIO && result.audioCodec.empty()) {
-      result.audioCodec = CodecName(in->codecpar->codec_id);
+      result.audioCodec = CodecName(in->codecpar);
     }
   }
   if (std::all_of(mapping.begin(), mapping.end(), [](int m) { return m < 0; })) {

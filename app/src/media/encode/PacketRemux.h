@@ -6,11 +6,11 @@
 // duration limit and live counters. The network capture source calls it for
 // each connection attempt and reconnects when it returns.
 //
-// Only network addresses are opened, and only over FFmpeg's network
-// protocols (rtsp, rtmp, rtmps, srt, udp, tcp, tls, http, https, rtp, also
-// for whatever a stream opens in turn): local files, pipes, concatenations
-// and data addresses are refused before FFmpeg sees them. User names and
-// passwords in the address never appear in a message or a log line.
+// Only network addresses are opened, and only over the network protocols of
+// stream probing (kNetworkStreamProtocols, also for whatever a stream opens
+// in turn): local files, pipes, concatenations and data addresses are
+// refused before FFmpeg sees them. User names and passwords in the address
+// never appear in a message or a log line.
 //
 // The output is written in place as far as it gets; removing a failed file
 // is the caller's business. Runs on the caller's thread; the cancel flag and
@@ -44,8 +44,5 @@ struct PacketRemuxResult {
 // `maximumSeconds` 0 or less: no limit. `cancel` may be null.
 PacketRemuxResult RemuxPackets(const std::string& url, const std::filesystem::path& outputPath, double maximumSeconds,
                                const std::atomic<bool>* cancel, const PacketRemuxProgress& progress);
-
-// Whether `url` names one of the network protocols above ("rtsp://...").
-bool IsRemuxableStreamUrl(std::string_view url);
 
 }  // namespace mt::media

@@ -98,6 +98,19 @@ constexpr RefusalRow kRefusals[] = {
      L"The linked audio outgoing clip has no source handle for that roll"},
     {RefusalCode::RollLinkedIncomingHandle, "linked_incoming_handle_exhausted",
      L"The linked audio incoming clip has no source handle for that roll"},
+    {RefusalCode::TransitionMissing, "transition_not_found",
+     L"The transition is no longer on the track. Select the transition again, then try again."},
+    {RefusalCode::TransitionDoesNotFit, "transition_does_not_fit",
+     L"The transition does not fit at this edit point. Choose a shorter duration or another edit point."},
+    {RefusalCode::MarkerMissing, "marker_not_found",
+     L"The marker is gone, or is a beat marker that cannot be changed. Select an editorial marker, then try again."},
+    {RefusalCode::MarkerOccupied, "marker_occupied",
+     L"A marker of that kind already sits at that time. Choose another time."},
+    {RefusalCode::TooManySoundCues, "too_many_sound_cues",
+     L"The graphic would need more than 1,000 sound cues. Shorten its text or turn its typing sound off."},
+    {RefusalCode::DocumentMovedOn, "document_moved_on",
+     L"The project changed while this edit was being prepared. Run the edit again to prepare it from the current "
+     L"project."},
 };
 
 const RefusalRow* RowOf(RefusalCode code) noexcept {

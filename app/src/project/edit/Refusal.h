@@ -98,6 +98,14 @@ enum class RefusalCode : int32_t {
   RollLinkedCutMisaligned,   // a linked partner track has no matching cut
   RollLinkedOutgoingHandle,  // as RollOutgoingHandle, on a partner's cut
   RollLinkedIncomingHandle,  // as RollIncomingHandle, on a partner's cut
+
+  // Transitions, markers, graphic sound cues and prepared edits.
+  TransitionMissing,     // the transition the edit names is no longer on the track
+  TransitionDoesNotFit,  // the transition does not fit at its cut (the sentence names the limit)
+  MarkerMissing,         // the marker the edit names is gone, or is a beat marker that cannot be edited
+  MarkerOccupied,        // a marker of the same kind already sits at that time
+  TooManySoundCues,      // a graphic would need more sound cue clips than one graphic may have
+  DocumentMovedOn,       // the project changed after a prepared edit was made from it
 };
 
 struct Refusal {

@@ -8,10 +8,10 @@ namespace {
 constexpr std::wstring_view kWithdrawnReason =
     L"Withdrawn from the gallery and from every placement tool. A project that already places "
     L"one still loads, renders, and round-trips it.";
+// Shown to users: it says what they can do now, not how its release is decided.
 constexpr std::wstring_view kAuthoredReason =
-    L"One of the seven authored designs. It is held out of the gallery and out of every "
-    L"placement tool until the per-design release proof in BACKDROPS_AND_BORDERS_PLAN.md BX3.3 "
-    L"is green. A project that already places one still loads, renders, and round-trips it.";
+    L"This backdrop is not available yet. A project that already places one still loads, renders, and "
+    L"round-trips it.";
 
 // The type's row when it is a backdrop, else null.
 const EffectTypeDescriptor* RowOf(EffectType type) {

@@ -59,10 +59,6 @@ struct TypeRow : EffectTypeDescriptor {
     choiceMaskRule = rule;
     return *this;
   }
-  TypeRow& CaptionModel() {
-    captionModelParams = true;
-    return *this;
-  }
   TypeRow& Browser(std::int32_t position) {
     browserPosition = position;
     return *this;
@@ -745,8 +741,7 @@ std::vector<EffectTypeDescriptor> BuildTable() {
           .Hint(L"Keeps a chosen hue while reducing saturation in other colors."),
       Row(T::Aperture, "aperture", L"Aperture", L"Framing", Aperture()).Unit(ProgramUnit::Placement).Browser(29),
       Row(T::AnalogTv, "analogTv", L"Analog TV", L"Analog", AnalogTv()).Mix().Browser(30),
-      Row(T::Captions, "captions", L"Captions", L"Generate", {})
-          .CaptionModel()
+      Row(T::Captions, "captions", L"Captions", L"Generate", Captions())
           .Browser(75)
           .Hint(L"Draws a Transcript track on this clip. Use a transparent Blank clip for captions on their "
                 L"own video layer."),

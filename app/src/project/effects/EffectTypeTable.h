@@ -54,10 +54,8 @@ struct EffectTypeDescriptor {
   bool honorsPreviewView = false;  // "View" can show the matte
   bool animatesOverTime = false;   // moves by itself while the picture stands still
   ChoiceMaskRule choiceMaskRule = ChoiceMaskRule::Generic;
-  std::int32_t browserPosition = -1;  // place in the effects browser; -1 = not offered
-  BackdropFacts backdrop;             // tier -1 unless a backdrop
-  // The parameter list comes whole from the caption model (MakeEffect.h), not from `params`.
-  bool captionModelParams = false;
+  std::int32_t browserPosition = -1;          // place in the effects browser; -1 = not offered
+  BackdropFacts backdrop;                     // tier -1 unless a backdrop
   std::vector<EffectParamDescriptor> params;  // the complete default list, in order
 };
 

@@ -16,12 +16,4 @@ namespace mt::project {
 
 Effect MakeEffect(EffectType type, std::uint64_t id);
 
-// The Captions effect (125) takes its list whole from the caption model, which
-// sits beside this library rather than below it. The caption model installs
-// its builder once at start-up; until then a Captions effect is made with no
-// parameters. The builder must return the list for preset "Broadcast" with the
-// default reading rules. Safe to call from any thread.
-using CaptionEffectParamsProvider = std::vector<EffectParam> (*)();
-void SetCaptionEffectParamsProvider(CaptionEffectParamsProvider provider);
-
 }  // namespace mt::project

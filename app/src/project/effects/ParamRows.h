@@ -121,6 +121,9 @@ ParamList SlowShutter();
 ParamList StepRate();
 ParamList FrameHold();
 ParamList Timecode();
+// The Captions effect: a whole caption style and its reading rules as 71 parameters,
+// starting at the Broadcast look and the default rules.
+ParamList Captions();
 
 // Audio effects (EffectParamsAudio.cpp).
 ParamList Gain();

@@ -1,151 +1,13 @@
 #include "project/effects/Transition.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
-#include "framework/core/Easing.h"
 #include "project/effects/SmartTransition.h"
+#include "project/effects/TransitionTypeTable.h"
 
 namespace mt::project {
 namespace {
-
-constexpr std::array<std::string_view, kTransitionTypeCount> kTransitionKeys = {
-    "crossDissolve",
-    "dipToBlack",
-    "dipToWhite",
-    "filmDissolve",
-    "wipeLeft",
-    "wipeRight",
-    "boxTurn",
-    "sphereReveal",
-    "cardFlip",
-    "kineticZoomIn",
-    "kineticZoomOut",
-    "kineticPush",
-    "kineticSlide",
-    "kineticWhipPan",
-    "kineticGlide",
-    "cartoonPunch",
-    "anvilDrop",
-    "paintBucketSpill",
-    "comicPanelFlip",
-    "pageRipPortal",
-    "slimeWipe",
-    "fireballPass",
-    "burningFilm",
-    "emberDisassembly",
-    "phoenixBurst",
-    "pixelBossDefeat",
-    "levelComplete",
-    "warpPipeDrop",
-    "inventorySwap",
-    "respawnFlash",
-    "loadingCorruption",
-    "glitchGuillotine",
-    "signalHijack",
-    "compressionCollapse",
-    "scanLineSwap",
-    "demosceneTunnel",
-    "plasmaDissolve",
-    "checkerboardVortex",
-    "fractalZoom",
-    "metaballMerge",
-    "kaleidoscopeSnap",
-    "blackHoleCut",
-    "gravityFlip",
-    "glassMonster",
-    "confettiCannon",
-    "rubberSheetSlingshot",
-    "tvChannelSlam",
-    "stickerPeel",
-    "cardboardStageChange",
-    "portalTeeth",
-    "eyeballIris",
-    "discoBallWipe",
-    "waveformWipeout",
-    "beatSmashedCut",
-    "wrongTransition",
-    "constantPower",
-    "constantGain",
-    "smartTransition",
-};
-
-// Display names; the creative rows (15..54) are also kCreativeTransitionNames.
-constexpr std::array<std::wstring_view, kTransitionTypeCount> kTransitionNames = {
-    L"Dissolve",
-    L"Fade to Black",
-    L"Fade to White",
-    L"Optical Dissolve",
-    L"Wipe Left",
-    L"Wipe Right",
-    L"Box Turn",
-    L"Sphere Reveal",
-    L"Card Flip",
-    L"Dolly In",
-    L"Dolly Out",
-    L"Push",
-    L"Slide Over",
-    L"Whip Pan",
-    L"Glide",
-    L"Cartoon Punch",
-    L"Anvil Drop",
-    L"Paint Bucket Spill",
-    L"Comic Panel Flip",
-    L"Page Rip Portal",
-    L"Slime Wipe",
-    L"Fireball Pass",
-    L"Burning Film",
-    L"Ember Disassembly",
-    L"Phoenix Burst",
-    L"Pixel Boss Defeat",
-    L"Level Complete",
-    L"Pipe Drop",
-    L"Inventory Swap",
-    L"Respawn Flash",
-    L"Loading Corruption",
-    L"Glitch Guillotine",
-    L"Signal Hijack",
-    L"Compression Collapse",
-    L"Scan-Line Swap",
-    L"Demoscene Tunnel",
-    L"Plasma Dissolve",
-    L"Checkerboard Vortex",
-    L"Fractal Zoom",
-    L"Metaball Merge",
-    L"Kaleidoscope Snap",
-    L"Black Hole Cut",
-    L"Gravity Flip",
-    L"Glass Monster",
-    L"Confetti Cannon",
-    L"Rubber Sheet Slingshot",
-    L"TV Channel Slam",
-    L"Sticker Peel",
-    L"Cardboard Stage Change",
-    L"Portal Teeth",
-    L"Eyeball Iris",
-    L"Disco Ball Wipe",
-    L"Waveform Wipeout",
-    L"Beat-Smashed Cut",
-    L"Wrong Transition",
-    L"Equal Power",
-    L"Linear Fade",
-    L"Smart Transition",
-};
-
-constexpr std::array<std::wstring_view, kTransitionTypeCount> kTransitionCategories = {
-    L"Dissolve", L"Dissolve",  L"Dissolve",  L"Dissolve", L"Wipe",    L"Wipe",    L"3D",      L"3D",      L"3D",
-    L"Kinetic",  L"Kinetic",   L"Kinetic",   L"Kinetic",  L"Kinetic", L"Kinetic", L"Stylize", L"Stylize", L"Stylize",
-    L"Stylize",  L"Stylize",   L"Stylize",   L"Stylize",  L"Stylize", L"Stylize", L"Stylize", L"Stylize", L"Stylize",
-    L"Stylize",  L"Stylize",   L"Stylize",   L"Stylize",  L"Stylize", L"Stylize", L"Stylize", L"Stylize", L"Stylize",
-    L"Stylize",  L"Stylize",   L"Stylize",   L"Stylize",  L"Stylize", L"Stylize", L"Stylize", L"Stylize", L"Stylize",
-    L"Stylize",  L"Stylize",   L"Stylize",   L"Stylize",  L"Stylize", L"Stylize", L"Stylize", L"Stylize", L"Stylize",
-    L"Stylize",  L"Crossfade", L"Crossfade", L"Smart",
-};
-
-std::uint32_t Raw(TransitionType type) {
-  return static_cast<std::uint32_t>(type);
-}
 
 bool IsSmart(const Transition& t) {
   return t.type == TransitionType::smartTransition;
@@ -261,11 +123,13 @@ std::vector<EffectParam> TransitionParams(TransitionType type, std::string_view 
 }
 
 std::wstring_view TransitionName(TransitionType type) {
-  return Raw(type) < kTransitionTypeCount ? kTransitionNames[Raw(type)] : L"Transition";
+  const TransitionTypeDescriptor* row = FindTransitionType(type);
+  return row != nullptr ? row->name : L"Transition";
 }
 
 std::wstring_view TransitionCategory(TransitionType type) {
-  return Raw(type) < kTransitionTypeCount ? kTransitionCategories[Raw(type)] : L"Dissolve";
+  const TransitionTypeDescriptor* row = FindTransitionType(type);
+  return row != nullptr ? row->category : L"Dissolve";
 }
 
 std::wstring PlacedTransitionName(TransitionType type, std::string_view packageId) {
@@ -289,13 +153,14 @@ std::wstring TransitionDisplayCategory(const Transition& transition) {
 }
 
 std::string_view TransitionTypeKey(TransitionType type) {
-  return Raw(type) < kTransitionTypeCount ? kTransitionKeys[Raw(type)] : kTransitionKeys[0];
+  const TransitionTypeDescriptor* row = FindTransitionType(type);
+  return row != nullptr ? row->key : TransitionTypeTable().front().key;
 }
 
 bool TransitionTypeFromKey(std::string_view key, TransitionType& out) {
-  for (std::size_t i = 0; i < kTransitionKeys.size(); ++i) {
-    if (kTransitionKeys[i] == key) {
-      out = static_cast<TransitionType>(i);
+  for (const TransitionTypeDescriptor& row : TransitionTypeTable()) {
+    if (row.key == key) {
+      out = row.type;
       return true;
     }
   }
@@ -326,29 +191,34 @@ bool TransitionAlignmentFromKey(std::string_view key, TransitionAlignment& out) 
 }
 
 bool IsAudioTransition(TransitionType type) {
-  return type == TransitionType::constantPower || type == TransitionType::constantGain;
+  const TransitionTypeDescriptor* row = FindTransitionType(type);
+  return row != nullptr && row->audio;
 }
 
 const std::vector<TransitionType>& TransitionCatalog() {
   static const std::vector<TransitionType> kCatalog = [] {
     std::vector<TransitionType> list;
-    for (std::uint32_t t = 0; t <= 56; ++t) list.push_back(static_cast<TransitionType>(t));
+    for (const TransitionTypeDescriptor& row : TransitionTypeTable()) {
+      if (row.inCatalog) list.push_back(row.type);
+    }
     return list;
   }();
   return kCatalog;
 }
 
 bool IsCreativeTransition(TransitionType type) {
-  return Raw(type) >= 15 && Raw(type) <= 54;
+  return CreativeTransitionIndex(type) >= 0;
 }
 std::int32_t CreativeTransitionIndex(TransitionType type) {
-  return IsCreativeTransition(type) ? static_cast<std::int32_t>(Raw(type)) - 15 : -1;
+  const TransitionTypeDescriptor* row = FindTransitionType(type);
+  return row != nullptr && row->family == TransitionFamily::Creative ? row->familyIndex : -1;
 }
 bool IsKineticTransition(TransitionType type) {
-  return Raw(type) >= 9 && Raw(type) <= 14;
+  return KineticTransitionIndex(type) >= 0;
 }
 std::int32_t KineticTransitionIndex(TransitionType type) {
-  return IsKineticTransition(type) ? static_cast<std::int32_t>(Raw(type)) - 9 : -1;
+  const TransitionTypeDescriptor* row = FindTransitionType(type);
+  return row != nullptr && row->family == TransitionFamily::Kinetic ? row->familyIndex : -1;
 }
 
 }  // namespace mt::project

@@ -11,6 +11,7 @@
 #include "project/file/ProjectFile.h"
 #include "project/file/ProjectMigrations.h"
 #include "project/file/detail/SectionJson.h"
+#include "project/graphics/GraphicValidation.h"
 
 namespace mt::project {
 namespace {

@@ -19,8 +19,8 @@
 #include "framework/platform/Json.h"
 #include "framework/platform/JsonStreamWriter.h"
 #include "project/Bin.h"
+#include "project/CaptionStyle.h"
 #include "project/Project.h"
-#include "project/captions/CaptionStyle.h"
 #include "project/file/EditorStamp.h"
 #include "project/file/PackedSamples.h"
 

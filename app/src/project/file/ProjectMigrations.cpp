@@ -10,20 +10,13 @@
 namespace mt::project {
 namespace {
 
-// Drops the sound parameters of a graphic definition; true when it had any. (The
-// definitions of this version hold no sound cues or bindings of their own.)
-bool RemoveGraphicAudio(GraphicDefinition& definition) {
-  const auto isSound = [](const GraphicParameter& p) { return p.type == GraphicParameterType::Sound; };
-  const auto removed = std::erase_if(definition.parameters, isSound);
-  return removed > 0;
-}
-
 // The step from format version 8 to 9: graphics lost their own audio in version 9.
 bool RemoveGraphicClipAudio(Project& project) {
   bool changed = false;
   const bool definitionsHaveSound = std::any_of(
       project.GraphicDefinitions().begin(), project.GraphicDefinitions().end(), [](const GraphicDefinition& d) {
-        return std::any_of(d.parameters.begin(), d.parameters.end(),
+        return !d.sounds.empty() ||
+               std::any_of(d.parameters.begin(), d.parameters.end(),
                            [](const GraphicParameter& p) { return p.type == GraphicParameterType::Sound; });
       });
   if (definitionsHaveSound) {

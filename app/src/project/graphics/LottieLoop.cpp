@@ -9,7 +9,9 @@ bool LottieLoopEnabled(const GraphicDefinition& definition, const GraphicInstanc
     return entry->value.number.Evaluate(0) != 0.0;
   }
   if (const GraphicParameter* parameter = FindGraphicParameter(definition, "loop")) {
-    return parameter->defaultValue.Evaluate(0) != 0.0;
+    return parameter->defaultValue.type == GraphicParameterType::Toggle
+               ? parameter->defaultValue.toggle
+               : parameter->defaultValue.number.Evaluate(0) != 0.0;
   }
   return true;
 }

@@ -107,13 +107,17 @@ TEST(ClipTiming, BoundariesAndHandles) {
   Clip clip = MakeClip(1000, 400, 100, 300);
   clip.speed.rate = {1, 2};  // half speed: 200 source ticks last 400
   EXPECT_EQ(clip.TimelineBoundaryAtSource(150), 1100);
-  EXPECT_EQ(clip.TimelineBoundaryAtSource(5000), 1400);  // clamped to sourceOut
-  EXPECT_EQ(clip.TimelineSpanForSource(300, 50), (std::pair<int64_t, int64_t>{900, 1400}));
+  EXPECT_EQ(clip.TimelineBoundaryAtSource(5000), 1400);                                       // clamped to sourceOut
+  EXPECT_EQ(clip.TimelineSpanForSource(300, 50), (std::pair<int64_t, int64_t>{1000, 1400}));  // clamped to the clip
+  EXPECT_EQ(clip.TimelineSpanForSource(150, 200), (std::pair<int64_t, int64_t>{1100, 1200}));
+  EXPECT_EQ(clip.TimelineSpanForSource(0, 50), (std::pair<int64_t, int64_t>{1000, 1000}));     // wholly before
+  EXPECT_EQ(clip.TimelineSpanForSource(400, 900), (std::pair<int64_t, int64_t>{1400, 1400}));  // wholly after
   EXPECT_EQ(clip.HeadHandle(1000), 200);
   EXPECT_EQ(clip.TailHandle(1000), 1400);
   EXPECT_EQ(clip.TailHandle(0), kUnknown);
   clip.speed.reverse = true;
   EXPECT_EQ(clip.TimelineBoundaryAtSource(300), 1000);
+  EXPECT_EQ(clip.TimelineSpanForSource(250, 5000), (std::pair<int64_t, int64_t>{1000, 1100}));
   EXPECT_EQ(clip.HeadHandle(1000), 1400);  // media after sourceOut lies before the head
   EXPECT_EQ(clip.HeadHandle(-1), kUnknown);
   EXPECT_EQ(clip.TailHandle(0), 200);
@@ -413,7 +417,7 @@ TEST(ClipTiming, GraphicSceneTimeLoopsLottieAndClampsOthers) {
   GraphicDefinition lottie;
   lottie.id = 3;
   lottie.presetId = "lottie.wave";
-  lottie.duration = 100;
+  lottie.defaultDuration = 100;
   Clip clip = MakeClip(10, 50, 0, 50);
   clip.kind = ClipKind::Graphic;
   clip.MutableExtras().graphic.definitionId = 3;

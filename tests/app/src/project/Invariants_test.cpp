@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "project/Project.h"
+#include "support/GraphicFixtures.h"
 #include "support/TestProject.h"
 
 namespace mt::project {
@@ -185,10 +186,7 @@ TEST(ProjectInvariantsTest, TableOfDocuments) {
        InvariantRule::GraphicClipDefinition},
       {"two definitions of one preset, version and source",
        [](Base& b) {
-         GraphicDefinition d;
-         d.presetId = "lower-third";
-         d.sourceHash = "h";
-         d.id = b.project.AllocateId();
+         GraphicDefinition d = support::ValidGraphicDefinition(b.project.AllocateId(), "lower-third");
          b.project.MutableGraphicDefinitions().push_back(d);
          d.id = b.project.AllocateId();
          b.project.MutableGraphicDefinitions().push_back(d);
@@ -196,9 +194,7 @@ TEST(ProjectInvariantsTest, TableOfDocuments) {
        InvariantRule::GraphicDefinitionUnique},
       {"two definitions of one preset in two versions",
        [](Base& b) {
-         GraphicDefinition d;
-         d.presetId = "lower-third";
-         d.id = b.project.AllocateId();
+         GraphicDefinition d = support::ValidGraphicDefinition(b.project.AllocateId(), "lower-third");
          b.project.MutableGraphicDefinitions().push_back(d);
          d.id = b.project.AllocateId();
          d.presetVersion = 2;

@@ -318,11 +318,11 @@ TEST(ProjectTest, GraphicDefinitionsMergeAndRefuseRemovalWhenUsed) {
 
 TEST(ProjectTest, CaptionStylesClearPresetMarkAndRefuseRemovalWhenUsed) {
   Project project;
-  CaptionStyle preset = MakeCaptionStyle(CaptionStylePreset::Standard);
-  ASSERT_TRUE(preset.isPreset);
+  CaptionStyle preset = MakeCaptionStyle(CaptionStylePreset::Broadcast);
+  ASSERT_TRUE(preset.builtIn);
   CaptionStyle* stored = project.AddCaptionStyle(preset);
   ASSERT_NE(stored, nullptr);
-  EXPECT_FALSE(stored->isPreset);
+  EXPECT_FALSE(stored->builtIn);
   const uint64_t id = stored->id;
   Sequence* sequence = project.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
   sequence->Write().captions.style = id;
@@ -338,9 +338,9 @@ TEST(ProjectTest, ForProjectIOAppendsKeepIdsAndMark) {
   definition.id = 500;
   CaptionStyle style;
   style.id = 600;
-  style.isPreset = true;
+  style.builtIn = true;
   EXPECT_EQ(project.AppendGraphicDefinitionForProjectIO(definition)->id, 500u);
-  EXPECT_TRUE(project.AppendCaptionStyleForProjectIO(style)->isPreset);
+  EXPECT_TRUE(project.AppendCaptionStyleForProjectIO(style)->builtIn);
   MediaItem item;
   item.id = 700;
   item.path = "/m/a.mov";

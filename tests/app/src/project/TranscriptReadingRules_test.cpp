@@ -108,5 +108,23 @@ TEST_F(CaptionRowTest, OwnRulesWinAndDisabledClipsAreSkipped) {
   EXPECT_EQ(ResolveTranscriptRules(s, japanese), CjkTranscriptRules());
 }
 
+TEST_F(CaptionRowTest, CaptionSourceAndClipFollowTheCaptionsFlag) {
+  Sequence s = Make(L"hello", L"there");
+  const uint64_t first = s.TracksOfKind(TrackKind::Transcript)[0].Id();
+  EXPECT_EQ(CaptionSourceTrack(s), nullptr);  // captions off
+  EXPECT_EQ(CaptionClipAt(s, F(1)), nullptr);
+  EXPECT_NE(CaptionRowFor(s), nullptr);
+
+  s.Write().captions.enabled = true;
+  ASSERT_NE(CaptionSourceTrack(s), nullptr);
+  EXPECT_EQ(CaptionSourceTrack(s)->Id(), first);
+  const Clip* clip = CaptionClipAt(s, F(1));
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->Extras().transcript.words[0].text, L"hello");
+  EXPECT_EQ(CaptionClipAt(s, F(10)), nullptr);  // past the clip
+  s.FindClip(clip->id)->enabled = false;
+  EXPECT_EQ(CaptionClipAt(s, F(1)), nullptr);
+}
+
 }  // namespace
 }  // namespace mt::project

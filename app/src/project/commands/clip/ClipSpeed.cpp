@@ -130,7 +130,10 @@ EditResult ApplyClipSpeeds(Project& project, Sequence& sequence, const std::vect
   }
   if (!changed) return EditResult::Unchanged;
   for (const auto& [graphicId, layout] : cues) {
-    if (Clip* graphic = sequence.FindClip(graphicId)) PlaceGraphicSoundCues(project, sequence, *graphic, layout);
+    Clip* graphic = sequence.FindClip(graphicId);
+    if (graphic == nullptr) continue;
+    const CuePlacement placed = PlaceGraphicSoundCues(project, sequence, *graphic, layout);
+    if (placed != CuePlacement::Placed) return RefuseCuePlacement(why, placed, graphicId);
   }
   return EditResult::Changed;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "project/edit/PreparedProjectEdit.h"
 #include "project/edit/ProjectEdit.h"
 
 namespace mt::project {
@@ -333,13 +334,8 @@ ProjectCommandPtr ImportProjectContentEdit(const Project& open, const Project& s
                                            std::string* error) {
   Project merged = open;
   if (!ImportProjectContent(merged, source, std::move(binName), error)) return nullptr;
-  return std::make_unique<ProjectEdit>(
-      L"Import Project",
-      [merged](Project& project) {
-        project = merged;
-        return EditResult::Changed;
-      },
-      true);
+  // Prepared from `open`: committing refuses when the live project has moved on since.
+  return std::make_unique<PreparedProjectEdit>(L"Import Project", open, std::move(merged));
 }
 
 }  // namespace commands

@@ -26,8 +26,9 @@ bool ImportProjectContent(Project& target, const Project& source, std::wstring b
 
 namespace commands {
 
-// The undoable import: imports into a copy of the project and, on success, one project
-// edit puts that copy in place. Null with a message in `error` when the import fails
+// The undoable import: imports into a copy of the project and, on success, one prepared
+// edit puts that copy in place (PreparedProjectEdit: it refuses when the live project
+// is no longer `open` by then). Null with a message in `error` when the import fails
 // (nothing changed). Label "Import Project".
 ProjectCommandPtr ImportProjectContentEdit(const Project& open, const Project& source, std::wstring binName,
                                            std::string* error);

@@ -173,13 +173,15 @@ EditResult ApplyAddEditCuts(Project& project, Sequence& sequence, const AddEditT
 
   for (const CueRecord& record : records) {
     if (Clip* left = sequence.FindClip(record.graphicId)) {
-      PlaceGraphicSoundCues(project, sequence, *left, record.layout);
+      const CuePlacement placed = PlaceGraphicSoundCues(project, sequence, *left, record.layout);
+      if (placed != CuePlacement::Placed) return RefuseCuePlacement(why, placed, record.graphicId);
     }
     if (record.rightId == 0) continue;
     if (Clip* right = sequence.FindClip(record.rightId)) {
       GraphicCueLayout fresh = record.layout;
       fresh.hasCues = false;
-      PlaceGraphicSoundCues(project, sequence, *right, fresh);
+      const CuePlacement placed = PlaceGraphicSoundCues(project, sequence, *right, fresh);
+      if (placed != CuePlacement::Placed) return RefuseCuePlacement(why, placed, record.rightId);
     }
   }
   return EditResult::Changed;

@@ -100,7 +100,7 @@ void ConvertLottie(Project& project, Clip& clip) {
   graphic = GraphicInstance{};
   graphic.definitionId = existing->id;
   clip.sourceIn = 0;
-  clip.sourceOut = existing->duration;
+  clip.sourceOut = existing->defaultDuration;
   clip.motion.scaleMode = ScaleMode::AspectFit;
 }
 

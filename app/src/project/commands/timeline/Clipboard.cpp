@@ -111,7 +111,7 @@ ClipboardContents CarryClipboardToAnotherProject(const Project& source, Clipboar
     }
     if (!clip.Extras().graphic.overrides.empty()) {
       for (GraphicParameterOverride& override : clip.MutableExtras().graphic.overrides)
-        carry(override.value.media, false);
+        carry(override.value.mediaId, false);
     }
 
     for (Effect& effect : clip.effects) {

@@ -1,5 +1,11 @@
 #include "project/commands/timeline/GraphicSoundCues.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "framework/core/Time.h"
+
 namespace mt::project::commands {
 
 GraphicCueLayout CaptureGraphicCueLayout(const Project& /*project*/, const Sequence& sequence, const Clip& graphic) {
@@ -19,9 +25,53 @@ GraphicCueLayout CaptureGraphicCueLayout(const Project& /*project*/, const Seque
   return layout;
 }
 
-void PlaceGraphicSoundCues(Project& /*project*/, Sequence& /*sequence*/, Clip& /*graphic*/,
-                           const GraphicCueLayout& /*layout*/) {
+bool HasLockedGraphicCueClips(const Sequence& sequence, uint64_t graphicClipId) {
+  for (const Track& track : sequence.Read().audioTracks) {
+    if (!track.Read().locked) continue;
+    for (const Track::ClipPtr& clip : track.Clips()) {
+      if (clip->Extras().graphicHostId == graphicClipId) return true;
+    }
+  }
+  return false;
+}
+
+CuePlacement PlaceGraphicSoundCues(Project& /*project*/, Sequence& sequence, Clip& graphic,
+                                   const GraphicCueLayout& /*layout*/) {
+  // Re-laying takes every cue clip of the graphic away first: none may sit on a locked
+  // track, whatever the caller checked before its edit.
+  if (HasLockedGraphicCueClips(sequence, graphic.id)) return CuePlacement::LockedCueTrack;
   // No cue can be planned yet (see the header): the existing cue clips stay.
+  return CuePlacement::Placed;
+}
+
+EditResult RefuseCuePlacement(Refusal* why, CuePlacement placement, uint64_t graphicId) {
+  switch (placement) {
+    case CuePlacement::Placed:
+      return EditResult::Changed;
+    case CuePlacement::LockedCueTrack:
+      return Refuse(why, RefusalCode::LinkedClipLocked, ClipRef(graphicId));
+    case CuePlacement::TooManyCues:
+      return Refuse(why, RefusalCode::TooManySoundCues, ClipRef(graphicId));
+  }
+  return Refuse(why, RefusalCode::Refused, ClipRef(graphicId));
+}
+
+bool TypewriterCueTimes(int64_t characterCount, double typingSeconds, std::vector<int64_t>* out) {
+  if (characterCount > kMaxGraphicSoundCues) return false;
+  const double seconds = std::isnan(typingSeconds) ? 0.05 : std::clamp(typingSeconds, 0.05, 60.0);
+  int64_t typing = 0;
+  if (!zk::CheckedSecondsToTicks(seconds, &typing)) return false;
+  std::vector<int64_t> times;
+  for (int64_t k = 0; k < characterCount; ++k) {
+    const double at = static_cast<double>(typing) * static_cast<double>(k) / static_cast<double>(characterCount);
+    times.push_back(static_cast<int64_t>(at) + 1);
+  }
+  if (out != nullptr) *out = std::move(times);
+  return true;
+}
+
+uint64_t EnsureBundledSoundMedia(Project& /*project*/, std::string_view /*soundId*/) {
+  return 0;
 }
 
 }  // namespace mt::project::commands

@@ -4,16 +4,24 @@
 // clip's timing captures where its cues sit first, refuses when a cue lies on a locked
 // track, changes the clip, and then lays the cues out again from the capture.
 //
+// Placing refuses by itself, changing nothing, when a cue clip of the graphic lies on a
+// locked track (re-laying removes every cue clip of the graphic), and when the graphic
+// would need more than kMaxGraphicSoundCues cue clips; callers turn the answer into
+// their refusal (RefuseCuePlacement).
+//
 // Graphic definitions in this build carry no sound cues and no built-in sound table
 // exists yet, so no cue can be planned: placing then leaves the cue clips where they
 // are instead of removing clips it could not lay again. Capturing is complete, so the
 // locked-track refusal already holds.
 //
-// UI thread only, inside an edit function; nothing here draws ids or fails.
+// UI thread only, inside an edit function; nothing here draws ids.
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "project/Project.h"
+#include "project/edit/Refusal.h"
 
 namespace mt::project::commands {
 
@@ -29,7 +37,37 @@ struct GraphicCueLayout {
 // Scans the audio tracks (in order) for clips hosted by `graphic`.
 GraphicCueLayout CaptureGraphicCueLayout(const Project& project, const Sequence& sequence, const Clip& graphic);
 
+// The most cue clips one graphic may have: a typed text sounds one key per character,
+// and a long text must not turn into thousands of audio clips.
+inline constexpr int64_t kMaxGraphicSoundCues = 1000;
+
+enum class CuePlacement : int32_t {
+  Placed = 0,          // the cues are laid out (or there were none to lay)
+  LockedCueTrack = 1,  // a cue clip of the graphic lies on a locked track; nothing changed
+  TooManyCues = 2,     // the plan needs more than kMaxGraphicSoundCues clips; nothing changed
+};
+
+// True when a locked audio track of the sequence holds a cue clip of graphic clip
+// `graphicClipId`: an edit that re-lays that graphic's cues must be refused.
+bool HasLockedGraphicCueClips(const Sequence& sequence, uint64_t graphicClipId);
+
 // Lays the cue clips of `graphic` out again after an edit, from `layout`.
-void PlaceGraphicSoundCues(Project& project, Sequence& sequence, Clip& graphic, const GraphicCueLayout& layout);
+CuePlacement PlaceGraphicSoundCues(Project& project, Sequence& sequence, Clip& graphic, const GraphicCueLayout& layout);
+
+// The refusal of an edit whose cue placement answered `placement` (Failed, recorded in
+// `why` when given), for the graphic `graphicId`; Changed for Placed.
+EditResult RefuseCuePlacement(Refusal* why, CuePlacement placement, uint64_t graphicId);
+
+// The event times (ticks in the graphic's own time) of the key sounds of a typed text:
+// one per character, the k-th of n at floor(D * k / n) + 1, where D is the typing time
+// clamped to 0.05 .. 60 seconds. False, with `out` untouched, when the text has more
+// than kMaxGraphicSoundCues characters.
+bool TypewriterCueTimes(int64_t characterCount, double typingSeconds, std::vector<int64_t>* out);
+
+// The media item that plays the built-in sound `soundId`: found by the sound's
+// installed path, or added to the root bin. 0 when there is none. No built-in sound
+// table ships in this build yet, so every sound resolves to none: callers that need a
+// sound refuse, and nothing is added to the project.
+uint64_t EnsureBundledSoundMedia(Project& project, std::string_view soundId);
 
 }  // namespace mt::project::commands

@@ -112,7 +112,7 @@ EditResult PasteCarried(Project& project, uint64_t sequenceId, ClipboardContents
     }
     if (!clip.Extras().graphic.overrides.empty()) {
       for (GraphicParameterOverride& override : clip.MutableExtras().graphic.overrides) {
-        override.value.media = Mapped(mediaMap, override.value.media);
+        override.value.mediaId = Mapped(mediaMap, override.value.mediaId);
       }
     }
     if (clip.kind == ClipKind::Graphic) {

@@ -315,7 +315,10 @@ EditResult ApplyClipTrims(Project& project, Sequence& sequence, const std::vecto
   // Cues follow their trimmed graphics.
   if (changed) {
     for (const auto& [hostId, layout] : hosts) {
-      if (Clip* host = sequence.FindClip(hostId)) PlaceGraphicSoundCues(project, sequence, *host, layout);
+      Clip* host = sequence.FindClip(hostId);
+      if (host == nullptr) continue;
+      const CuePlacement placed = PlaceGraphicSoundCues(project, sequence, *host, layout);
+      if (placed != CuePlacement::Placed) return RefuseCuePlacement(why, placed, hostId);
     }
   }
 

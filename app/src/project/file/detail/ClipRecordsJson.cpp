@@ -357,8 +357,9 @@ void WriteTranscript(JsonStreamWriter& out, const Transcript& transcript) {
     out.EndArray();
   }
   if (!transcript.locale.empty()) out.Member("locale", zk::ToUtf8(transcript.locale));
-  if (transcript.origin != TranscriptOrigin::Manual) {
-    out.Member("origin", zk::KeyOf(kOriginKeys, transcript.origin, kOriginKeys[0].key));
+  // No origin (0) is not written; an unknown value is written as typed in by hand.
+  if (transcript.origin != TranscriptOrigin::None) {
+    out.Member("origin", zk::KeyOf(kOriginKeys, transcript.origin, "manual"));
   }
   if (transcript.userEdited) out.Member("userEdited", true);
   out.BeginArray("words");

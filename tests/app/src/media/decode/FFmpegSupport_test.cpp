@@ -47,22 +47,4 @@ TEST(FFmpegSupport, MemoryReaderReadsAndSeeksWithinItsBytes) {
   EXPECT_EQ(MemoryReader::Read(&reader, buffer, 1), AVERROR_EXIT);
 }
 
-// User names and passwords of stream addresses never reach a message or a
-// log line; the rest of the text stays as it was.
-TEST(FFmpegSupport, RedactsCredentialsOfAddresses) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
-      {"rtsp://user:pa55@cam.local:554/live", "rtsp://***@cam.local:554/live"},
-      {"Connection to tcp://a:b@10.0.0.1:80?timeout=1 failed", "Connection to tcp://***@10.0.0.1:80?timeout=1 failed"},
-      {"two rtmp://x@h/a and https://p:q@w/b", "two rtmp://***@h/a and https://***@w/b"},
-      {"user:pass@host without a scheme", "user:pass@host without a scheme"},
-      {"https://host/path?mail=a@b", "https://host/path?mail=a@b"},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(RedactUrlCredentials(c.in), c.out) << c.in;
-}
-
 }  // namespace

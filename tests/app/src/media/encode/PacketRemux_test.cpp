@@ -44,8 +44,6 @@ TEST(PacketRemux, RefusesMissingArgumentsAndLocalAddresses) {
   }
   EXPECT_EQ(RemuxPackets("rtsp://127.0.0.1/x", "", 1.0, nullptr, {}).error,
             "A stream URL and an output file are required.");
-  EXPECT_TRUE(IsRemuxableStreamUrl("RTSP://camera.local/stream"));
-  EXPECT_FALSE(IsRemuxableStreamUrl("://x"));
 }
 
 // A refused connection reports FFmpeg's text alone: the address, and the

@@ -5,6 +5,7 @@
 // wrong NothingToDo, an undo that lowers the id counter).
 
 #include "support/CommandLaw.h"
+#include "support/GraphicFixtures.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -56,9 +57,11 @@ Rich MakeRich() {
       std::make_shared<const std::vector<TrackedTargetSample>>(std::vector<TrackedTargetSample>{{0.25f, 0.5f, 1, 0}});
   media->trackedTargets.push_back(target);
 
-  GraphicDefinition definition;
-  definition.presetId = "lower-third";
-  definition.parameters.push_back(GraphicParameter{"title", GraphicParameterType::Text, {}});
+  GraphicDefinition definition = support::ValidGraphicDefinition(0, "lower-third");
+  GraphicParameter title;
+  title.id = "title";
+  title.label = L"Title";
+  definition.parameters.push_back(title);
   p.AddGraphicDefinition(definition);
 
   SequenceBuilder b(zk::Rational{25, 1}, 1000);
@@ -201,10 +204,12 @@ TEST(ProjectDumpTest, SeesAChangeOfEveryPartOfTheDocument) {
       {"saved layout item size",
        [](Rich& r) { r.project.FindBin(r.binId)->freeformLayouts[0].items[0].size = FreeformItemSize::Large; }},
       {"graphic parameter default",
-       [](Rich& r) { r.project.MutableGraphicDefinitions()[0].parameters[0].defaultValue.constant = 1; }},
+       [](Rich& r) { r.project.MutableGraphicDefinitions()[0].parameters[0].defaultValue.text = L"Name"; }},
       {"caption style name",
        [](Rich& r) {
-         r.project.AddCaptionStyle(CaptionStyle{0, L"Big", false});
+         CaptionStyle style;
+         style.name = L"Big";
+         r.project.AddCaptionStyle(style);
        }},
       // The record.
       {"project name", [](Rich& r) { r.project.SetName(L"Other"); }},

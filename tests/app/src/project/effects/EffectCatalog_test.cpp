@@ -130,7 +130,12 @@ TEST(BackdropCatalog, FactsPerBackdrop) {
   EXPECT_TRUE(IsBackdropOverlay(T(77)));
   EXPECT_FALSE(IsBackdropOverlay(T(78)));
   EXPECT_EQ(BackdropHoldReason(T(46)), L"");
-  EXPECT_TRUE(BackdropHoldReason(T(86)).starts_with(L"One of the seven authored designs."));
+  for (int32_t t = 86; t <= 92; ++t) {
+    const std::wstring_view reason = BackdropHoldReason(T(t));
+    EXPECT_TRUE(reason.starts_with(L"This backdrop is not available yet.")) << t;
+    // Words for users: no internal file or planning step is named.
+    EXPECT_EQ(reason.find(L".md"), std::wstring_view::npos) << t;
+  }
   EXPECT_TRUE(BackdropHoldReason(T(76)).starts_with(L"Withdrawn from the gallery"));
   EXPECT_EQ(BackdropHoldReason(T(1)), BackdropHoldReason(T(63)));
   EXPECT_EQ(BackdropDescription(T(171)),

@@ -39,6 +39,7 @@ struct ExpectedRow {
   bool hue = false;
   bool logarithmic = false;
   bool controlsChoiceMask = false;
+  std::string text;  // a Text row's starting text (UTF-8)
   std::string unit;
   std::uint64_t mask = 0;
   Gradient gradient;         // from @gradient; the record default otherwise
@@ -122,6 +123,8 @@ bool ParseExtras(std::string_view text, ExpectedRow& row, std::string& error) {
       row.logarithmic = true;
     } else if (word == "ctl") {
       row.controlsChoiceMask = true;
+    } else if (word.rfind("text=", 0) == 0 && word.size() > 5) {
+      row.text = word.substr(5);
     } else if (word.rfind("u=", 0) == 0 && word.size() > 2) {
       row.unit = word.substr(2);
     } else if (word.rfind("for=", 0) == 0) {
@@ -393,13 +396,15 @@ void CompareRow(const std::string& where, const ExpectedRow& expected, const Eff
   if (d.appliesToChoiceMask != expected.mask)
     report("appliesToChoiceMask", std::to_string(expected.mask), std::to_string(d.appliesToChoiceMask));
   // A Gradient row starts with the fixture's gradient, every other row with the
-  // record default; no effect type starts with a reference, a text or an animation.
+  // record default; no effect type starts with a reference or an animation, and a Text
+  // row starts with the fixture's text.
   if (!(actual.gradient == expected.gradient))
     report("gradient", '"' + expected.gradientText + '"', "another gradient");
   if (d.defaultGradient != expected.gradient)
     report("default gradient", '"' + expected.gradientText + '"', "another gradient");
   if (actual.reference != 0 || actual.referenceScope != 0) report("reference", "none", "a reference");
-  if (!actual.text.empty() || !d.defaultText.empty()) report("text", "empty", '"' + zk::ToUtf8(actual.text) + '"');
+  if (zk::ToUtf8(actual.text) != expected.text || zk::ToUtf8(d.defaultText) != expected.text)
+    report("text", '"' + expected.text + '"', '"' + zk::ToUtf8(actual.text) + '"');
   if (!actual.animation.empty()) report("animation", "none", "an animation");
 }
 

@@ -48,8 +48,8 @@ TEST(EffectTypeTable, KeysOlderKeysAndBrowserPlacesAreUnique) {
     if (row.browserPosition >= 0) {
       EXPECT_TRUE(places.insert(row.browserPosition).second) << row.key;
     }
-    // Only the captions take their list from elsewhere.
-    EXPECT_EQ(row.captionModelParams, row.type == EffectType::Captions) << row.key;
+    // Every type's list lives in its row, the captions' whole style included.
+    EXPECT_EQ(row.params.empty(), MakeEffect(row.type, 1).params.empty()) << row.key;
     EXPECT_EQ(row.backdrop.tier >= 0, row.family == EffectFamily::Backdrop) << row.key;
   }
 }

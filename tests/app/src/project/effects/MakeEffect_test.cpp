@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "framework/core/Unicode.h"
 #include "project/effects/EffectCatalog.h"
 
 namespace mt::project {
@@ -158,21 +159,21 @@ TEST(MakeEffect, PostFxNamingRules) {
   EXPECT_EQ(MakeEffect(EffectType::Letterbox, 1).Evaluate(L"Aspect", 0), 2.39);
 }
 
-std::vector<EffectParam> TwoCaptionParams() {
-  EffectParam font;
-  font.WriteDescriptor().name = L"Font Media";
-  font.WriteDescriptor().kind = EffectParamKind::Reference;
-  EffectParam size;
-  size.WriteDescriptor().name = L"Size";
-  return {font, size};
-}
-
-TEST(MakeEffect, CaptionsTakeTheirListFromTheCaptionModel) {
-  SetCaptionEffectParamsProvider(nullptr);
-  EXPECT_TRUE(MakeEffect(EffectType::Captions, 1).params.empty());
-  SetCaptionEffectParamsProvider(&TwoCaptionParams);
-  EXPECT_EQ(MakeEffect(EffectType::Captions, 1).params, TwoCaptionParams());
-  SetCaptionEffectParamsProvider(nullptr);
+// The Captions effect carries a whole caption style and its reading rules, starting at
+// the Broadcast look: 71 parameters from its row, no keys, the anchor naming its third
+// entry for what it is.
+TEST(MakeEffect, CaptionsStartAtTheBroadcastLook) {
+  const Effect captions = MakeEffect(EffectType::Captions, 1);
+  ASSERT_EQ(captions.params.size(), 71u);
+  EXPECT_EQ(captions.params[0].Name(), L"Source Track");
+  EXPECT_EQ(captions.params[0].reference, 0u);
+  EXPECT_EQ(captions.Find(L"Font")->text, L"Urbanist");
+  EXPECT_EQ(captions.Evaluate(L"Background", 0), 1.0);
+  EXPECT_EQ(captions.Evaluate(L"Vertical Alignment", 0), 2.0);
+  EXPECT_NEAR(captions.Evaluate(L"Highlight Attack", 0), 83.333, 0.001);
+  EXPECT_EQ(captions.Find(L"Anchor")->Descriptor().choices,
+            (std::vector<std::wstring>{L"Bottom Center", L"Top Center", L"Lower Third", L"Custom"}));
+  for (const EffectParam& p : captions.params) EXPECT_TRUE(p.value.keys.empty()) << zk::ToUtf8(p.Name());
 }
 
 }  // namespace

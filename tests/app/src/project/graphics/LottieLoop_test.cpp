@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "project/graphics/GraphicValidation.h"
+#include "support/GraphicFixtures.h"
+
 namespace mt::project {
 namespace {
 
@@ -22,7 +25,8 @@ TEST(LottieLoop, OverrideThenDefaultThenOn) {
   GraphicParameter loop;
   loop.id = "loop";
   loop.type = GraphicParameterType::Toggle;
-  loop.defaultValue.constant = 0;
+  loop.defaultValue.type = GraphicParameterType::Toggle;
+  loop.defaultValue.toggle = false;
   lottie.parameters.push_back(loop);
   EXPECT_FALSE(LottieLoopEnabled(lottie, instance));
 
@@ -45,17 +49,17 @@ TEST(LottieLoop, OverrideThenDefaultThenOn) {
 }
 
 TEST(GraphicValidation, DefinitionsAndInstances) {
-  GraphicDefinition definition;
-  definition.id = 4;
+  GraphicDefinition definition = support::ValidGraphicDefinition(4);
   GraphicParameter text;
   text.id = "headline";
+  text.label = L"Headline";
   text.type = GraphicParameterType::Text;
   definition.parameters.push_back(text);
   std::string error;
   EXPECT_TRUE(ValidateGraphicDefinition(definition, &error));
   definition.parameters.push_back(text);
   EXPECT_FALSE(ValidateGraphicDefinition(definition, &error));
-  EXPECT_NE(error.find("headline"), std::string::npos);
+  EXPECT_EQ(error, "A Graphic definition has an invalid parameter.");
   definition.parameters.pop_back();
   EXPECT_EQ(FindGraphicParameter(definition, "headline"), &definition.parameters[0]);
   EXPECT_EQ(FindGraphicParameter(definition, "missing"), nullptr);

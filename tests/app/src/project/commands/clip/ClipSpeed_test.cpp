@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -330,6 +331,42 @@ TEST(ClipSpeed, ExtremeRatesFailCleanly) {
   }
   EXPECT_EQ(SetAnimatedImagePlayback(1, {2}, std::numeric_limits<int32_t>::min(), false), nullptr);
   EXPECT_EQ(SetAnimatedImagePlayback(1, {2}, std::numeric_limits<int32_t>::max(), false), nullptr);
+}
+
+}  // namespace
+}  // namespace mt::project::commands
+
+namespace mt::project::commands {
+namespace {
+
+// A graphic sped up with its cue: its other cue on a locked track refuses the change.
+TEST(SetClipSpeed, AGraphicWhoseCueIsLockedIsNotRetimed) {
+  Project project;
+  testing::AddTestMedia(project, 10, "/media/a.mov");
+  testing::SequenceBuilder b;
+  b.Video(L"V1").Clip(0, testing::F(40), 0, 10).Linked(4).With([](Clip& c) {
+    c.kind = ClipKind::Graphic;
+    c.sourceId = 0;
+  });
+  const uint64_t graphic = b.LastClipId();
+  b.Audio(L"A1").Clip(testing::F(10), testing::F(5), 0, 10).Linked(4).With([&](Clip& c) {
+    c.MutableExtras().graphicHostId = graphic;
+  });
+  const uint64_t cue = b.LastClipId();
+  b.Audio(L"A2").Clip(testing::F(20), testing::F(5), 0, 10).With([&](Clip& c) {
+    c.MutableExtras().graphicHostId = graphic;
+  });
+  b.TrackSettings().locked = true;
+  const uint64_t seq = testing::AddTestSequence(project, b.Build());
+  const Speed twice{{2, 1}, false, true};
+  testing::ExpectCommandLaw(
+      project,
+      [&](const Project&) {
+        return SetClipSpeed(seq, {graphic, cue}, twice, false);
+      },
+      testing::LawOutcome::Fails);
+  testing::ExpectRefusal(testing::RefusalOfApply(project, SetClipSpeed(seq, {graphic, cue}, twice, false)),
+                         RefusalCode::LinkedClipLocked, ClipRef(graphic));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/CommandLaw.h"
+#include "support/GraphicFixtures.h"
 #include "support/TestProject.h"
 
 namespace mt::project {
@@ -257,10 +258,8 @@ TEST(ProjectImportTest, CopiesFormatFlagsMarkersCaptionsAndMasksWithFreshIds) {
 }
 
 TEST(ProjectImportTest, EqualGraphicDefinitionsAreReusedAndClipsPointAtThem) {
-  GraphicDefinition definition;
-  definition.presetId = "lower-third";
+  GraphicDefinition definition = support::ValidGraphicDefinition(0, "lower-third");
   definition.presetVersion = 2;
-  definition.sourceHash = "abc";
   Project target;
   const uint64_t existing = target.AddGraphicDefinition(definition)->id;
 

@@ -7,6 +7,7 @@
 #include "project/commands/timeline/AddEdit.h"
 #include "project/commands/timeline/TrimClips.h"
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 
@@ -90,6 +91,60 @@ TEST(CaptureGraphicCueLayout, ALockedCueRefusesEditsOfItsGraphic) {
   const Fixture free = MakeFixture(true, false);
   ExpectCommandLaw(
       free.project, [&](const Project&) { return AddEdit(free.seq, F(30), 0, false, false); }, LawOutcome::Changes);
+}
+
+TEST(CaptureGraphicCueLayout, EveryCallerNamesTheGraphicWhoseCueIsLocked) {
+  const Fixture locked = MakeFixture(true, true);
+  testing::ExpectRefusal(testing::RefusalOfApply(locked.project, AddEdit(locked.seq, F(30), 0, false, false)),
+                         RefusalCode::LinkedClipLocked, ClipRef(locked.graphic));
+  testing::ExpectRefusal(
+      testing::RefusalOfApply(
+          locked.project,
+          TrimClips(locked.seq, {{locked.graphic, ClipEdge::Tail, F(30)}, {locked.cue, ClipEdge::Tail, F(12)}}, false)),
+      RefusalCode::LinkedClipLocked, ClipRef(locked.graphic));
+}
+
+// Placing refuses by itself: a caller that forgot to look at the layout still cannot
+// take cue clips off a locked track.
+TEST(PlaceGraphicSoundCues, RefusesALockedCueTrackItself) {
+  Fixture locked = MakeFixture(true, true);
+  Sequence& sequence = *locked.project.FindSequence(locked.seq);
+  const Sequence before = sequence;
+  Clip& graphic = *sequence.FindClip(locked.graphic);
+  EXPECT_EQ(PlaceGraphicSoundCues(locked.project, sequence, graphic, GraphicCueLayout{}), CuePlacement::LockedCueTrack);
+  EXPECT_EQ(sequence, before);
+  EXPECT_TRUE(HasLockedGraphicCueClips(sequence, locked.graphic));
+  EXPECT_FALSE(HasLockedGraphicCueClips(sequence, locked.cue));
+  Refusal why;
+  EXPECT_EQ(RefuseCuePlacement(&why, CuePlacement::LockedCueTrack, 7), EditResult::Failed);
+  EXPECT_EQ(why.code, RefusalCode::LinkedClipLocked);
+  EXPECT_EQ(RefuseCuePlacement(&why, CuePlacement::TooManyCues, 7), EditResult::Failed);
+  EXPECT_EQ(why.code, RefusalCode::TooManySoundCues);
+  EXPECT_EQ(why.object, ClipRef(7));
+  EXPECT_EQ(RefuseCuePlacement(nullptr, CuePlacement::Placed, 7), EditResult::Changed);
+
+  Fixture free = MakeFixture(true, false);
+  Sequence& open = *free.project.FindSequence(free.seq);
+  EXPECT_EQ(PlaceGraphicSoundCues(free.project, open, *open.FindClip(free.graphic), GraphicCueLayout{}),
+            CuePlacement::Placed);
+}
+
+TEST(TypewriterCueTimes, OneKeyPerCharacterUpToTheCap) {
+  std::vector<int64_t> times;
+  ASSERT_TRUE(TypewriterCueTimes(5, 1.0, &times));  // "Hello" typed over one second
+  const int64_t s = zk::kTicksPerSecond;
+  EXPECT_EQ(times, (std::vector<int64_t>{1, s / 5 + 1, 2 * s / 5 + 1, 3 * s / 5 + 1, 4 * s / 5 + 1}));
+  ASSERT_TRUE(TypewriterCueTimes(0, 1.0, &times));
+  EXPECT_TRUE(times.empty());
+  ASSERT_TRUE(TypewriterCueTimes(2, 0.0, &times));
+  EXPECT_EQ(times.back(), s / 40 + 1) << "at least 0.05 s of typing";
+  ASSERT_TRUE(TypewriterCueTimes(kMaxGraphicSoundCues, 600.0, &times));
+  EXPECT_EQ(times.size(), 1000u);
+  EXPECT_EQ(times.back(), 60 * s * 999 / 1000 + 1) << "at most 60 s of typing";
+  // One past the cap is refused rather than laid as a thousand and one audio clips.
+  times = {42};
+  EXPECT_FALSE(TypewriterCueTimes(kMaxGraphicSoundCues + 1, 1.0, &times));
+  EXPECT_EQ(times, std::vector<int64_t>{42});
 }
 
 }  // namespace

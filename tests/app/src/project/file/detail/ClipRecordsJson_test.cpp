@@ -237,7 +237,7 @@ TEST(TranscriptJsonTest, ReadingOrdersOverridesAndMakesWordsMonotonic) {
             {"sourceStart": 200, "preset": "inherit", "italic": true, "align": "inherit"},
             {"sourceStart": 100, "preset": "newsroom"}]})"),
                              &t, nullptr));
-  EXPECT_EQ(t.origin, TranscriptOrigin::Manual);
+  EXPECT_EQ(t.origin, TranscriptOrigin::None);
   ASSERT_EQ(t.words.size(), 2u);
   EXPECT_EQ(t.words[1].sourceStart, 100);
   EXPECT_EQ(t.words[1].sourceEnd, 100);
@@ -253,6 +253,31 @@ TEST(TranscriptJsonTest, ReadingOrdersOverridesAndMakesWordsMonotonic) {
   EXPECT_FALSE(written["words"][0].Has("confidence"));
   EXPECT_EQ(written["words"][1]["confidence"].AsDouble(0), 0.5);
   EXPECT_EQ(written["cueStyleOverrides"][0].Write(), R"({"bold":false,"sourceStart":100})");
+}
+
+// No origin is its own value and is not written; typed-in words are "manual", and files
+// that spelled either way read back.
+TEST(TranscriptJsonTest, OriginNoneIsNotWrittenAndManualIsItsOwnValue) {
+  struct Case {
+    const char* file;
+    TranscriptOrigin read;
+    bool written;
+  };
+  const Case cases[] = {{R"({"words": []})", TranscriptOrigin::None, false},
+                        {R"({"origin": "", "words": []})", TranscriptOrigin::None, false},
+                        {R"({"origin": "manual", "words": []})", TranscriptOrigin::Manual, true},
+                        {R"({"origin": "whisper", "words": []})", TranscriptOrigin::Whisper, true}};
+  for (const Case& c : cases) {
+    Transcript t;
+    ASSERT_TRUE(ReadTranscript(J(c.file), &t, nullptr)) << c.file;
+    EXPECT_EQ(t.origin, c.read) << c.file;
+    const Json written = Written(WriteTranscript, t);
+    EXPECT_EQ(written.Has("origin"), c.written) << c.file;
+    Transcript again;
+    ASSERT_TRUE(ReadTranscript(J(WrittenText(WriteTranscript, t)), &again, nullptr));
+    EXPECT_EQ(again.origin, c.read) << c.file;
+  }
+  EXPECT_EQ(Transcript{}.origin, TranscriptOrigin::None);
 }
 
 TEST(TranscriptJsonTest, TranscriptUsingEveryFieldReadsBackToTheSameObject) {
