@@ -1,11 +1,11 @@
 #include "media/encode/AudioExtract.h"
 
+#include "framework/audio/NativeAudioWriter.h"
 #include "framework/core/Time.h"
 #include "framework/core/Unicode.h"
 #include "framework/platform/DurableFile.h"
 #include "framework/platform/StagingJournal.h"
 #include "media/decode/AudioDecoder.h"
-#include "media/encode/detail/FloatWavWriter.h"
 #include "project/AudioEditSidecar.h"
 
 #include <algorithm>
@@ -50,8 +50,14 @@ AudioExtractResult WriteAudioExtractImpl(const project::MediaItem& media, int st
   // A long write: recorded so that a crash leaves no staging file for good.
   std::optional<zk::platform::StagingRecordScope> record;
   if (!staged) record.emplace(zk::platform::ProcessStagingJournal(), outputPath);
-  detail::FloatWavWriter writer;
-  if (!writer.Open(outputPath, rate, channels)) return Failure(CouldNotExtract(writer.LastError()));
+  zk::audio::NativeAudioWriter writer;
+  zk::audio::NativeAudioFormat format;
+  format.container = zk::audio::NativeAudioContainer::Wav;
+  format.encoding = zk::audio::NativeSampleEncoding::Float;
+  format.sampleRate = static_cast<uint32_t>(rate);
+  format.channels = static_cast<uint16_t>(channels);
+  format.bitsPerSample = 32;
+  if (!writer.Open(outputPath, format)) return Failure(CouldNotExtract(writer.LastError()));
 
   const int64_t wanted = std::max<int64_t>(0, zk::TicksToSamples(rangeEnd - rangeStart, rate));
   std::vector<float> block(static_cast<size_t>(kBlockFrames * channels));
@@ -61,17 +67,17 @@ AudioExtractResult WriteAudioExtractImpl(const project::MediaItem& media, int st
     const int64_t n = std::min(kBlockFrames, wanted - copied);
     const size_t read = decoder.ReadFrames(block.data(), static_cast<size_t>(n));
     if (read == 0) break;
-    if (!writer.Write(block.data(), static_cast<int64_t>(read))) return Failure(CouldNotExtract(writer.LastError()));
+    if (!writer.WriteFrames(block.data(), read)) return Failure(CouldNotExtract(writer.LastError()));
     copied += static_cast<int64_t>(read);
   }
   if (cancel.load()) return Failure(kCanceled);
-  if (!writer.FinishStaged()) return Failure(CouldNotExtract(writer.LastError()));
+  std::filesystem::path stagingPath;
+  if (!writer.FinishStaged(&stagingPath)) return Failure(CouldNotExtract(writer.LastError()));
 
   // Judge the file before it is published: a short extract never replaces an
   // earlier whole one, and is not handed out for committing either.
   AudioExtractResult result;
-  result.framesWritten = writer.FramesWritten();
-  const std::filesystem::path stagingPath = writer.StagingPath();
+  result.framesWritten = static_cast<int64_t>(writer.FramesWritten());
   if (result.framesWritten < wanted) {
     zk::platform::RemoveFile(stagingPath);
     result.message = decoder.LastError().empty() ? L"The extract is shorter than the requested range."

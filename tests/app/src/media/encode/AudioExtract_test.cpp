@@ -30,6 +30,12 @@ uint32_t U32At(const std::string& bytes, size_t at) {
   return v;
 }
 
+// The size of a WAV file's sample data, from its "data" chunk.
+uint32_t DataBytes(const std::string& bytes) {
+  const size_t at = bytes.find("data");
+  return at == std::string::npos ? 0 : U32At(bytes, at + 4);
+}
+
 class AudioExtract : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { (void)MediaFixtures::Get(); }
@@ -60,18 +66,19 @@ TEST_F(AudioExtract, CopiesTheRangeAsFloatSamples) {
   EXPECT_TRUE(r.message.empty());
   EXPECT_EQ(r.framesWritten, 24000);
   std::string bytes = ReadAll(out);
-  ASSERT_EQ(bytes.size(), 58u + 24000u * 2 * 4);
   EXPECT_EQ(bytes.substr(0, 4), "RIFF");
   EXPECT_EQ(U32At(bytes, 24), 48000u);
-  EXPECT_EQ(bytes[22], 2);  // channels
-  EXPECT_EQ(bytes[20], 3);  // IEEE float
+  EXPECT_EQ(bytes[22], 2);                 // channels
+  EXPECT_EQ(U32At(bytes, 32) >> 16, 32u);  // bits a sample
+  EXPECT_EQ(DataBytes(bytes), 24000u * 2 * 4);
 
   ASSERT_TRUE(WriteAudioExtract(Ramp(48000, 1), kSecond / 2, kSecond, out, cancel_).succeeded);
   bytes = ReadAll(out);
-  ASSERT_EQ(bytes.size(), 58u + 24000u * 4);
+  ASSERT_EQ(DataBytes(bytes), 24000u * 4);
+  const size_t data = bytes.find("data") + 8;
   for (int64_t n : {0, 1, 23999}) {
     float sample = 0;
-    std::memcpy(&sample, bytes.data() + 58 + n * 4, 4);
+    std::memcpy(&sample, bytes.data() + data + n * 4, 4);
     EXPECT_FLOAT_EQ(sample, static_cast<float>(MediaFixtures::RampSample(24000 + n)) / 32768.0f) << n;
   }
 }
@@ -131,7 +138,7 @@ TEST_F(AudioExtract, StagedFormLeavesTheDestinationToTheCaller) {
   ASSERT_TRUE(r.succeeded) << zk::ToUtf8(r.message);
   EXPECT_FALSE(std::filesystem::exists(out));
   ASSERT_FALSE(r.stagedPath.empty());
-  EXPECT_EQ(std::filesystem::file_size(r.stagedPath), 58u + 4800u * 4);
+  EXPECT_EQ(DataBytes(ReadAll(r.stagedPath)), 4800u * 4);
   // Short in the staged form: nothing is handed out.
   const AudioExtractResult s = WriteAudioExtractStaged(Ramp(48000, 1), -1, 2 * kSecond, 4 * kSecond, out, cancel_);
   EXPECT_FALSE(s.succeeded);
