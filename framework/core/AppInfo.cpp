@@ -21,4 +21,10 @@ void InstallAppInfo(AppInfo info) {
   Record() = std::move(info);
 }
 
+std::wstring BundleImageName(int resource) {
+  const auto& names = GetAppInfo().bundleImageNames;
+  const auto found = names.find(resource);
+  return found == names.end() ? std::wstring() : found->second;
+}
+
 }  // namespace zk

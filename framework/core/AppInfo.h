@@ -4,6 +4,7 @@
 // texts. The framework carries a default record; the application installs its
 // own once at start-up, before it starts any thread that reads the record.
 
+#include <map>
 #include <string>
 
 namespace zk {
@@ -31,6 +32,9 @@ struct AppInfo {
   std::string libraryFileName = "library.json";
   // First field of the folder-grant file's header line.
   std::string folderGrantKey = "ZKFOLDERGRANTS";
+  // Names of the images shipped with the application, by resource number
+  // (an embedded image of that name, else "<name>.png" beside the executable).
+  std::map<int, std::wstring> bundleImageNames;
 };
 
 // The process-wide record: the framework's defaults until InstallAppInfo runs.
@@ -41,5 +45,8 @@ const AppInfo& GetAppInfo();
 // threads read the record: a reference returned by GetAppInfo stays valid,
 // but its fields are overwritten in place.
 void InstallAppInfo(AppInfo info);
+
+// The image name registered for a resource number; empty when none is.
+std::wstring BundleImageName(int resource);
 
 }  // namespace zk

@@ -52,6 +52,13 @@ std::vector<ToolDefinition> Tools() {
   return {state, trim};
 }
 
+ResourceDefinition Resource(const char* uri, const char* name) {
+  ResourceDefinition resource;
+  resource.uri = uri;
+  resource.name = name;
+  return resource;
+}
+
 constexpr const char* kInit =
     R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})";
 constexpr const char* kReady = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
@@ -59,7 +66,7 @@ constexpr const char* kReady = R"({"jsonrpc":"2.0","method":"notifications/initi
 // Every call answered, with what the tool was asked.
 struct Fixture {
   std::vector<ToolDefinition> tools = Tools();
-  std::vector<ResourceDefinition> resources = {{"montra://agent/guide", "guide"}};
+  std::vector<ResourceDefinition> resources = {Resource("montra://agent/guide", "guide")};
   std::vector<std::string> calls;
   ToolCallResult next = ToolCallResult::Success(Parsed(R"({"clips":2})"));
   ResourceReadResult read = ResourceReadResult::Success(ResourceContent::Text("", "hello", "text/markdown"));
@@ -238,7 +245,7 @@ TEST(McpSession, AgentInstructionsFollowTheFixedText) {
 TEST(ToolDefinitions, ListsAndLookups) {
   EXPECT_EQ(ToolDefinitionsJson({}).Write(), "[]");
   EXPECT_EQ(ResourceDefinitionsJson({}).Write(), "[]");
-  ResourceDefinition rated{"montra://a", "a"};
+  ResourceDefinition rated = Resource("montra://a", "a");
   rated.priority = 0.5;
   EXPECT_EQ(ResourceDefinitionsJson({rated}).Write(),
             R"([{"annotations":{"priority":0.5},"name":"a","uri":"montra://a"}])");

@@ -65,7 +65,8 @@ int64_t FrameLength(zk::Rational rate) {
 }  // namespace
 
 int64_t CaptionFrameCeiling(int64_t ticks, zk::Rational rate) noexcept {
-  if (rate.num == 0 || rate.den == 0 || FrameLength(rate) < 1) return ticks;
+  // Without a usable frame grid the time stays, but a caption never starts before the programme.
+  if (rate.num == 0 || rate.den == 0 || FrameLength(rate) < 1) return std::max<int64_t>(ticks, 0);
   const int64_t frame = zk::TicksToFrame(ticks, rate);
   const int64_t start = zk::FrameToTicks(frame, rate);
   return start >= ticks ? start : zk::FrameToTicks(frame + 1, rate);
