@@ -76,4 +76,43 @@ inline const AVPixelFormat* SupportedPixelFormats(const AVCodec* codec) {
 #endif
 }
 
+// ---- Encoding --------------------------------------------------------------
+
+// Marks a frame handed to an encoder as a key frame or not. The flag moved
+// into AVFrame.flags with libavutil 58.
+inline void SetFrameKey(AVFrame* frame, bool key) {
+#if LIBAVUTIL_VERSION_MAJOR >= 58
+  if (key) {
+    frame->flags |= AV_FRAME_FLAG_KEY;
+  } else {
+    frame->flags &= ~AV_FRAME_FLAG_KEY;
+  }
+#else
+  frame->key_frame = key ? 1 : 0;
+#endif
+}
+
+// Sets a frame's duration in its time base (see FrameDuration).
+inline void SetFrameDuration(AVFrame* frame, int64_t duration) {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+  frame->duration = duration;
+#else
+  frame->pkt_duration = duration;
+#endif
+}
+
+// The sample formats an encoder takes, terminated by AV_SAMPLE_FMT_NONE (null
+// when it does not say); as SupportedPixelFormats.
+inline const AVSampleFormat* SupportedSampleFormats(const AVCodec* codec) {
+#if LIBAVCODEC_VERSION_MAJOR >= 62 || (LIBAVCODEC_VERSION_MAJOR == 61 && LIBAVCODEC_VERSION_MINOR >= 13)
+  const void* list = nullptr;
+  if (avcodec_get_supported_config(nullptr, codec, AV_CODEC_CONFIG_SAMPLE_FORMAT, 0, &list, nullptr) < 0) {
+    return nullptr;
+  }
+  return static_cast<const AVSampleFormat*>(list);
+#else
+  return codec->sample_fmts;
+#endif
+}
+
 }  // namespace mt::media::detail

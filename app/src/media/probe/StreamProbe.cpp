@@ -71,12 +71,12 @@ void RedactingLog(void* avcl, int level, const char* format, va_list args) {
   std::fputs(redacted.c_str(), stderr);
 }
 
+}  // namespace
+
 void RedactFFmpegLogsOnce() {
   static std::once_flag once;
   std::call_once(once, [] { av_log_set_callback(&RedactingLog); });
 }
-
-}  // namespace
 
 bool HasInputProtocol(std::string_view url) {
   const std::string scheme = NetworkScheme(url);

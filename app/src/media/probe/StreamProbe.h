@@ -48,6 +48,10 @@ std::string RedactUrlCredentials(std::string_view url);
 // The same for every URL inside a text (a log line).
 std::string RedactCredentialsInText(std::string_view text);
 
+// From the first call on, FFmpeg's log lines reach standard error through
+// RedactCredentialsInText. Any thread; once per process.
+void RedactFFmpegLogsOnce();
+
 // Largest time-out an open takes, in microseconds: the narrowest of the
 // options it is given in holds a 32-bit integer (about 35 minutes).
 inline constexpr long long kMaxStreamTimeoutMicroseconds = 2147483647;
