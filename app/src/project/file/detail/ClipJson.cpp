@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "framework/core/Unicode.h"
+#include "project/effects/MakeEffect.h"
 #include "project/file/detail/SectionJson.h"
 
 namespace mt::project {
@@ -13,25 +14,12 @@ namespace {
 // Records whose file form belongs to a later version of the format. They are refused
 // by the reader, never dropped: a project holding one is not opened with a loss.
 const char* UnsupportedKindMessage(ClipKind kind) {
-  switch (kind) {
-    case ClipKind::Title:
-      return "Title clips cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
-             "version.";
-    case ClipKind::Graphic:
-      return "Graphic clips cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
-             "version.";
-    case ClipKind::Backdrop:
-      return "Backdrop clips cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
-             "version.";
-    case ClipKind::Particle:
-      return "Particle clips cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
-             "version.";
-    default:
-      return nullptr;
+  if (kind == ClipKind::Graphic) {
+    return "Graphic clips cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
+           "version.";
   }
+  return nullptr;
 }
-constexpr const char* kEffectsUnsupported =
-    "Clip effects cannot be opened by this version of Vedir Udedez yet; open the project in a newer version.";
 constexpr const char* kMasksUnsupported =
     "Clip masks cannot be opened by this version of Vedir Udedez yet; open the project in a newer version.";
 
@@ -49,10 +37,6 @@ int64_t NonNegative(int64_t value) {
 bool CanStoreClip(const Clip& clip, std::string* error) {
   if (const char* message = UnsupportedKindMessage(WrittenKind(clip.kind))) {
     Fail(error, message);
-    return false;
-  }
-  if (!clip.effects.empty()) {
-    Fail(error, kEffectsUnsupported);
     return false;
   }
   if (!clip.masks.empty()) {
@@ -88,8 +72,13 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   }
   out.Key("audio");
   WriteAudioLevels(out, clip.audio);
-  // Only the kinds below carry a record of their own here; title, graphic, backdrop
-  // and particle records are not stored yet.
+  if (kind == ClipKind::Backdrop) {
+    out.BeginObject("backdrop");
+    out.Key("params");
+    WriteGeneratedParams(out, extras.backdrop.params);
+    out.Member("type", EffectTypeKey(extras.backdrop.type));
+    out.EndObject();
+  }
   if (kind == ClipKind::Blank || kind == ClipKind::Visualization) {
     out.Key("blankColor");
     WriteColor(out, extras.blankColor);
@@ -102,16 +91,8 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   }
   out.Key("crop");
   WriteCrop(out, clip.crop);
-  // Effects and masks are not stored yet. Their ids and types still reach the file,
-  // so that the reader refuses the clip with its message instead of the project
-  // quietly opening without them.
   out.BeginArray("effects");
-  for (const Effect& effect : clip.effects) {
-    out.BeginObject();
-    out.Member("id", effect.id);
-    out.Member("type", EffectTypeKey(effect.type));
-    out.EndObject();
-  }
+  for (const Effect& effect : clip.effects) WriteEffect(out, effect);
   out.EndArray();
   out.Member("enabled", clip.enabled);
   out.Member("fadeIn", clip.fadeIn);
@@ -146,6 +127,12 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   if (extras.nestedSourceDuration > 0) out.Member("nestedSourceDuration", extras.nestedSourceDuration);
   out.Key("opacity");
   WriteOpacity(out, clip.opacity, clip.blendMode);
+  if (kind == ClipKind::Particle) {
+    out.BeginObject("particle");
+    out.Key("params");
+    WriteGeneratedParams(out, extras.particle.params);
+    out.EndObject();
+  }
   out.Member("showBeats", extras.showBeats);
   out.Member("sourceId", clip.sourceId);
   out.Member("sourceIn", clip.sourceIn);
@@ -159,6 +146,10 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   out.Member("streamIndex", static_cast<int64_t>(clip.streamIndex));
   out.Member("timelineDuration", clip.timelineDuration);
   out.Member("timelineStart", clip.timelineStart);
+  if (kind == ClipKind::Title) {
+    out.Key("title");
+    WriteTitle(out, extras.title);
+  }
   if (kind == ClipKind::Transcript) {
     out.Key("transcript");
     WriteTranscript(out, extras.transcript);
@@ -187,9 +178,24 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
   // The kind's own record is read into a value of its own and kept only when it holds
   // something, so the kinds that carry nothing extra share no record.
   ClipExtras extras;
+  if (clip.kind == ClipKind::Title && !ReadTitle(value["title"], &extras.title, error)) return false;
   if (clip.kind == ClipKind::Transcript) {
     const Json& transcript = value["transcript"];
     if (!transcript.IsNull() && !ReadTranscript(transcript, &extras.transcript, error)) return false;
+  }
+  if (clip.kind == ClipKind::Backdrop) {
+    const Json& backdrop = value["backdrop"];
+    if (!backdrop.IsObject() || !ReadBackdropType(backdrop["type"].AsStringView(), &extras.backdrop.type)) {
+      return Fail(error, "A Backdrop clip has invalid source data.");
+    }
+    extras.backdrop.params = MakeEffect(extras.backdrop.type, 0).params;
+    if (!ReadGeneratedParams(backdrop["params"], extras.backdrop.params, error)) return false;
+  }
+  if (clip.kind == ClipKind::Particle) {
+    const Json& particle = value["particle"];
+    if (!particle.IsObject()) return Fail(error, "A Particle clip has invalid source data.");
+    extras.particle.params = MakeEffect(EffectType::ParticleSystem, 0).params;
+    if (!ReadGeneratedParams(particle["params"], extras.particle.params, error)) return false;
   }
   if (clip.kind == ClipKind::Caption) {
     if (const Json& caption = value["caption"]; caption.IsObject()) {
@@ -274,9 +280,17 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
     Fail(error, "Clip effects must be an array.");
     return false;
   }
-  if (effects.Size() > 0) {
-    Fail(error, kEffectsUnsupported);
-    return false;
+  clip.effects.reserve(effects.Size());
+  for (const Json& element : effects.AsArray()) {
+    Effect effect;
+    if (!ReadEffect(element, &effect, error)) return false;
+    NoteDocumentId(project, effect.id);
+    for (const EffectParam& param : effect.params) {
+      if (param.Kind() != EffectParamKind::Reference) continue;
+      NoteDocumentId(project, param.reference);
+      NoteDocumentId(project, param.referenceScope);
+    }
+    clip.effects.push_back(std::move(effect));
   }
 
   const Json& masks = value["masks"];
@@ -296,6 +310,11 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
   if (value["alphaMaskId"].AsInt(0) != 0 || value["alphaMaskId"].AsUint(0) != 0) {
     Fail(error, "The clip's alpha mask is missing.");
     return false;
+  }
+  for (const Effect& effect : clip.effects) {
+    if (effect.maskId != 0 && clip.FindMask(effect.maskId) == nullptr) {
+      return Fail(error, "An effect's mask is missing.");
+    }
   }
 
   clip.fadeIn = value["fadeIn"].AsInt(0);

@@ -781,7 +781,7 @@ TEST(ProjectFileTest, SaveLoadSaveOfTheFixtureGivesIdenticalBytes) {
 }
 
 TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
-  // Title, graphic, backdrop and particle clips and clip effects and masks are refused
+  // Graphic clips and clip masks are refused
   // by the load with the clip reader's sentence, and a save of such a project is
   // refused before anything is written.
   Json fixture;
@@ -795,11 +795,7 @@ TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
     bool masks;
   };
   const Case cases[] = {
-      {"title clip", "kind", Json("title"), ClipKind::Title, false, false},
       {"graphic clip", "kind", Json("graphic"), ClipKind::Graphic, false, false},
-      {"backdrop clip", "kind", Json("backdrop"), ClipKind::Backdrop, false, false},
-      {"particle clip", "kind", Json("particle"), ClipKind::Particle, false, false},
-      {"effects", "effects", Json(Json::ArrayType{Json::MakeObject()}), ClipKind::Vuzer, true, false},
       {"masks", "masks", Json(Json::ArrayType{Json::MakeObject()}), ClipKind::Vuzer, false, true},
   };
   for (const Case& c : cases) {

@@ -47,11 +47,7 @@ constexpr const char* kNewerVersion =
 
 TEST(ClipJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
   const std::string masks33 = MaskArray(33);
-  const std::string title = std::string("Title clips") + kNewerVersion;
   const std::string graphic = std::string("Graphic clips") + kNewerVersion;
-  const std::string backdrop = std::string("Backdrop clips") + kNewerVersion;
-  const std::string particle = std::string("Particle clips") + kNewerVersion;
-  const std::string effects = std::string("Clip effects") + kNewerVersion;
   const std::string masks = std::string("Clip masks") + kNewerVersion;
   const BadCase cases[] = {
       {"", "5", "Expected a clip object."},
@@ -62,10 +58,10 @@ TEST(ClipJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
       {"kind", R"("Vuzer")", "A clip has an invalid id or kind."},
       {"kind", R"("Video")", "A clip has an invalid id or kind."},
       {"kind", kAbsent.data(), "A clip has an invalid id or kind."},
-      {"kind", R"("title")", title.c_str()},
+      {"kind", R"("title")", "Expected a title object."},
       {"kind", R"("graphic")", graphic.c_str()},
-      {"kind", R"("backdrop")", backdrop.c_str()},
-      {"kind", R"("particle")", particle.c_str()},
+      {"kind", R"("backdrop")", "A Backdrop clip has invalid source data."},
+      {"kind", R"("particle")", "A Particle clip has invalid source data."},
       {"sourceId", "-4", "A clip source has a negative id, which is not an id."},
       {"linkGroupId", "281474976710657", "A clip link group has an id outside the range a project can hold."},
       {"groupId", "-3", "A clip group has a negative id, which is not an id."},
@@ -85,7 +81,9 @@ TEST(ClipJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
       {"audio", R"({"gainDb": {}, "pan": {}, "channelLevels": 1})",
        "Audio channel levels must be an array of no more than 64 values."},
       {"effects", "{}", "Clip effects must be an array."},
-      {"effects", R"([{"id": 2, "type": "gaussianBlur"}])", effects.c_str()},
+      {"effects", R"([{"id": 0, "type": "gaussianBlur"}])", "An effect has an invalid id or type."},
+      {"effects", R"([{"id": 2, "type": "gaussianBlur", "params": [{"name": "Radius"}]}])", "Expected a curve object."},
+      {"effects", R"([{"id": 2, "type": "gaussianBlur", "maskId": 9}])", "An effect's mask is missing."},
       {"masks", "{}", "Clip masks must be an array."},
       {"masks", masks33.c_str(), "A clip exceeds the 32-mask limit."},
       {"masks", "[{}]", masks.c_str()},
@@ -196,13 +194,7 @@ TEST(ClipJsonTest, IdsRaiseTheProjectCounter) {
 // of them that the reader refuses the clip with the same sentence CanStoreClip gives.
 TEST(ClipJsonTest, RecordsNotStoredYetAreRefusedAfterWritingNeverDropped) {
   std::vector<Clip> clips;
-  clips.push_back(MinimalClip(ClipKind::Title));
   clips.push_back(MinimalClip(ClipKind::Graphic));
-  clips.push_back(MinimalClip(ClipKind::Backdrop));
-  clips.push_back(MinimalClip(ClipKind::Particle));
-  Clip withEffect = MinimalClip();
-  withEffect.effects.push_back(Effect{});
-  clips.push_back(withEffect);
   Clip withMask = MinimalClip();
   withMask.masks.push_back(Mask{});
   withMask.masks.back().id = 5;
