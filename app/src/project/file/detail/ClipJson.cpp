@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "framework/core/Unicode.h"
 #include "project/effects/MakeEffect.h"
@@ -20,8 +21,6 @@ const char* UnsupportedKindMessage(ClipKind kind) {
   }
   return nullptr;
 }
-constexpr const char* kMasksUnsupported =
-    "Clip masks cannot be opened by this version of Vedir Udedez yet; open the project in a newer version.";
 
 ClipKind WrittenKind(ClipKind kind) {
   const auto value = static_cast<int32_t>(kind);
@@ -37,10 +36,6 @@ int64_t NonNegative(int64_t value) {
 bool CanStoreClip(const Clip& clip, std::string* error) {
   if (const char* message = UnsupportedKindMessage(WrittenKind(clip.kind))) {
     Fail(error, message);
-    return false;
-  }
-  if (!clip.masks.empty()) {
-    Fail(error, kMasksUnsupported);
     return false;
   }
   return true;
@@ -113,11 +108,7 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   out.Member("linkGroupId", clip.linkGroupId);
   if (!clip.masks.empty()) {
     out.BeginArray("masks");
-    for (const Mask& mask : clip.masks) {
-      out.BeginObject();
-      out.Member("id", mask.id);
-      out.EndObject();
-    }
+    for (const Mask& mask : clip.masks) WriteMask(out, mask, true);
     out.EndArray();
   }
   out.Key("motion");
@@ -157,7 +148,7 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   out.EndObject();
 }
 
-bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budget*/, std::string* error) {
+bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& budget, std::string* error) {
   if (!value.IsObject()) {
     Fail(error, "Expected a clip object.");
     return false;
@@ -302,12 +293,27 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
     Fail(error, "A clip exceeds the 32-mask limit.");
     return false;
   }
-  if (masks.Size() > 0) {
-    Fail(error, kMasksUnsupported);
-    return false;
+  clip.masks.reserve(masks.Size());
+  std::unordered_set<uint64_t> maskIds;
+  for (const Json& element : masks.AsArray()) {
+    Mask mask;
+    if (!ReadMask(element, &mask, &budget, error)) return false;
+    auto note = [&](uint64_t id, const char* repeated) {
+      NoteDocumentId(project, id);
+      return maskIds.insert(id).second || Fail(error, repeated);
+    };
+    if (!note(mask.id, "Mask ids must be unique within a clip.")) return false;
+    for (const MaskContour& contour : mask.contours) {
+      if (!note(contour.id, "Mask contour ids must be unique within a clip.")) return false;
+      for (const MaskPoint& point : contour.points) {
+        if (!note(point.id, "Mask point ids must be unique within a clip.")) return false;
+      }
+    }
+    clip.masks.push_back(std::move(mask));
   }
-  // Without masks any alpha mask id names a missing mask.
-  if (value["alphaMaskId"].AsInt(0) != 0 || value["alphaMaskId"].AsUint(0) != 0) {
+  // A negative id names no mask either.
+  clip.alphaMaskId = value["alphaMaskId"].AsUint(0);
+  if (value["alphaMaskId"].AsInt(0) < 0 || (clip.alphaMaskId != 0 && clip.FindMask(clip.alphaMaskId) == nullptr)) {
     Fail(error, "The clip's alpha mask is missing.");
     return false;
   }

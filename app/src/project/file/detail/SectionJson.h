@@ -139,7 +139,7 @@ bool ReadTransition(const Json& value, Transition* out, Project& project, std::s
 void WriteClip(JsonStreamWriter& out, const Clip& clip);
 bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& budget, std::string* error);
 // False, with the sentence the clip reader would give, when the clip holds a record this
-// version cannot store yet (graphic clips, masks).
+// version cannot store yet (graphic clips).
 bool CanStoreClip(const Clip& clip, std::string* error);
 // CanStoreClip over every clip of every sequence.
 bool CanStoreProject(const Project& project, std::string* error);
@@ -189,6 +189,14 @@ void WriteGeneratedParams(JsonStreamWriter& out, const std::vector<EffectParam>&
 bool ReadGeneratedParams(const Json& value, std::vector<EffectParam>& params, std::string* error);
 // Exactly the key of one of the backdrop types; legacy names never match.
 bool ReadBackdropType(std::string_view key, EffectType* out);
+
+// ---- Masks ------------------------------------------------------------------------------
+// The full form (score images and tracked frames) or the summary form (without them).
+void WriteMask(JsonStreamWriter& out, const Mask& mask, bool full);
+// Score images, packed or as arrays, are charged to `budget` (may be null) before they
+// are unpacked; a refusal ends the read with ReadBudget::Message(). Does not raise the
+// id counter; the clip reader notes the ids and checks them across the clip's masks.
+bool ReadMask(const Json& value, Mask* out, ReadBudget* budget, std::string* error);
 
 // ---- Titles, unit motion, marquee, unit programs ------------------------------------------
 void WriteTitle(JsonStreamWriter& out, const TitleText& title);

@@ -781,7 +781,7 @@ TEST(ProjectFileTest, SaveLoadSaveOfTheFixtureGivesIdenticalBytes) {
 }
 
 TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
-  // Graphic clips and clip masks are refused
+  // Graphic clips are refused
   // by the load with the clip reader's sentence, and a save of such a project is
   // refused before anything is written.
   Json fixture;
@@ -796,7 +796,6 @@ TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
   };
   const Case cases[] = {
       {"graphic clip", "kind", Json("graphic"), ClipKind::Graphic, false, false},
-      {"masks", "masks", Json(Json::ArrayType{Json::MakeObject()}), ClipKind::Vuzer, false, true},
   };
   for (const Case& c : cases) {
     Clip model;

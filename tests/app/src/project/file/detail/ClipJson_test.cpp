@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "project/effects/MakeEffect.h"
 #include "project/file/detail/SectionJson.h"
 #include "support/SectionJsonTestSupport.h"
 
@@ -48,7 +49,6 @@ constexpr const char* kNewerVersion =
 TEST(ClipJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
   const std::string masks33 = MaskArray(33);
   const std::string graphic = std::string("Graphic clips") + kNewerVersion;
-  const std::string masks = std::string("Clip masks") + kNewerVersion;
   const BadCase cases[] = {
       {"", "5", "Expected a clip object."},
       {"id", kAbsent.data(), "A clip has an invalid id or kind."},
@@ -86,7 +86,7 @@ TEST(ClipJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
       {"effects", R"([{"id": 2, "type": "gaussianBlur", "maskId": 9}])", "An effect's mask is missing."},
       {"masks", "{}", "Clip masks must be an array."},
       {"masks", masks33.c_str(), "A clip exceeds the 32-mask limit."},
-      {"masks", "[{}]", masks.c_str()},
+      {"masks", "[{}]", "The mask version or contour list is invalid."},
       {"alphaMaskId", "4", "The clip's alpha mask is missing."},
       {"timelineDuration", "0", "A clip contains an invalid time range."},
       {"sourceIn", "-1", "A clip contains an invalid time range."},
@@ -195,11 +195,6 @@ TEST(ClipJsonTest, IdsRaiseTheProjectCounter) {
 TEST(ClipJsonTest, RecordsNotStoredYetAreRefusedAfterWritingNeverDropped) {
   std::vector<Clip> clips;
   clips.push_back(MinimalClip(ClipKind::Graphic));
-  Clip withMask = MinimalClip();
-  withMask.masks.push_back(Mask{});
-  withMask.masks.back().id = 5;
-  withMask.alphaMaskId = 5;
-  clips.push_back(withMask);
   for (const Clip& clip : clips) {
     std::string storeError;
     EXPECT_FALSE(CanStoreClip(clip, &storeError));
@@ -308,6 +303,63 @@ TEST(ClipJsonTest, ReadClipMakesAnExtrasRecordOnlyForValuesAwayFromTheDefaults) 
     ASSERT_TRUE(Read(Written(WriteClip, c.clip), &read, project, &error)) << c.name << ": " << error;
     EXPECT_EQ(read.ExtrasIdentity() != nullptr, c.record) << c.name;
     EXPECT_TRUE(read == c.clip) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace mt::project
+
+namespace mt::project {
+namespace {
+
+Mask ClipMask(uint64_t id) {
+  Mask mask;
+  mask.id = id;
+  mask.name = L"m";
+  MaskContour contour;
+  contour.id = id + 1;
+  contour.shape = MaskShape::Path;
+  for (uint64_t p = 0; p < 3; ++p) {
+    MaskPoint point;
+    point.id = id + 2 + p;
+    contour.points.push_back(point);
+  }
+  mask.contours.push_back(contour);
+  return mask;
+}
+
+TEST(ClipJsonTest, MasksAndEffectsBoundToThemRoundTripAndTheirIdsAreUniqueInTheClip) {
+  Clip clip = MinimalClip();
+  clip.masks = {ClipMask(100), ClipMask(200)};
+  clip.alphaMaskId = 200;
+  Effect effect = MakeEffect(EffectType::GaussianBlur, 300);
+  effect.maskId = 100;
+  effect.maskInverted = true;
+  clip.effects.push_back(effect);
+  ASSERT_TRUE(CanStoreClip(clip, nullptr));
+  const std::string text = WrittenText(WriteClip, clip);
+  Project project;
+  Clip read;
+  std::string error;
+  ASSERT_TRUE(Read(J(text), &read, project, &error)) << error;
+  EXPECT_EQ(read.masks, clip.masks);
+  EXPECT_EQ(read.alphaMaskId, 200u);
+  EXPECT_EQ(read.effects[0].maskId, 100u);
+  EXPECT_EQ(WrittenText(WriteClip, read), text);
+  EXPECT_EQ(project.IdCounter(), 300u);
+
+  struct Repeat {
+    uint64_t secondMask;  // the second mask's id; its contour and points follow it
+    const char* message;
+  };
+  for (const Repeat& c : {Repeat{100, "Mask ids must be unique within a clip."},
+                          Repeat{99, "Mask contour ids must be unique within a clip."},
+                          Repeat{98, "Mask point ids must be unique within a clip."}}) {
+    Clip twice = MinimalClip();
+    twice.masks = {ClipMask(100), ClipMask(c.secondMask)};
+    Project other;
+    EXPECT_FALSE(Read(Written(WriteClip, twice), &read, other, &error)) << c.message;
+    EXPECT_EQ(error, c.message);
   }
 }
 
