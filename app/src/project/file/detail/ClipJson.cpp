@@ -12,16 +12,6 @@
 namespace mt::project {
 namespace {
 
-// Records whose file form belongs to a later version of the format. They are refused
-// by the reader, never dropped: a project holding one is not opened with a loss.
-const char* UnsupportedKindMessage(ClipKind kind) {
-  if (kind == ClipKind::Graphic) {
-    return "Graphic clips cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
-           "version.";
-  }
-  return nullptr;
-}
-
 ClipKind WrittenKind(ClipKind kind) {
   const auto value = static_cast<int32_t>(kind);
   return value >= 0 && value <= kLastClipKind ? kind : ClipKind::Vuzer;
@@ -32,25 +22,6 @@ int64_t NonNegative(int64_t value) {
 }
 
 }  // namespace
-
-bool CanStoreClip(const Clip& clip, std::string* error) {
-  if (const char* message = UnsupportedKindMessage(WrittenKind(clip.kind))) {
-    Fail(error, message);
-    return false;
-  }
-  return true;
-}
-
-bool CanStoreProject(const Project& project, std::string* error) {
-  for (const Sequence& sequence : project.Sequences()) {
-    for (const Track* track : sequence.AllTracks()) {
-      for (const Track::ClipPtr& clip : track->Clips()) {
-        if (!CanStoreClip(*clip, error)) return false;
-      }
-    }
-  }
-  return true;
-}
 
 void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   const ClipKind kind = WrittenKind(clip.kind);
@@ -97,6 +68,22 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   if (clip.freezeFrame) {
     out.Member("freezeFrame", true);
     out.Member("freezeSourceTick", clip.freezeSourceTick);
+  }
+  if (kind == ClipKind::Graphic) {
+    const GraphicInstance& graphic = extras.graphic;
+    out.BeginObject("graphic");
+    out.Member("definitionId", graphic.definitionId);
+    out.BeginArray("overrides");
+    for (const GraphicParameterOverride& override : graphic.overrides) {
+      out.BeginObject();
+      out.Member("parameterId", override.parameterId);
+      out.Key("value");
+      WriteGraphicParameterValue(out, override.value);
+      out.EndObject();
+    }
+    out.EndArray();
+    out.Member("syncOffset", graphic.syncOffset);
+    out.EndObject();
   }
   if (extras.graphicAudioOnTrack) out.Member("graphicAudioOnTrack", true);
   if (!extras.graphicCueId.empty()) out.Member("graphicCueId", extras.graphicCueId);
@@ -159,10 +146,6 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& budget
     Fail(error, "A clip has an invalid id or kind.");
     return false;
   }
-  if (const char* message = UnsupportedKindMessage(clip.kind)) {
-    Fail(error, message);
-    return false;
-  }
   if (!ReadDocumentId(value["sourceId"], "clip source", &clip.sourceId, error)) return false;
   clip.streamIndex = static_cast<int32_t>(value["streamIndex"].AsInt(0));
 
@@ -173,6 +156,21 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& budget
   if (clip.kind == ClipKind::Transcript) {
     const Json& transcript = value["transcript"];
     if (!transcript.IsNull() && !ReadTranscript(transcript, &extras.transcript, error)) return false;
+  }
+  if (clip.kind == ClipKind::Graphic) {
+    const Json& graphic = value["graphic"];
+    if (!graphic.IsObject() || !graphic["overrides"].IsArray()) {
+      return Fail(error, "Expected a Graphic instance object.");
+    }
+    if (!ReadDocumentId(graphic["definitionId"], "Graphic clip", &extras.graphic.definitionId, error)) return false;
+    extras.graphic.syncOffset = graphic["syncOffset"].AsInt(0);
+    for (const Json& element : graphic["overrides"].AsArray()) {
+      if (!element.IsObject()) return Fail(error, "A Graphic parameter override is invalid.");
+      GraphicParameterOverride override;
+      override.parameterId = element["parameterId"].AsString();
+      if (!ReadGraphicParameterValue(element["value"], &override.value, error)) return false;
+      extras.graphic.overrides.push_back(std::move(override));
+    }
   }
   if (clip.kind == ClipKind::Backdrop) {
     const Json& backdrop = value["backdrop"];

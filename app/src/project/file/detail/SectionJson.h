@@ -43,6 +43,7 @@
 #include "project/effects/Effect.h"
 #include "project/effects/Transition.h"
 #include "project/file/PackedSamples.h"
+#include "project/graphics/GraphicDefinition.h"
 
 namespace mt::project {
 
@@ -138,11 +139,6 @@ bool ReadTransition(const Json& value, Transition* out, Project& project, std::s
 // ---- Clips ------------------------------------------------------------------------------
 void WriteClip(JsonStreamWriter& out, const Clip& clip);
 bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& budget, std::string* error);
-// False, with the sentence the clip reader would give, when the clip holds a record this
-// version cannot store yet (graphic clips).
-bool CanStoreClip(const Clip& clip, std::string* error);
-// CanStoreClip over every clip of every sequence.
-bool CanStoreProject(const Project& project, std::string* error);
 
 // ---- Clip records: motion, opacity, crop, audio, transcript --------------------------------
 void WriteMotion(JsonStreamWriter& out, const Motion& motion);
@@ -197,6 +193,31 @@ void WriteMask(JsonStreamWriter& out, const Mask& mask, bool full);
 // are unpacked; a refusal ends the read with ReadBudget::Message(). Does not raise the
 // id counter; the clip reader notes the ids and checks them across the clip's masks.
 bool ReadMask(const Json& value, Mask* out, ReadBudget* budget, std::string* error);
+
+// ---- Graphic definitions, their parameter values, nodes and value objects ---------------
+void WriteGraphicDefinition(JsonStreamWriter& out, const GraphicDefinition& definition);
+// Reads and validates one definition (ValidateGraphicDefinition).
+bool ReadGraphicDefinitionFields(const Json& value, GraphicDefinition* out, std::string* error);
+// The same, then raises the project's id counter to the definition's id.
+bool ReadGraphicDefinition(const Json& value, GraphicDefinition* out, Project& project, std::string* error);
+// Exact keys; other text leaves *out as it was.
+void ReadGraphicFitMode(std::string_view key, GraphicFitMode* out);
+void ReadGraphicFitAnchor(std::string_view key, GraphicFitAnchor* out);
+bool ReadGraphicParameterType(std::string_view key, GraphicParameterType* out);
+// {"type"} and the payload keys of that type only.
+void WriteGraphicParameterValue(JsonStreamWriter& out, const GraphicParameterValue& value);
+bool ReadGraphicParameterValue(const Json& value, GraphicParameterValue* out, std::string* error);
+bool ReadGraphicAuthoring(const Json& value, GraphicAuthoring* out, std::string* error);
+void WriteGraphicNode(JsonStreamWriter& out, const GraphicNode& node);
+bool ReadGraphicNode(const Json& value, GraphicNode* out, std::string* error);
+void WriteGraphicColor(JsonStreamWriter& out, const GraphicColor& color);
+bool ReadGraphicColor(const Json& value, GraphicColor* out, std::string* error);
+void WriteGraphicPaint(JsonStreamWriter& out, const GraphicPaint& paint);
+bool ReadGraphicPaint(const Json& value, GraphicPaint* out, std::string* error);
+bool ReadGraphicStroke(const Json& value, GraphicStroke* out, std::string* error);
+bool ReadGraphicOperators(const Json& value, GraphicOutlineOperators* out, std::string* error);
+bool ReadGraphicRepeater(const Json& value, GraphicRepeater* out, std::string* error);
+bool ReadGraphicPathContour(const Json& value, GraphicPathContour* out, std::string* error);
 
 // ---- Titles, unit motion, marquee, unit programs ------------------------------------------
 void WriteTitle(JsonStreamWriter& out, const TitleText& title);

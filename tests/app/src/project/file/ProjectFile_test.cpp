@@ -780,65 +780,6 @@ TEST(ProjectFileTest, SaveLoadSaveOfTheFixtureGivesIdenticalBytes) {
   EXPECT_TRUE(ReadText(second / "Fixture.montra") == fixture) << "second save differs from the fixture";
 }
 
-TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
-  // Graphic clips are refused
-  // by the load with the clip reader's sentence, and a save of such a project is
-  // refused before anything is written.
-  Json fixture;
-  ASSERT_TRUE(Json::Parse(ReadText(kData / "Fixture.montra"), &fixture));
-  struct Case {
-    const char* name;
-    const char* key;
-    Json value;
-    ClipKind kind;
-    bool effects;
-    bool masks;
-  };
-  const Case cases[] = {
-      {"graphic clip", "kind", Json("graphic"), ClipKind::Graphic, false, false},
-  };
-  for (const Case& c : cases) {
-    Clip model;
-    model.kind = c.kind;
-    if (c.effects) model.effects.emplace_back();
-    if (c.masks) model.masks.emplace_back();
-    std::string expected;
-    ASSERT_FALSE(CanStoreClip(model, &expected)) << c.name;
-
-    // The clip object with the record, put back into a copy of the fixture.
-    Json clip = fixture["sequences"][0]["videoTracks"][0]["clips"][0];
-    clip.Set(c.key, c.value);
-    Json track = fixture["sequences"][0]["videoTracks"][0];
-    Json::ArrayType clips = track["clips"].AsArray();
-    clips[0] = clip;
-    track.Set("clips", Json(clips));
-    Json sequence = fixture["sequences"][0];
-    sequence.Set("videoTracks", Json(Json::ArrayType{track}));
-    Json document = fixture;
-    document.Set("sequences", Json(Json::ArrayType{sequence}));
-
-    TempFolder dir;
-    WriteText(dir / "Refused.montra", document.Write(0));
-    Project project;
-    std::string error;
-    EXPECT_FALSE(LoadProject(dir / "Refused.montra", &project, nullptr, &error)) << c.name;
-    EXPECT_EQ(error, expected) << c.name;
-
-    Project loaded;
-    ASSERT_TRUE(LoadProject(kData / "Fixture.montra", &loaded, nullptr, &error)) << error;
-    const uint64_t clipId = loaded.Sequences()[0].Read().videoTracks[0].Clips()[0]->id;
-    Clip* target = loaded.MutableSequences()[0].FindClip(clipId);
-    ASSERT_NE(target, nullptr);
-    target->kind = c.kind;
-    target->effects = model.effects;
-    target->masks = model.masks;
-    WriteText(dir / "Kept.montra", "the user's file");
-    EXPECT_FALSE(SaveProject(loaded, dir / "Kept.montra", &error, nullptr)) << c.name;
-    EXPECT_EQ(error, expected) << c.name;
-    EXPECT_EQ(ReadText(dir / "Kept.montra"), "the user's file") << c.name;
-  }
-}
-
 TEST(ProjectFileTest, NonAsciiProjectAndMediaPathsWorkUnderTheCLocale) {
   // Tests run under the "C" locale, where the standard wide conversions of a path
   // throw for any non-ASCII name: none of them may be on the way.

@@ -42,13 +42,8 @@ std::string MaskArray(int count) {
   return text + "]";
 }
 
-constexpr const char* kNewerVersion =
-    " cannot be opened by this version of Vedir Udedez yet; open the project in a "
-    "newer version.";
-
 TEST(ClipJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
   const std::string masks33 = MaskArray(33);
-  const std::string graphic = std::string("Graphic clips") + kNewerVersion;
   const BadCase cases[] = {
       {"", "5", "Expected a clip object."},
       {"id", kAbsent.data(), "A clip has an invalid id or kind."},
@@ -59,7 +54,7 @@ TEST(ClipJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
       {"kind", R"("Video")", "A clip has an invalid id or kind."},
       {"kind", kAbsent.data(), "A clip has an invalid id or kind."},
       {"kind", R"("title")", "Expected a title object."},
-      {"kind", R"("graphic")", graphic.c_str()},
+      {"kind", R"("graphic")", "Expected a Graphic instance object."},
       {"kind", R"("backdrop")", "A Backdrop clip has invalid source data."},
       {"kind", R"("particle")", "A Particle clip has invalid source data."},
       {"sourceId", "-4", "A clip source has a negative id, which is not an id."},
@@ -188,23 +183,6 @@ TEST(ClipJsonTest, IdsRaiseTheProjectCounter) {
   ASSERT_TRUE(Read(value, &clip, project, nullptr));
   EXPECT_EQ(project.IdCounter(), 1500u);
   EXPECT_EQ(project.AllocateId(), 1501u);
-}
-
-// Records of a later format version never disappear on a save: the writer keeps enough
-// of them that the reader refuses the clip with the same sentence CanStoreClip gives.
-TEST(ClipJsonTest, RecordsNotStoredYetAreRefusedAfterWritingNeverDropped) {
-  std::vector<Clip> clips;
-  clips.push_back(MinimalClip(ClipKind::Graphic));
-  for (const Clip& clip : clips) {
-    std::string storeError;
-    EXPECT_FALSE(CanStoreClip(clip, &storeError));
-    Project project;
-    std::string readError;
-    EXPECT_FALSE(Read(Written(WriteClip, clip), nullptr, project, &readError));
-    EXPECT_EQ(readError, storeError);
-    EXPECT_NE(readError.find("newer version"), std::string::npos) << readError;
-  }
-  EXPECT_TRUE(CanStoreClip(MinimalClip(ClipKind::Caption), nullptr));
 }
 
 Clip FullClip(ClipKind kind) {
@@ -336,7 +314,6 @@ TEST(ClipJsonTest, MasksAndEffectsBoundToThemRoundTripAndTheirIdsAreUniqueInTheC
   effect.maskId = 100;
   effect.maskInverted = true;
   clip.effects.push_back(effect);
-  ASSERT_TRUE(CanStoreClip(clip, nullptr));
   const std::string text = WrittenText(WriteClip, clip);
   Project project;
   Clip read;
