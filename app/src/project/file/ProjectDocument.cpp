@@ -159,6 +159,9 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
     }
   }
 
+  // Each sequence charged a copy of the budget that started here; only its own
+  // charges are taken over.
+  const uint64_t usedBeforeSequences = budget.used;
   std::vector<SequenceRead> sequences;
   if (!ReadSequences(document["sequences"].AsArray(), project, budget, &sequences)) {
     return Fail(error, "The project file could not be read.");
@@ -166,7 +169,7 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
   bool legacyTitleTracksPresent = false;
   for (SequenceRead& read : sequences) {
     if (!read.ok) return Fail(error, read.error);
-    if (!budget.Take(read.budget.used - budget.used)) return Fail(error, ReadBudget::Message());
+    if (!budget.Take(read.budget.used - usedBeforeSequences)) return Fail(error, ReadBudget::Message());
     NoteDocumentId(project, read.idCounter);
     legacyTitleTracksPresent = legacyTitleTracksPresent || read.legacyTitleTracks;
     MigrateNestedAudioOwnership(read.sequence, project);
