@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/file/GraphicDefinitionJson.h"
 #include "project/file/detail/SectionJson.h"
@@ -16,13 +17,22 @@
 namespace mt::project {
 namespace {
 
-constexpr const char* kParameterTypes[] = {"text", "number", "color", "toggle", "choice", "point", "sound", "media"};
-constexpr const char* kFitAnchors[] = {"top-left", "top",         "top-right", "left",        "center",
-                                       "right",    "bottom-left", "bottom",    "bottom-right"};
+using ParameterType = GraphicParameterType;
+constexpr zk::EnumKey<ParameterType> kParameterTypes[] = {
+    {ParameterType::Text, "text"},     {ParameterType::Number, "number"}, {ParameterType::Color, "color"},
+    {ParameterType::Toggle, "toggle"}, {ParameterType::Choice, "choice"}, {ParameterType::Point, "point"},
+    {ParameterType::Sound, "sound"},   {ParameterType::Media, "media"}};
+using Anchor = GraphicFitAnchor;
+constexpr zk::EnumKey<Anchor> kFitAnchors[] = {{Anchor::TopLeft, "top-left"},        {Anchor::Top, "top"},
+                                               {Anchor::TopRight, "top-right"},      {Anchor::Left, "left"},
+                                               {Anchor::Center, "center"},           {Anchor::Right, "right"},
+                                               {Anchor::BottomLeft, "bottom-left"},  {Anchor::Bottom, "bottom"},
+                                               {Anchor::BottomRight, "bottom-right"}};
+constexpr zk::EnumKey<GraphicFitMode> kFitModes[] = {{GraphicFitMode::Fit, "fit"},
+                                                     {GraphicFitMode::Stretch, "stretch"}};
 
 const char* ParameterTypeKey(GraphicParameterType type) {
-  const auto value = static_cast<int32_t>(type);
-  return value >= 1 && value <= 7 ? kParameterTypes[value] : "text";
+  return zk::KeyOf(kParameterTypes, type, "text");
 }
 
 void CurveMember(JsonStreamWriter& out, std::string_view key, const zk::Curve& curve) {
@@ -124,30 +134,21 @@ bool ReadParameter(const Json& value, GraphicParameterDefinition* out, std::stri
 }  // namespace
 
 void ReadGraphicFitMode(std::string_view key, GraphicFitMode* out) {
-  if (key == "fit") *out = GraphicFitMode::Fit;
-  if (key == "stretch") *out = GraphicFitMode::Stretch;
+  zk::FromKey(kFitModes, key, out);
 }
 
 void ReadGraphicFitAnchor(std::string_view key, GraphicFitAnchor* out) {
-  for (size_t i = 0; i < std::size(kFitAnchors); ++i) {
-    if (key == kFitAnchors[i]) *out = static_cast<GraphicFitAnchor>(i);
-  }
+  zk::FromKey(kFitAnchors, key, out);
 }
 
 bool ReadGraphicParameterType(std::string_view key, GraphicParameterType* out) {
-  for (size_t i = 0; i < std::size(kParameterTypes); ++i) {
-    if (key == kParameterTypes[i]) {
-      *out = static_cast<GraphicParameterType>(i);
-      return true;
-    }
-  }
-  return false;
+  return zk::FromKey(kParameterTypes, key, out);
 }
 
 void WriteGraphicParameterValue(JsonStreamWriter& out, const GraphicParameterValue& value) {
-  const auto type = static_cast<int32_t>(value.type);
-  const GraphicParameterType written =
-      type >= 0 && type <= 7 ? value.type : static_cast<GraphicParameterType>(-1);  // no payload
+  // A type outside the table is written as "text" without a payload.
+  GraphicParameterType written = static_cast<GraphicParameterType>(-1);
+  zk::FromKey(kParameterTypes, zk::KeyOf(kParameterTypes, value.type, ""), &written);
   out.BeginObject();
   if (written == GraphicParameterType::Choice) out.Member("choice", static_cast<int64_t>(value.choice));
   if (written == GraphicParameterType::Color) {
@@ -294,8 +295,7 @@ void WriteGraphicDefinition(JsonStreamWriter& out, const GraphicDefinition& d) {
   out.Member("defaultDuration", d.defaultDuration);
   if (!d.description.empty()) out.Member("description", zk::ToUtf8(d.description));
   out.Member("fit", d.fit == GraphicFitMode::Stretch ? "stretch" : "fit");
-  const auto anchor = static_cast<int32_t>(d.fitAnchor);
-  out.Member("fitAnchor", anchor >= 0 && anchor <= 8 ? kFitAnchors[anchor] : "center");
+  out.Member("fitAnchor", zk::KeyOf(kFitAnchors, d.fitAnchor, "center"));
   out.BeginArray("fonts");
   for (const GraphicFontAsset& font : d.fonts) {
     out.BeginObject();

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/Clip.h"
 #include "project/file/detail/SectionJson.h"
@@ -10,30 +11,37 @@
 namespace mt::project {
 namespace {
 
-constexpr const char* kNodeKinds[] = {"group", "text", "rectangle", "ellipse", "path", "video", "polystar"};
-constexpr const char* kNodeRoles[] = {"content", "layer", "layer-folder", "cel", "guide-layer", "mask-layer"};
-constexpr const char* kConditions[] = {"always", "slot-empty", "slot-filled", "slot-offline"};
-constexpr const char* kFilterKinds[] = {"dropShadow", "innerShadow", "glow", "blur", "bevel"};
-constexpr const char* kPaintKinds[] = {"none", "solid", "linearGradient", "radialGradient"};
-constexpr const char* kJoins[] = {"miter", "round", "bevel"};
-constexpr const char* kCaps[] = {"butt", "round", "square"};
+using NodeKind = GraphicNodeKind;
+constexpr zk::EnumKey<NodeKind> kNodeKinds[] = {{NodeKind::Group, "group"},         {NodeKind::Text, "text"},
+                                                {NodeKind::Rectangle, "rectangle"}, {NodeKind::Ellipse, "ellipse"},
+                                                {NodeKind::Path, "path"},           {NodeKind::Video, "video"},
+                                                {NodeKind::Polystar, "polystar"}};
+constexpr zk::EnumKey<GraphicNodeRole> kNodeRoles[] = {
+    {GraphicNodeRole::Content, "content"},          {GraphicNodeRole::Layer, "layer"},
+    {GraphicNodeRole::LayerFolder, "layer-folder"}, {GraphicNodeRole::Cel, "cel"},
+    {GraphicNodeRole::GuideLayer, "guide-layer"},   {GraphicNodeRole::MaskLayer, "mask-layer"}};
+constexpr zk::EnumKey<GraphicNodeCondition> kConditions[] = {{GraphicNodeCondition::Always, "always"},
+                                                             {GraphicNodeCondition::SlotEmpty, "slot-empty"},
+                                                             {GraphicNodeCondition::SlotFilled, "slot-filled"},
+                                                             {GraphicNodeCondition::SlotOffline, "slot-offline"}};
+constexpr zk::EnumKey<GraphicFilterKind> kFilterKinds[] = {{GraphicFilterKind::DropShadow, "dropShadow"},
+                                                           {GraphicFilterKind::InnerShadow, "innerShadow"},
+                                                           {GraphicFilterKind::Glow, "glow"},
+                                                           {GraphicFilterKind::Blur, "blur"},
+                                                           {GraphicFilterKind::Bevel, "bevel"}};
+constexpr zk::EnumKey<GraphicPaintKind> kPaintKinds[] = {{GraphicPaintKind::None, "none"},
+                                                         {GraphicPaintKind::Solid, "solid"},
+                                                         {GraphicPaintKind::LinearGradient, "linearGradient"},
+                                                         {GraphicPaintKind::RadialGradient, "radialGradient"}};
+constexpr zk::EnumKey<GraphicStrokeJoin> kJoins[] = {
+    {GraphicStrokeJoin::Miter, "miter"}, {GraphicStrokeJoin::Round, "round"}, {GraphicStrokeJoin::Bevel, "bevel"}};
+constexpr zk::EnumKey<GraphicStrokeCap> kCaps[] = {
+    {GraphicStrokeCap::Butt, "butt"}, {GraphicStrokeCap::Round, "round"}, {GraphicStrokeCap::Square, "square"}};
 
-// The key of `value` in `keys`, or the first key for a value outside the table.
-template <size_t N>
-const char* KeyOf(const char* const (&keys)[N], int32_t value) {
-  return value >= 0 && static_cast<size_t>(value) < N ? keys[value] : keys[0];
-}
-
-// The index of `key` in `keys`; false (out untouched) for any other text.
-template <size_t N, class Enum>
-bool IndexOf(const char* const (&keys)[N], std::string_view key, Enum* out) {
-  for (size_t i = 0; i < N; ++i) {
-    if (key == keys[i]) {
-      *out = static_cast<Enum>(i);
-      return true;
-    }
-  }
-  return false;
+// The key of `value`, or the table's first key for a value outside it.
+template <class E, size_t N>
+const char* KeyOf(const zk::EnumKey<E> (&table)[N], E value) {
+  return zk::KeyOf(table, value, table[0].key);
 }
 
 void CurveMember(JsonStreamWriter& out, std::string_view key, const zk::Curve& curve) {
@@ -68,13 +76,13 @@ void WriteStop(JsonStreamWriter& out, const GraphicGradientStop& stop, bool opac
 
 void WriteStroke(JsonStreamWriter& out, const GraphicStroke& stroke) {
   out.BeginObject();
-  out.Member("cap", KeyOf(kCaps, static_cast<int32_t>(stroke.cap)));
+  out.Member("cap", KeyOf(kCaps, stroke.cap));
   CurveMember(out, "dashOffset", stroke.dashOffset);
   out.BeginArray("dashPattern");
   for (const zk::Curve& dash : stroke.dashPattern) WriteCurve(out, dash);
   out.EndArray();
   out.Member("enabled", stroke.enabled);
-  out.Member("join", KeyOf(kJoins, static_cast<int32_t>(stroke.join)));
+  out.Member("join", KeyOf(kJoins, stroke.join));
   CurveMember(out, "miterLimit", stroke.miterLimit);
   out.Key("paint");
   WriteGraphicPaint(out, stroke.paint);
@@ -200,7 +208,7 @@ bool ReadFilter(const Json& value, GraphicFilter* out, std::string* error) {
   if (!value.IsObject()) return Fail(error, "Expected a Graphic filter object.");
   GraphicFilter filter;
   filter.enabled = true;
-  if (!IndexOf(kFilterKinds, value["kind"].AsStringView(), &filter.kind)) {
+  if (!zk::FromKey(kFilterKinds, value["kind"].AsStringView(), &filter.kind)) {
     return Fail(error, "A Graphic filter has an invalid kind.");
   }
   filter.enabled = value["enabled"].AsBool(true);
@@ -377,7 +385,7 @@ void WriteGraphicPaint(JsonStreamWriter& out, const GraphicPaint& paint) {
   WriteGraphicColor(out, paint.color);
   CurveMember(out, "endX", paint.endX);
   CurveMember(out, "endY", paint.endY);
-  out.Member("kind", KeyOf(kPaintKinds, static_cast<int32_t>(paint.kind)));
+  out.Member("kind", KeyOf(kPaintKinds, paint.kind));
   out.Member("localCoordinates", paint.localCoordinates);
   CurveMember(out, "opacity", paint.opacity);
   out.BeginArray("opacityStops");
@@ -400,7 +408,7 @@ bool ReadGraphicPaint(const Json& value, GraphicPaint* out, std::string* error) 
     if (!value["opacityStops"].IsArray()) return Fail(error, "Graphic opacity stops must be an array.");
     if (!ReadGradientStops(value["opacityStops"], true, &paint.opacityStops, error)) return false;
   }
-  if (!IndexOf(kPaintKinds, value["kind"].AsStringView(), &paint.kind) ||
+  if (!zk::FromKey(kPaintKinds, value["kind"].AsStringView(), &paint.kind) ||
       !ReadGraphicColor(value["color"], &paint.color, nullptr) || !Curve(value, "startX", &paint.startX, nullptr) ||
       !Curve(value, "startY", &paint.startY, nullptr) || !Curve(value, "endX", &paint.endX, nullptr) ||
       !Curve(value, "endY", &paint.endY, nullptr)) {
@@ -417,8 +425,8 @@ bool ReadGraphicStroke(const Json& value, GraphicStroke* out, std::string* error
   GraphicStroke stroke;
   stroke.enabled = value["enabled"].AsBool(false);
   if (!ReadGraphicPaint(value["paint"], &stroke.paint, nullptr) || !Curve(value, "width", &stroke.width, nullptr) ||
-      !IndexOf(kJoins, value["join"].AsStringView(), &stroke.join) ||
-      !IndexOf(kCaps, value["cap"].AsStringView(), &stroke.cap) ||
+      !zk::FromKey(kJoins, value["join"].AsStringView(), &stroke.join) ||
+      !zk::FromKey(kCaps, value["cap"].AsStringView(), &stroke.cap) ||
       !Curve(value, "miterLimit", &stroke.miterLimit, nullptr) || !value["dashPattern"].IsArray()) {
     return Fail(error, "A Graphic stroke is invalid.");
   }
@@ -501,13 +509,14 @@ bool ReadGraphicPathContour(const Json& value, GraphicPathContour* out, std::str
 }
 
 void WriteGraphicNode(JsonStreamWriter& out, const GraphicNode& node) {
-  const int32_t kindValue = static_cast<int32_t>(node.kind);
-  const GraphicNodeKind kind = kindValue >= 0 && kindValue <= 6 ? node.kind : GraphicNodeKind::Group;
+  // A kind outside the table is written as a group, without a payload.
+  GraphicNodeKind kind = GraphicNodeKind::Group;
+  zk::FromKey(kNodeKinds, KeyOf(kNodeKinds, node.kind), &kind);
   const bool conditional = node.condition != GraphicNodeCondition::Always;
   out.BeginObject();
   out.Member("blend", zk::ToUtf8(BlendModeName(static_cast<BlendMode>(node.blend))));
   if (conditional) {
-    out.Member("condition", KeyOf(kConditions, static_cast<int32_t>(node.condition)));
+    out.Member("condition", KeyOf(kConditions, node.condition));
     out.Member("conditionParameterId", node.conditionParameterId);
   }
   out.Key("fill");
@@ -520,7 +529,7 @@ void WriteGraphicNode(JsonStreamWriter& out, const GraphicNode& node) {
     out.Key("color");
     WriteGraphicColor(out, filter.color);
     out.Member("enabled", filter.enabled);
-    out.Member("kind", KeyOf(kFilterKinds, static_cast<int32_t>(filter.kind)));
+    out.Member("kind", KeyOf(kFilterKinds, filter.kind));
     CurveMember(out, "offsetX", filter.offsetX);
     CurveMember(out, "offsetY", filter.offsetY);
     CurveMember(out, "radius", filter.radius);
@@ -528,7 +537,7 @@ void WriteGraphicNode(JsonStreamWriter& out, const GraphicNode& node) {
   }
   out.EndArray();
   out.Member("id", node.id);
-  out.Member("kind", KeyOf(kNodeKinds, static_cast<int32_t>(kind)));
+  out.Member("kind", KeyOf(kNodeKinds, kind));
   out.Member("locked", node.locked);
   out.Member("name", zk::ToUtf8(node.name));
   CurveMember(out, "opacity", node.opacity);
@@ -567,7 +576,7 @@ void WriteGraphicNode(JsonStreamWriter& out, const GraphicNode& node) {
     out.Key("repeater");
     WriteRepeater(out, node.repeater);
   }
-  if (node.role != GraphicNodeRole::Content) out.Member("role", KeyOf(kNodeRoles, static_cast<int32_t>(node.role)));
+  if (node.role != GraphicNodeRole::Content) out.Member("role", KeyOf(kNodeRoles, node.role));
   if (kind == GraphicNodeKind::Rectangle || kind == GraphicNodeKind::Ellipse) WriteShape(out, node.shape, true);
   if (kind == GraphicNodeKind::Path && node.shape != GraphicShapeNode{}) WriteShape(out, node.shape, true);
   if (kind == GraphicNodeKind::Video) WriteShape(out, node.shape, false);
@@ -607,10 +616,10 @@ bool ReadGraphicNode(const Json& value, GraphicNode* out, std::string* error) {
   node.id = value["id"].AsString();
   node.parentId = value["parentId"].AsString();
   node.transformParentId = value["transformParentId"].AsString();
-  if (!IndexOf(kNodeKinds, value["kind"].AsStringView(), &node.kind)) {
+  if (!zk::FromKey(kNodeKinds, value["kind"].AsStringView(), &node.kind)) {
     return Fail(error, "A Graphic node has an invalid kind.");
   }
-  if (value.Has("role") && !IndexOf(kNodeRoles, value["role"].AsStringView(), &node.role)) {
+  if (value.Has("role") && !zk::FromKey(kNodeRoles, value["role"].AsStringView(), &node.role)) {
     return Fail(error, "A Graphic node has an invalid role.");
   }
   node.name = value["name"].AsWide();
@@ -645,7 +654,7 @@ bool ReadGraphicNode(const Json& value, GraphicNode* out, std::string* error) {
     if (!ReadFilter(element, &filter, error)) return false;
     node.filters.push_back(std::move(filter));
   }
-  if (value.Has("condition") && !IndexOf(kConditions, value["condition"].AsStringView(), &node.condition)) {
+  if (value.Has("condition") && !zk::FromKey(kConditions, value["condition"].AsStringView(), &node.condition)) {
     return Fail(error, "A Graphic node has an invalid condition.");
   }
   node.conditionParameterId = value["conditionParameterId"].AsString();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/MaskRules.h"
 #include "project/file/MaskJson.h"
@@ -18,56 +19,24 @@ constexpr size_t kMaxMaskOptionCurves = 5;
 constexpr size_t kMaxContourOptionCurves = 2;
 constexpr size_t kMaxMaskPoints = 4096;
 
-const char* MaskShapeKey(MaskShape shape) {
-  switch (shape) {
-    case MaskShape::Rectangle:
-      return "rectangle";
-    case MaskShape::Ellipse:
-      return "ellipse";
-    case MaskShape::Path:
-      return "path";
-    case MaskShape::Brush:
-      return "brush";
-    case MaskShape::Object:
-      return "object";
-  }
-  return "";
-}
+constexpr zk::EnumKey<MaskShape> kShapeKeys[] = {{MaskShape::Rectangle, "rectangle"},
+                                                 {MaskShape::Ellipse, "ellipse"},
+                                                 {MaskShape::Path, "path"},
+                                                 {MaskShape::Brush, "brush"},
+                                                 {MaskShape::Object, "object"}};
+constexpr zk::EnumKey<MaskCombine> kCombineKeys[] = {{MaskCombine::Add, "add"},
+                                                     {MaskCombine::Subtract, "subtract"},
+                                                     {MaskCombine::Intersect, "intersect"},
+                                                     {MaskCombine::Replace, "replace"},
+                                                     {MaskCombine::Exclude, "exclude"}};
 
-bool ReadMaskShape(std::string_view key, MaskShape* out) {
-  for (int32_t value = 0; value <= 4; ++value) {
-    if (key == MaskShapeKey(static_cast<MaskShape>(value))) {
-      *out = static_cast<MaskShape>(value);
-      return true;
-    }
-  }
-  return false;
+// A value outside the table is written as the empty string, which the reader refuses.
+const char* MaskShapeKey(MaskShape shape) {
+  return zk::KeyOf(kShapeKeys, shape, "");
 }
 
 const char* MaskCombineKey(MaskCombine combine) {
-  switch (combine) {
-    case MaskCombine::Add:
-      return "add";
-    case MaskCombine::Subtract:
-      return "subtract";
-    case MaskCombine::Intersect:
-      return "intersect";
-    case MaskCombine::Replace:
-      return "replace";
-    case MaskCombine::Exclude:
-      return "exclude";
-  }
-  return "";
-}
-
-bool ReadMaskCombine(std::string_view key, MaskCombine* out) {
-  for (int32_t value = 0; value <= 4; ++value) {
-    if (key == MaskCombineKey(static_cast<MaskCombine>(value))) {
-      *out = static_cast<MaskCombine>(value);
-      return true;
-    }
-  }
-  return false;
+  return zk::KeyOf(kCombineKeys, combine, "");
 }
 
 // The running totals of one mask read, checked as they grow so that a read stops at
@@ -220,8 +189,9 @@ bool ReadContour(const Json& value, MaskContour* out, MaskReadCounts& counts, st
   }
   if (!value.IsObject()) return Fail(error, "The mask contour id, shape, or combine mode is invalid.");
   if (!ReadDocumentId(value["id"], "mask contour", &contour.id, error)) return false;
-  if (contour.id == 0 || !ReadMaskShape(value["shape"].AsStringView(), &contour.shape) ||
-      !ReadMaskCombine(value["combine"].IsString() ? value["combine"].AsStringView() : "add", &contour.combine)) {
+  if (contour.id == 0 || !zk::FromKey(kShapeKeys, value["shape"].AsStringView(), &contour.shape) ||
+      !zk::FromKey(kCombineKeys, value["combine"].IsString() ? value["combine"].AsStringView() : "add",
+                   &contour.combine)) {
     return Fail(error, "The mask contour id, shape, or combine mode is invalid.");
   }
   contour.enabled = value["enabled"].AsBool(true);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "framework/core/EnumKeys.h"
 #include "framework/core/Unicode.h"
 #include "project/TitleAnimationKey.h"
 #include "project/file/detail/SectionJson.h"
@@ -18,120 +19,39 @@ constexpr size_t kMaxAnimationMarks = 4096;
 
 const zk::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-const char* AlignKey(TextAlign align) {
-  switch (align) {
-    case TextAlign::Left:
-      return "left";
-    case TextAlign::Right:
-      return "right";
-    case TextAlign::Justify:
-      return "justify";
-    default:
-      return "center";
-  }
-}
-
-const char* VerticalAlignKey(TextVerticalAlign align) {
-  switch (align) {
-    case TextVerticalAlign::Top:
-      return "top";
-    case TextVerticalAlign::Bottom:
-      return "bottom";
-    default:
-      return "middle";
-  }
-}
-
-const char* UnitKey(TitleAnimationUnit unit) {
-  switch (unit) {
-    case TitleAnimationUnit::Word:
-      return "word";
-    case TitleAnimationUnit::Line:
-      return "line";
-    default:
-      return "character";
-  }
-}
-
-const char* EaseKey(TitleUnitEase ease) {
-  switch (ease) {
-    case TitleUnitEase::OutCubic:
-      return "outCubic";
-    case TitleUnitEase::OutBack:
-      return "outBack";
-    case TitleUnitEase::InOutCubic:
-      return "inOutCubic";
-    default:
-      return "linear";
-  }
-}
-
-TitleUnitEase EaseFromKey(std::string_view key) {
-  if (key == "outCubic") return TitleUnitEase::OutCubic;
-  if (key == "outBack") return TitleUnitEase::OutBack;
-  if (key == "inOutCubic") return TitleUnitEase::InOutCubic;
-  return TitleUnitEase::Linear;
-}
-
-const char* OrderKey(TitleUnitOrder order) {
-  switch (order) {
-    case TitleUnitOrder::Reverse:
-      return "reverse";
-    case TitleUnitOrder::CenterOut:
-      return "centerOut";
-    case TitleUnitOrder::EdgesIn:
-      return "edgesIn";
-    case TitleUnitOrder::Shuffled:
-      return "shuffled";
-    default:
-      return "forward";
-  }
-}
-
-TitleUnitOrder OrderFromKey(std::string_view key) {
-  if (key == "reverse") return TitleUnitOrder::Reverse;
-  if (key == "centerOut") return TitleUnitOrder::CenterOut;
-  if (key == "edgesIn") return TitleUnitOrder::EdgesIn;
-  if (key == "shuffled") return TitleUnitOrder::Shuffled;
-  return TitleUnitOrder::Forward;
-}
-
-const char* DirectionKey(TitleMarqueeDirection direction) {
-  switch (direction) {
-    case TitleMarqueeDirection::Right:
-      return "right";
-    case TitleMarqueeDirection::Up:
-      return "up";
-    case TitleMarqueeDirection::Down:
-      return "down";
-    default:
-      return "left";
-  }
-}
-
-const char* CadenceKey(TitleMarqueeCadence cadence) {
-  switch (cadence) {
-    case TitleMarqueeCadence::Character:
-      return "character";
-    case TitleMarqueeCadence::Word:
-      return "word";
-    case TitleMarqueeCadence::Sentence:
-      return "sentence";
-    default:
-      return "pixel";
-  }
-}
-
-const char* MarqueeAlignmentKey(TitleMarqueeAlignment alignment) {
-  switch (alignment) {
-    case TitleMarqueeAlignment::Start:
-      return "start";
-    case TitleMarqueeAlignment::End:
-      return "end";
-    default:
-      return "center";
-  }
-}
+constexpr zk::EnumKey<TextAlign> kAlignKeys[] = {{TextAlign::Left, "left"},
+                                                 {TextAlign::Center, "center"},
+                                                 {TextAlign::Right, "right"},
+                                                 {TextAlign::Justify, "justify"}};
+constexpr zk::EnumKey<TextVerticalAlign> kVerticalAlignKeys[] = {
+    {TextVerticalAlign::Top, "top"}, {TextVerticalAlign::Middle, "middle"}, {TextVerticalAlign::Bottom, "bottom"}};
+constexpr zk::EnumKey<TitleBackgroundFit> kFitKeys[] = {
+    {TitleBackgroundFit::Box, "box"}, {TitleBackgroundFit::Text, "text"}, {TitleBackgroundFit::Lines, "lines"}};
+constexpr zk::EnumKey<TitleAnimationUnit> kUnitKeys[] = {{TitleAnimationUnit::Character, "character"},
+                                                         {TitleAnimationUnit::Word, "word"},
+                                                         {TitleAnimationUnit::Line, "line"}};
+constexpr zk::EnumKey<TitleUnitEase> kEaseKeys[] = {{TitleUnitEase::Linear, "linear"},
+                                                    {TitleUnitEase::OutCubic, "outCubic"},
+                                                    {TitleUnitEase::OutBack, "outBack"},
+                                                    {TitleUnitEase::InOutCubic, "inOutCubic"}};
+constexpr zk::EnumKey<TitleUnitPreState> kPreStateKeys[] = {{TitleUnitPreState::Entrance, "entrance"},
+                                                            {TitleUnitPreState::Neutral, "neutral"}};
+constexpr zk::EnumKey<TitleUnitOrder> kOrderKeys[] = {{TitleUnitOrder::Forward, "forward"},
+                                                      {TitleUnitOrder::Reverse, "reverse"},
+                                                      {TitleUnitOrder::CenterOut, "centerOut"},
+                                                      {TitleUnitOrder::EdgesIn, "edgesIn"},
+                                                      {TitleUnitOrder::Shuffled, "shuffled"}};
+constexpr zk::EnumKey<TitleMarqueeDirection> kDirectionKeys[] = {{TitleMarqueeDirection::Left, "left"},
+                                                                 {TitleMarqueeDirection::Right, "right"},
+                                                                 {TitleMarqueeDirection::Up, "up"},
+                                                                 {TitleMarqueeDirection::Down, "down"}};
+constexpr zk::EnumKey<TitleMarqueeCadence> kCadenceKeys[] = {{TitleMarqueeCadence::Pixel, "pixel"},
+                                                             {TitleMarqueeCadence::Character, "character"},
+                                                             {TitleMarqueeCadence::Word, "word"},
+                                                             {TitleMarqueeCadence::Sentence, "sentence"}};
+constexpr zk::EnumKey<TitleMarqueeAlignment> kMarqueeAlignmentKeys[] = {{TitleMarqueeAlignment::Start, "start"},
+                                                                        {TitleMarqueeAlignment::Center, "center"},
+                                                                        {TitleMarqueeAlignment::End, "end"}};
 
 // The "end" a file carries: the stored end when it is after begin, else the end the
 // entrance duration gives, else 0.
@@ -169,7 +89,9 @@ void WriteSegment(JsonStreamWriter& out, const TitleUnitSegment& segment) {
     out.Member("preset", TitleAnimationKey(segment.motion.preset));
   }
   if (segment.repeat != 1) out.Member("repeat", static_cast<int64_t>(segment.repeat));
-  if (segment.shape != TitleSegmentShape::Once) out.Member("shape", "cycle");
+  if (segment.shape != TitleSegmentShape::Once) {
+    out.Member("shape", segment.shape == TitleSegmentShape::Cycle ? "cycle" : "once");
+  }
   if (segment.timing == TitleUnitTiming::Marks) out.Member("timing", "marks");
   out.EndObject();
 }
@@ -238,53 +160,27 @@ bool ReadGroup(const Json& value, TitleUnitGroup* out, std::string* error) {
 }  // namespace
 
 bool ReadTextAlign(std::string_view key, TextAlign* out) {
-  TextAlign align;
-  if (key == "left") {
-    align = TextAlign::Left;
-  } else if (key == "center") {
-    align = TextAlign::Center;
-  } else if (key == "right") {
-    align = TextAlign::Right;
-  } else if (key == "justify") {
-    align = TextAlign::Justify;
-  } else {
-    return false;
-  }
-  if (out) *out = align;
-  return out != nullptr;
+  return out != nullptr && zk::FromKey(kAlignKeys, key, out);
 }
 
 bool ReadVerticalAlign(std::string_view key, TextVerticalAlign* out) {
-  TextVerticalAlign align;
-  if (key == "top") {
-    align = TextVerticalAlign::Top;
-  } else if (key == "middle") {
-    align = TextVerticalAlign::Middle;
-  } else if (key == "bottom") {
-    align = TextVerticalAlign::Bottom;
-  } else {
-    return false;
-  }
-  if (out) *out = align;
-  return out != nullptr;
+  return out != nullptr && zk::FromKey(kVerticalAlignKeys, key, out);
 }
 
 const char* TextAlignKey(TextAlign align) {
-  return AlignKey(align);
+  return zk::KeyOf(kAlignKeys, align, "center");
 }
 
 const char* TextVerticalAlignKey(TextVerticalAlign align) {
-  return VerticalAlignKey(align);
+  return zk::KeyOf(kVerticalAlignKeys, align, "middle");
 }
 
 TitleAnimationUnit ReadUnitKindKey(std::string_view key) {
-  if (key == "word") return TitleAnimationUnit::Word;
-  if (key == "line") return TitleAnimationUnit::Line;
-  return TitleAnimationUnit::Character;
+  return zk::FromKeyOr(kUnitKeys, key, TitleAnimationUnit::Character);
 }
 
 const char* TitleAnimationUnitKey(TitleAnimationUnit unit) {
-  return UnitKey(unit);
+  return zk::KeyOf(kUnitKeys, unit, "character");
 }
 
 bool ReadAnimationTicks(const Json& value, const char* label, int64_t* out, std::string* error) {
@@ -302,13 +198,13 @@ void WriteUnitMotion(JsonStreamWriter& out, const UnitMotion& motion) {
   out.Key("color");
   WriteColor(out, motion.color);
   out.Member("colorMix", motion.colorMix);
-  out.Member("ease", EaseKey(motion.ease));
+  out.Member("ease", zk::KeyOf(kEaseKeys, motion.ease, "linear"));
   out.Member("offsetX", motion.offsetX);
   out.Member("offsetY", motion.offsetY);
   out.Member("opacity", motion.opacity);
-  out.Member("order", OrderKey(motion.order));
+  out.Member("order", zk::KeyOf(kOrderKeys, motion.order, "forward"));
   out.Member("overlap", motion.overlap);
-  out.Member("preState", motion.preState == TitleUnitPreState::Neutral ? "neutral" : "entrance");
+  out.Member("preState", zk::KeyOf(kPreStateKeys, motion.preState, "entrance"));
   out.Member("rotation", motion.rotation);
   out.Member("scaleX", motion.scaleX);
   out.Member("scaleY", motion.scaleY);
@@ -323,9 +219,9 @@ void WriteUnitMotion(JsonStreamWriter& out, const UnitMotion& motion) {
 bool ReadUnitMotion(const Json& value, UnitMotion* out, std::string* error) {
   if (!value.IsObject()) return Fail(error, "Expected a title unit motion object.");
   UnitMotion motion;
-  motion.ease = EaseFromKey(value["ease"].AsStringView());
-  if (value["preState"].AsStringView() == "neutral") motion.preState = TitleUnitPreState::Neutral;
-  motion.order = OrderFromKey(value["order"].AsStringView());
+  motion.ease = zk::FromKeyOr(kEaseKeys, value["ease"].AsStringView(), TitleUnitEase::Linear);
+  motion.preState = zk::FromKeyOr(kPreStateKeys, value["preState"].AsStringView(), TitleUnitPreState::Entrance);
+  motion.order = zk::FromKeyOr(kOrderKeys, value["order"].AsStringView(), TitleUnitOrder::Forward);
   motion.seed = static_cast<uint32_t>(static_cast<uint64_t>(value["seed"].AsInt(0)));
   motion.overlap = value["overlap"].AsDouble(0.55);
   if (!ReadAnimationTicks(value["syncOffset"], "sync offset", &motion.syncOffset, error) ||
@@ -350,17 +246,10 @@ bool ReadUnitMotion(const Json& value, UnitMotion* out, std::string* error) {
 bool ReadMarquee(const Json& value, TitleMarquee* out, std::string* error) {
   if (!value.IsObject()) return Fail(error, "Expected a title marquee object.");
   TitleMarquee marquee;
-  const std::string_view direction = value["direction"].AsStringView();
-  if (direction == "right") marquee.direction = TitleMarqueeDirection::Right;
-  if (direction == "up") marquee.direction = TitleMarqueeDirection::Up;
-  if (direction == "down") marquee.direction = TitleMarqueeDirection::Down;
-  const std::string_view cadence = value["cadence"].AsStringView();
-  if (cadence == "character") marquee.cadence = TitleMarqueeCadence::Character;
-  if (cadence == "word") marquee.cadence = TitleMarqueeCadence::Word;
-  if (cadence == "sentence") marquee.cadence = TitleMarqueeCadence::Sentence;
-  const std::string_view alignment = value["alignment"].AsStringView();
-  if (alignment == "start") marquee.alignment = TitleMarqueeAlignment::Start;
-  if (alignment == "end") marquee.alignment = TitleMarqueeAlignment::End;
+  marquee.direction = zk::FromKeyOr(kDirectionKeys, value["direction"].AsStringView(), TitleMarqueeDirection::Left);
+  marquee.cadence = zk::FromKeyOr(kCadenceKeys, value["cadence"].AsStringView(), TitleMarqueeCadence::Pixel);
+  marquee.alignment =
+      zk::FromKeyOr(kMarqueeAlignmentKeys, value["alignment"].AsStringView(), TitleMarqueeAlignment::Center);
   // std::clamp keeps a NaN, which AsDouble cannot give: parsed numbers are finite.
   marquee.speed = std::clamp(value["speed"].AsDouble(0.2), 0.01, 4.0);
   marquee.pauseSeconds = std::clamp(value["pauseSeconds"].AsDouble(0.0), 0.0, 60.0);
@@ -402,7 +291,7 @@ void WriteUnitProgram(JsonStreamWriter& out, const std::vector<TitleUnitGroup>& 
       if (group.scale != 1.0) out.Member("scale", group.scale);
       out.EndObject();
     }
-    out.Member("unit", UnitKey(group.unit));
+    out.Member("unit", zk::KeyOf(kUnitKeys, group.unit, "character"));
     out.EndObject();
   }
   out.EndArray();
@@ -438,9 +327,9 @@ void WriteTitleAnimation(JsonStreamWriter& out, const TitleAnimation& animation)
   if (animation.marquee != TitleMarquee{}) {
     const TitleMarquee& marquee = animation.marquee;
     out.BeginObject("marquee");
-    out.Member("alignment", MarqueeAlignmentKey(marquee.alignment));
-    out.Member("cadence", CadenceKey(marquee.cadence));
-    out.Member("direction", DirectionKey(marquee.direction));
+    out.Member("alignment", zk::KeyOf(kMarqueeAlignmentKeys, marquee.alignment, "center"));
+    out.Member("cadence", zk::KeyOf(kCadenceKeys, marquee.cadence, "pixel"));
+    out.Member("direction", zk::KeyOf(kDirectionKeys, marquee.direction, "left"));
     out.Member("pauseSeconds", marquee.pauseSeconds);
     out.Member("rotation", marquee.rotation);
     out.Member("speed", marquee.speed);
@@ -456,7 +345,7 @@ void WriteTitleAnimation(JsonStreamWriter& out, const TitleAnimation& animation)
     WriteUnitProgram(out, *animation.program);
   }
   if (animation.timing != TitleUnitTiming::Stagger) out.Member("timing", "marks");
-  out.Member("unit", UnitKey(animation.unit));
+  out.Member("unit", zk::KeyOf(kUnitKeys, animation.unit, "character"));
   out.EndObject();
 }
 
@@ -494,16 +383,13 @@ bool ReadTitleAnimation(const Json& value, TitleAnimation* out, std::string* err
 
 void WriteTitle(JsonStreamWriter& out, const TitleText& title) {
   out.BeginObject();
-  out.Member("align", AlignKey(title.align));
+  out.Member("align", zk::KeyOf(kAlignKeys, title.align, "center"));
   out.Key("animation");
   WriteTitleAnimation(out, title.animation);
   out.Key("backgroundColor");
   WriteColor(out, title.backgroundColor);
   out.Member("backgroundEnabled", title.backgroundEnabled);
-  const char* fit = "box";
-  if (title.backgroundFit == TitleBackgroundFit::Text) fit = "text";
-  if (title.backgroundFit == TitleBackgroundFit::Lines) fit = "lines";
-  out.Member("backgroundFit", fit);
+  out.Member("backgroundFit", zk::KeyOf(kFitKeys, title.backgroundFit, "box"));
   out.Member("backgroundRadius", title.backgroundRadius);
   out.Member("bold", title.bold);
   out.Member("boxHeight", title.boxHeight);
@@ -536,7 +422,7 @@ void WriteTitle(JsonStreamWriter& out, const TitleText& title) {
   out.Member("strokeWidth", title.strokeWidth);
   out.Member("text", zk::ToUtf8(title.text));
   out.Member("tracking", title.tracking);
-  out.Member("verticalAlign", VerticalAlignKey(title.verticalAlign));
+  out.Member("verticalAlign", zk::KeyOf(kVerticalAlignKeys, title.verticalAlign, "middle"));
   out.Member("wordWrap", title.wordWrap);
   out.EndObject();
 }
@@ -585,12 +471,8 @@ bool ReadTitle(const Json& value, TitleText* out, std::string* error) {
     return false;
   }
   title.backgroundRadius = value["backgroundRadius"].AsDouble(title.backgroundRadius);
-  const std::string_view fit = value["backgroundFit"].IsString() ? value["backgroundFit"].AsStringView() : "box";
-  if (fit == "text") {
-    title.backgroundFit = TitleBackgroundFit::Text;
-  } else if (fit == "lines") {
-    title.backgroundFit = TitleBackgroundFit::Lines;
-  } else if (fit != "box") {
+  if (!zk::FromKey(kFitKeys, value["backgroundFit"].IsString() ? value["backgroundFit"].AsStringView() : "box",
+                   &title.backgroundFit)) {
     return Fail(error, "A title has an unknown plate fit.");
   }
   if (!value["animation"].IsNull() && !ReadTitleAnimation(value["animation"], &title.animation, error)) return false;
