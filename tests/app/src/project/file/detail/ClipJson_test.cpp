@@ -340,5 +340,29 @@ TEST(ClipJsonTest, MasksAndEffectsBoundToThemRoundTripAndTheirIdsAreUniqueInTheC
   }
 }
 
+// The clip's masks charge the document's budget, so many masks of small packed text
+// cannot add up to gigabytes across a file.
+TEST(ClipJsonTest, MaskScoresAreChargedToTheDocumentsBudget) {
+  Clip clip = MinimalClip();
+  Mask mask = ClipMask(100);
+  MaskContour& contour = mask.contours[0];
+  contour.points.clear();
+  contour.shape = MaskShape::Object;
+  contour.scoreWidth = 1024;
+  contour.scoreHeight = 1024;
+  contour.scores.assign(1024 * 1024, 3);
+  clip.masks = {mask};
+  const Json value = Written(WriteClip, clip);
+  Project project;
+  ReadBudget budget;
+  budget.limit = 1u << 20;
+  std::string error;
+  EXPECT_FALSE(ReadClip(value, nullptr, project, budget, &error));
+  EXPECT_EQ(error, ReadBudget::Message());
+  ReadBudget enough;
+  EXPECT_TRUE(ReadClip(value, nullptr, project, enough, &error)) << error;
+  EXPECT_GT(enough.used, 1u << 20);
+}
+
 }  // namespace
 }  // namespace mt::project
