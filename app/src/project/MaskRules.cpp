@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cwctype>
 #include <set>
+#include <string_view>
+
+#include "framework/core/Hash.h"
 
 namespace mt::project {
 
@@ -42,6 +45,37 @@ bool ReadIndexed(std::wstring_view& name, std::wstring_view prefix, size_t* inde
 
 constexpr std::wstring_view kMaskOptions[] = {L"Enabled", L"Falloff", L"Antialias", L"Direction", L"Invert"};
 
+bool ObjectContourValid(const MaskContour& contour) {
+  if (contour.scoreWidth < 1 || contour.scoreWidth > kMaxMaskScoreSide || contour.scoreHeight < 1 ||
+      contour.scoreHeight > kMaxMaskScoreSide || contour.model.size() > kMaxMaskModelBytes) {
+    return false;
+  }
+  return contour.scores.size() == static_cast<size_t>(contour.scoreWidth) * static_cast<size_t>(contour.scoreHeight);
+}
+
+// Adds the contour's frames to the mask's running counts; false for a frame out of
+// bounds or a count past its limit.
+bool TrackedFramesValid(const MaskContour& contour, size_t* frameCount, uint64_t* frameScores) {
+  const MaskTracking& tracking = contour.tracking;
+  *frameCount += tracking.frames->size();
+  if (*frameCount > kMaxMaskTrackFrames) return false;
+  int64_t previous = tracking.start;
+  bool first = true;
+  for (const MaskTrackFrame& frame : *tracking.frames) {
+    if (frame.time < tracking.start || frame.time >= tracking.end || (!first && frame.time <= previous)) return false;
+    first = false;
+    previous = frame.time;
+    if (!std::isfinite(frame.x) || !std::isfinite(frame.y) || !(frame.confidence >= 0.0f) ||
+        !(frame.confidence <= 1.0f)) {
+      return false;
+    }
+    if (!frame.scores.empty() && frame.scores.size() != contour.scores.size()) return false;
+    *frameScores += frame.scores.size();
+    if (*frameScores > kMaxMaskFrameScores) return false;
+  }
+  return true;
+}
+
 double OptionValue(const Mask& mask, std::wstring_view name) {
   if (name == L"Enabled") return mask.enabled ? 1 : 0;
   if (name == L"Falloff") return static_cast<double>(mask.falloff);
@@ -73,7 +107,40 @@ bool ValidateMask(const Mask& mask, std::wstring* message) {
       }
     }
   }
+  size_t frameCount = 0;
+  uint64_t frameScores = 0;
+  for (const MaskContour& contour : mask.contours) {
+    if (contour.shape == MaskShape::Object && !ObjectContourValid(contour)) {
+      return Fail(message, L"An object mask needs a bounded score image and model identity.");
+    }
+    if (contour.tracking.frames == nullptr) continue;
+    if (contour.tracking.frames->empty() || contour.tracking.start >= contour.tracking.end) {
+      return Fail(message, L"The tracked mask range is invalid.");
+    }
+    if (!TrackedFramesValid(contour, &frameCount, &frameScores)) {
+      return Fail(message, L"Tracked mask frames exceed their bounds or are invalid.");
+    }
+  }
   return true;
+}
+
+uint64_t MaskTrackFingerprint(const std::vector<MaskTrackFrame>& frames) {
+  uint64_t hash = zk::kFnv1a64OffsetBasis;
+  auto mix = [&hash](const void* data, size_t size) {
+    hash = zk::Fnv1a64(std::string_view(static_cast<const char*>(data), size), hash);
+  };
+  const uint64_t count = frames.size();
+  mix(&count, sizeof count);
+  for (const MaskTrackFrame& frame : frames) {
+    mix(&frame.time, sizeof frame.time);
+    mix(&frame.x, sizeof frame.x);
+    mix(&frame.y, sizeof frame.y);
+    mix(&frame.confidence, sizeof frame.confidence);
+    const uint64_t scores = frame.scores.size();
+    mix(&scores, sizeof scores);
+    mix(frame.scores.data(), frame.scores.size());
+  }
+  return hash;
 }
 
 uint64_t MaskMemoryCost(const Mask& mask) {

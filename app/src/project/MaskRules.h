@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/Curve.h"
 #include "project/Mask.h"
@@ -21,10 +22,25 @@ namespace mt::project {
 inline constexpr size_t kMaxMaskContours = 64;
 inline constexpr size_t kMaxMaskCurveKeys = 65536;
 
+inline constexpr int32_t kMaxMaskScoreSide = 1024;
+inline constexpr size_t kMaxMaskModelBytes = 256;
+inline constexpr size_t kMaxMaskTrackFrames = 8192;                 // over the whole mask
+inline constexpr uint64_t kMaxMaskFrameScores = uint64_t{1} << 27;  // over the whole mask
+
 // True for a valid mask; otherwise false with the rule it breaks in `message` (when
 // given): an id, a name and 1-64 contours; unique non-zero ids of contours and points;
-// curves of finite values with at most 65536 keys.
+// curves of finite values with at most 65536 keys; an object contour's score image of
+// 1-1024 by 1-1024 values with a model identity of at most 256 bytes ("An object mask
+// needs a bounded score image and model identity."); a tracked contour's range (start
+// before end, at least one frame: "The tracked mask range is invalid.") and frames
+// (times strictly rising within the range, finite x, y and a confidence of 0-1, scores
+// empty or of the contour's score count, at most 8192 frames and 2^27 frame scores in
+// the mask: "Tracked mask frames exceed their bounds or are invalid.").
 bool ValidateMask(const Mask& mask, std::wstring* message = nullptr);
+
+// A fingerprint of tracked frames that changes whenever any frame changes; kept in the
+// contour to tell analyses apart, never stored in a file.
+uint64_t MaskTrackFingerprint(const std::vector<MaskTrackFrame>& frames);
 
 // Bytes the mask takes: its record, contours, points, curve keys, names and scores.
 uint64_t MaskMemoryCost(const Mask& mask);

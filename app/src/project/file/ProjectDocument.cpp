@@ -2,6 +2,7 @@
 
 #include "project/file/ProjectDocument.h"
 
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -60,10 +61,19 @@ void WriteProjectDocument(JsonStreamWriter& out, const Project& project, const R
     out.EndArray();
   }
   WriteEditorStamp(out);
-  // Graphic clips cannot be stored by this version (a save refuses them first, see
-  // CanStoreProject), so no definition is ever named and the list stays empty. A
-  // definition no clip names is never written.
+  // Only the definitions graphic clips name: one no clip uses is left out of the file.
+  std::unordered_set<uint64_t> named;
+  for (const Sequence& sequence : project.Sequences()) {
+    for (const Track* track : sequence.AllTracks()) {
+      for (const Track::ClipPtr& clip : track->Clips()) {
+        if (clip->kind == ClipKind::Graphic) named.insert(clip->Extras().graphic.definitionId);
+      }
+    }
+  }
   out.BeginArray("graphicDefinitions");
+  for (const GraphicDefinition& definition : project.GraphicDefinitions()) {
+    if (named.contains(definition.id)) WriteGraphicDefinition(out, definition);
+  }
   out.EndArray();
   out.BeginArray("media");
   for (const auto& item : project.Media()) WriteMedia(out, *item, project.Path());
@@ -132,12 +142,10 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
   if (document.Has("graphicDefinitions")) {
     const Json& definitions = document["graphicDefinitions"];
     if (!definitions.IsArray()) return Fail(error, "Graphic definitions must be an array.");
-    // Graphic clips and their definitions are not stored by this version; refusing
-    // them keeps a later save from dropping them.
-    if (definitions.Size() > 0) {
-      return Fail(error,
-                  "Graphic definitions cannot be opened by this version of Vedir Udedez yet; open the project in a "
-                  "newer version.");
+    for (const Json& element : definitions.AsArray()) {
+      GraphicDefinition definition;
+      if (!ReadGraphicDefinition(element, &definition, project, error)) return false;
+      project.AppendGraphicDefinitionForProjectIO(std::move(definition));
     }
   }
 
@@ -151,6 +159,9 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
     }
   }
 
+  // Each sequence charged a copy of the budget that started here; only its own
+  // charges are taken over.
+  const uint64_t usedBeforeSequences = budget.used;
   std::vector<SequenceRead> sequences;
   if (!ReadSequences(document["sequences"].AsArray(), project, budget, &sequences)) {
     return Fail(error, "The project file could not be read.");
@@ -158,7 +169,7 @@ bool ReadProjectJson(const Json& document, const std::filesystem::path& file, Pr
   bool legacyTitleTracksPresent = false;
   for (SequenceRead& read : sequences) {
     if (!read.ok) return Fail(error, read.error);
-    if (!budget.Take(read.budget.used - budget.used)) return Fail(error, ReadBudget::Message());
+    if (!budget.Take(read.budget.used - usedBeforeSequences)) return Fail(error, ReadBudget::Message());
     NoteDocumentId(project, read.idCounter);
     legacyTitleTracksPresent = legacyTitleTracksPresent || read.legacyTitleTracks;
     MigrateNestedAudioOwnership(read.sequence, project);

@@ -74,9 +74,6 @@ void FillReport(ProjectLoadReport& report, const ProjectReadOutcome& outcome) {
 bool SaveProject(Project& project, const std::filesystem::path& destination, std::string* error, std::string* warning) {
   if (warning) warning->clear();
   if (destination.empty()) return Fail(error, "A project path is required.");
-  // A file this version could not open again must never replace the user's file.
-  std::string unsupported;
-  if (!CanStoreProject(project, &unsupported)) return Fail(error, unsupported);
   if (!project.CheckInvariants()) return Fail(error, "The project violates model invariants.");
 
   // A lock that cannot be had at all (no private folder, something planted under its

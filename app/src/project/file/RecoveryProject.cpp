@@ -203,8 +203,6 @@ std::string RecoveryNameBase(const std::wstring& projectName, size_t maxBytes) {
 bool SaveRecoveryProject(const Project& project, const std::filesystem::path& folder, uint64_t documentRevision,
                          ProjectRecoveryInfo* info, std::string* error) {
   if (folder.empty()) return Fail(error, "A recovery directory is required.");
-  std::string unsupported;
-  if (!CanStoreProject(project, &unsupported)) return Fail(error, unsupported);
   if (!project.CheckInvariants()) return Fail(error, "The project violates model invariants.");
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

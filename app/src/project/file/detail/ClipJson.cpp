@@ -3,37 +3,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "framework/core/Unicode.h"
+#include "project/effects/MakeEffect.h"
 #include "project/file/detail/SectionJson.h"
 
 namespace mt::project {
 namespace {
-
-// Records whose file form belongs to a later version of the format. They are refused
-// by the reader, never dropped: a project holding one is not opened with a loss.
-const char* UnsupportedKindMessage(ClipKind kind) {
-  switch (kind) {
-    case ClipKind::Title:
-      return "Title clips cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
-             "version.";
-    case ClipKind::Graphic:
-      return "Graphic clips cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
-             "version.";
-    case ClipKind::Backdrop:
-      return "Backdrop clips cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
-             "version.";
-    case ClipKind::Particle:
-      return "Particle clips cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
-             "version.";
-    default:
-      return nullptr;
-  }
-}
-constexpr const char* kEffectsUnsupported =
-    "Clip effects cannot be opened by this version of Vedir Udedez yet; open the project in a newer version.";
-constexpr const char* kMasksUnsupported =
-    "Clip masks cannot be opened by this version of Vedir Udedez yet; open the project in a newer version.";
 
 ClipKind WrittenKind(ClipKind kind) {
   const auto value = static_cast<int32_t>(kind);
@@ -45,33 +22,6 @@ int64_t NonNegative(int64_t value) {
 }
 
 }  // namespace
-
-bool CanStoreClip(const Clip& clip, std::string* error) {
-  if (const char* message = UnsupportedKindMessage(WrittenKind(clip.kind))) {
-    Fail(error, message);
-    return false;
-  }
-  if (!clip.effects.empty()) {
-    Fail(error, kEffectsUnsupported);
-    return false;
-  }
-  if (!clip.masks.empty()) {
-    Fail(error, kMasksUnsupported);
-    return false;
-  }
-  return true;
-}
-
-bool CanStoreProject(const Project& project, std::string* error) {
-  for (const Sequence& sequence : project.Sequences()) {
-    for (const Track* track : sequence.AllTracks()) {
-      for (const Track::ClipPtr& clip : track->Clips()) {
-        if (!CanStoreClip(*clip, error)) return false;
-      }
-    }
-  }
-  return true;
-}
 
 void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   const ClipKind kind = WrittenKind(clip.kind);
@@ -88,8 +38,13 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   }
   out.Key("audio");
   WriteAudioLevels(out, clip.audio);
-  // Only the kinds below carry a record of their own here; title, graphic, backdrop
-  // and particle records are not stored yet.
+  if (kind == ClipKind::Backdrop) {
+    out.BeginObject("backdrop");
+    out.Key("params");
+    WriteGeneratedParams(out, extras.backdrop.params);
+    out.Member("type", EffectTypeKey(extras.backdrop.type));
+    out.EndObject();
+  }
   if (kind == ClipKind::Blank || kind == ClipKind::Visualization) {
     out.Key("blankColor");
     WriteColor(out, extras.blankColor);
@@ -102,16 +57,8 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   }
   out.Key("crop");
   WriteCrop(out, clip.crop);
-  // Effects and masks are not stored yet. Their ids and types still reach the file,
-  // so that the reader refuses the clip with its message instead of the project
-  // quietly opening without them.
   out.BeginArray("effects");
-  for (const Effect& effect : clip.effects) {
-    out.BeginObject();
-    out.Member("id", effect.id);
-    out.Member("type", EffectTypeKey(effect.type));
-    out.EndObject();
-  }
+  for (const Effect& effect : clip.effects) WriteEffect(out, effect);
   out.EndArray();
   out.Member("enabled", clip.enabled);
   out.Member("fadeIn", clip.fadeIn);
@@ -121,6 +68,22 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   if (clip.freezeFrame) {
     out.Member("freezeFrame", true);
     out.Member("freezeSourceTick", clip.freezeSourceTick);
+  }
+  if (kind == ClipKind::Graphic) {
+    const GraphicInstance& graphic = extras.graphic;
+    out.BeginObject("graphic");
+    out.Member("definitionId", graphic.definitionId);
+    out.BeginArray("overrides");
+    for (const GraphicParameterOverride& override : graphic.overrides) {
+      out.BeginObject();
+      out.Member("parameterId", override.parameterId);
+      out.Key("value");
+      WriteGraphicParameterValue(out, override.value);
+      out.EndObject();
+    }
+    out.EndArray();
+    out.Member("syncOffset", graphic.syncOffset);
+    out.EndObject();
   }
   if (extras.graphicAudioOnTrack) out.Member("graphicAudioOnTrack", true);
   if (!extras.graphicCueId.empty()) out.Member("graphicCueId", extras.graphicCueId);
@@ -132,11 +95,7 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   out.Member("linkGroupId", clip.linkGroupId);
   if (!clip.masks.empty()) {
     out.BeginArray("masks");
-    for (const Mask& mask : clip.masks) {
-      out.BeginObject();
-      out.Member("id", mask.id);
-      out.EndObject();
-    }
+    for (const Mask& mask : clip.masks) WriteMask(out, mask, true);
     out.EndArray();
   }
   out.Key("motion");
@@ -146,6 +105,12 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   if (extras.nestedSourceDuration > 0) out.Member("nestedSourceDuration", extras.nestedSourceDuration);
   out.Key("opacity");
   WriteOpacity(out, clip.opacity, clip.blendMode);
+  if (kind == ClipKind::Particle) {
+    out.BeginObject("particle");
+    out.Key("params");
+    WriteGeneratedParams(out, extras.particle.params);
+    out.EndObject();
+  }
   out.Member("showBeats", extras.showBeats);
   out.Member("sourceId", clip.sourceId);
   out.Member("sourceIn", clip.sourceIn);
@@ -159,6 +124,10 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   out.Member("streamIndex", static_cast<int64_t>(clip.streamIndex));
   out.Member("timelineDuration", clip.timelineDuration);
   out.Member("timelineStart", clip.timelineStart);
+  if (kind == ClipKind::Title) {
+    out.Key("title");
+    WriteTitle(out, extras.title);
+  }
   if (kind == ClipKind::Transcript) {
     out.Key("transcript");
     WriteTranscript(out, extras.transcript);
@@ -166,7 +135,7 @@ void WriteClip(JsonStreamWriter& out, const Clip& clip) {
   out.EndObject();
 }
 
-bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budget*/, std::string* error) {
+bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& budget, std::string* error) {
   if (!value.IsObject()) {
     Fail(error, "Expected a clip object.");
     return false;
@@ -177,19 +146,45 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
     Fail(error, "A clip has an invalid id or kind.");
     return false;
   }
-  if (const char* message = UnsupportedKindMessage(clip.kind)) {
-    Fail(error, message);
-    return false;
-  }
   if (!ReadDocumentId(value["sourceId"], "clip source", &clip.sourceId, error)) return false;
   clip.streamIndex = static_cast<int32_t>(value["streamIndex"].AsInt(0));
 
   // The kind's own record is read into a value of its own and kept only when it holds
   // something, so the kinds that carry nothing extra share no record.
   ClipExtras extras;
+  if (clip.kind == ClipKind::Title && !ReadTitle(value["title"], &extras.title, error)) return false;
   if (clip.kind == ClipKind::Transcript) {
     const Json& transcript = value["transcript"];
     if (!transcript.IsNull() && !ReadTranscript(transcript, &extras.transcript, error)) return false;
+  }
+  if (clip.kind == ClipKind::Graphic) {
+    const Json& graphic = value["graphic"];
+    if (!graphic.IsObject() || !graphic["overrides"].IsArray()) {
+      return Fail(error, "Expected a Graphic instance object.");
+    }
+    if (!ReadDocumentId(graphic["definitionId"], "Graphic clip", &extras.graphic.definitionId, error)) return false;
+    extras.graphic.syncOffset = graphic["syncOffset"].AsInt(0);
+    for (const Json& element : graphic["overrides"].AsArray()) {
+      if (!element.IsObject()) return Fail(error, "A Graphic parameter override is invalid.");
+      GraphicParameterOverride override;
+      override.parameterId = element["parameterId"].AsString();
+      if (!ReadGraphicParameterValue(element["value"], &override.value, error)) return false;
+      extras.graphic.overrides.push_back(std::move(override));
+    }
+  }
+  if (clip.kind == ClipKind::Backdrop) {
+    const Json& backdrop = value["backdrop"];
+    if (!backdrop.IsObject() || !ReadBackdropType(backdrop["type"].AsStringView(), &extras.backdrop.type)) {
+      return Fail(error, "A Backdrop clip has invalid source data.");
+    }
+    extras.backdrop.params = MakeEffect(extras.backdrop.type, 0).params;
+    if (!ReadGeneratedParams(backdrop["params"], extras.backdrop.params, error)) return false;
+  }
+  if (clip.kind == ClipKind::Particle) {
+    const Json& particle = value["particle"];
+    if (!particle.IsObject()) return Fail(error, "A Particle clip has invalid source data.");
+    extras.particle.params = MakeEffect(EffectType::ParticleSystem, 0).params;
+    if (!ReadGeneratedParams(particle["params"], extras.particle.params, error)) return false;
   }
   if (clip.kind == ClipKind::Caption) {
     if (const Json& caption = value["caption"]; caption.IsObject()) {
@@ -274,9 +269,17 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
     Fail(error, "Clip effects must be an array.");
     return false;
   }
-  if (effects.Size() > 0) {
-    Fail(error, kEffectsUnsupported);
-    return false;
+  clip.effects.reserve(effects.Size());
+  for (const Json& element : effects.AsArray()) {
+    Effect effect;
+    if (!ReadEffect(element, &effect, error)) return false;
+    NoteDocumentId(project, effect.id);
+    for (const EffectParam& param : effect.params) {
+      if (param.Kind() != EffectParamKind::Reference) continue;
+      NoteDocumentId(project, param.reference);
+      NoteDocumentId(project, param.referenceScope);
+    }
+    clip.effects.push_back(std::move(effect));
   }
 
   const Json& masks = value["masks"];
@@ -288,14 +291,34 @@ bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& /*budg
     Fail(error, "A clip exceeds the 32-mask limit.");
     return false;
   }
-  if (masks.Size() > 0) {
-    Fail(error, kMasksUnsupported);
-    return false;
+  clip.masks.reserve(masks.Size());
+  std::unordered_set<uint64_t> maskIds;
+  for (const Json& element : masks.AsArray()) {
+    Mask mask;
+    if (!ReadMask(element, &mask, &budget, error)) return false;
+    auto note = [&](uint64_t id, const char* repeated) {
+      NoteDocumentId(project, id);
+      return maskIds.insert(id).second || Fail(error, repeated);
+    };
+    if (!note(mask.id, "Mask ids must be unique within a clip.")) return false;
+    for (const MaskContour& contour : mask.contours) {
+      if (!note(contour.id, "Mask contour ids must be unique within a clip.")) return false;
+      for (const MaskPoint& point : contour.points) {
+        if (!note(point.id, "Mask point ids must be unique within a clip.")) return false;
+      }
+    }
+    clip.masks.push_back(std::move(mask));
   }
-  // Without masks any alpha mask id names a missing mask.
-  if (value["alphaMaskId"].AsInt(0) != 0 || value["alphaMaskId"].AsUint(0) != 0) {
+  // A negative id names no mask either.
+  clip.alphaMaskId = value["alphaMaskId"].AsUint(0);
+  if (value["alphaMaskId"].AsInt(0) < 0 || (clip.alphaMaskId != 0 && clip.FindMask(clip.alphaMaskId) == nullptr)) {
     Fail(error, "The clip's alpha mask is missing.");
     return false;
+  }
+  for (const Effect& effect : clip.effects) {
+    if (effect.maskId != 0 && clip.FindMask(effect.maskId) == nullptr) {
+      return Fail(error, "An effect's mask is missing.");
+    }
   }
 
   clip.fadeIn = value["fadeIn"].AsInt(0);

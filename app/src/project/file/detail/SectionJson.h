@@ -21,12 +21,10 @@
 //  - Numbers pass through zk::platform::Json and its stream writer only (to_chars /
 //    from_chars); nothing here depends on the C locale.
 //
-// Not yet stored by this version: the records of title, graphic, backdrop and particle
-// clips, clip effects and clip masks. The clip reader refuses them with a sentence that
-// names the remedy (never drops them); CanStoreClip tells a saver beforehand.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +38,12 @@
 #include "project/MediaItem.h"
 #include "project/Project.h"
 #include "project/Sequence.h"
+#include "project/TitleText.h"
 #include "project/Track.h"
+#include "project/effects/Effect.h"
 #include "project/effects/Transition.h"
 #include "project/file/PackedSamples.h"
+#include "project/graphics/GraphicDefinition.h"
 
 namespace mt::project {
 
@@ -138,11 +139,6 @@ bool ReadTransition(const Json& value, Transition* out, Project& project, std::s
 // ---- Clips ------------------------------------------------------------------------------
 void WriteClip(JsonStreamWriter& out, const Clip& clip);
 bool ReadClip(const Json& value, Clip* out, Project& project, ReadBudget& budget, std::string* error);
-// False, with the sentence the clip reader would give, when the clip holds a record this
-// version cannot store yet (title, graphic, backdrop or particle clip, effects, masks).
-bool CanStoreClip(const Clip& clip, std::string* error);
-// CanStoreClip over every clip of every sequence.
-bool CanStoreProject(const Project& project, std::string* error);
 
 // ---- Clip records: motion, opacity, crop, audio, transcript --------------------------------
 void WriteMotion(JsonStreamWriter& out, const Motion& motion);
@@ -166,5 +162,87 @@ bool ReadChannelLevels(const Json& audioValue, AudioLevels* out, std::string* er
 bool SetChannelLevel(AudioLevels& audio, size_t channel, double level);
 void WriteTranscript(JsonStreamWriter& out, const Transcript& transcript);
 bool ReadTranscript(const Json& value, Transcript* out, std::string* error);
+
+// ---- Effects and generated parameters ---------------------------------------------------
+// Any Json tree, through the stream writer (objects come out in their key order).
+void WriteJsonValue(JsonStreamWriter& out, const Json& value);
+// The effect object: "id", "type" (key), "enabled", "maskId"/"maskInverted" (mask id not
+// 0), "denoiseProfile" (a profile held), "params".
+void WriteEffect(JsonStreamWriter& out, const Effect& effect);
+// Builds the effect with MakeEffect and reads the stored parameters onto it by name
+// (former names mapped). Does not raise the id counter and does not check the mask id.
+bool ReadEffect(const Json& value, Effect* out, std::string* error);
+// One parameter object: "name", "value" and the keys of its kind.
+void WriteEffectParam(JsonStreamWriter& out, const EffectParam& param);
+// Reference: "reference", "referenceName", "referenceScope"; text: "text"; animation:
+// "animation" when one is held; other kinds nothing. Members only (inside an object).
+void WriteTypedEffectParameter(JsonStreamWriter& out, const EffectParam& param);
+bool ReadTypedEffectParameter(const Json& value, EffectParam& param, std::string* error);
+// The parameter array of a backdrop or particle clip.
+void WriteGeneratedParams(JsonStreamWriter& out, const std::vector<EffectParam>& params);
+// Reads onto `params` (already the type's defaults) by exact name; unknown names are
+// skipped. On failure the elements read before keep their new values.
+bool ReadGeneratedParams(const Json& value, std::vector<EffectParam>& params, std::string* error);
+// Exactly the key of one of the backdrop types; legacy names never match.
+bool ReadBackdropType(std::string_view key, EffectType* out);
+
+// ---- Masks ------------------------------------------------------------------------------
+// The full form (score images and tracked frames) or the summary form (without them).
+void WriteMask(JsonStreamWriter& out, const Mask& mask, bool full);
+// Score images, packed or as arrays, are charged to `budget` (may be null) before they
+// are unpacked; a refusal ends the read with ReadBudget::Message(). Does not raise the
+// id counter; the clip reader notes the ids and checks them across the clip's masks.
+bool ReadMask(const Json& value, Mask* out, ReadBudget* budget, std::string* error);
+
+// ---- Graphic definitions, their parameter values, nodes and value objects ---------------
+void WriteGraphicDefinition(JsonStreamWriter& out, const GraphicDefinition& definition);
+// Reads and validates one definition (ValidateGraphicDefinition).
+bool ReadGraphicDefinitionFields(const Json& value, GraphicDefinition* out, std::string* error);
+// The same, then raises the project's id counter to the definition's id.
+bool ReadGraphicDefinition(const Json& value, GraphicDefinition* out, Project& project, std::string* error);
+// Exact keys; other text leaves *out as it was.
+void ReadGraphicFitMode(std::string_view key, GraphicFitMode* out);
+void ReadGraphicFitAnchor(std::string_view key, GraphicFitAnchor* out);
+bool ReadGraphicParameterType(std::string_view key, GraphicParameterType* out);
+// {"type"} and the payload keys of that type only.
+void WriteGraphicParameterValue(JsonStreamWriter& out, const GraphicParameterValue& value);
+bool ReadGraphicParameterValue(const Json& value, GraphicParameterValue* out, std::string* error);
+bool ReadGraphicAuthoring(const Json& value, GraphicAuthoring* out, std::string* error);
+void WriteGraphicNode(JsonStreamWriter& out, const GraphicNode& node);
+bool ReadGraphicNode(const Json& value, GraphicNode* out, std::string* error);
+void WriteGraphicColor(JsonStreamWriter& out, const GraphicColor& color);
+bool ReadGraphicColor(const Json& value, GraphicColor* out, std::string* error);
+void WriteGraphicPaint(JsonStreamWriter& out, const GraphicPaint& paint);
+bool ReadGraphicPaint(const Json& value, GraphicPaint* out, std::string* error);
+bool ReadGraphicStroke(const Json& value, GraphicStroke* out, std::string* error);
+bool ReadGraphicOperators(const Json& value, GraphicOutlineOperators* out, std::string* error);
+bool ReadGraphicRepeater(const Json& value, GraphicRepeater* out, std::string* error);
+bool ReadGraphicPathContour(const Json& value, GraphicPathContour* out, std::string* error);
+
+// ---- Titles, unit motion, marquee, unit programs ------------------------------------------
+void WriteTitle(JsonStreamWriter& out, const TitleText& title);
+bool ReadTitle(const Json& value, TitleText* out, std::string* error);
+// The title's "animation" object (also a title-animation parameter's).
+void WriteTitleAnimation(JsonStreamWriter& out, const TitleAnimation& animation);
+bool ReadTitleAnimation(const Json& value, TitleAnimation* out, std::string* error);
+bool ReadTextAlign(std::string_view key, TextAlign* out);
+bool ReadVerticalAlign(std::string_view key, TextVerticalAlign* out);
+// "left", "center", "right", "justify" ("center" for other values); "top", "middle",
+// "bottom" ("middle" for other values).
+const char* TextAlignKey(TextAlign align);
+const char* TextVerticalAlignKey(TextVerticalAlign align);
+// "word" and "line"; anything else is a character.
+TitleAnimationUnit ReadUnitKindKey(std::string_view key);
+const char* TitleAnimationUnitKey(TitleAnimationUnit unit);
+// A tick count within 100 days either way; otherwise "A title animation <label> is
+// outside the range a project can hold.".
+bool ReadAnimationTicks(const Json& value, const char* label, int64_t* out, std::string* error);
+void WriteUnitMotion(JsonStreamWriter& out, const UnitMotion& motion);
+// The preset of the read motion is always None: the motion object carries none.
+bool ReadUnitMotion(const Json& value, UnitMotion* out, std::string* error);
+bool ReadMarquee(const Json& value, TitleMarquee* out, std::string* error);
+void WriteUnitProgram(JsonStreamWriter& out, const std::vector<TitleUnitGroup>& groups);
+// An empty group list leaves *out as it was.
+bool ReadUnitProgram(const Json& value, std::unique_ptr<std::vector<TitleUnitGroup>>* out, std::string* error);
 
 }  // namespace mt::project

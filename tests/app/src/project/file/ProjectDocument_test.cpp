@@ -89,9 +89,8 @@ TEST(ProjectDocumentTest, RootReaderMessages) {
       {"empty bins", Document("", "[]"), "The project has no root bin."},
       {"caption styles object", Document(R"("captionStyles":{})"), "Caption styles must be an array."},
       {"graphic definitions number", Document(R"("graphicDefinitions":5)"), "Graphic definitions must be an array."},
-      {"graphic definitions present", Document(R"("graphicDefinitions":[{"id":3}])"),
-       "Graphic definitions cannot be opened by this version of Vedir Udedez yet; open the project in a newer "
-       "version."},
+      {"graphic definition without a canvas", Document(R"("graphicDefinitions":[{"id":3}])"),
+       "A Graphic definition has invalid canvas dimensions."},
       {"negative active sequence", Document(R"("activeSequenceId":-2)"),
        "A sequence has a negative id, which is not an id."},
       {"active sequence too large", Document(R"("activeSequenceId":281474976710657)"),

@@ -23,6 +23,7 @@
 #include "project/file/RecoveryProject.h"
 #include "project/file/detail/SectionJson.h"
 #include "support/ChildProcess.h"
+#include "support/GraphicFixtures.h"
 #include "support/ProjectFileTestSupport.h"
 #include "support/SyncHelpers.h"
 
@@ -651,9 +652,8 @@ bool AnyAt(const Json& value, std::string_view path) {
 TEST(ProjectFileTest, TheFixtureUsesEveryKeyWrittenOnlyWhenUsed) {
   // Keys the writers always write are in every object of their kind; these are the
   // ones a writer leaves out while the feature is unused, so the round trip below
-  // proves them only while the fixture carries them. (Graphic keys ride on an audio
-  // clip: graphic clips themselves are not stored by this version. Legacy keys are
-  // never written and are read in the section and migration tests.)
+  // proves them only while the fixture carries them. (Legacy keys are never written
+  // and are read in the section and migration tests.)
   Json fixture;
   ASSERT_TRUE(Json::Parse(ReadText(kData / "Fixture.montra"), &fixture));
   const char* const paths[] = {
@@ -725,12 +725,37 @@ TEST(ProjectFileTest, TheFixtureUsesEveryKeyWrittenOnlyWhenUsed) {
       "sequences/*/*/*/clips/*/transcript/cueStyleOverrides/*/bold",
       "sequences/*/*/*/clips/*/transcript/cueStyleOverrides/*/italic",
       "sequences/*/*/*/clips/*/transcript/cueStyleOverrides/*/align",
+      "sequences/*/*/*/clips/*/title/animation/program/groups/*/segments/*/preset",
+      "sequences/*/*/*/clips/*/title/animation/motion",
+      "sequences/*/*/*/clips/*/title/animation/marquee",
+      "sequences/*/*/*/clips/*/backdrop/params/*/gradient",
+      "sequences/*/*/*/clips/*/particle/params",
+      "sequences/*/*/*/clips/*/graphic/overrides/*/value",
+      "sequences/*/*/*/clips/*/effects/*/denoiseProfile",
+      "sequences/*/*/*/clips/*/effects/*/maskInverted",
+      "sequences/*/*/*/clips/*/effects/*/params/*/gradient",
+      "sequences/*/*/*/clips/*/alphaMaskId",
+      "sequences/*/*/*/clips/*/masks/*/optionCurves/Invert",
+      "sequences/*/*/*/clips/*/masks/*/contours/*/scores",
+      "sequences/*/*/*/clips/*/masks/*/contours/*/points/*/id",
+      "sequences/*/*/*/clips/*/masks/*/contours/*/tracking/frames/*/scores",
+      "graphicDefinitions/*/authoring",
+      "graphicDefinitions/*/labels",
+      "graphicDefinitions/*/frameRate",
+      "graphicDefinitions/*/sounds/*/soundId",
+      "graphicDefinitions/*/fonts/*/sha256",
+      "graphicDefinitions/*/nodes/*/operators",
+      "graphicDefinitions/*/nodes/*/repeater",
+      "graphicDefinitions/*/nodes/*/condition",
+      "graphicDefinitions/*/nodes/*/role",
+      "graphicDefinitions/*/nodes/*/text/program",
+      "graphicDefinitions/*/nodes/*/path/sources",
   };
   for (const char* path : paths) EXPECT_TRUE(AnyAt(fixture, path)) << path;
 
   // Every stored clip kind, track kind and sequence kind.
-  for (const char* kind :
-       {"video", "audio", "nested", "adjustment", "transcript", "caption", "blank", "visualization"}) {
+  for (const char* kind : {"video", "audio", "nested", "adjustment", "transcript", "caption", "blank", "visualization",
+                           "title", "graphic", "backdrop", "particle"}) {
     bool found = false;
     for (const Json& sequence : fixture["sequences"].AsArray()) {
       for (const char* list : {"videoTracks", "audioTracks", "transcriptTracks"}) {
@@ -741,6 +766,23 @@ TEST(ProjectFileTest, TheFixtureUsesEveryKeyWrittenOnlyWhenUsed) {
     }
     EXPECT_TRUE(found) << kind;
   }
+  // Every effect type, and a graphic definition holding every node kind.
+  std::set<std::string> effectTypes;
+  std::set<std::string> nodeKinds;
+  for (const Json& sequence : fixture["sequences"].AsArray()) {
+    for (const char* list : {"videoTracks", "audioTracks"}) {
+      for (const Json& track : sequence[list].AsArray()) {
+        for (const Json& clip : track["clips"].AsArray()) {
+          for (const Json& effect : clip["effects"].AsArray()) effectTypes.insert(effect["type"].AsString());
+        }
+      }
+    }
+  }
+  for (const Json& definition : fixture["graphicDefinitions"].AsArray()) {
+    for (const Json& node : definition["nodes"].AsArray()) nodeKinds.insert(node["kind"].AsString());
+  }
+  EXPECT_EQ(effectTypes.size(), static_cast<size_t>(kEffectTypeCount));
+  EXPECT_EQ(nodeKinds.size(), 7u);
   std::set<std::string> sequenceKinds;
   for (const Json& sequence : fixture["sequences"].AsArray()) sequenceKinds.insert(sequence["kind"].AsString());
   EXPECT_EQ(sequenceKinds, (std::set<std::string>{"image_sequence", "timeline", "transcript_cut"}));
@@ -754,7 +796,10 @@ TEST(ProjectFileTest, SaveLoadSaveOfTheFixtureGivesIdenticalBytes) {
   // markers, transcript groups and selection; video, audio and transcript tracks with
   // video, audio-crossfade and packaged transitions; and clips of every stored kind
   // with keyed motion, spatial path and UV transform, levels, transcript, fades,
-  // speed, cycles, freeze frames, links and groups.
+  // speed, cycles, freeze frames, links and groups; a title clip with its animation
+  // and unit program, backdrop, particle and graphic clips, a graphic definition with
+  // every node kind, every effect type (with a noise profile and a mask binding), and
+  // masks with path points, an object score image and tracked frames.
   const std::string fixture = ReadText(kData / "Fixture.montra");
   ASSERT_FALSE(fixture.empty());
   // Saved deep enough below the root that the fixture's media (under /footage) keep
@@ -778,70 +823,6 @@ TEST(ProjectFileTest, SaveLoadSaveOfTheFixtureGivesIdenticalBytes) {
   ASSERT_TRUE(LoadProject(first / "Fixture.montra", &again, nullptr, &error)) << error;
   ASSERT_TRUE(SaveProject(again, second / "Fixture.montra", &error, nullptr)) << error;
   EXPECT_TRUE(ReadText(second / "Fixture.montra") == fixture) << "second save differs from the fixture";
-}
-
-TEST(ProjectFileTest, RecordsThisVersionCannotKeepAreRefusedNeverDropped) {
-  // Title, graphic, backdrop and particle clips and clip effects and masks are refused
-  // by the load with the clip reader's sentence, and a save of such a project is
-  // refused before anything is written.
-  Json fixture;
-  ASSERT_TRUE(Json::Parse(ReadText(kData / "Fixture.montra"), &fixture));
-  struct Case {
-    const char* name;
-    const char* key;
-    Json value;
-    ClipKind kind;
-    bool effects;
-    bool masks;
-  };
-  const Case cases[] = {
-      {"title clip", "kind", Json("title"), ClipKind::Title, false, false},
-      {"graphic clip", "kind", Json("graphic"), ClipKind::Graphic, false, false},
-      {"backdrop clip", "kind", Json("backdrop"), ClipKind::Backdrop, false, false},
-      {"particle clip", "kind", Json("particle"), ClipKind::Particle, false, false},
-      {"effects", "effects", Json(Json::ArrayType{Json::MakeObject()}), ClipKind::Vuzer, true, false},
-      {"masks", "masks", Json(Json::ArrayType{Json::MakeObject()}), ClipKind::Vuzer, false, true},
-  };
-  for (const Case& c : cases) {
-    Clip model;
-    model.kind = c.kind;
-    if (c.effects) model.effects.emplace_back();
-    if (c.masks) model.masks.emplace_back();
-    std::string expected;
-    ASSERT_FALSE(CanStoreClip(model, &expected)) << c.name;
-
-    // The clip object with the record, put back into a copy of the fixture.
-    Json clip = fixture["sequences"][0]["videoTracks"][0]["clips"][0];
-    clip.Set(c.key, c.value);
-    Json track = fixture["sequences"][0]["videoTracks"][0];
-    Json::ArrayType clips = track["clips"].AsArray();
-    clips[0] = clip;
-    track.Set("clips", Json(clips));
-    Json sequence = fixture["sequences"][0];
-    sequence.Set("videoTracks", Json(Json::ArrayType{track}));
-    Json document = fixture;
-    document.Set("sequences", Json(Json::ArrayType{sequence}));
-
-    TempFolder dir;
-    WriteText(dir / "Refused.montra", document.Write(0));
-    Project project;
-    std::string error;
-    EXPECT_FALSE(LoadProject(dir / "Refused.montra", &project, nullptr, &error)) << c.name;
-    EXPECT_EQ(error, expected) << c.name;
-
-    Project loaded;
-    ASSERT_TRUE(LoadProject(kData / "Fixture.montra", &loaded, nullptr, &error)) << error;
-    const uint64_t clipId = loaded.Sequences()[0].Read().videoTracks[0].Clips()[0]->id;
-    Clip* target = loaded.MutableSequences()[0].FindClip(clipId);
-    ASSERT_NE(target, nullptr);
-    target->kind = c.kind;
-    target->effects = model.effects;
-    target->masks = model.masks;
-    WriteText(dir / "Kept.montra", "the user's file");
-    EXPECT_FALSE(SaveProject(loaded, dir / "Kept.montra", &error, nullptr)) << c.name;
-    EXPECT_EQ(error, expected) << c.name;
-    EXPECT_EQ(ReadText(dir / "Kept.montra"), "the user's file") << c.name;
-  }
 }
 
 TEST(ProjectFileTest, NonAsciiProjectAndMediaPathsWorkUnderTheCLocale) {
@@ -954,6 +935,31 @@ TEST(ProjectFileTest, AnOldDocumentIsMigratedRepairedAndMarkedModified) {
   EXPECT_FALSE(report.migrated);
   EXPECT_EQ(report.correctedClipCount, 0);
   EXPECT_FALSE(again.Modified());
+}
+
+}  // namespace
+}  // namespace mt::project
+
+namespace mt::project {
+namespace {
+
+TEST(ProjectFileTest, AGraphicDefinitionNoClipUsesIsNotWritten) {
+  Project project;
+  std::string error;
+  ASSERT_TRUE(LoadProject(kData / "Fixture.montra", &project, nullptr, &error)) << error;
+  ASSERT_EQ(project.GraphicDefinitions().size(), 1u);
+  const uint64_t used = project.GraphicDefinitions()[0].id;
+  GraphicDefinition unused = support::ValidGraphicDefinition(project.AllocateId(), "test.unused");
+  project.MutableGraphicDefinitions().push_back(unused);
+  ASSERT_TRUE(project.CheckInvariants());
+
+  TempFolder dir;
+  ASSERT_TRUE(SaveProject(project, dir / "Unused.montra", &error, nullptr)) << error;
+  Project loaded;
+  ASSERT_TRUE(LoadProject(dir / "Unused.montra", &loaded, nullptr, &error)) << error;
+  ASSERT_EQ(loaded.GraphicDefinitions().size(), 1u);
+  EXPECT_EQ(loaded.GraphicDefinitions()[0].id, used);
+  EXPECT_EQ(loaded.FindGraphicDefinition(unused.id), nullptr);
 }
 
 }  // namespace

@@ -14,114 +14,11 @@ namespace {
 constexpr int64_t kSecond = zk::kTicksPerSecond;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-GraphicParameterDefinition Parameter(const char* id, GraphicParameterType type) {
-  GraphicParameterDefinition parameter;
-  parameter.id = id;
-  parameter.label = L"Label";
-  parameter.type = type;
-  parameter.defaultValue.type = type;
-  return parameter;
-}
-
+constexpr auto& Parameter = support::MakeGraphicParameter;
 GraphicNode Node(const char* id, GraphicNodeKind kind, const char* parent = "") {
-  GraphicNode node;
-  node.id = id;
-  node.name = L"Node";
-  node.kind = kind;
-  node.parentId = parent;
-  return node;
+  return support::MakeGraphicNode(id, kind, parent);
 }
-
-GraphicPathContour Contour() {
-  GraphicPathContour contour;
-  contour.segments.emplace_back();
-  return contour;
-}
-
-// A definition that uses every part the validation looks at, so that each mutation
-// below breaks exactly one rule of a valid whole.
-GraphicDefinition Fixture() {
-  GraphicDefinition d = support::ValidGraphicDefinition(7);
-  d.introDuration = 1 * kSecond;
-  d.outroDuration = 1 * kSecond;
-
-  GraphicFontAsset font;
-  font.id = "inter";
-  font.family = L"Inter";
-  font.assetPath = "bundled://fonts/Inter/Inter-Regular.ttf";
-  font.sha256 = std::string(64, 'F');
-  font.licenseId = "OFL-1.1";
-  font.copyright = "Copyright";
-  font.sourceUrl = "https://fonts.example/inter";
-  font.supportedScripts = {"Latn"};
-  d.fonts.push_back(font);
-
-  d.parameters.push_back(Parameter("title", GraphicParameterType::Text));
-  GraphicParameterDefinition size = Parameter("size", GraphicParameterType::Number);
-  size.minimum = 0;
-  size.maximum = 100;
-  size.defaultValue.number.constant = 50;
-  d.parameters.push_back(size);
-  GraphicParameterDefinition align = Parameter("align", GraphicParameterType::Choice);
-  align.choices = {L"Left", L"Center", L"Right"};
-  d.parameters.push_back(align);
-  GraphicParameterDefinition where = Parameter("where", GraphicParameterType::Point);
-  where.minimum = -10;
-  where.maximum = 10;
-  d.parameters.push_back(where);
-  d.parameters.push_back(Parameter("photo", GraphicParameterType::Media));
-  d.parameters.push_back(Parameter("sting", GraphicParameterType::Sound));
-  d.parameters.push_back(Parameter("tint", GraphicParameterType::Color));
-  d.parameters.push_back(Parameter("show", GraphicParameterType::Toggle));
-
-  GraphicSoundCue cue;
-  cue.id = "in";
-  cue.name = L"In";
-  cue.soundId = "whoosh-air";
-  cue.parameterId = "sting";
-  cue.eventTime = 1 * kSecond;
-  d.sounds.push_back(cue);
-
-  GraphicNode folder = Node("folder", GraphicNodeKind::Group);
-  folder.role = GraphicNodeRole::LayerFolder;
-  GraphicNode layer = Node("layer", GraphicNodeKind::Group, "folder");
-  layer.role = GraphicNodeRole::Layer;
-  GraphicNode cel = Node("cel", GraphicNodeKind::Group, "layer");
-  cel.role = GraphicNodeRole::Cel;
-  GraphicNode guides = Node("guides", GraphicNodeKind::Group);
-  guides.role = GraphicNodeRole::GuideLayer;
-  GraphicNode guideLine = Node("guide-line", GraphicNodeKind::Rectangle, "guides");
-  GraphicNode text = Node("headline", GraphicNodeKind::Text, "cel");
-  text.text.fontAssetId = "inter";
-  text.text.program = TitleUnitProgram{};
-  text.text.program->groups.emplace_back().match = L"word";
-  GraphicNode box = Node("box", GraphicNodeKind::Rectangle, "cel");
-  box.operators.roundCorners.constant = 4;
-  GraphicNode curve = Node("curve", GraphicNodeKind::Path, "cel");
-  curve.path.contours.push_back(Contour());
-  curve.transformParentId = "box";
-  GraphicNode slot = Node("slot", GraphicNodeKind::Video, "cel");
-  slot.video.parameterId = "photo";
-  GraphicNode star = Node("star", GraphicNodeKind::Polystar);
-  star.condition = GraphicNodeCondition::SlotFilled;
-  star.conditionParameterId = "photo";
-  GraphicNode compound = Node("compound", GraphicNodeKind::Path);
-  compound.path.sources = {"box", "star"};
-  GraphicNode row = Node("row", GraphicNodeKind::Group);
-  row.repeater.enabled = true;
-  d.nodes = {folder, layer, cel, guides, guideLine, text, box, curve, slot, star, compound, row};
-
-  d.bindings = {{"title", "headline", "text"},       {"size", "box", "shape.width", 2.0, 1.0},
-                {"align", "headline", "text.align"}, {"where", "box", "position"},
-                {"tint", "box", "fill.color"},       {"show", "headline", "visible"}};
-  d.frameRate = {30000, 1001};
-  d.labels = {{L"Start", 0}, {L"Hold", 2 * kSecond}};
-  d.authoring.layers.push_back({"layer", 3, false});
-  d.authoring.guides.push_back({1, 200.0});
-  d.authoring.matchPoints.push_back({"curve", L"Tip", 0, kSecond, 0, 0, 1, 1});
-  d.authoring.guideLinks.push_back({"guide-line", "box"});
-  return d;
-}
+constexpr auto& Fixture = support::EveryPartGraphicDefinition;
 
 GraphicNode& NodeOf(GraphicDefinition& d, const char* id) {
   for (GraphicNode& node : d.nodes) {

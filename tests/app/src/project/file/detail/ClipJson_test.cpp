@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "project/effects/MakeEffect.h"
 #include "project/file/detail/SectionJson.h"
 #include "support/SectionJsonTestSupport.h"
 
@@ -41,18 +42,8 @@ std::string MaskArray(int count) {
   return text + "]";
 }
 
-constexpr const char* kNewerVersion =
-    " cannot be opened by this version of Vedir Udedez yet; open the project in a "
-    "newer version.";
-
 TEST(ClipJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
   const std::string masks33 = MaskArray(33);
-  const std::string title = std::string("Title clips") + kNewerVersion;
-  const std::string graphic = std::string("Graphic clips") + kNewerVersion;
-  const std::string backdrop = std::string("Backdrop clips") + kNewerVersion;
-  const std::string particle = std::string("Particle clips") + kNewerVersion;
-  const std::string effects = std::string("Clip effects") + kNewerVersion;
-  const std::string masks = std::string("Clip masks") + kNewerVersion;
   const BadCase cases[] = {
       {"", "5", "Expected a clip object."},
       {"id", kAbsent.data(), "A clip has an invalid id or kind."},
@@ -62,10 +53,10 @@ TEST(ClipJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
       {"kind", R"("Vuzer")", "A clip has an invalid id or kind."},
       {"kind", R"("Video")", "A clip has an invalid id or kind."},
       {"kind", kAbsent.data(), "A clip has an invalid id or kind."},
-      {"kind", R"("title")", title.c_str()},
-      {"kind", R"("graphic")", graphic.c_str()},
-      {"kind", R"("backdrop")", backdrop.c_str()},
-      {"kind", R"("particle")", particle.c_str()},
+      {"kind", R"("title")", "Expected a title object."},
+      {"kind", R"("graphic")", "Expected a Graphic instance object."},
+      {"kind", R"("backdrop")", "A Backdrop clip has invalid source data."},
+      {"kind", R"("particle")", "A Particle clip has invalid source data."},
       {"sourceId", "-4", "A clip source has a negative id, which is not an id."},
       {"linkGroupId", "281474976710657", "A clip link group has an id outside the range a project can hold."},
       {"groupId", "-3", "A clip group has a negative id, which is not an id."},
@@ -85,10 +76,12 @@ TEST(ClipJsonTest, EveryRefusalHasItsMessageAndLeavesTheDestination) {
       {"audio", R"({"gainDb": {}, "pan": {}, "channelLevels": 1})",
        "Audio channel levels must be an array of no more than 64 values."},
       {"effects", "{}", "Clip effects must be an array."},
-      {"effects", R"([{"id": 2, "type": "gaussianBlur"}])", effects.c_str()},
+      {"effects", R"([{"id": 0, "type": "gaussianBlur"}])", "An effect has an invalid id or type."},
+      {"effects", R"([{"id": 2, "type": "gaussianBlur", "params": [{"name": "Radius"}]}])", "Expected a curve object."},
+      {"effects", R"([{"id": 2, "type": "gaussianBlur", "maskId": 9}])", "An effect's mask is missing."},
       {"masks", "{}", "Clip masks must be an array."},
       {"masks", masks33.c_str(), "A clip exceeds the 32-mask limit."},
-      {"masks", "[{}]", masks.c_str()},
+      {"masks", "[{}]", "The mask version or contour list is invalid."},
       {"alphaMaskId", "4", "The clip's alpha mask is missing."},
       {"timelineDuration", "0", "A clip contains an invalid time range."},
       {"sourceIn", "-1", "A clip contains an invalid time range."},
@@ -192,34 +185,6 @@ TEST(ClipJsonTest, IdsRaiseTheProjectCounter) {
   EXPECT_EQ(project.AllocateId(), 1501u);
 }
 
-// Records of a later format version never disappear on a save: the writer keeps enough
-// of them that the reader refuses the clip with the same sentence CanStoreClip gives.
-TEST(ClipJsonTest, RecordsNotStoredYetAreRefusedAfterWritingNeverDropped) {
-  std::vector<Clip> clips;
-  clips.push_back(MinimalClip(ClipKind::Title));
-  clips.push_back(MinimalClip(ClipKind::Graphic));
-  clips.push_back(MinimalClip(ClipKind::Backdrop));
-  clips.push_back(MinimalClip(ClipKind::Particle));
-  Clip withEffect = MinimalClip();
-  withEffect.effects.push_back(Effect{});
-  clips.push_back(withEffect);
-  Clip withMask = MinimalClip();
-  withMask.masks.push_back(Mask{});
-  withMask.masks.back().id = 5;
-  withMask.alphaMaskId = 5;
-  clips.push_back(withMask);
-  for (const Clip& clip : clips) {
-    std::string storeError;
-    EXPECT_FALSE(CanStoreClip(clip, &storeError));
-    Project project;
-    std::string readError;
-    EXPECT_FALSE(Read(Written(WriteClip, clip), nullptr, project, &readError));
-    EXPECT_EQ(readError, storeError);
-    EXPECT_NE(readError.find("newer version"), std::string::npos) << readError;
-  }
-  EXPECT_TRUE(CanStoreClip(MinimalClip(ClipKind::Caption), nullptr));
-}
-
 Clip FullClip(ClipKind kind) {
   Clip clip;
   clip.id = 300 + static_cast<uint64_t>(kind);
@@ -317,6 +282,86 @@ TEST(ClipJsonTest, ReadClipMakesAnExtrasRecordOnlyForValuesAwayFromTheDefaults) 
     EXPECT_EQ(read.ExtrasIdentity() != nullptr, c.record) << c.name;
     EXPECT_TRUE(read == c.clip) << c.name;
   }
+}
+
+}  // namespace
+}  // namespace mt::project
+
+namespace mt::project {
+namespace {
+
+Mask ClipMask(uint64_t id) {
+  Mask mask;
+  mask.id = id;
+  mask.name = L"m";
+  MaskContour contour;
+  contour.id = id + 1;
+  contour.shape = MaskShape::Path;
+  for (uint64_t p = 0; p < 3; ++p) {
+    MaskPoint point;
+    point.id = id + 2 + p;
+    contour.points.push_back(point);
+  }
+  mask.contours.push_back(contour);
+  return mask;
+}
+
+TEST(ClipJsonTest, MasksAndEffectsBoundToThemRoundTripAndTheirIdsAreUniqueInTheClip) {
+  Clip clip = MinimalClip();
+  clip.masks = {ClipMask(100), ClipMask(200)};
+  clip.alphaMaskId = 200;
+  Effect effect = MakeEffect(EffectType::GaussianBlur, 300);
+  effect.maskId = 100;
+  effect.maskInverted = true;
+  clip.effects.push_back(effect);
+  const std::string text = WrittenText(WriteClip, clip);
+  Project project;
+  Clip read;
+  std::string error;
+  ASSERT_TRUE(Read(J(text), &read, project, &error)) << error;
+  EXPECT_EQ(read.masks, clip.masks);
+  EXPECT_EQ(read.alphaMaskId, 200u);
+  EXPECT_EQ(read.effects[0].maskId, 100u);
+  EXPECT_EQ(WrittenText(WriteClip, read), text);
+  EXPECT_EQ(project.IdCounter(), 300u);
+
+  struct Repeat {
+    uint64_t secondMask;  // the second mask's id; its contour and points follow it
+    const char* message;
+  };
+  for (const Repeat& c : {Repeat{100, "Mask ids must be unique within a clip."},
+                          Repeat{99, "Mask contour ids must be unique within a clip."},
+                          Repeat{98, "Mask point ids must be unique within a clip."}}) {
+    Clip twice = MinimalClip();
+    twice.masks = {ClipMask(100), ClipMask(c.secondMask)};
+    Project other;
+    EXPECT_FALSE(Read(Written(WriteClip, twice), &read, other, &error)) << c.message;
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+// The clip's masks charge the document's budget, so many masks of small packed text
+// cannot add up to gigabytes across a file.
+TEST(ClipJsonTest, MaskScoresAreChargedToTheDocumentsBudget) {
+  Clip clip = MinimalClip();
+  Mask mask = ClipMask(100);
+  MaskContour& contour = mask.contours[0];
+  contour.points.clear();
+  contour.shape = MaskShape::Object;
+  contour.scoreWidth = 1024;
+  contour.scoreHeight = 1024;
+  contour.scores.assign(1024 * 1024, 3);
+  clip.masks = {mask};
+  const Json value = Written(WriteClip, clip);
+  Project project;
+  ReadBudget budget;
+  budget.limit = 1u << 20;
+  std::string error;
+  EXPECT_FALSE(ReadClip(value, nullptr, project, budget, &error));
+  EXPECT_EQ(error, ReadBudget::Message());
+  ReadBudget enough;
+  EXPECT_TRUE(ReadClip(value, nullptr, project, enough, &error)) << error;
+  EXPECT_GT(enough.used, 1u << 20);
 }
 
 }  // namespace
