@@ -43,6 +43,39 @@ std::vector<int64_t> Motion::PositionKeyTimes() const {
   return times;
 }
 
+namespace {
+
+void SetConstant(zk::Curve& curve, double value) {
+  curve.keys.clear();
+  curve.constant = value;
+}
+
+}  // namespace
+
+void Motion::CenterIn(int32_t width, int32_t height) {
+  SetConstant(positionX, width / 2.0);
+  SetConstant(positionY, height / 2.0);
+  SetConstant(anchorX, width / 2.0);
+  SetConstant(anchorY, height / 2.0);
+  positionSpatial.clear();
+  positionSpatialAspect = 1.0;
+}
+
+void Motion::FitIn(int32_t frameWidth, int32_t frameHeight, int32_t imageWidth, int32_t imageHeight) {
+  if (frameWidth < 1 || frameHeight < 1 || imageWidth < 1 || imageHeight < 1) {
+    CenterIn(frameWidth, frameHeight);
+    return;
+  }
+  SetConstant(positionX, frameWidth / 2.0);
+  SetConstant(positionY, frameHeight / 2.0);
+  const double fit =
+      std::min(static_cast<double>(frameWidth) / imageWidth, static_cast<double>(frameHeight) / imageHeight);
+  SetConstant(scale, 100.0 * fit);
+  uniformScale = true;
+  SetConstant(anchorX, imageWidth / 2.0);
+  SetConstant(anchorY, imageHeight / 2.0);
+}
+
 bool Motion::IsDefaultFor(int32_t width, int32_t height) const {
   const zk::Curve* curves[] = {&positionX,    &positionY, &scale,      &scaleWidth, &rotation,
                                &anchorX,      &anchorY,   &uv.offsetU, &uv.offsetV, &uv.velocityU,

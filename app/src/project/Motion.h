@@ -83,6 +83,13 @@ struct Motion {
   // True when no curve has keys, there are no spatial keys, position and anchor are
   // both (width/2, height/2), scale and scaleWidth are 100 and rotation is 0.
   bool IsDefaultFor(int32_t width, int32_t height) const;
+  // Position and anchor at the centre of a width x height frame, without keys; the
+  // spatial path cleared and its aspect 1.
+  void CenterIn(int32_t width, int32_t height);
+  // An image of imageWidth x imageHeight centred and scaled uniformly to fit inside the
+  // frame (anchor at the image centre); CenterIn(frameWidth, frameHeight) when any size
+  // is below 1.
+  void FitIn(int32_t frameWidth, int32_t frameHeight, int32_t imageWidth, int32_t imageHeight);
   // Keeps the spatial keys in step with the key times of positionX/positionY after an
   // edit of those curves. `before` is the sorted key-time list from before the edit.
   // Equal counts of removed and added times move the spatial keys pairwise in order;
