@@ -1,7 +1,6 @@
 #include "project/commands/sequence/ImageSequence.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -15,42 +14,6 @@ namespace {
 int64_t OneFrame(zk::Rational rate) {
   if (rate.num == 0 || rate.den == 0) return 0;
   return zk::detail::MulDivRound(1, zk::SaturatingMul(rate.den, zk::kTicksPerSecond), rate.num);
-}
-
-struct Size {
-  int32_t width = 0;
-  int32_t height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
-
-int32_t RotationOf(const MediaItem& media) {
-  switch (media.interpretation.rotation) {
-    case MediaRotation::None:
-      return 0;
-    case MediaRotation::Clockwise90:
-      return 90;
-    case MediaRotation::Clockwise180:
-      return 180;
-    case MediaRotation::Clockwise270:
-      return 270;
-    case MediaRotation::Source:
-      break;
-  }
-  return ((media.rotationDegrees % 360) + 360) % 360;
-}
-
-// How the still shows: its width stretched by the pixel aspect, turned by its rotation.
-Size DisplaySize(const MediaItem& media) {
-  const zk::Rational interpreted = media.interpretation.pixelAspect;
-  const zk::Rational aspect = interpreted.num != 0 && interpreted.den != 0 ? interpreted : media.pixelAspect;
-  double ratio = 1.0;
-  if (aspect.num != 0 && aspect.den != 0) {
-    ratio = std::clamp(static_cast<double>(aspect.num) / static_cast<double>(aspect.den), 0.1, 10.0);
-  }
-  const int32_t width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(media.width * ratio)));
-  const int32_t rotation = RotationOf(media);
-  if (rotation == 90 || rotation == 270) return {media.height, width};
-  return {width, media.height};
 }
 
 bool IsUsableStill(const MediaItem* media) {
@@ -98,14 +61,14 @@ ProjectCommandPtr CreateImageSequence(std::vector<uint64_t> mediaIds, zk::Ration
         for (uint64_t id : mediaIds) {
           const MediaItem* media = reader.FindMedia(id);
           if (!IsUsableStill(media)) return Refuse(why, RefusalCode::TrackRefusesClip, MediaRef(id));
-          if (!stills.empty() && DisplaySize(*media) != DisplaySize(stills.front())) {
+          if (!stills.empty() && MediaDisplaySize(*media) != MediaDisplaySize(stills.front())) {
             return Refuse(&why, RefusalCode::Refused, MediaRef(id),
                           L"Every still of an image sequence must have the same size. Remove the stills of another "
                           L"size and try again.");
           }
           stills.push_back(*media);
         }
-        const Size size = DisplaySize(stills.front());
+        const MediaPictureSize size = MediaDisplaySize(stills.front());
         const int32_t sampleRate = stills.front().sampleRate >= 1 ? stills.front().sampleRate : 48000;
         Sequence* created = project.CreateSequence(name, reduced, size.width, size.height, sampleRate,
                                                    SequenceKind::ImageSequence, bin->id);
