@@ -125,4 +125,26 @@ void Motion::ReconcilePositionSpatialKeys(std::span<const int64_t> before) {
   });
 }
 
+ScaleMode EffectiveScaleMode(const Motion& motion) noexcept {
+  return motion.scaleMode;
+}
+
+ScaleFit EvaluateScaleFit(ScaleMode mode, int32_t frameWidth, int32_t frameHeight, int32_t sourceWidth,
+                          int32_t sourceHeight) noexcept {
+  if (frameWidth < 1 || frameHeight < 1 || sourceWidth < 1 || sourceHeight < 1) return {};
+  const double x = static_cast<double>(frameWidth) / sourceWidth;
+  const double y = static_cast<double>(frameHeight) / sourceHeight;
+  switch (mode) {
+    case ScaleMode::Stretch:
+      return {x, y};
+    case ScaleMode::AspectFit:
+      return {std::min(x, y), std::min(x, y)};
+    case ScaleMode::AspectFill:
+      return {std::max(x, y), std::max(x, y)};
+    case ScaleMode::None:
+      break;
+  }
+  return {};
+}
+
 }  // namespace mt::project

@@ -99,4 +99,17 @@ struct Motion {
   friend bool operator==(const Motion&, const Motion&) = default;
 };
 
+// The scale mode the picture is fitted with.
+ScaleMode EffectiveScaleMode(const Motion& motion) noexcept;
+
+// The factors that fit a source picture into the frame: Stretch scales each axis by its
+// own ratio, AspectFit both by the smaller ratio, AspectFill both by the larger, None by 1.
+// (1, 1) when a size is below 1.
+struct ScaleFit {
+  double x = 1.0;
+  double y = 1.0;
+};
+ScaleFit EvaluateScaleFit(ScaleMode mode, int32_t frameWidth, int32_t frameHeight, int32_t sourceWidth,
+                          int32_t sourceHeight) noexcept;
+
 }  // namespace mt::project
