@@ -7,8 +7,9 @@
 
 namespace mt::project {
 
-// The built-in caption style presets.
-enum class CaptionStylePreset : int32_t { Standard = 0 };
+// The built-in caption style presets. Broadcast is also the default style of a sequence
+// that names none.
+enum class CaptionStylePreset : int32_t { Broadcast = 0, Newsroom = 1 };
 
 struct CaptionStyle {
   uint64_t id = 0;  // from the project's id counter
@@ -21,5 +22,11 @@ struct CaptionStyle {
 
 // A new style made from the built-in preset, with the preset mark set and id 0.
 CaptionStyle MakeCaptionStyle(CaptionStylePreset preset);
+
+// The preset's display name; "Broadcast" for a value outside the presets.
+std::wstring CaptionStylePresetName(CaptionStylePreset preset);
+
+// The default style (the Broadcast preset), made once; any thread.
+const CaptionStyle& BroadcastCaptionStyle();
 
 }  // namespace mt::project

@@ -318,7 +318,7 @@ TEST(ProjectTest, GraphicDefinitionsMergeAndRefuseRemovalWhenUsed) {
 
 TEST(ProjectTest, CaptionStylesClearPresetMarkAndRefuseRemovalWhenUsed) {
   Project project;
-  CaptionStyle preset = MakeCaptionStyle(CaptionStylePreset::Standard);
+  CaptionStyle preset = MakeCaptionStyle(CaptionStylePreset::Broadcast);
   ASSERT_TRUE(preset.isPreset);
   CaptionStyle* stored = project.AddCaptionStyle(preset);
   ASSERT_NE(stored, nullptr);
