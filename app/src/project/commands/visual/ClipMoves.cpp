@@ -1,4 +1,4 @@
-#include "project/commands/clip/ClipMoves.h"
+#include "project/commands/visual/ClipMoves.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "project/commands/clip/OverlayLayouts.h"
+#include "project/commands/visual/OverlayLayouts.h"
 
 #include <algorithm>
 #include <array>
