@@ -1,5 +1,7 @@
 #include "project/MediaItem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <tuple>
 
@@ -111,6 +113,35 @@ std::optional<MediaStabilization> MediaStabilizationFromLegacy(const MediaItem& 
   result.identityHigh = item.identityHigh;
   result.identityLow = item.identityLow;
   return result;
+}
+
+MediaPictureSize MediaDisplaySize(const MediaItem& item) {
+  const zk::Rational interpreted = item.interpretation.pixelAspect;
+  const zk::Rational aspect = interpreted.num != 0 && interpreted.den != 0 ? interpreted : item.pixelAspect;
+  double ratio = 1.0;
+  if (aspect.num != 0 && aspect.den != 0) {
+    ratio = std::clamp(static_cast<double>(aspect.num) / static_cast<double>(aspect.den), 0.1, 10.0);
+  }
+  const int32_t width = static_cast<int32_t>(std::max<double>(1.0, std::round(item.width * ratio)));
+  int32_t rotation = ((item.rotationDegrees % 360) + 360) % 360;
+  switch (item.interpretation.rotation) {
+    case MediaRotation::None:
+      rotation = 0;
+      break;
+    case MediaRotation::Clockwise90:
+      rotation = 90;
+      break;
+    case MediaRotation::Clockwise180:
+      rotation = 180;
+      break;
+    case MediaRotation::Clockwise270:
+      rotation = 270;
+      break;
+    case MediaRotation::Source:
+      break;
+  }
+  if (rotation == 90 || rotation == 270) return {item.height, width};
+  return {width, item.height};
 }
 
 }  // namespace mt::project

@@ -215,4 +215,17 @@ struct MediaItem {
 // absent, too short, inconsistent or gives no positive frame length.
 std::optional<MediaStabilization> MediaStabilizationFromLegacy(const MediaItem& item, const MediaStabilize& legacy);
 
+// The size a picture is shown at, in pixels: the stored width stretched by the pixel
+// aspect (the interpretation's when both its terms are set, else the probed one; the
+// ratio clamped into 0.1 ... 10, 1 when a term is 0; rounded half away from zero, at least
+// 1), then turned by the rotation (the interpretation's when set, else the probed one):
+// 90 and 270 degrees swap width and height.
+struct MediaPictureSize {
+  int32_t width = 0;
+  int32_t height = 0;
+
+  friend bool operator==(const MediaPictureSize&, const MediaPictureSize&) = default;
+};
+MediaPictureSize MediaDisplaySize(const MediaItem& item);
+
 }  // namespace mt::project

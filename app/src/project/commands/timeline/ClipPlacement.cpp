@@ -25,32 +25,6 @@ void SetConstant(zk::Curve& curve, double value) {
   curve.constant = value;
 }
 
-// Position and anchor at the frame centre, no keys, no path.
-void CenterMotionIn(Motion& motion, int32_t width, int32_t height) {
-  SetConstant(motion.positionX, width / 2.0);
-  SetConstant(motion.positionY, height / 2.0);
-  SetConstant(motion.anchorX, width / 2.0);
-  SetConstant(motion.anchorY, height / 2.0);
-  motion.positionSpatial.clear();
-  motion.positionSpatialAspect = 1.0;
-}
-
-// The image centred and scaled uniformly to fit inside the frame.
-void FitMotionIn(Motion& motion, int32_t frameWidth, int32_t frameHeight, int32_t imageWidth, int32_t imageHeight) {
-  if (frameWidth < 1 || frameHeight < 1 || imageWidth < 1 || imageHeight < 1) {
-    CenterMotionIn(motion, frameWidth, frameHeight);
-    return;
-  }
-  SetConstant(motion.positionX, frameWidth / 2.0);
-  SetConstant(motion.positionY, frameHeight / 2.0);
-  const double fit =
-      std::min(static_cast<double>(frameWidth) / imageWidth, static_cast<double>(frameHeight) / imageHeight);
-  SetConstant(motion.scale, 100.0 * fit);
-  motion.uniformScale = true;
-  SetConstant(motion.anchorX, imageWidth / 2.0);
-  SetConstant(motion.anchorY, imageHeight / 2.0);
-}
-
 void FrameByDefault(const Project& project, const Sequence& sequence, Clip& clip) {
   Motion& motion = clip.motion;
   if (MotionIsAnimated(motion) || motion.positionX.constant != 0.0 || motion.positionY.constant != 0.0) return;
@@ -58,10 +32,10 @@ void FrameByDefault(const Project& project, const Sequence& sequence, Clip& clip
   const MediaItem* media = clip.kind == ClipKind::Vuzer ? project.FindMedia(clip.sourceId) : nullptr;
   const bool still = media != nullptr && media->stillImage;
   if (still && motion.scaleMode == ScaleMode::None) {
-    FitMotionIn(motion, s.settings.width, s.settings.height, media->width, media->height);
+    motion.FitIn(s.settings.width, s.settings.height, media->width, media->height);
     return;
   }
-  CenterMotionIn(motion, s.settings.width, s.settings.height);
+  motion.CenterIn(s.settings.width, s.settings.height);
   if (still && media->width >= 1 && media->height >= 1) {
     SetConstant(motion.anchorX, media->width / 2.0);
     SetConstant(motion.anchorY, media->height / 2.0);
