@@ -115,7 +115,7 @@ struct TrackPair {
 // Stores one recognized transcript in the copy; new transcript tracks of one audio track
 // are merged where the ranges allow.
 EditResult StoreTranscript(Project& copy, uint64_t sequenceId, const RecognizedTranscript& recognized,
-                           std::vector<TrackPair>& pairs, bool& changed) {
+                           std::vector<TrackPair>& pairs, bool& changed, Refusal& why) {
   const Sequence* sequence = copy.FindSequence(sequenceId);
   if (sequence == nullptr) return EditResult::Failed;
   const Track* audioTrack = sequence->FindTrackOfClip(recognized.clipId);
@@ -124,7 +124,7 @@ EditResult StoreTranscript(Project& copy, uint64_t sequenceId, const RecognizedT
   const bool hadTranscript = BondedTranscriptOf(*sequence, recognized.clipId) != nullptr;
 
   const detail::InnerOutcome outcome =
-      detail::ApplyInner(copy, ApplyTranscript(sequenceId, recognized.clipId, recognized.transcript, 0, false));
+      detail::ApplyInner(copy, ApplyTranscript(sequenceId, recognized.clipId, recognized.transcript, 0, false), &why);
   if (outcome == detail::InnerOutcome::Failed) return EditResult::Failed;
   if (outcome == detail::InnerOutcome::Applied) changed = true;
   if (hadTranscript) return EditResult::Changed;
@@ -158,8 +158,9 @@ EditResult TranscriptionEdit(Project& project, Sequence& sequence, const std::ve
   bool changed = false;
   std::vector<TrackPair> pairs;
   for (const RecognizedTranscript& recognized : transcripts) {
-    if (StoreTranscript(copy, sequenceId, recognized, pairs, changed) == EditResult::Failed)
-      return Refuse(why, RefusalCode::Refused, ClipRef(recognized.clipId));
+    if (StoreTranscript(copy, sequenceId, recognized, pairs, changed, why) == EditResult::Failed)
+      return why.code != RefusalCode::None ? EditResult::Failed
+                                           : Refuse(why, RefusalCode::Refused, ClipRef(recognized.clipId));
   }
 
   struct CaptionPair {

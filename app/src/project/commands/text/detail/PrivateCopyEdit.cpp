@@ -2,10 +2,12 @@
 
 namespace mt::project::commands::detail {
 
-InnerOutcome ApplyInner(Project& copy, const ProjectCommandPtr& command) {
+InnerOutcome ApplyInner(Project& copy, const ProjectCommandPtr& command, Refusal* why) {
   if (command == nullptr) return InnerOutcome::Failed;
   if (command->Apply(copy)) return InnerOutcome::Applied;
-  return command->NothingToDo() ? InnerOutcome::NothingToDo : InnerOutcome::Failed;
+  if (command->NothingToDo()) return InnerOutcome::NothingToDo;
+  if (const Refusal* told = LastRefusalOf(*command); why != nullptr && told != nullptr) *why = *told;
+  return InnerOutcome::Failed;
 }
 
 EditResult AdoptPrivateCopy(Project& project, Sequence& sequence, const Project& copy, Refusal& why) {

@@ -14,8 +14,9 @@ namespace mt::project::commands::detail {
 // How an inner command applied to the copy went.
 enum class InnerOutcome { Applied, NothingToDo, Failed };
 
-// Applies the command to the copy (null fails).
-InnerOutcome ApplyInner(Project& copy, const ProjectCommandPtr& command);
+// Applies the command to the copy (null fails). A failure's refusal goes to `why` when
+// given and the command told one.
+InnerOutcome ApplyInner(Project& copy, const ProjectCommandPtr& command, Refusal* why = nullptr);
 
 // Puts the copy's sequence `sequence.Id()` in place of `sequence` and raises the
 // project's id counter to the copy's. Refuses with IdsExhausted, changing nothing, when
