@@ -261,6 +261,17 @@ TEST(TranscriptCutCommands, GroupCommands) {
        [](const Cut& f) { return SetTranscriptGroupCollapsed(f.sequence, f.groupId, false); }, LawOutcome::NothingToDo},
       {"group id 0 makes no command", [](const Cut& f) { return SetTranscriptGroupName(f.sequence, 0, L"x"); },
        LawOutcome::Fails},
+      {"ungroup id 0", [](const Cut& f) { return UngroupTranscriptGroup(f.sequence, 0); }, LawOutcome::Fails},
+      {"colour of group id 0", [](const Cut& f) { return SetTranscriptGroupColor(f.sequence, 0, 3); },
+       LawOutcome::Fails},
+      {"collapse group id 0", [](const Cut& f) { return SetTranscriptGroupCollapsed(f.sequence, 0, true); },
+       LawOutcome::Fails},
+      {"rename a missing group fails", [](const Cut& f) { return SetTranscriptGroupName(f.sequence, 999999, L"x"); },
+       LawOutcome::Fails},
+      {"colour a missing group fails", [](const Cut& f) { return SetTranscriptGroupColor(f.sequence, 999999, 3); },
+       LawOutcome::Fails},
+      {"collapse a missing group fails",
+       [](const Cut& f) { return SetTranscriptGroupCollapsed(f.sequence, 999999, true); }, LawOutcome::Fails},
   };
   testing::ExpectCommandLawForEach(cases, &Unlocked);
 
