@@ -2,5 +2,5 @@
 # 5.1); media/decode/detail/FFmpegCompat.h bridges the API differences from
 # newer releases. The ffmpeg program generates the test fixtures.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(VU_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+pkg_check_modules(VU_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample libavfilter)
 find_program(VU_FFMPEG_PROGRAM ffmpeg)

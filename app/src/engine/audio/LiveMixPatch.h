@@ -1,0 +1,24 @@
+#pragma once
+// The render thread's private copy of a live mix patch: the gain and pan curves and fade
+// lengths the editor publishes while the user drags a clip's volume, pan or fades during
+// playback. Owned by one reader and reused for every lookup.
+
+#include <cstdint>
+
+#include "framework/core/Curve.h"
+
+namespace mt::engine {
+
+struct OverlayScratch {
+  uint64_t clipId = 0;
+  bool hasFades = false;  // fade-in or fade-out length above 0
+  int64_t fadeIn = 0;     // ticks, used instead of the clip's
+  int64_t fadeOut = 0;    // ticks
+  // Point at gainCopy / panCopy after a lookup; null when the patch has none.
+  const zk::Curve* gain = nullptr;  // decibels
+  const zk::Curve* pan = nullptr;   // -100 (left) to 100 (right)
+  zk::Curve gainCopy;
+  zk::Curve panCopy;
+};
+
+}  // namespace mt::engine
