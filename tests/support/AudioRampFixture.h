@@ -15,19 +15,24 @@ inline float RampValue(int64_t n) {
   return static_cast<float>(n) / 65536.0f;
 }
 
-inline bool WriteRampWav(const std::filesystem::path& path, uint32_t sampleRate, uint16_t channels, int64_t frames) {
+// Writes interleaved frames as a 32-bit float WAV.
+inline bool WriteFloatWav(const std::filesystem::path& path, uint32_t sampleRate, uint16_t channels,
+                          const std::vector<float>& samples) {
   zk::audio::NativeAudioFormat format;
   format.encoding = zk::audio::NativeSampleEncoding::Float;
   format.sampleRate = sampleRate;
   format.channels = channels;
   format.bitsPerSample = 32;
   zk::audio::NativeAudioWriter writer;
-  if (!writer.Open(path, format)) return false;
+  return writer.Open(path, format) && writer.WriteFrames(samples.data(), samples.size() / channels) && writer.Finish();
+}
+
+inline bool WriteRampWav(const std::filesystem::path& path, uint32_t sampleRate, uint16_t channels, int64_t frames) {
   std::vector<float> samples(static_cast<size_t>(frames) * channels);
   for (int64_t n = 0; n < frames; ++n) {
     for (uint16_t c = 0; c < channels; ++c) samples[static_cast<size_t>(n) * channels + c] = RampValue(n);
   }
-  return writer.WriteFrames(samples.data(), static_cast<uint64_t>(frames)) && writer.Finish();
+  return WriteFloatWav(path, sampleRate, channels, samples);
 }
 
 }  // namespace zk::test
