@@ -6,6 +6,7 @@
 #include "engine/audio/AudioChannelInterpretation.h"
 #include "engine/audio/AudioClipMix.h"
 #include "engine/audio/AudioCrossfades.h"
+#include "engine/audio/AudioEffectProcessor.h"
 #include "engine/audio/AudioRateSampling.h"
 #include "framework/core/Time.h"
 
@@ -104,14 +105,33 @@ void OfflineAudioMixer::RenderClip(DecoderState& state, float* out, int64_t fram
       return;
     }
   }
+  const int64_t latency = AudioEffectLatencyFrames(clip, rate, channels);
   std::fill(clipBuffer_.begin(), clipBuffer_.end(), 0.0f);
   const mt::project::MediaAudioChannels interpretation = state.plan.media.interpretation.audioChannels;
   const zk::Rational speed = clip.speed.rate;
   std::string error;
+  // After a jump the effects start fresh and swallow their latency's worth of sound from
+  // the jump point, so that their delayed output lines up with the block.
+  const auto effectsAfterJump = [&] {
+    state.effects.Reset();
+    if (latency <= 0) return;
+    state.effects.Process(clip, AudioBlockTime{first - latency - clipStart, 1, rate}, state.preroll.data(),
+                          static_cast<uint64_t>(latency), channels);
+  };
+  if (latency > 0) state.preroll.assign(static_cast<size_t>(latency) * width, 0.0f);
   if (speed.num != speed.den || clip.speed.reverse) {
     if (NeedsPitchPreservingTempo(clip)) {
+      if (first != state.nextPosition) {
+        if (latency > 0 &&
+            !state.tempo.Read(state.decoder, interpretation, decode, rate, channels, first,
+                              static_cast<int32_t>(latency), state.preroll.data(), state.scratch, error)) {
+          Fail(state, error);
+          return;
+        }
+        effectsAfterJump();
+      }
       float* into = clipBuffer_.data() + static_cast<size_t>(first - cursor_) * width;
-      if (!state.tempo.Read(state.decoder, interpretation, decode, rate, channels, first,
+      if (!state.tempo.Read(state.decoder, interpretation, decode, rate, channels, first + latency,
                             static_cast<int32_t>(last - first), into, state.scratch, error)) {
         Fail(state, error);
         return;
@@ -120,9 +140,18 @@ void OfflineAudioMixer::RenderClip(DecoderState& state, float* out, int64_t fram
     } else {
       state.tempo.Reset();
       AudioRateWindow window;
+      if (first != state.nextPosition) {
+        if (latency > 0 && !SampleAudioClipAtRate(state.decoder, interpretation, decode, rate, channels, first, 1,
+                                                  static_cast<int32_t>(latency), state.preroll.data(), sourceScratch_,
+                                                  ratePositions_, window, error)) {
+          Fail(state, error);
+          return;
+        }
+        effectsAfterJump();
+      }
       if (!SampleAudioClipAtRate(state.decoder, interpretation, decode, rate, channels, cursor_, 1,
                                  static_cast<int32_t>(frames), clipBuffer_.data(), sourceScratch_, ratePositions_,
-                                 window, error)) {
+                                 window, error, latency)) {
         Fail(state, error);
         return;
       }
@@ -138,6 +167,11 @@ void OfflineAudioMixer::RenderClip(DecoderState& state, float* out, int64_t fram
         Fail(state, state.decoder.LastError());
         return;
       }
+      if (latency > 0) {
+        state.decoder.ReadFrames(state.preroll.data(), static_cast<size_t>(latency));
+        ApplyAudioChannelInterpretation(interpretation, state.preroll.data(), static_cast<uint64_t>(latency), channels);
+      }
+      effectsAfterJump();
     }
     float* into = clipBuffer_.data() + static_cast<size_t>(first - cursor_) * width;
     const size_t read = state.decoder.ReadFrames(into, static_cast<size_t>(last - first));
@@ -145,11 +179,16 @@ void OfflineAudioMixer::RenderClip(DecoderState& state, float* out, int64_t fram
       Fail(state, state.decoder.LastError());
       return;
     }
-    if (read == 0) return;
-    state.nextPosition = first + static_cast<int64_t>(read);
-    last = first + static_cast<int64_t>(read);
-    ApplyAudioChannelInterpretation(interpretation, into, read, channels);
+    // With a latency the block is due in full: a short read leaves its tail silent.
+    const int64_t count = latency <= 0 ? static_cast<int64_t>(read) : last - first;
+    if (count == 0) return;
+    state.nextPosition = first + count;
+    last = first + count;
+    ApplyAudioChannelInterpretation(interpretation, into, static_cast<uint64_t>(count), channels);
   }
+  state.effects.Process(clip, AudioBlockTime{first - clipStart, 1, rate},
+                        clipBuffer_.data() + static_cast<size_t>(first - cursor_) * width,
+                        static_cast<uint64_t>(last - first), channels);
 
   const int64_t fromTick = zk::detail::MulDivRound(first, kTicksPerSecond, rate);
   const int64_t toTick = zk::detail::MulDivRound(last, kTicksPerSecond, rate);

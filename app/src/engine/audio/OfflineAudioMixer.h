@@ -3,7 +3,8 @@
 // the start of a time range to its end, with no device, ring or clock: export pulls its
 // audio from it. Each clip is decoded through its own decoder, read at its speed (through
 // the pitch-preserving tempo reader or the rate sampler when it is not at 1/1 forward),
-// and added with clip block mixing. Output samples are guarded: finite values are clamped
+// passed through its audio effects (pre-rolled by their latency after every jump) and
+// added with clip block mixing. Output samples are guarded: finite values are clamped
 // to [-1, 1], non-finite ones become 0.
 //
 // Failures: the first failure of any clip (open, seek, read, tempo, sampler) becomes
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioEffectProcessor.h"
 #include "engine/audio/AudioMixPlan.h"
 #include "engine/audio/AudioTempo.h"
 #include "media/decode/AudioDecoder.h"
@@ -53,9 +55,11 @@ class OfflineAudioMixer {
     AudioClipPlan plan;
     mt::project::Clip decodeClip;  // source span widened for crossfades
     mt::media::AudioDecoder decoder;
+    AudioEffectProcessor effects;
     AudioTempoReader tempo;
     std::vector<float> scratch;
-    int64_t nextPosition = -1;  // frames; -1 = none
+    std::vector<float> preroll;  // the effects' latency worth of frames after a jump
+    int64_t nextPosition = -1;   // frames; -1 = none
     bool open = false;
     bool failed = false;
   };

@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioMixPlan.h"
 #include "media/decode/AudioDecoder.h"
+#include "project/effects/MakeEffect.h"
 #include "support/AudioRampFixture.h"
 #include "support/TempDir.h"
 #include "support/TestProject.h"
@@ -147,6 +148,33 @@ TEST_F(OfflineAudioMixerTest, MatchesAReferenceMixSampleForSample) {
     }
   }
   EXPECT_GT(loudest, 0.5) << "the reference is not silence";
+}
+
+std::vector<float> RenderAll(const AudioSequencePlan& plan) {
+  OfflineAudioMixer mixer;
+  EXPECT_TRUE(mixer.Open(plan, nullptr, 0, 0)) << mixer.LastError();
+  std::vector<float> mix;
+  std::vector<float> block(3000 * 2);
+  while (!mixer.AtEnd()) {
+    const uint64_t got = mixer.Render(block.data(), 3000);
+    EXPECT_EQ(mixer.LastError(), "");
+    mix.insert(mix.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got * 2));
+  }
+  return mix;
+}
+
+TEST_F(OfflineAudioMixerTest, ClipEffectsApply) {
+  const mt::project::Sequence* sequence = BuildSequence();
+  AudioSequencePlan plan = BuildAudioPlan(project_, *sequence, true);
+  const std::vector<float> plain = RenderAll(plan);
+  for (auto& entry : plan.clips) {
+    mt::project::Effect gain = mt::project::MakeEffect(mt::project::EffectType::Gain, 900 + entry.clip.id);
+    gain.Find(L"Gain")->value = zk::ConstantCurve(-6.0206);
+    entry.clip.effects.push_back(gain);
+  }
+  const std::vector<float> halved = RenderAll(plan);
+  ASSERT_EQ(halved.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); i += 97) ASSERT_NEAR(halved[i], plain[i] * 0.5f, 1e-5) << i;
 }
 
 TEST_F(OfflineAudioMixerTest, RangesAndFormat) {
