@@ -118,7 +118,8 @@ bool FontFace::Open(std::span<const std::uint8_t> bytes, int index) {
   bold_ = (face_->style_flags & FT_STYLE_FLAG_BOLD) != 0;
   italic_ = (face_->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
   fixedPitch_ = FT_IS_FIXED_WIDTH(face_);
-  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2)); os2 != nullptr && os2->version != 0xFFFF) {
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+      os2 != nullptr && os2->version != 0xFFFF) {
     weight_ = os2->usWeightClass;
     if (os2->version >= 2) {
       xHeightUnits_ = static_cast<float>(os2->sxHeight);

@@ -48,8 +48,12 @@ enum class Synthesis : std::uint8_t { None = 0, Bold = 1, Italic = 2, BoldItalic
 inline Synthesis operator|(Synthesis a, Synthesis b) {
   return static_cast<Synthesis>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
 }
-inline bool HasBold(Synthesis s) { return (static_cast<std::uint8_t>(s) & 1) != 0; }
-inline bool HasItalic(Synthesis s) { return (static_cast<std::uint8_t>(s) & 2) != 0; }
+inline bool HasBold(Synthesis s) {
+  return (static_cast<std::uint8_t>(s) & 1) != 0;
+}
+inline bool HasItalic(Synthesis s) {
+  return (static_cast<std::uint8_t>(s) & 2) != 0;
+}
 
 class FontFace {
  public:

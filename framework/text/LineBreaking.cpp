@@ -5,7 +5,9 @@
 namespace zk::text {
 namespace {
 
-bool IsWhite(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == 0x3000; }
+bool IsWhite(wchar_t c) {
+  return c == L' ' || c == L'\t' || c == L'\r' || c == 0x3000;
+}
 
 }  // namespace
 

@@ -46,7 +46,7 @@ struct ShapedLine {
   std::vector<ShapedGlyph> glyphs;  // visual order
   std::vector<float> charAdvances;  // per character, logical order: the advance of its cluster
   float size = 0.0f;
-  float width = 0.0f;  // typographic width
+  float width = 0.0f;   // typographic width
   LineMetrics metrics;  // the largest ascent, descent and leading of the faces used
 
   // Ink bounds from the glyph outlines (left, top, right, bottom; y down from the

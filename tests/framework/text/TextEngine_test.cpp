@@ -93,7 +93,7 @@ TEST_F(TextEngineTest, CharactersTheFaceLacksFallBack) {
   };
   const Case cases[] = {
       {L"\u6F22\u5B57", "Droid Sans Fallback"},  // CJK ideographs
-      {L"\U0001F355", "Symbola"},               // emoji (pizza)
+      {L"\U0001F355", "Symbola"},                // emoji (pizza)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family);
