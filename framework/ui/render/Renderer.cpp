@@ -10,6 +10,7 @@
 
 #include "framework/ui/render/GpuRenderPath.h"
 #include "framework/ui/render/detail/RendererImpl.h"
+#include "framework/ui/render/detail/RendererText.h"
 #include "framework/ui/render/image/ImageFiles.h"
 #include "framework/ui/theme/Theme.h"
 
@@ -92,6 +93,7 @@ bool Renderer::Initialize(std::shared_ptr<render::DrawableLayer> view, bool allo
     auto path = std::make_unique<render::GpuRenderPath>();
     if (path->Initialize(view, width_, height_)) {
       gpuPath_ = std::move(path);
+      AttachGlyphAtlas();
     } else {
       std::fputs("zki: the Metal interface renderer did not start; drawing with CoreGraphics\n", stderr);
     }
@@ -119,6 +121,7 @@ bool Renderer::InitializeOffscreenOn(unsigned width, unsigned height, float dpi,
     auto path = std::make_unique<render::GpuRenderPath>();
     if (!path->InitializeOffscreen(std::max(width, 1u), std::max(height, 1u), nullptr)) return false;
     gpuPath_ = std::move(path);
+    AttachGlyphAtlas();
   }
   Resize(width, height);
   return IsInitialized();
@@ -165,6 +168,11 @@ void Renderer::Resize(unsigned width, unsigned height) {
 void Renderer::SetDpi(float dpi) {
   dpi_ = std::max(dpi, 72.0f);
   scale_ = dpi_ / 72.0f;
+  if (text_ != nullptr) {
+    // Text laid out and trimmed in points still holds pixel rounding of the old scale.
+    text_->ClearForScale();
+    text_->atlas.SetScale(scale_);
+  }
   if (impl_ != nullptr) {
     // Cached rasterizations hold device pixels of the old scale.
     impl_->patterns.clear();

@@ -40,7 +40,9 @@
 
 #include "framework/core/Color.h"
 #include "framework/core/Geometry.h"
+#include "framework/core/TextAlignment.h"
 #include "framework/ui/render/DisplayList.h"
+#include "framework/ui/render/FontFamilies.h"
 
 namespace zk::ui {
 
@@ -48,7 +50,20 @@ class Texture;
 namespace render {
 class GpuRenderPath;
 class DrawableLayer;
+struct TextState;
 }  // namespace render
+
+// Width-independent trim metrics of one text: the pen offset after every character
+// and the widths of the text and of "..." in the same font (points).
+struct TextTrimMetrics {
+  struct Stop {
+    float offset = 0.0f;      // x of the pen after the character
+    std::uint32_t count = 0;  // characters up to and including it
+  };
+  std::vector<Stop> stops;
+  float width = 0.0f;
+  float ellipsisWidth = 0.0f;
+};
 
 enum class ImageAlpha : std::uint8_t { Opaque = 0, Premultiplied = 1 };
 enum class ImageSampling : std::uint8_t { Linear = 0, Nearest = 1, Smooth = 2 };
@@ -320,6 +335,73 @@ class Renderer {
   std::uint32_t paintSuppressionMask = 0;
   bool textCostTiming = false;
 
+  // ---- text: measurement ------------------------------------------------------------
+  // Interface text (TextKind::Ui) is translated before it is measured or drawn while
+  // this is on. Sizes of 0 or less take the family's default size.
+  bool translateUiText = true;
+  // Running totals.
+  std::uint64_t textMeasures = 0;
+  std::uint64_t textMeasureCacheHits = 0;
+  std::uint64_t textMeasureHits = 0;
+  std::uint64_t textDraws = 0;
+  std::uint64_t textChars = 0;
+  std::uint64_t textParagraphs = 0;
+  std::uint64_t textTrims = 0;
+  std::uint64_t textTrimHits = 0;
+  // Text-fit audit: single lines drawn into rectangles too narrow for them, as
+  // "<text> needs <n> dip in <w>", within the region (width 0 or less: everywhere).
+  bool textFitAudit = false;
+  zk::Rect textFitRegion;
+  std::vector<std::wstring> textFitNotes;
+
+  // Below kSingleLineWidth (TextMeasure.h) the text wraps at maxWidth. Per-renderer
+  // cache of 2048 entries (oldest insertion first out); SetDpi empties it.
+  zk::Size MeasureText(std::wstring_view text, float size, bool bold, float maxWidth, FontFamily family, bool italic,
+                       TextKind kind);
+  // One tenth of the width of "0123456789" in the monospaced family; the line height
+  // of that family. Not cached; 0 without a font.
+  float MonoAdvance(float size);
+  float MonoLineHeight(float size);
+  void NoteTextFit(std::wstring_view text, const zk::Rect& rect, float size, bool bold, FontFamily family, bool italic,
+                   TextKind kind);
+  std::size_t CachedTextMeasureCount() const;
+  std::uint64_t TextMeasureCacheHits() const { return textMeasureCacheHits; }
+
+  // ---- text: drawing and trimming -------------------------------------------------------
+  // One line in the rectangle (a text with a line feed becomes a paragraph), aligned,
+  // trimmed with "..." when `ellipsis` and it does not fit. Clipped horizontally to the
+  // rectangle, never cutting accents or descenders that reach a point beyond it.
+  void DrawText(std::wstring_view text, const zk::Rect& rect, const zk::Color& color, float size, bool bold,
+                zk::TextAlignment align, zk::ParagraphAlignment valign, bool ellipsis, FontFamily family, bool italic,
+                TextKind kind);
+  // Wrapped lines from the rectangle's top; a paragraph that overflows by at most one
+  // line grows to show it, a taller one loses the lines that do not fit.
+  void DrawParagraph(std::wstring_view text, const zk::Rect& rect, const zk::Color& color, float size, bool bold,
+                     zk::TextAlignment align, FontFamily family, TextKind kind);
+  // Digits and ":", " ", "+", "-", ".", "/" one cell each (at most 64 characters),
+  // so a changing number reuses its one-character runs; other texts go to DrawText.
+  void DrawNumericText(std::wstring_view text, const zk::Rect& rect, const zk::Color& color, float size, bool bold,
+                       zk::TextAlignment align, zk::ParagraphAlignment valign, FontFamily family, bool italic);
+  std::wstring TrimTextToWidth(std::wstring_view text, float maxWidth, float size, bool bold, FontFamily family,
+                               bool italic, TextKind kind);
+  // True with the trimmed text in `out`; false when it fits or cannot be measured.
+  bool TrimLocalizedText(const std::wstring& text, float maxWidth, float size, bool bold, FontFamily family,
+                         bool italic, std::wstring& out);
+  bool MeasureTrimStops(const std::wstring& text, float size, bool bold, FontFamily family, bool italic,
+                        TextTrimMetrics& metrics);
+  static std::wstring_view TrimEllipsisText() { return L"..."; }
+  std::size_t CachedTextTrimCount() const;
+  std::size_t CachedTextLayoutCount() const;
+  std::size_t CachedParagraphCount() const;
+
+  // ---- icons --------------------------------------------------------------------------
+  // An interface icon (static SVG text) fitted into `dest` and tinted with `color`.
+  void DrawSvgIcon(const char* markup, const zk::Rect& dest, const zk::Color& color);
+  // Tinted icons held by the immediate path (at most 512, oldest insertion first out).
+  std::size_t CachedIconTintCount() const;
+  // Whether the tint cache holds this icon at this pixel size and colour.
+  bool IconTintCached(const char* markup, int pixelWidth, int pixelHeight, const zk::Color& color) const;
+
   // ---- shapes and dashed strokes --------------------------------------------------
   void FillRect(const zk::Rect& rect, const zk::Color& color);
   void DrawRect(const zk::Rect& rect, const zk::Color& color, float width);
@@ -422,7 +504,15 @@ class Renderer {
   void StreakGradient(const zk::Rect& rect, zk::Point from, zk::Point to, const StreakStop* stops, std::size_t count,
                       const zk::Color& base, float alpha);
 
+  render::TextState& Text();
+  void AttachGlyphAtlas();
+  // The immediate path's single line (CoreGraphics branch of DrawText).
+  void DrawTextLineImmediate(const std::wstring& text, const zk::Rect& rect, const zk::Color& color, float size,
+                             bool bold, zk::TextAlignment align, zk::ParagraphAlignment valign, bool ellipsis,
+                             FontFamily family, bool italic);
+
   std::unique_ptr<Impl> impl_;
+  std::unique_ptr<render::TextState> text_;
   std::unique_ptr<render::GpuRenderPath> gpuPath_;
   render::DisplayList* currentList_ = nullptr;
   render::DisplayList* recordingList_ = nullptr;
