@@ -134,6 +134,7 @@ void AppendPathData(raster::Path& path, std::string_view d, float tolerance) {
   Numbers nums{d};
   zk::Point current, start, lastCubic, lastQuad;
   bool hasCurrent = false;
+  bool reopen = false;  // after Z, drawing continues from the subpath's start
   char command = 0;
   char previous = 0;
   while (!nums.AtEnd()) {
@@ -155,11 +156,14 @@ void AppendPathData(raster::Path& path, std::string_view d, float tolerance) {
       if (hasCurrent) {
         path.Close();
         current = start;
+        reopen = true;
       }
       previous = command;
       continue;
     }
     if (upper != 'M' && !hasCurrent) return;
+    if (upper != 'M' && reopen) path.MoveTo(current);
+    reopen = false;
     const float ox = relative ? current.x : 0.0f, oy = relative ? current.y : 0.0f;
     auto num = [&]() { return nums.Next(); };
     switch (upper) {
