@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "framework/ui/render/ChromePainter.h"
 #include "framework/ui/render/GpuRenderPath.h"
 #include "framework/ui/render/detail/RendererImpl.h"
 #include "framework/ui/render/detail/RendererText.h"
@@ -57,7 +58,10 @@ bool Renderer::TextCostTimingEnabled() {
   return on;
 }
 
-Renderer::Renderer() : paintSuppressionMask(PaintSuppressionMask()), textCostTiming(TextCostTimingEnabled()) {}
+Renderer::Renderer() : paintSuppressionMask(PaintSuppressionMask()), textCostTiming(TextCostTimingEnabled()) {
+  // Painters are registered before the first frame is drawn.
+  InitializeChromePainters();
+}
 
 Renderer::~Renderer() = default;
 
