@@ -234,6 +234,10 @@ bool GlyphAtlas::AcquireGlyph(const void* font, std::uint16_t glyph, float pixel
   return true;
 }
 
+std::size_t GlyphAtlas::GlyphCount() const {
+  return glyphs_.size();
+}
+
 bool GlyphAtlas::GlyphUv(std::uint32_t handle, float* uv) const {
   if (handle == 0 || handle > glyphs_.size()) return false;
   const GlyphSlot& g = glyphs_[handle - 1];
@@ -304,8 +308,4 @@ GlyphRunPlacement GlyphAtlas::AcquireIcon(const char* markup, float size, float 
   return p;
 }
 
-}  // namespace zk::ui::render
-
-namespace zk::ui::render {
-std::size_t GlyphAtlas::GlyphCount() const { return glyphs_.size(); }
 }  // namespace zk::ui::render
