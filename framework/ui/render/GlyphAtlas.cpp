@@ -32,6 +32,8 @@ struct GlyphAtlas::GlyphSlot {
 
 namespace {
 
+constexpr std::size_t kShapedCapacity = 4096;
+
 // Coverage of an outline drawn with the pen moved by (dx, dy), w × h bytes.
 template <typename Draw>
 std::vector<std::uint8_t> Rasterize(std::uint32_t w, std::uint32_t h, Draw&& draw) {
@@ -158,6 +160,9 @@ const GlyphAtlas::Shaped* GlyphAtlas::ShapeRun(const DisplayList& list, const Te
              ThemeGeneration()};
   auto it = shaped_.find(key);
   if (it != shaped_.end()) return it->second.get();
+  // Shaping results are only a shortcut between LayOut and Acquire: bounded, and
+  // dropped whole when full (nothing holds on to them between calls).
+  if (shaped_.size() >= kShapedCapacity) shaped_.clear();
   auto shaped = std::make_unique<Shaped>();
   shaped->scale = s;
   shaped->font = ResolveFont(static_cast<FontFamily>(run.family), key.pixelSize, (run.textFlags & 1u) != 0,

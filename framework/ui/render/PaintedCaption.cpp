@@ -228,6 +228,21 @@ PaintedCaptionLogic::Outcome PaintedCaptionLogic::PointerCancel(bool captureHeld
   return {true, true, -1};
 }
 
+zk::Size MeasureHostedWindowRoot(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                 const zk::Thickness& i, const MeasureChild& caption, const MeasureChild& band,
+                                 const MeasureChild& content) {
+  const float availW = std::max(maxWidth - (i.left + i.right), 0.0f);
+  const float availH = std::max(maxHeight - (i.top + i.bottom), 0.0f);
+  auto measure = [](const MeasureChild& child, float w, float h) { return child ? child(w, h) : zk::Size{}; };
+  const zk::Size c = measure(caption, availW, availH);
+  const float rest = std::max(availH - c.height, 0.0f);
+  const zk::Size b = measure(band, availW, rest);
+  const zk::Size m = measure(content, availW, std::max(rest - b.height, 0.0f));
+  const float width = i.left + i.right + std::max({c.width, b.width, m.width});
+  const float height = i.top + i.bottom + c.height + b.height + m.height;
+  return {std::max(minWidth, std::min(width, maxWidth)), std::max(minHeight, std::min(height, maxHeight))};
+}
+
 HostedRootArrangement ArrangeHostedWindowRoot(const zk::Rect& r, const zk::Thickness& i, bool hasCaption,
                                               bool hasBand) {
   HostedRootArrangement a;

@@ -131,6 +131,15 @@ struct HostedRootArrangement {
   zk::Rect band;
   zk::Rect content;
 };
+// Measures a child within (0..maxWidth, 0..maxHeight); an empty function is an absent
+// child, which measures (0, 0).
+using MeasureChild = std::function<zk::Size(float maxWidth, float maxHeight)>;
+// The caption gets the room inside the insets, the band what the caption leaves, the
+// content what both leave; the root is as wide as the widest and as tall as all three
+// plus the insets, within the constraint.
+zk::Size MeasureHostedWindowRoot(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                 const zk::Thickness& insets, const MeasureChild& caption, const MeasureChild& band,
+                                 const MeasureChild& content);
 HostedRootArrangement ArrangeHostedWindowRoot(const zk::Rect& rect, const zk::Thickness& insets, bool hasCaption,
                                               bool hasBand);
 // Fills the root with the surface colour and, with insets, draws the window frame.

@@ -113,7 +113,9 @@ TEST_F(ChromeTest, DefaultPainterPrimitives) {
     const std::size_t before = List().commands.size();
     gChromePainter->DrawPrimitive(r, c.primitive, c.options);
     EXPECT_EQ(Kinds(before), c.kinds);
-    if (c.icon != nullptr) EXPECT_NE(LastIcon().find(c.icon), std::string::npos) << LastIcon();
+    if (c.icon != nullptr) {
+      EXPECT_NE(LastIcon().find(c.icon), std::string::npos) << LastIcon();
+    }
   }
   // The tab's indicator lies along the bottom, border-wide.
   const std::size_t before = List().commands.size();
@@ -298,6 +300,24 @@ TEST(PaintedCaptionTest, PaintsBarButtonsAndTitle) {
   EXPECT_EQ(list.TextOf(list.textRuns[0]), L"Project");
   EXPECT_EQ(list.textRuns[0].textFlags & 1, 1);  // bold
   r.EndDraw(nullptr, nullptr);
+}
+
+TEST(HostedWindowRootTest, MeasuresChildrenInTheRoomLeft) {
+  std::vector<zk::Size> asked;
+  auto child = [&](zk::Size size) {
+    return [&asked, size](float w, float h) {
+      asked.push_back({w, h});
+      return size;
+    };
+  };
+  const zk::Size s =
+      MeasureHostedWindowRoot(0, 500, 0, 300, {2, 3, 4, 5}, child({100, 32}), child({400, 44}), child({200, 1000}));
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0], (zk::Size{494, 292}));
+  EXPECT_EQ(asked[1], (zk::Size{494, 260}));
+  EXPECT_EQ(asked[2], (zk::Size{494, 216}));
+  EXPECT_EQ(s, (zk::Size{406, 300}));  // height capped by the constraint
+  EXPECT_EQ(MeasureHostedWindowRoot(50, 500, 20, 300, {}, nullptr, nullptr, nullptr), (zk::Size{50, 20}));
 }
 
 TEST(HostedWindowRootTest, ArrangesInsideTheInsets) {

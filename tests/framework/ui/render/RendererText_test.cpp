@@ -150,7 +150,9 @@ TEST_F(RendererTextTest, TrimmingCutsAtTheLastWholeCharacter) {
     std::wstring out;
     const bool trimmed = r.TrimLocalizedText(text, c.maxWidth, 12, false, FontFamily::Mono, false, out);
     EXPECT_EQ(trimmed, c.expected != nullptr);
-    if (c.expected != nullptr) EXPECT_EQ(out, c.expected);
+    if (c.expected != nullptr) {
+      EXPECT_EQ(out, c.expected);
+    }
   }
   std::wstring out;
   EXPECT_FALSE(r.TrimLocalizedText(L"a\nb", 1, 12, false, FontFamily::Mono, false, out));
