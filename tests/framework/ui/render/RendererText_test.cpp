@@ -257,6 +257,28 @@ TEST_F(RendererTextTest, ScriptsMeasureAndDrawOnBothPaths) {
   }
 }
 
+// A run wider than one atlas row is drawn glyph by glyph, to its very end.
+TEST_F(RendererTextTest, RunsWiderThanTheAtlasStillDraw) {
+  Renderer r;
+  ASSERT_TRUE(r.InitializeOffscreenDisplayList(2600, 40, 96));
+  std::wstring text;
+  while (MeasureUiText(text, 16, false, 1000000, FontFamily::Ui, false, false).width < 2400) text += L"Wide run ";
+  ASSERT_TRUE(r.BeginDraw());
+  r.Clear({0, 0, 0, 1});
+  r.DrawText(text, {0, 4, 2600, 30}, kWhite, 16, false, A::Leading, V::Center, false, FontFamily::Ui, false,
+             TextKind::Verbatim);
+  ASSERT_TRUE(r.EndDraw(nullptr, nullptr));
+  EXPECT_EQ(r.GpuDeferredCommands(), 0u);
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t w = 0, h = 0;
+  ASSERT_TRUE(r.ReadPixels(pixels, w, h));
+  int farRight = 0;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 2100; x < w; ++x) farRight += pixels[(y * w + x) * 4 + 1] > 100;
+  }
+  EXPECT_GT(farRight, 50);
+}
+
 TEST_F(RendererTextTest, SuppressedTextIsLaidOutButNotDrawn) {
   Renderer r;
   ASSERT_TRUE(r.InitializeOffscreen(200, 40, 96));
