@@ -1,0 +1,608 @@
+#include "engine/frames/PlanRender.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "engine/frames/IssueSlate.h"
+#include "engine/frames/LayerPlacement.h"
+#include "media/decode/DecoderPool.h"
+#include "project/exporting/ColorInfo.h"
+
+namespace mt::engine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int64_t kOutputFrameTicks = 8467200000;  // 1/30 s
+constexpr uint64_t kSlateIdleFrames = 120;
+
+uint64_t MicrosSince(Clock::time_point start) {
+  return static_cast<uint64_t>(
+      std::max<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count(), 0));
+}
+
+float DitherSeedFor(int64_t time) {
+  uint64_t x = static_cast<uint64_t>(time) * 0x9e3779b97f4a7c15ull;
+  x ^= x >> 29;
+  x *= 0xbf58476d1ce4e5b9ull;
+  const uint64_t seed = ((x >> 32) ^ x) & 0xffff;
+  return static_cast<float>(seed) / 65536.0f;
+}
+
+uint64_t HashTitle(const project::TitleText& title, int32_t width, int32_t height) {
+  uint64_t h = std::hash<std::wstring>{}(title.text);
+  auto mix = [&h](uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(static_cast<uint64_t>(width));
+  mix(static_cast<uint64_t>(height));
+  mix(static_cast<uint64_t>(title.fontSize * 1000.0));
+  return h;
+}
+
+int64_t LocalTime(const ProgramFramePlan& plan, const project::Clip& clip) {
+  return std::clamp<int64_t>(plan.time - clip.timelineStart, 0, std::max<int64_t>(clip.timelineDuration, 0));
+}
+
+// Tight BGRA rows of a CPU frame, or null.
+std::shared_ptr<zk::ui::GraphicsTexture> UploadFrame(zk::ui::GraphicsDevice& device, const media::VideoFrame& frame) {
+  if (!media::IsCpuBgraFrame(frame)) return nullptr;
+  const size_t row = static_cast<size_t>(frame.width) * 4;
+  if (static_cast<size_t>(frame.stride) == row)
+    return device.CreateBgra8Texture(frame.pixels->data(), frame.width, frame.height);
+  std::vector<uint8_t> tight(row * static_cast<size_t>(frame.height));
+  for (int32_t y = 0; y < frame.height; ++y)
+    std::memcpy(tight.data() + row * y, frame.pixels->data() + static_cast<size_t>(frame.stride) * y, row);
+  return device.CreateBgra8Texture(tight.data(), frame.width, frame.height);
+}
+
+// A texture made by the compositor, as a frame that carries it.
+media::VideoFrame SurfaceFrame(const gfx::CompositeSurface& surface, const ProgramFramePlan& plan) {
+  media::VideoFrame frame;
+  frame.pts = plan.time;
+  frame.duration = kOutputFrameTicks;
+  frame.width = surface.width;
+  frame.height = surface.height;
+  frame.hardware = true;
+  frame.format = media::VideoSurfaceFormat::kBgra8;
+  frame.nativeBuffer = surface.texture;
+  frame.retained = surface.owner;
+  frame.color.matrix = project::color_code::kMatrixRgb;
+  frame.color.range = project::color_code::kRangeFull;
+  frame.color.transfer = plan.outputTransfer;
+  frame.color.primaries = plan.outputPrimaries;
+  frame.color.bitDepth = static_cast<uint8_t>(std::min<uint32_t>(plan.surfaceBitDepth, 255));
+  return frame;
+}
+
+}  // namespace
+
+gfx::CompositeTransfer CompositeTransferOf(uint8_t transfer) {
+  return transfer >= 2 && transfer <= 6 ? static_cast<gfx::CompositeTransfer>(transfer - 1)
+                                        : gfx::CompositeTransfer::Srgb;
+}
+
+gfx::CompositePrimaries CompositePrimariesOf(uint8_t primaries) {
+  using namespace project::color_code;
+  switch (primaries) {
+    case kPrimariesBt601:
+      return gfx::CompositePrimaries::Bt601;
+    case kPrimariesBt2020:
+      return gfx::CompositePrimaries::Bt2020;
+    case kPrimariesDciP3:
+      return gfx::CompositePrimaries::DisplayP3;
+    default:
+      return gfx::CompositePrimaries::Bt709;
+  }
+}
+
+std::optional<SlatePicture> DrawSlateBackground(const project::TitleText& title, int32_t width, int32_t height) {
+  if (width < 1 || height < 1) return std::nullopt;
+  SlatePicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<size_t>(width) * height * 4);
+  const auto& c = title.backgroundColor;
+  auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  const uint8_t px[4] = {byte(c.b), byte(c.g), byte(c.r), byte(title.backgroundEnabled ? c.a : 0.0f)};
+  for (size_t i = 0; i < picture.pixels.size(); i += 4) std::memcpy(picture.pixels.data() + i, px, 4);
+  return picture;
+}
+
+// One render of one plan: the request being filled and the result.
+class PlanRenderer::Pass {
+ public:
+  Pass(PlanRenderer& r, const ProgramFramePlan& plan, const PlanRenderRequest& request)
+      : r_(r), plan_(plan), request_(request) {}
+
+  RenderedPlan Run();
+
+ private:
+  bool Superseded() const { return request_.superseded && request_.superseded(); }
+  void Fail(std::string text) {
+    if (result_.error.empty()) result_.error = std::move(text);
+  }
+  int32_t CanvasWidth() const { return plan_.canvasWidth > 0 ? plan_.canvasWidth : plan_.outputWidth; }
+  int32_t CanvasHeight() const { return plan_.canvasHeight > 0 ? plan_.canvasHeight : plan_.outputHeight; }
+
+  gfx::CompositeLayer FinishLayer(const ProgramVideoLayerPlan& layer, const project::MediaItem& placedAs,
+                                  const zk::ui::GraphicsTexture& texture, std::shared_ptr<void> owner,
+                                  gfx::CompositeTransfer transfer, gfx::CompositePrimaries primaries, bool generated);
+  // false: the render ends (superseded)
+  bool MediaLayer(const ProgramVideoLayerPlan& layer);
+  bool NestedLayer(const ProgramVideoLayerPlan& layer);
+  bool SmartTransitionLayer(const ProgramVideoLayerPlan& layer);
+  void SolidLayer(const ProgramVideoLayerPlan& layer);
+  bool Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue);
+  void OutputProcessing();
+  std::optional<media::VideoFrame> RenderInner(const ProgramFramePlan& plan, bool* superseded);
+
+  PlanRenderer& r_;
+  const ProgramFramePlan& plan_;
+  const PlanRenderRequest& request_;
+  RenderedPlan result_;
+  gfx::CompositeRequest composite_;
+};
+
+gfx::CompositeLayer PlanRenderer::Pass::FinishLayer(const ProgramVideoLayerPlan& layer,
+                                                    const project::MediaItem& placedAs,
+                                                    const zk::ui::GraphicsTexture& texture, std::shared_ptr<void> owner,
+                                                    gfx::CompositeTransfer transfer, gfx::CompositePrimaries primaries,
+                                                    bool generated) {
+  const project::Clip& clip = layer.clip;
+  const int64_t local = LocalTime(plan_, clip);
+  const int32_t sw = placedAs.width > 0 ? placedAs.width : texture.width;
+  const int32_t sh = placedAs.height > 0 ? placedAs.height : texture.height;
+  LayerPlacement p;
+  if (layer.nestingClipId != 0 && layer.nestedCanvasWidth > 0 && layer.nestedCanvasHeight > 0) {
+    // Placed in the nested canvas, then through the outer clip into the
+    // outer canvas, then scaled to the output.
+    const LayerPlacement inner = PlaceVideoLayer(
+        clip.motion, placedAs, sw, sh, layer.nestedCanvasWidth, layer.nestedCanvasHeight, layer.nestedCanvasWidth,
+        layer.nestedCanvasHeight, local, PlacementSource{generated, !generated});
+    p = ComposeLayerPlacement(layer.nestedPlacement, inner);
+    const float kx = static_cast<float>(plan_.outputWidth) / std::max(CanvasWidth(), 1);
+    const float ky = static_cast<float>(plan_.outputHeight) / std::max(CanvasHeight(), 1);
+    p.positionX *= kx;
+    p.positionY *= ky;
+    p.scaleX *= kx;
+    p.scaleY *= ky;
+  } else {
+    p = PlaceVideoLayer(clip.motion, placedAs, sw, sh, CanvasWidth(), CanvasHeight(), plan_.outputWidth,
+                        plan_.outputHeight, local, PlacementSource{generated, !generated});
+  }
+  p = RestatePlacementForSurface(p, sw, sh, texture.width, texture.height);
+
+  gfx::CompositeLayer out;
+  out.source = {texture.NativeTexture(), std::move(owner)};
+  out.sourceWidth = texture.width;
+  out.sourceHeight = texture.height;
+  out.sourceTransfer = transfer;
+  out.sourcePrimaries = primaries;
+  out.position = {p.positionX, p.positionY};
+  out.anchor = {p.anchorX, p.anchorY};
+  out.scale = {p.scaleX, p.scaleY};
+  out.rotationDegrees = p.rotation;
+  out.scaleFilter = static_cast<int32_t>(clip.motion.scaleFilter);
+  const float clipOpacity = static_cast<float>(std::clamp(clip.opacity.Evaluate(local) / 100.0, 0.0, 1.0));
+  out.opacity = layer.transitionOpacity * clipOpacity * layer.nestedOpacity;
+  out.blendMode = static_cast<uint32_t>(clip.blendMode);
+  out.crop = {static_cast<float>(clip.crop.left.Evaluate(local) / 100.0),
+              static_cast<float>(clip.crop.top.Evaluate(local) / 100.0),
+              static_cast<float>(clip.crop.right.Evaluate(local) / 100.0),
+              static_cast<float>(clip.crop.bottom.Evaluate(local) / 100.0)};
+  out.background = {clip.motion.background.r, clip.motion.background.g, clip.motion.background.b,
+                    clip.motion.background.a};
+  out.revealMode = static_cast<uint32_t>(std::max(layer.revealMode, 0));
+  out.revealProgress = layer.revealAmount;
+  if (layer.revealMode == 48 || layer.revealMode == 49) {
+    out.revealVariant = layer.kineticIndex;
+    out.revealAmount = layer.kineticAmount;
+    out.revealDirection = layer.kineticDirection;
+    out.revealMotionBlur = layer.kineticMotionBlur;
+  }
+  return out;
+}
+
+void PlanRenderer::Pass::SolidLayer(const ProgramVideoLayerPlan& layer) {
+  gfx::CompositeLayer out;
+  out.solid = true;
+  out.solidColor = layer.fillColor;
+  out.opacity = layer.transitionOpacity * layer.nestedOpacity;
+  out.revealMode = static_cast<uint32_t>(std::max(layer.revealMode, 0));
+  out.revealProgress = layer.revealAmount;
+  composite_.layers.push_back(std::move(out));
+}
+
+bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue) {
+  const SlateSize size =
+      SlateSizeFor(layer.media, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
+  const project::TitleText title = SlateTitleFor(issue, size.width, size.height);
+  SlateEntry& entry = r_.slates_[layer.clip.id];
+  entry.lastUse = request_.frameStamp;
+  const uint64_t hash = HashTitle(title, size.width, size.height);
+  if (!entry.texture || entry.hash != hash) {
+    ++r_.slateRasterizes_;
+    const SlateRasterizer& draw = r_.slateRasterizer_ ? r_.slateRasterizer_ : SlateRasterizer(DrawSlateBackground);
+    std::optional<SlatePicture> picture = draw(title, size.width, size.height);
+    std::shared_ptr<zk::ui::GraphicsTexture> texture;
+    if (picture && picture->width >= 1 && picture->height >= 1)
+      texture = r_.device_->CreateBgra8Texture(picture->pixels.data(), picture->width, picture->height);
+    if (!texture) {
+      entry.texture.reset();
+      return false;
+    }
+    entry.texture = std::move(texture);
+    entry.hash = hash;
+    entry.width = size.width;
+    entry.height = size.height;
+  }
+  // The slate stands where the layer's source would be, without its effects.
+  ProgramVideoLayerPlan copy = layer;
+  copy.clip.effects.clear();
+  project::MediaItem placedAs;
+  placedAs.width = size.sourceWidth;
+  placedAs.height = size.sourceHeight;
+  composite_.layers.push_back(FinishLayer(copy, placedAs, *entry.texture, entry.texture->SharedTexture(),
+                                          gfx::CompositeTransfer::Srgb, gfx::CompositePrimaries::Bt709, false));
+  result_.hardwareDecoded = false;
+  result_.issues.push_back(issue);
+  return true;
+}
+
+bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
+  DecoderState& state = r_.DecoderFor(layer, request_.frameStamp);
+  state.freeAt = project::ClipTimelineEnd(layer.clip);
+  LayerDecodeEnvironment env;
+  env.device = r_.device_;
+  env.intermediateCache = r_.intermediateCache_;
+  env.frameCache = r_.frameCache_;
+  env.waitForConversion = true;
+  env.cancelled = request_.superseded;
+  env.timings = request_.timings;
+  env.context = {true, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight, plan_.time};
+  env.cacheUse.lookup = r_.frameCache_ != nullptr;
+  env.walkPolicy = request_.walkPolicy;
+  bool provisional = false;
+  env.provisional = &provisional;
+  env.framesDecoded = request_.framesDecoded;
+  std::optional<media::VideoFrame> frame = DecodeLayer(state, layer, env);
+  if (Superseded()) return false;
+  if (provisional) {
+    if (request_.walkPolicy == SeekWalkPolicy::Provisional) result_.provisionalFar = true;
+    if (request_.walkPolicy == SeekWalkPolicy::Publish) result_.provisional = true;
+  }
+  std::shared_ptr<zk::ui::GraphicsTexture> texture;
+  if (frame) texture = UploadFrame(*r_.device_, *frame);
+  if (!frame || !texture) {
+    std::string text = state.decoder.LastError();
+    if (text.empty() && frame) text = "The decoded frame could not be uploaded to the graphics device.";
+    if (text.empty()) text = state.converter.LastError();
+    const ProgramFrameIssue issue = MakeDecodeIssue(plan_, layer, text);
+    if (request_.usedTimelinePreview) {
+      result_.error = issue.detail.empty() ? "The cached playback preview could not be decoded." : issue.detail;
+      return false;
+    }
+    if (!Slate(layer, issue)) Fail(issue.detail);
+    return true;
+  }
+  if (!state.decoder.HardwareAccelerated()) result_.hardwareDecoded = false;
+  const gfx::CompositeTransfer transfer = CompositeTransferOf(frame->color.transfer);
+  const gfx::CompositePrimaries primaries = CompositePrimariesOf(frame->color.primaries);
+  std::shared_ptr<void> owner = texture;
+  composite_.layers.push_back(FinishLayer(layer, layer.media, *texture, std::move(owner), transfer, primaries, false));
+  return true;
+}
+
+std::optional<media::VideoFrame> PlanRenderer::Pass::RenderInner(const ProgramFramePlan& plan, bool* superseded) {
+  PlanRenderRequest inner = request_;
+  inner.renderEmpty = false;
+  inner.readBack = true;  // the picture is read by this render's composite
+  RenderedPlan got = Pass(r_, plan, inner).Run();
+  *superseded = got.superseded;
+  if (got.superseded) return std::nullopt;
+  if (!got.hardwareDecoded) result_.hardwareDecoded = false;
+  if (result_.error.empty()) result_.error = std::move(got.error);
+  result_.issues.insert(result_.issues.end(), got.issues.begin(), got.issues.end());
+  return std::move(got.frame);
+}
+
+bool PlanRenderer::Pass::NestedLayer(const ProgramVideoLayerPlan& layer) {
+  ProgramFramePlan copy = *layer.nestedPlan;
+  copy.outputTransfer = project::color_code::kTransferLinear;
+  copy.outputPrimaries = project::color_code::kPrimariesBt709;
+  copy.surfaceBitDepth = plan_.surfaceBitDepth;
+  copy.intermediateOutput = true;
+  bool superseded = false;
+  std::optional<media::VideoFrame> picture = RenderInner(copy, &superseded);
+  if (superseded) return false;
+  if (!picture || !picture->nativeBuffer) return true;
+  zk::ui::GraphicsTexture view(nullptr, picture->width, picture->height, zk::ui::GraphicsTextureFormat::Bgra8);
+  gfx::CompositeLayer out;
+  project::MediaItem placedAs;
+  placedAs.width = copy.canvasWidth > 0 ? copy.canvasWidth : picture->width;
+  placedAs.height = copy.canvasHeight > 0 ? copy.canvasHeight : picture->height;
+  out = FinishLayer(layer, placedAs, view, picture->retained, gfx::CompositeTransfer::Linear,
+                    gfx::CompositePrimaries::Bt709, false);
+  out.source.texture = static_cast<zk::ui::Texture*>(picture->nativeBuffer);
+  composite_.layers.push_back(std::move(out));
+  return true;
+}
+
+bool PlanRenderer::Pass::SmartTransitionLayer(const ProgramVideoLayerPlan& layer) {
+  const ProgramSmartTransitionPlan& smart = *layer.smartTransition;
+  // Without the transition programs every package draws as a dissolve of its
+  // two sides (or the classic fallback a legacy type names).
+  struct Side {
+    const std::shared_ptr<ProgramFramePlan>& plan;
+    const ProgramSmartTransitionPlan::LegacyFallbackSide& fallback;
+    float defaultOpacity;
+  };
+  const Side sides[] = {{smart.outgoingPlan, smart.outgoingFallback, 1.0f},
+                        {smart.incomingPlan, smart.incomingFallback, smart.progress}};
+  for (const Side& side : sides) {
+    if (!side.plan) continue;
+    bool superseded = false;
+    std::optional<media::VideoFrame> picture = RenderInner(*side.plan, &superseded);
+    if (superseded) return false;
+    if (!picture || !picture->nativeBuffer) continue;
+    gfx::CompositeLayer out;
+    out.source = {static_cast<zk::ui::Texture*>(picture->nativeBuffer), picture->retained};
+    out.sourceWidth = picture->width;
+    out.sourceHeight = picture->height;
+    out.sourceTransfer = CompositeTransferOf(side.plan->outputTransfer);
+    out.sourcePrimaries = CompositePrimariesOf(side.plan->outputPrimaries);
+    out.sourcePremultiplied = true;
+    out.position = {plan_.outputWidth / 2.0f, plan_.outputHeight / 2.0f};
+    out.anchor = {picture->width / 2.0f, picture->height / 2.0f};
+    out.scale = {static_cast<float>(plan_.outputWidth) / std::max(picture->width, 1),
+                 static_cast<float>(plan_.outputHeight) / std::max(picture->height, 1)};
+    if (side.fallback.enabled) {
+      out.opacity = side.fallback.opacity;
+      out.revealMode = static_cast<uint32_t>(std::max(side.fallback.revealMode, 0));
+      out.revealProgress = side.fallback.revealAmount;
+    } else {
+      out.opacity = side.defaultOpacity;
+    }
+    composite_.layers.push_back(std::move(out));
+  }
+  return true;
+}
+
+void PlanRenderer::Pass::OutputProcessing() {
+  composite_.toneMapEnabled = plan_.toneMappingEnabled;
+  composite_.toneMapMethod = std::clamp(plan_.toneMappingMode - 1, 0, 2);
+  composite_.toneMapExposure = plan_.toneMappingValues[0];
+  composite_.toneMapHighlightSaturation = plan_.toneMappingValues[1];
+  composite_.toneMapKnee = plan_.toneMappingValues[2];
+  composite_.outputLut = plan_.outputLut;
+  composite_.outputGradeEnabled = plan_.sdrConformEnabled;
+  composite_.outputGradeExposure = plan_.sdrConformValues[0];
+  composite_.outputGradeContrast = plan_.sdrConformValues[1];
+  composite_.outputGradeSoftness = plan_.sdrConformValues[2];
+  composite_.outputEffectBoundary = composite_.layers.size();
+}
+
+RenderedPlan PlanRenderer::Pass::Run() {
+  if (Superseded()) {
+    result_.superseded = true;
+    return result_;
+  }
+  if (plan_.layers.empty() && !request_.renderEmpty) return result_;
+  if (!r_.device_) {
+    result_.error = "No shared GPU is configured for Program playback.";
+    return result_;
+  }
+  composite_.width = std::max(plan_.outputWidth, 1);
+  composite_.height = std::max(plan_.outputHeight, 1);
+  composite_.ditherSeed = DitherSeedFor(plan_.time);
+  composite_.outputTransfer = CompositeTransferOf(plan_.outputTransfer);
+  composite_.outputPrimaries = CompositePrimariesOf(plan_.outputPrimaries);
+  composite_.blendSpace = plan_.blendSpace == 1 ? gfx::CompositeBlendSpace::Gamma : gfx::CompositeBlendSpace::Linear;
+  composite_.bitDepth = static_cast<int32_t>(plan_.surfaceBitDepth);
+  composite_.maximumQuality = plan_.maximumRenderQuality;
+  const bool processing = plan_.toneMappingEnabled || plan_.outputLook || plan_.outputLut || plan_.sdrConformEnabled;
+
+  for (size_t i = 0; i < plan_.layers.size(); ++i) {
+    if (Superseded()) {
+      result_.superseded = true;
+      return result_;
+    }
+    if (processing && i == plan_.outputProcessingLayerCount) OutputProcessing();
+    const ProgramVideoLayerPlan& layer = plan_.layers[i];
+    if (layer.issue) {
+      if (request_.usedTimelinePreview) {
+        result_.error = layer.issue->detail.empty() ? "The cached playback preview is invalid." : layer.issue->detail;
+        result_.frame.reset();
+        return result_;
+      }
+      if (!Slate(layer, *layer.issue)) Fail("The media diagnostic slate could not be rendered.");
+      continue;
+    }
+    if (layer.solid) {
+      SolidLayer(layer);
+      continue;
+    }
+    if (layer.clip.id == 0 && !layer.smartTransition && !layer.nestedPlan) continue;
+    if (layer.blank) {
+      SolidLayer(layer);
+      continue;
+    }
+    if (layer.adjustment) continue;  // an adjustment without effects changes nothing
+    if (layer.title || layer.graphic || layer.backdrop || layer.particle) {
+      // Generated pictures need the title and graphic rasterizers.
+      ProgramFrameIssue issue;
+      issue.kind = ProgramFrameIssueKind::GraphicUnavailable;
+      issue.sequenceId = plan_.sequenceId;
+      issue.clipId = layer.clip.id;
+      issue.time = plan_.time;
+      issue.clipStart = layer.clip.timelineStart;
+      issue.clipEnd = project::ClipTimelineEnd(layer.clip);
+      issue.name = layer.clip.name;
+      issue.title =
+          layer.clip.name.empty() ? L"This package could not be drawn" : layer.clip.name + L" could not be drawn";
+      issue.remedy = L"Check the Graphic's source assets and reduce its render size or complexity, then retry.";
+      issue.detail = "Titles and graphics cannot be drawn without their rasterizers.";
+      result_.issues.push_back(std::move(issue));
+      continue;
+    }
+    if (layer.smartTransition) {
+      if (!SmartTransitionLayer(layer)) {
+        result_.superseded = true;
+        return result_;
+      }
+      continue;
+    }
+    if (layer.nestedPlan) {
+      if (!NestedLayer(layer)) {
+        result_.superseded = true;
+        return result_;
+      }
+      continue;
+    }
+    if (!MediaLayer(layer)) {
+      if (!request_.usedTimelinePreview) result_.superseded = true;
+      result_.frame.reset();
+      return result_;
+    }
+  }
+  if (processing && plan_.outputProcessingLayerCount >= plan_.layers.size()) OutputProcessing();
+  if (!request_.renderEmpty && composite_.layers.empty()) return result_;
+  if (plan_.outputRotationDegrees != 0) ApplyProgramOutputRotation(composite_, plan_.outputRotationDegrees);
+  if (Superseded()) {
+    result_.superseded = true;
+    return result_;
+  }
+  const bool wait = request_.readBack || r_.device_->UiSubmissionRecentlyActive();
+  const auto start = Clock::now();
+  std::optional<gfx::CompositeSurface> surface = r_.compositor_.Composite(composite_, wait);
+  if (request_.timings) request_.timings->compositeMicros += MicrosSince(start);
+  if (!surface) {
+    result_.error = r_.compositor_.LastError();
+    return result_;
+  }
+  if (Superseded()) {
+    result_.superseded = true;
+    return result_;
+  }
+  result_.frame = SurfaceFrame(*surface, plan_);
+  result_.playerSurface = ClassifyProgramFrame(plan_) == 0;
+  return result_;
+}
+
+PlanRenderer::PlanRenderer() = default;
+PlanRenderer::~PlanRenderer() = default;
+
+void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
+                             media::IntermediateCache* intermediateCache, media::FrameCache* frameCache,
+                             media::DecoderPool* decoderPool) {
+  if (device != device_) {
+    decoders_.clear();
+    slates_.clear();
+    compositor_.Configure(device);
+    device_ = std::move(device);
+  }
+  intermediateCache_ = intermediateCache;
+  frameCache_ = frameCache;
+  decoderPool_ = decoderPool;
+}
+
+void PlanRenderer::SetSlateRasterizer(SlateRasterizer rasterizer) {
+  slateRasterizer_ = std::move(rasterizer);
+  slates_.clear();
+}
+
+RenderedPlan PlanRenderer::Render(const ProgramFramePlan& plan, const PlanRenderRequest& request) {
+  return Pass(*this, plan, request).Run();
+}
+
+DecoderState& PlanRenderer::DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp) {
+  const uint64_t key = layer.clip.id;
+  auto found = decoders_.find(key);
+  if (found != decoders_.end()) {
+    found->second->lastUse = frameStamp;
+    return *found->second;
+  }
+  const std::filesystem::path path = LayerSourcePath(layer.media);
+  const media::DecoderSourceIdentity identity = media::DecoderSourceIdentity::FromMedia(layer.media);
+  const int64_t maxForward = WalkLimit(NominalFrameDuration(layer.media), false);
+  // An idle decoder of the same file (not used by this frame) is adopted.
+  std::vector<media::DecoderReuseCandidate> candidates;
+  std::vector<uint64_t> keys;
+  for (auto& [k, state] : decoders_) {
+    media::DecoderReuseCandidate c;
+    c.openOnDevice = state->decoder.IsOpen();
+    c.identityMatches = state->openIdentity == identity;
+    c.busy = state->lastUse == frameStamp;
+    c.path = &state->openPath;
+    c.position = state->nextSourceTime == kNoTime ? media::kUnknownDecoderPosition : state->nextSourceTime;
+    if (state->heldFrame) {
+      c.lastFrameStart = state->heldFrame->pts;
+      c.lastFrameEnd = state->heldFrame->pts + std::max<int64_t>(state->heldFrame->duration, 1);
+    }
+    c.parkStamp = state->lastUse;
+    candidates.push_back(c);
+    keys.push_back(k);
+  }
+  const int chosen = media::ChooseDecoderToReuse(candidates, path, layer.sourceTime, maxForward);
+  std::unique_ptr<DecoderState> state;
+  if (chosen >= 0) {
+    auto it = decoders_.find(keys[static_cast<size_t>(chosen)]);
+    state = std::move(it->second);
+    decoders_.erase(it);
+  } else if (decoderPool_ && device_) {
+    if (auto parked = decoderPool_->Acquire(path, layer.sourceTime, maxForward, device_, identity)) {
+      state = std::make_unique<DecoderState>();
+      state->converter.Configure(device_);
+      state->openPath = parked->path;
+      state->openIdentity = parked->identity;
+      state->nextSourceTime = parked->position == media::kUnknownDecoderPosition ? kNoTime : parked->position;
+      state->heldFrame = std::move(parked->lastFrame);
+      state->decoder = std::move(parked->decoder);
+    }
+  }
+  if (!state) {
+    state = std::make_unique<DecoderState>();
+    state->converter.Configure(device_);
+  }
+  state->key = key;
+  state->lastUse = frameStamp;
+  DecoderState& ref = *state;
+  decoders_[key] = std::move(state);
+  return ref;
+}
+
+void PlanRenderer::Sweep(uint64_t frameStamp) {
+  for (auto it = decoders_.begin(); it != decoders_.end();) {
+    if (it->second->lastUse == frameStamp) {
+      ++it;
+      continue;
+    }
+    DecoderState& state = *it->second;
+    if (decoderPool_ && device_ && state.decoder.IsOpen()) {
+      auto parked = std::make_unique<media::ParkedDecoder>();
+      parked->path = state.openPath;
+      parked->identity = state.openIdentity;
+      parked->position = state.nextSourceTime == kNoTime ? media::kUnknownDecoderPosition : state.nextSourceTime;
+      parked->lastFrame = std::move(state.heldFrame);
+      parked->decoder = std::move(state.decoder);
+      parked->device = device_;
+      parked->bytes =
+          media::EstimateDecoderBytes(state.lastFrameWidth, state.lastFrameHeight, static_cast<int>(state.bitDepth));
+      decoderPool_->Park(std::move(parked));
+    }
+    it = decoders_.erase(it);
+  }
+  for (auto it = slates_.begin(); it != slates_.end();) {
+    if (frameStamp - it->second.lastUse > kSlateIdleFrames)
+      it = slates_.erase(it);
+    else
+      ++it;
+  }
+}
+
+void PlanRenderer::ClearOptimizedBypass() {
+  for (auto& [key, state] : decoders_) state->bypassOptimized = false;
+}
+
+}  // namespace mt::engine

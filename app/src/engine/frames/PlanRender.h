@@ -1,0 +1,127 @@
+#pragma once
+// Renders one frame plan into one picture on the shared graphics device: walks
+// the layers bottom first, obtains each layer's picture (a decoded media
+// frame, a fill, a nested plan, the two sides of a smart transition, or an
+// issue slate), turns it into a compositor layer and composites the stack.
+//
+// The renderer belongs to one program frame worker and keeps, across frames,
+// what can be reused: a decoder state per clip (the main decoder set), cached
+// slate pictures, and the compositor. Everything it touches is stamped with
+// the worker's frame counter; Sweep retires what the last frame did not use.
+//
+// Failures: the result's error holds the first error text (a failed final
+// composite replaces it); a layer whose media cannot be decoded shows the
+// "MEDIA DECODE ERROR" slate and adds its issue. Threads: the worker only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/frames/LayerDecoding.h"
+#include "engine/frames/ProgramFramePlan.h"
+#include "framework/ui/render/device/GraphicsDevice.h"
+#include "gfx/compositor/VideoCompositor.h"
+#include "media/VideoFrame.h"
+
+namespace mt::media {
+class DecoderPool;
+}
+
+namespace mt::engine {
+
+struct RenderedPlan {
+  std::optional<media::VideoFrame> frame;  // the composite; empty when nothing was produced
+  bool hardwareDecoded = true;             // every media frame came from a hardware decoder and no slate was drawn
+  bool playerSurface = false;              // the composite of a plan in class Direct
+  bool provisional = false;                // a layer delivered an intermediate frame under the Publish walk
+  bool provisionalFar = false;             // a layer delivered a provisional frame under the Provisional walk
+  bool superseded = false;                 // the request was superseded; nothing else is meaningful
+  std::vector<ProgramFrameIssue> issues;
+  std::string error;  // UTF-8
+};
+
+// A slate picture: tight BGRA rows, top first.
+struct SlatePicture {
+  std::vector<uint8_t> pixels;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// Draws a slate title at width x height; empty when it cannot.
+using SlateRasterizer =
+    std::function<std::optional<SlatePicture>(const project::TitleText& title, int32_t width, int32_t height)>;
+
+// The slate drawn while no title rasterizer is configured: the title's
+// opaque background box.
+std::optional<SlatePicture> DrawSlateBackground(const project::TitleText& title, int32_t width, int32_t height);
+
+// What one render needs from the request being served.
+struct PlanRenderRequest {
+  bool renderEmpty = false;
+  bool readBack = false;             // the composite is waited for (the worker copies it)
+  bool usedTimelinePreview = false;  // issues end the render instead of drawing slates
+  SeekWalkPolicy walkPolicy = SeekWalkPolicy::Off;
+  std::function<bool()> superseded;  // cheap, thread-safe
+  StageTimings* timings = nullptr;
+  uint64_t frameStamp = 0;  // the worker's frame counter
+  uint64_t* framesDecoded = nullptr;
+};
+
+class PlanRenderer {
+ public:
+  PlanRenderer();
+  ~PlanRenderer();
+  PlanRenderer(const PlanRenderer&) = delete;
+  PlanRenderer& operator=(const PlanRenderer&) = delete;
+
+  // Binds the renderer to a device; a different device drops everything
+  // bound to the old one (decoders, slates, compositor state).
+  void Configure(std::shared_ptr<zk::ui::GraphicsDevice> device, media::IntermediateCache* intermediateCache,
+                 media::FrameCache* frameCache, media::DecoderPool* decoderPool);
+  void SetSlateRasterizer(SlateRasterizer rasterizer);
+
+  RenderedPlan Render(const ProgramFramePlan& plan, const PlanRenderRequest& request);
+
+  // Retires every decoder not used at `frameStamp` (parked in the decoder
+  // pool when one is set, else closed) and drops slates unused for a while.
+  void Sweep(uint64_t frameStamp);
+  // Makes every decoder decode optimized copies again.
+  void ClearOptimizedBypass();
+
+  size_t DecoderCountForTest() const { return decoders_.size(); }
+  uint64_t SlateRasterizesForTest() const { return slateRasterizes_; }
+  gfx::VideoCompositor& Compositor() { return compositor_; }
+
+ private:
+  struct SlateEntry {
+    uint64_t hash = 0;
+    std::shared_ptr<zk::ui::GraphicsTexture> texture;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint64_t lastUse = 0;
+  };
+  class Pass;
+
+  DecoderState& DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp);
+
+  std::shared_ptr<zk::ui::GraphicsDevice> device_;
+  media::IntermediateCache* intermediateCache_ = nullptr;
+  media::FrameCache* frameCache_ = nullptr;
+  media::DecoderPool* decoderPool_ = nullptr;
+  gfx::VideoCompositor compositor_;
+  std::map<uint64_t, std::unique_ptr<DecoderState>> decoders_;  // by clip id
+  std::map<uint64_t, SlateEntry> slates_;                       // by clip id
+  SlateRasterizer slateRasterizer_;
+  uint64_t slateRasterizes_ = 0;
+};
+
+// The compositor's transfer and primaries codes of a frame's colour bytes.
+gfx::CompositeTransfer CompositeTransferOf(uint8_t transfer);
+gfx::CompositePrimaries CompositePrimariesOf(uint8_t primaries);
+
+}  // namespace mt::engine
