@@ -12,6 +12,7 @@
 #include "project/TitleAnimationModel.h"
 #include "project/UvMapping.h"
 #include "project/effects/Gradient.h"
+#include "project/exporting/ColorTokens.h"
 
 namespace mt::engine {
 
@@ -191,33 +192,31 @@ bool IsGeneratedLayer(const ProgramVideoLayerPlan& layer) {
 }
 
 gfx::CompositeTransfer CompositeTransferOf(std::uint8_t code) {
-  namespace cc = project::color_code;
-  switch (code) {
-    case cc::kTransferBt1886:
+  switch (static_cast<project::ColorTransfer>(code)) {
+    case project::ColorTransfer::Bt1886:
       return gfx::CompositeTransfer::Bt1886;
-    case cc::kTransferGamma22:
+    case project::ColorTransfer::Gamma22:
       return gfx::CompositeTransfer::Gamma22;
-    case cc::kTransferLinear:
+    case project::ColorTransfer::Linear:
       return gfx::CompositeTransfer::Linear;
-    case cc::kTransferPq:
+    case project::ColorTransfer::Pq:
       return gfx::CompositeTransfer::Pq;
-    case cc::kTransferHlg:
+    case project::ColorTransfer::Hlg:
       return gfx::CompositeTransfer::Hlg;
-    default:
+    default:  // auto, sRGB and unknown codes
       return gfx::CompositeTransfer::Srgb;
   }
 }
 
 gfx::CompositePrimaries CompositePrimariesOf(std::uint8_t code) {
-  namespace cc = project::color_code;
-  switch (code) {
-    case cc::kPrimariesBt601:
+  switch (static_cast<project::ColorPrimaries>(code)) {
+    case project::ColorPrimaries::Bt601:
       return gfx::CompositePrimaries::Bt601;
-    case cc::kPrimariesBt2020:
+    case project::ColorPrimaries::Bt2020:
       return gfx::CompositePrimaries::Bt2020;
-    case cc::kPrimariesDciP3:
+    case project::ColorPrimaries::DciP3:
       return gfx::CompositePrimaries::DisplayP3;
-    default:
+    default:  // auto, Rec. 709 and unknown codes
       return gfx::CompositePrimaries::Bt709;
   }
 }
