@@ -378,5 +378,31 @@ TEST(BuildCompositeLayer, TheLocalTimeIsClampedToTheClip) {
   EXPECT_EQ(v.Build(Frame(16, 16), 1920, 1080, 50 * kSecond).opacity, 1.0f);
 }
 
+TEST(BuildCompositeLayer, HugeAndNaNParametersNeverOverflowAnInteger) {
+  // Values far outside int32 (or NaN) that end up as an index, a position
+  // preset or an id are limited in double first; UBSan fails the test otherwise.
+  for (double huge : {1e12, -1e12, 1e300, std::nan("")}) {
+    VideoLayer v;
+    AddTarget(*v.media, 3, 0.3f, 0.6f);
+    v.clip->effects.push_back(project::MakeEffect(EffectType::Follow, 1));
+    Set(v.clip->effects.back(), L"Target", huge);
+    v.clip->effects.push_back(project::MakeEffect(EffectType::Timecode, 2));
+    Set(v.clip->effects.back(), L"Position", huge);
+    v.clip->effects.push_back(project::MakeEffect(EffectType::Aperture, 3));
+    Set(v.clip->effects.back(), L"Shape", huge);
+    v.clip->effects.push_back(project::MakeEffect(EffectType::AnalogFinish, 4));
+    Set(v.clip->effects.back(), L"Process", huge);
+    v.clip->effects.push_back(project::MakeEffect(EffectType::LightLeak, 5));
+    Set(v.clip->effects.back(), L"Shape", huge);
+    v.clip->motion.scale = zk::ConstantCurve(huge);
+    const auto out = v.Build(Frame(1920, 1080));
+    ASSERT_EQ(out.effects.size(), 4u) << huge;
+    const float shape = out.effects[1].parameters[0];
+    EXPECT_TRUE(shape >= 0.0f && shape <= 7.0f) << huge;
+    const float process = out.effects[2].parameters[0];
+    EXPECT_TRUE(process >= 0.0f && process <= 2.0f) << huge;
+  }
+}
+
 }  // namespace
 }  // namespace mt::engine
