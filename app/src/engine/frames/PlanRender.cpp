@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/frames/CompositeLayerAssembly.h"
 #include "engine/frames/IssueSlate.h"
 #include "engine/frames/LayerPlacement.h"
 #include "media/decode/DecoderPool.h"
@@ -77,25 +78,6 @@ media::VideoFrame SurfaceFrame(const gfx::CompositeSurface& surface, const Progr
 
 }  // namespace
 
-gfx::CompositeTransfer CompositeTransferOf(uint8_t transfer) {
-  return transfer >= 2 && transfer <= 6 ? static_cast<gfx::CompositeTransfer>(transfer - 1)
-                                        : gfx::CompositeTransfer::Srgb;
-}
-
-gfx::CompositePrimaries CompositePrimariesOf(uint8_t primaries) {
-  using namespace project::color_code;
-  switch (primaries) {
-    case kPrimariesBt601:
-      return gfx::CompositePrimaries::Bt601;
-    case kPrimariesBt2020:
-      return gfx::CompositePrimaries::Bt2020;
-    case kPrimariesDciP3:
-      return gfx::CompositePrimaries::DisplayP3;
-    default:
-      return gfx::CompositePrimaries::Bt709;
-  }
-}
-
 std::optional<SlatePicture> DrawSlateBackground(const project::TitleText& title, int32_t width, int32_t height) {
   if (width < 1 || height < 1) return std::nullopt;
   SlatePicture picture;
@@ -125,9 +107,9 @@ class PlanRenderer::Pass {
   int32_t CanvasWidth() const { return plan_.canvasWidth > 0 ? plan_.canvasWidth : plan_.outputWidth; }
   int32_t CanvasHeight() const { return plan_.canvasHeight > 0 ? plan_.canvasHeight : plan_.outputHeight; }
 
-  gfx::CompositeLayer FinishLayer(const ProgramVideoLayerPlan& layer, const project::MediaItem& placedAs,
-                                  const zk::ui::GraphicsTexture& texture, std::shared_ptr<void> owner,
-                                  gfx::CompositeTransfer transfer, gfx::CompositePrimaries primaries, bool generated);
+  // The layer's picture, drawn from `texture`, as a compositor layer.
+  gfx::CompositeLayer FinishLayer(const ProgramVideoLayerPlan& layer, const media::VideoFrame& picture,
+                                  zk::ui::Texture* texture, std::shared_ptr<void> owner);
   // false: the render ends (superseded)
   bool MediaLayer(const ProgramVideoLayerPlan& layer);
   bool NestedLayer(const ProgramVideoLayerPlan& layer);
@@ -145,63 +127,19 @@ class PlanRenderer::Pass {
 };
 
 gfx::CompositeLayer PlanRenderer::Pass::FinishLayer(const ProgramVideoLayerPlan& layer,
-                                                    const project::MediaItem& placedAs,
-                                                    const zk::ui::GraphicsTexture& texture, std::shared_ptr<void> owner,
-                                                    gfx::CompositeTransfer transfer, gfx::CompositePrimaries primaries,
-                                                    bool generated) {
-  const project::Clip& clip = layer.clip;
-  const int64_t local = LocalTime(plan_, clip);
-  const int32_t sw = placedAs.width > 0 ? placedAs.width : texture.width;
-  const int32_t sh = placedAs.height > 0 ? placedAs.height : texture.height;
-  LayerPlacement p;
-  if (layer.nestingClipId != 0 && layer.nestedCanvasWidth > 0 && layer.nestedCanvasHeight > 0) {
-    // Placed in the nested canvas, then through the outer clip into the
-    // outer canvas, then scaled to the output.
-    const LayerPlacement inner = PlaceVideoLayer(
-        clip.motion, placedAs, sw, sh, layer.nestedCanvasWidth, layer.nestedCanvasHeight, layer.nestedCanvasWidth,
-        layer.nestedCanvasHeight, local, PlacementSource{generated, !generated});
-    p = ComposeLayerPlacement(layer.nestedPlacement, inner);
-    const float kx = static_cast<float>(plan_.outputWidth) / std::max(CanvasWidth(), 1);
-    const float ky = static_cast<float>(plan_.outputHeight) / std::max(CanvasHeight(), 1);
-    p.positionX *= kx;
-    p.positionY *= ky;
-    p.scaleX *= kx;
-    p.scaleY *= ky;
-  } else {
-    p = PlaceVideoLayer(clip.motion, placedAs, sw, sh, CanvasWidth(), CanvasHeight(), plan_.outputWidth,
-                        plan_.outputHeight, local, PlacementSource{generated, !generated});
-  }
-  p = RestatePlacementForSurface(p, sw, sh, texture.width, texture.height);
-
-  gfx::CompositeLayer out;
-  out.source = {texture.NativeTexture(), std::move(owner)};
-  out.sourceWidth = texture.width;
-  out.sourceHeight = texture.height;
-  out.sourceTransfer = transfer;
-  out.sourcePrimaries = primaries;
-  out.position = {p.positionX, p.positionY};
-  out.anchor = {p.anchorX, p.anchorY};
-  out.scale = {p.scaleX, p.scaleY};
-  out.rotationDegrees = p.rotation;
-  out.scaleFilter = static_cast<int32_t>(clip.motion.scaleFilter);
-  const float clipOpacity = static_cast<float>(std::clamp(clip.opacity.Evaluate(local) / 100.0, 0.0, 1.0));
-  out.opacity = layer.transitionOpacity * clipOpacity * layer.nestedOpacity;
-  out.blendMode = static_cast<uint32_t>(clip.blendMode);
-  out.crop = {static_cast<float>(clip.crop.left.Evaluate(local) / 100.0),
-              static_cast<float>(clip.crop.top.Evaluate(local) / 100.0),
-              static_cast<float>(clip.crop.right.Evaluate(local) / 100.0),
-              static_cast<float>(clip.crop.bottom.Evaluate(local) / 100.0)};
-  out.background = {clip.motion.background.r, clip.motion.background.g, clip.motion.background.b,
-                    clip.motion.background.a};
-  out.revealMode = static_cast<uint32_t>(std::max(layer.revealMode, 0));
-  out.revealProgress = layer.revealAmount;
-  if (layer.revealMode == 48 || layer.revealMode == 49) {
-    out.revealVariant = layer.kineticIndex;
-    out.revealAmount = layer.kineticAmount;
-    out.revealDirection = layer.kineticDirection;
-    out.revealMotionBlur = layer.kineticMotionBlur;
-  }
-  return out;
+                                                    const media::VideoFrame& picture, zk::ui::Texture* texture,
+                                                    std::shared_ptr<void> owner) {
+  media::VideoFrame drawable = picture;
+  drawable.hardware = true;
+  drawable.format = media::VideoSurfaceFormat::kBgra8;
+  drawable.nativeBuffer = texture;
+  drawable.retained = std::move(owner);
+  const project::Effect* preview = nullptr;
+  if (plan_.previewEffect && std::find(plan_.previewEffectClipIds.begin(), plan_.previewEffectClipIds.end(),
+                                       layer.clip.id) != plan_.previewEffectClipIds.end())
+    preview = &*plan_.previewEffect;
+  return BuildCompositeLayer(layer, drawable, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight,
+                             plan_.time, preview);
 }
 
 void PlanRenderer::Pass::SolidLayer(const ProgramVideoLayerPlan& layer) {
@@ -240,11 +178,12 @@ bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const Program
   // The slate stands where the layer's source would be, without its effects.
   ProgramVideoLayerPlan copy = layer;
   copy.clip.effects.clear();
-  project::MediaItem placedAs;
-  placedAs.width = size.sourceWidth;
-  placedAs.height = size.sourceHeight;
-  composite_.layers.push_back(FinishLayer(copy, placedAs, *entry.texture, entry.texture->SharedTexture(),
-                                          gfx::CompositeTransfer::Srgb, gfx::CompositePrimaries::Bt709, false));
+  media::VideoFrame picture;
+  picture.width = entry.width;
+  picture.height = entry.height;
+  picture.color.transfer = project::color_code::kTransferSrgb;
+  picture.color.primaries = project::color_code::kPrimariesBt709;
+  composite_.layers.push_back(FinishLayer(copy, picture, entry.texture->NativeTexture(), entry.texture));
   result_.hardwareDecoded = false;
   result_.issues.push_back(issue);
   return true;
@@ -287,10 +226,7 @@ bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
     return true;
   }
   if (!state.decoder.HardwareAccelerated()) result_.hardwareDecoded = false;
-  const gfx::CompositeTransfer transfer = CompositeTransferOf(frame->color.transfer);
-  const gfx::CompositePrimaries primaries = CompositePrimariesOf(frame->color.primaries);
-  std::shared_ptr<void> owner = texture;
-  composite_.layers.push_back(FinishLayer(layer, layer.media, *texture, std::move(owner), transfer, primaries, false));
+  composite_.layers.push_back(FinishLayer(layer, *frame, texture->NativeTexture(), texture));
   return true;
 }
 
@@ -317,14 +253,11 @@ bool PlanRenderer::Pass::NestedLayer(const ProgramVideoLayerPlan& layer) {
   std::optional<media::VideoFrame> picture = RenderInner(copy, &superseded);
   if (superseded) return false;
   if (!picture || !picture->nativeBuffer) return true;
-  zk::ui::GraphicsTexture view(nullptr, picture->width, picture->height, zk::ui::GraphicsTextureFormat::Bgra8);
-  gfx::CompositeLayer out;
-  project::MediaItem placedAs;
-  placedAs.width = copy.canvasWidth > 0 ? copy.canvasWidth : picture->width;
-  placedAs.height = copy.canvasHeight > 0 ? copy.canvasHeight : picture->height;
-  out = FinishLayer(layer, placedAs, view, picture->retained, gfx::CompositeTransfer::Linear,
-                    gfx::CompositePrimaries::Bt709, false);
-  out.source.texture = static_cast<zk::ui::Texture*>(picture->nativeBuffer);
+  media::VideoFrame drawn = *picture;
+  drawn.color.transfer = project::color_code::kTransferLinear;
+  drawn.color.primaries = project::color_code::kPrimariesBt709;
+  gfx::CompositeLayer out =
+      FinishLayer(layer, drawn, static_cast<zk::ui::Texture*>(picture->nativeBuffer), picture->retained);
   composite_.layers.push_back(std::move(out));
   return true;
 }

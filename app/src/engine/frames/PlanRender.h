@@ -120,8 +120,4 @@ class PlanRenderer {
   uint64_t slateRasterizes_ = 0;
 };
 
-// The compositor's transfer and primaries codes of a frame's colour bytes.
-gfx::CompositeTransfer CompositeTransferOf(uint8_t transfer);
-gfx::CompositePrimaries CompositePrimariesOf(uint8_t primaries);
-
 }  // namespace mt::engine
