@@ -190,7 +190,7 @@ bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const Program
 }
 
 bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
-  DecoderState& state = r_.DecoderFor(layer, request_.frameStamp);
+  DecoderState& state = r_.DecoderFor(layer, request_.frameStamp, request_.timings);
   state.freeAt = project::ClipTimelineEnd(layer.clip);
   LayerDecodeEnvironment env;
   env.device = r_.device_;
@@ -449,7 +449,7 @@ RenderedPlan PlanRenderer::Render(const ProgramFramePlan& plan, const PlanRender
   return Pass(*this, plan, request).Run();
 }
 
-DecoderState& PlanRenderer::DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp) {
+DecoderState& PlanRenderer::DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp, StageTimings* timings) {
   const uint64_t key = layer.clip.id;
   auto found = decoders_.find(key);
   if (found != decoders_.end()) {
@@ -483,6 +483,7 @@ DecoderState& PlanRenderer::DecoderFor(const ProgramVideoLayerPlan& layer, uint6
     auto it = decoders_.find(keys[static_cast<size_t>(chosen)]);
     state = std::move(it->second);
     decoders_.erase(it);
+    if (timings) ++timings->decoderReuses;
   } else if (decoderPool_ && device_) {
     if (auto parked = decoderPool_->Acquire(path, layer.sourceTime, maxForward, device_, identity)) {
       state = std::make_unique<DecoderState>();
@@ -492,6 +493,7 @@ DecoderState& PlanRenderer::DecoderFor(const ProgramVideoLayerPlan& layer, uint6
       state->nextSourceTime = parked->position == media::kUnknownDecoderPosition ? kNoTime : parked->position;
       state->heldFrame = std::move(parked->lastFrame);
       state->decoder = std::move(parked->decoder);
+      if (timings) ++timings->decoderReuses;
     }
   }
   if (!state) {
@@ -532,6 +534,23 @@ void PlanRenderer::Sweep(uint64_t frameStamp) {
     else
       ++it;
   }
+}
+
+std::unique_ptr<DecoderState> PlanRenderer::AdoptDecoder(std::unique_ptr<DecoderState> state, uint64_t frameStamp) {
+  if (!state || decoders_.count(state->key) != 0) return state;
+  state->lastUse = frameStamp;
+  const uint64_t key = state->key;
+  decoders_[key] = std::move(state);
+  return nullptr;
+}
+
+std::vector<PrefetchDecoderPosition> PlanRenderer::DecoderPositions(int64_t anchor) const {
+  std::vector<PrefetchDecoderPosition> positions;
+  for (const auto& [key, state] : decoders_) {
+    if (!state->decoder.IsOpen()) continue;
+    positions.push_back({key, state->openPath, state->nextSourceTime, state->freeAt, anchor});
+  }
+  return positions;
 }
 
 void PlanRenderer::ClearOptimizedBypass() {

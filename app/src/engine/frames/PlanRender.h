@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/frames/LayerDecoding.h"
+#include "engine/frames/PlaybackPrefetch.h"
 #include "engine/frames/ProgramFramePlan.h"
 #include "framework/ui/render/device/GraphicsDevice.h"
 #include "gfx/compositor/VideoCompositor.h"
@@ -92,6 +93,11 @@ class PlanRenderer {
   void Sweep(uint64_t frameStamp);
   // Makes every decoder decode optimized copies again.
   void ClearOptimizedBypass();
+  // Takes a decoder prepared elsewhere for its clip (its key), stamped with
+  // `frameStamp`; hands it back when this renderer already has one.
+  std::unique_ptr<DecoderState> AdoptDecoder(std::unique_ptr<DecoderState> state, uint64_t frameStamp);
+  // Where every open decoder stands, anchored at program time `anchor`.
+  std::vector<PrefetchDecoderPosition> DecoderPositions(int64_t anchor) const;
 
   size_t DecoderCountForTest() const { return decoders_.size(); }
   uint64_t SlateRasterizesForTest() const { return slateRasterizes_; }
@@ -107,7 +113,9 @@ class PlanRenderer {
   };
   class Pass;
 
-  DecoderState& DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp);
+  // The clip's decoder, else an idle one of the same file, else one from the
+  // decoder pool, else a new one.
+  DecoderState& DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp, StageTimings* timings);
 
   std::shared_ptr<zk::ui::GraphicsDevice> device_;
   media::IntermediateCache* intermediateCache_ = nullptr;

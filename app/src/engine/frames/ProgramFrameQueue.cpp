@@ -11,6 +11,8 @@
 #include <limits>
 
 #include "engine/frames/FramePlanBuilder.h"
+#include "media/cache/IntermediateCache.h"
+#include "media/decode/DecoderPool.h"
 
 namespace mt::engine {
 
@@ -35,6 +37,19 @@ constexpr const char* kTraceHeader =
     "prepare_us,render_us,retire_us,total_us,graphic_rasters,title_rasters,cpu_shapes,gpu_shapes,gpu_shape_hits,"
     "shape_bounds_us,shape_resolve_us,shape_lookup_us,shape_record_us,shape_flush_us,shape_cpufill_us,group_comp_us,"
     "final_comp_us,graphic_us,title_us,mask_us,seeks,decoded_frames\n";
+
+// Every clip id of the plan, nested plans and transition sides included.
+void CollectPlanClipIds(const ProgramFramePlan& plan, std::vector<uint64_t>& ids) {
+  for (const ProgramVideoLayerPlan& layer : plan.layers) {
+    if (layer.clip.id != 0 && std::find(ids.begin(), ids.end(), layer.clip.id) == ids.end())
+      ids.push_back(layer.clip.id);
+    if (layer.nestedPlan) CollectPlanClipIds(*layer.nestedPlan, ids);
+    if (layer.smartTransition) {
+      if (layer.smartTransition->outgoingPlan) CollectPlanClipIds(*layer.smartTransition->outgoingPlan, ids);
+      if (layer.smartTransition->incomingPlan) CollectPlanClipIds(*layer.smartTransition->incomingPlan, ids);
+    }
+  }
+}
 
 }  // namespace
 
@@ -113,6 +128,263 @@ ProgramFrameQueue::~ProgramFrameQueue() {
   requestSignal_.notify_one();
   completionSignal_.notify_all();
   if (worker_.joinable()) worker_.join();
+  {
+    std::lock_guard lock(prefetchMutex_);
+    prefetchStopping_.store(true);
+    ++prefetchGeneration_;
+    pendingPrefetch_.reset();
+  }
+  prefetchWake_.notify_all();
+  if (prefetchThread_.joinable()) prefetchThread_.join();
+}
+
+void ProgramFrameQueue::EnablePrefetch(bool on) {
+  std::lock_guard lock(prefetchMutex_);
+  if (on == prefetchEnabled_) return;
+  prefetchEnabled_ = on;
+  if (on && !prefetchThread_.joinable()) prefetchThread_ = std::thread([this] { PrefetchMain(); });
+}
+
+void ProgramFrameQueue::PostPrefetchWork(PrefetchWork work) {
+  {
+    std::lock_guard lock(prefetchMutex_);
+    if (!prefetchEnabled_ || prefetchStopping_.load()) return;
+    pendingPrefetch_ = std::move(work);
+  }
+  prefetchWake_.notify_one();
+}
+
+void ProgramFrameQueue::CancelPrefetch(bool park) {
+  std::vector<std::unique_ptr<DecoderState>> taken;
+  {
+    std::lock_guard lock(prefetchMutex_);
+    if (!prefetchEnabled_) return;
+    ++prefetchGeneration_;
+    pendingPrefetch_.reset();
+    taken.swap(readyDecoders_);
+  }
+  if (!park || taken.empty()) return;
+  media::DecoderPool* pool = nullptr;
+  std::shared_ptr<zk::ui::GraphicsDevice> device;
+  {
+    std::lock_guard lock(mutex_);
+    pool = decoderPool_;
+    device = device_;
+  }
+  for (auto& state : taken) ParkPrefetchDecoder(std::move(state), pool, device);
+}
+
+std::vector<std::unique_ptr<DecoderState>> ProgramFrameQueue::TakePrefetchedDecoders(
+    const std::vector<uint64_t>& clipIds) {
+  std::vector<std::unique_ptr<DecoderState>> taken;
+  std::lock_guard lock(prefetchMutex_);
+  for (auto it = readyDecoders_.begin(); it != readyDecoders_.end();) {
+    if (std::find(clipIds.begin(), clipIds.end(), (*it)->key) != clipIds.end()) {
+      taken.push_back(std::move(*it));
+      it = readyDecoders_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return taken;
+}
+
+void ProgramFrameQueue::DeferDecoderRetirement(std::vector<std::unique_ptr<DecoderState>>& states) {
+  bool moved = false;
+  {
+    std::lock_guard lock(prefetchMutex_);
+    if (!prefetchEnabled_ || prefetchStopping_.load()) return;
+    for (auto& state : states) {
+      if (!state || retiringDecoders_.size() >= 8) continue;
+      retiringDecoders_.push_back(std::move(state));
+      moved = true;
+    }
+  }
+  if (moved) prefetchWake_.notify_one();
+}
+
+void ProgramFrameQueue::ParkPrefetchDecoder(std::unique_ptr<DecoderState> state, media::DecoderPool* pool,
+                                            const std::shared_ptr<zk::ui::GraphicsDevice>& device) {
+  if (!state || !pool || !device || !state->decoder.IsOpen()) return;
+  auto parked = std::make_unique<media::ParkedDecoder>();
+  int32_t w = 0;
+  int32_t h = 0;
+  if (state->heldFrame) {
+    w = state->heldFrame->displayWidth > 0 ? state->heldFrame->displayWidth : state->heldFrame->width;
+    h = state->heldFrame->displayHeight > 0 ? state->heldFrame->displayHeight : state->heldFrame->height;
+  }
+  parked->bytes = media::EstimateDecoderBytes(w, h, state->heldFrame ? static_cast<int>(state->bitDepth) : 0);
+  parked->path = std::move(state->openPath);
+  parked->identity = state->openIdentity;
+  parked->position = state->nextSourceTime == kNoTime ? media::kUnknownDecoderPosition : state->nextSourceTime;
+  parked->lastFrame = std::move(state->heldFrame);
+  parked->decoder = std::move(state->decoder);
+  parked->device = device;
+  pool->Park(std::move(parked));
+  ++prefetchParked_;
+}
+
+void ProgramFrameQueue::PrefetchMain() {
+  for (;;) {
+    std::optional<PrefetchWork> work;
+    std::vector<std::unique_ptr<DecoderState>> retired;
+    {
+      std::unique_lock lock(prefetchMutex_);
+      prefetchWake_.wait(
+          lock, [&] { return prefetchStopping_.load() || pendingPrefetch_.has_value() || !retiringDecoders_.empty(); });
+      if (prefetchStopping_.load()) break;
+      retired.swap(retiringDecoders_);
+      work = std::move(pendingPrefetch_);
+      pendingPrefetch_.reset();
+    }
+    if (!work) continue;  // the retired decoders close here, off the render thread
+    std::shared_ptr<zk::ui::GraphicsDevice> device;
+    media::IntermediateCache* intermediateCache = nullptr;
+    media::DecoderPool* pool = nullptr;
+    media::FrameCache* frameCache = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+      device = device_;
+      intermediateCache = intermediateCache_;
+      pool = decoderPool_;
+      frameCache = frameCache_;
+    }
+    const project::Sequence* sequence = work->project ? work->project->FindSequence(work->sequenceId) : nullptr;
+    if (!device || !sequence) continue;
+    if (intermediateCache) {
+      for (const project::Track* track : sequence->AllTracks()) {
+        const project::Clip* clip = track ? track->ClipAt(work->position) : nullptr;
+        const project::MediaItem* media = clip ? work->project->FindMedia(clip->sourceId) : nullptr;
+        if (media && !LayerSourcePath(*media).empty()) intermediateCache->WarmFile(LayerSourcePath(*media), 8388608);
+      }
+    }
+    const uint64_t generation = prefetchGeneration_.load(std::memory_order_acquire);
+    const uint64_t renderOpens = decoderOpens_.load();
+    const double g = renderOpens == 0 ? 0.0 : static_cast<double>(openMicrosTotal_.load()) / renderOpens / 1e6;
+    const uint64_t opens = prefetchOpens_.load();
+    const double f = opens == 0 ? 0.0
+                                : static_cast<double>(prefetchOpenMicros_.load() + prefetchDecodeMicros_.load() +
+                                                      prefetchConvertMicros_.load()) /
+                                      opens / 1e6;
+    const ProgramPlaybackHint& hint = work->playback;
+    const int64_t horizon = PrefetchHorizon(g, f, hint.speed);
+    const std::vector<ProgramPrefetchTarget> targets = BuildProgramPrefetchTargets(
+        *work->project, *sequence, work->position, horizon, hint.speed, hint.loop, hint.loopStart, hint.loopEnd,
+        work->originalMediaOnly, work->softwareDecodeOptimized);
+    work->project.reset();
+    auto abandoned = [&] {
+      if (prefetchStopping_.load() || prefetchGeneration_.load(std::memory_order_acquire) != generation) return true;
+      std::lock_guard lock(prefetchMutex_);
+      return pendingPrefetch_.has_value();
+    };
+    if (abandoned()) continue;
+    // Prune prepared decoders whose clip is no longer ahead.
+    std::vector<std::unique_ptr<DecoderState>> pruned;
+    std::vector<PrefetchDecoderPosition> positions = std::move(work->positions);
+    {
+      std::lock_guard lock(prefetchMutex_);
+      for (auto it = readyDecoders_.begin(); it != readyDecoders_.end();) {
+        const bool wanted = std::any_of(targets.begin(), targets.end(),
+                                        [&](const ProgramPrefetchTarget& t) { return t.clipId == (*it)->key; });
+        if (!wanted) {
+          pruned.push_back(std::move(*it));
+          it = readyDecoders_.erase(it);
+        } else {
+          positions.push_back({(*it)->key, (*it)->openPath, (*it)->nextSourceTime, (*it)->freeAt, kNoTime});
+          ++it;
+        }
+      }
+    }
+    for (auto& state : pruned) ParkPrefetchDecoder(std::move(state), pool, device);
+    for (const ProgramPrefetchTarget& target : targets) {
+      if (abandoned()) break;
+      const int64_t walk = WalkLimit(NominalFrameDuration(target.media), false);
+      const int covered = PrefetchCoverFor(target, positions, work->position, walk);
+      if (covered >= 0) {
+        positions[static_cast<size_t>(covered)] =
+            AdvancePrefetchPosition(positions[static_cast<size_t>(covered)], target);
+        ++prefetchCovered_;
+        continue;
+      }
+      {
+        std::lock_guard lock(prefetchMutex_);
+        if (readyDecoders_.size() > 7) break;
+        uint64_t bytes = 0;
+        for (const auto& ready : readyDecoders_) {
+          int32_t w = 0;
+          int32_t h = 0;
+          if (ready->heldFrame) {
+            w = ready->heldFrame->displayWidth > 0 ? ready->heldFrame->displayWidth : ready->heldFrame->width;
+            h = ready->heldFrame->displayHeight > 0 ? ready->heldFrame->displayHeight : ready->heldFrame->height;
+          }
+          bytes += media::EstimateDecoderBytes(w, h, ready->heldFrame ? static_cast<int>(ready->bitDepth) : 0);
+        }
+        const uint64_t next =
+            media::EstimateDecoderBytes(target.media.width, target.media.height, target.media.videoBitDepth);
+        if (!readyDecoders_.empty() && bytes + next > 402653184ull) break;
+      }
+      auto state = std::make_unique<DecoderState>();
+      state->key = target.clipId;
+      state->freeAt = target.clipEnd;
+      state->converter.Configure(device);
+      if (pool) {
+        if (auto parked = pool->Acquire(LayerSourcePath(target.media), target.sourceTime, walk, device,
+                                        media::DecoderSourceIdentity::FromMedia(target.media))) {
+          state->openPath = parked->path;
+          state->openIdentity = parked->identity;
+          state->nextSourceTime = parked->position == media::kUnknownDecoderPosition ? kNoTime : parked->position;
+          state->heldFrame = std::move(parked->lastFrame);
+          state->decoder = std::move(parked->decoder);
+          ++prefetchPoolReuses_;
+        }
+      }
+      ProgramVideoLayerPlan layer;
+      layer.media = target.media;
+      layer.sourceTime = target.sourceTime;
+      layer.clip.id = target.clipId;
+      layer.clip.motion = target.motion;
+      layer.clip.timelineStart = 0;
+      layer.clip.timelineDuration = target.clipTime + 1;
+      const int32_t divisor = std::max(work->outputDivisor, 1);
+      StageTimings timings;
+      LayerDecodeEnvironment env;
+      env.device = device;
+      env.intermediateCache = intermediateCache;
+      env.frameCache = frameCache;
+      env.waitForConversion = false;
+      env.cancelled = [&] {
+        return prefetchStopping_.load() || prefetchGeneration_.load(std::memory_order_acquire) != generation;
+      };
+      env.timings = &timings;
+      env.context = {target.canvasWidth > 0 && target.canvasHeight > 0,
+                     target.canvasWidth,
+                     target.canvasHeight,
+                     std::max(1, target.canvasWidth / divisor),
+                     std::max(1, target.canvasHeight / divisor),
+                     target.clipTime};
+      const std::optional<media::VideoFrame> frame = DecodeLayer(*state, layer, env);
+      prefetchOpenMicros_ += timings.openMicros;
+      prefetchDecodeMicros_ += timings.decodeMicros;
+      prefetchConvertMicros_ += timings.convertMicros;
+      prefetchOpens_ += timings.decoderOpens;
+      if (!frame || env.cancelled()) {
+        ParkPrefetchDecoder(std::move(state), pool, device);
+        continue;
+      }
+      PrefetchDecoderPosition mine{state->key, state->openPath, state->nextSourceTime, state->freeAt, kNoTime};
+      positions.push_back(AdvancePrefetchPosition(mine, target));
+      bool kept = false;
+      {
+        std::lock_guard lock(prefetchMutex_);
+        if (prefetchGeneration_.load() == generation) {
+          readyDecoders_.push_back(std::move(state));
+          kept = true;
+        }
+      }
+      if (!kept) ParkPrefetchDecoder(std::move(state), pool, device);
+    }
+  }
 }
 
 void ProgramFrameQueue::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
@@ -283,6 +555,14 @@ ProgramFrameQueue::Diagnostics ProgramFrameQueue::GetDiagnostics() const {
   d.lastCompositeMicros = lastCompositeMicros_.load();
   d.lastTotalMicros = lastTotalMicros_.load();
   d.titleRasterizes = titleRasterizes_.load();
+  d.prefetchOpens = prefetchOpens_.load();
+  d.prefetchAdoptions = prefetchAdoptions_.load();
+  d.prefetchPoolReuses = prefetchPoolReuses_.load();
+  d.prefetchParked = prefetchParked_.load();
+  d.prefetchCovered = prefetchCovered_.load();
+  d.prefetchOpenMicros = prefetchOpenMicros_.load();
+  d.prefetchDecodeMicros = prefetchDecodeMicros_.load();
+  d.prefetchConvertMicros = prefetchConvertMicros_.load();
   return d;
 }
 
@@ -347,6 +627,7 @@ void ProgramFrameQueue::WorkerMain() {
     }
 
     const auto start = Clock::now();
+    std::shared_ptr<const project::Project> prefetchProject;
     StageTimings timings;
     std::string error;
     const uint64_t serial = request.serial;
@@ -411,6 +692,7 @@ void ProgramFrameQueue::WorkerMain() {
       } else if (!hint.playing) {
         w.run.active = false;
       }
+      if (hint.playing) prefetchProject = std::make_shared<const project::Project>(*request.project);
       request.project.reset();
     } else {
       w.run.active = false;
@@ -426,6 +708,7 @@ void ProgramFrameQueue::WorkerMain() {
     const std::optional<PlayerHoldSpan> hold = PlayerHoldSpanOf(plan, 0);
 
     if (device != w.device) {
+      if (w.device) CancelPrefetch(false);  // prepared decoders belong to the old device
       w.device = device;
       w.speedMeasured = false;
     }
@@ -436,6 +719,22 @@ void ProgramFrameQueue::WorkerMain() {
         speedRatio_.store(std::max(*ratio, 1.0));
     }
     ++w.frameCounter;
+    const bool playing = request.playbackHint.playing;
+    if (playing) {
+      // Decoders the prefetch thread prepared for clips of this frame.
+      std::vector<uint64_t> clipIds;
+      CollectPlanClipIds(plan, clipIds);
+      std::vector<std::unique_ptr<DecoderState>> spare;
+      for (auto& state : TakePrefetchedDecoders(clipIds)) {
+        if (auto back = w.renderer.AdoptDecoder(std::move(state), w.frameCounter))
+          spare.push_back(std::move(back));
+        else
+          ++prefetchAdoptions_;
+      }
+      DeferDecoderRetirement(spare);
+    } else {
+      CancelPrefetch(true);
+    }
 
     const auto renderStart = Clock::now();
     Completed result;
@@ -496,6 +795,18 @@ void ProgramFrameQueue::WorkerMain() {
       continue;
     }
     const auto renderEnd = Clock::now();
+    if (playing && prefetchProject) {
+      PrefetchWork work;
+      work.project = std::move(prefetchProject);
+      work.sequenceId = request.sequenceId;
+      work.position = plan.time;
+      work.originalMediaOnly = request.originalMediaOnly;
+      work.softwareDecodeOptimized = request.softwareDecodeOptimized;
+      work.playback = request.playbackHint;
+      work.outputDivisor = request.outputDivisor;
+      work.positions = w.renderer.DecoderPositions(plan.time);
+      PostPrefetchWork(std::move(work));
+    }
     w.renderer.Sweep(w.frameCounter);
     const auto end = Clock::now();
 

@@ -37,6 +37,7 @@
 
 #include "engine/frames/LayerDecoding.h"
 #include "engine/frames/PlanRender.h"
+#include "engine/frames/PlaybackPrefetch.h"
 #include "engine/frames/PlaybackRun.h"
 #include "engine/frames/ProgramFramePlan.h"
 #include "framework/ui/render/device/GraphicsDevice.h"
@@ -125,6 +126,8 @@ class ProgramFrameQueue {
     uint32_t lastOpenMicros = 0, lastDecodeMicros = 0, lastConvertMicros = 0, lastCompositeMicros = 0,
              lastTotalMicros = 0;
     uint64_t titleRasterizes = 0;
+    uint64_t prefetchOpens = 0, prefetchAdoptions = 0, prefetchPoolReuses = 0, prefetchParked = 0, prefetchCovered = 0;
+    uint64_t prefetchOpenMicros = 0, prefetchDecodeMicros = 0, prefetchConvertMicros = 0;
   };
 
   // Measures the compositor once per device for offline work; may be empty.
@@ -144,6 +147,10 @@ class ProgramFrameQueue {
   void SetFrameCache(media::FrameCache* cache);
   void SetFeatureStore(FeatureStore* store);
   void SetSlateRasterizer(SlateRasterizer rasterizer);
+  // Starts the prefetch thread the first time it is turned on: while playing
+  // it opens and positions decoders for the clips at the next cuts, which the
+  // worker adopts when they come on screen. Turning it off keeps the thread.
+  void EnablePrefetch(bool on);
 
   uint64_t Request(ProgramFramePlan plan, bool renderEmpty, bool readBack);
   uint64_t RequestProjectFrame(ProjectFrameRequest request);
@@ -163,8 +170,29 @@ class ProgramFrameQueue {
  private:
   struct RequestValue;
   struct Worker;
+  struct PrefetchWork {
+    std::shared_ptr<const project::Project> project;
+    uint64_t sequenceId = 0;
+    int64_t position = 0;  // the playhead: the frame just rendered
+    bool originalMediaOnly = false;
+    bool softwareDecodeOptimized = false;
+    ProgramPlaybackHint playback;
+    int32_t outputDivisor = 1;
+    std::vector<PrefetchDecoderPosition> positions;  // the worker's open decoders
+  };
 
   void WorkerMain();
+  void PrefetchMain();
+  void PostPrefetchWork(PrefetchWork work);
+  // Drops waiting work and the prepared decoders (parked when `park`).
+  void CancelPrefetch(bool park);
+  // The prepared decoders for these clips, taken out of the ready list.
+  std::vector<std::unique_ptr<DecoderState>> TakePrefetchedDecoders(const std::vector<uint64_t>& clipIds);
+  // Hands decoders to the prefetch thread to be destroyed there; those it
+  // does not take (more than 8 waiting, or no thread) stay with the caller.
+  void DeferDecoderRetirement(std::vector<std::unique_ptr<DecoderState>>& states);
+  void ParkPrefetchDecoder(std::unique_ptr<DecoderState> state, media::DecoderPool* pool,
+                           const std::shared_ptr<zk::ui::GraphicsDevice>& device);
   bool IsSuperseded(uint64_t serial) const { return serial < supersedingSerial_.load(std::memory_order_acquire); }
 
   const SpeedProbe speedProbe_;
@@ -202,6 +230,19 @@ class ProgramFrameQueue {
       lastTotalMicros_{0};
 
   std::thread worker_;
+
+  // The prefetch side; its lock is never held while the main lock is taken.
+  std::mutex prefetchMutex_;
+  std::condition_variable prefetchWake_;
+  std::optional<PrefetchWork> pendingPrefetch_;
+  std::vector<std::unique_ptr<DecoderState>> readyDecoders_;
+  std::vector<std::unique_ptr<DecoderState>> retiringDecoders_;
+  bool prefetchEnabled_ = false;
+  std::atomic<bool> prefetchStopping_{false};
+  std::atomic<uint64_t> prefetchGeneration_{0};
+  std::atomic<uint64_t> prefetchOpens_{0}, prefetchAdoptions_{0}, prefetchPoolReuses_{0}, prefetchParked_{0},
+      prefetchCovered_{0}, prefetchOpenMicros_{0}, prefetchDecodeMicros_{0}, prefetchConvertMicros_{0};
+  std::thread prefetchThread_;
 };
 
 // Opens `directory`/program-<lane>.csv for a new trace: lanes are taken from

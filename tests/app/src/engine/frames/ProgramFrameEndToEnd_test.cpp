@@ -201,3 +201,79 @@ TEST_F(ProgramFrameEndToEnd, ThreeClipsWithADissolveAndAPictureInPictureMatchThe
 
 }  // namespace
 }  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+TEST_F(ProgramFrameEndToEnd, PrefetchPreparesTheDecoderOfTheNextCut) {
+  zk::platform::WorkerPool pool(2);
+  auto gpu = std::make_shared<zk::ui::GpuDevice>(pool);
+  auto device = zk::ui::GraphicsDevice::CreateOn(gpu);
+  ProgramFrameQueue queue;
+  queue.Configure(device, nullptr, ProgramFrameWorkload::Interactive);
+  queue.EnablePrefetch(true);
+  // a [0, 1 s) then b [1 s, 2 s): a cut at 1 s to another file.
+  project::Project project;
+  project.AddMedia(Media(1, "a.mp4"), 0);
+  project.AddMedia(Media(2, "b.mp4"), 0);
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(25), 0, 1).Clip(F(25), F(25), F(10), 2);
+  project::Sequence sequence = b.Build();
+  sequence.Write().settings.width = kW;
+  sequence.Write().settings.height = kH;
+  const uint64_t sequenceId = sequence.Id();
+  project.AddSequence(sequence, 0);
+  auto play = [&](int64_t ticks) {
+    ProgramFrameQueue::ProjectFrameRequest request;
+    request.project = project;
+    request.sequenceId = sequenceId;
+    request.ticks = ticks;
+    request.playbackHint.playing = true;
+    return queue.WaitForCompleted(queue.RequestProjectFrame(std::move(request)), 60s);
+  };
+  ASSERT_TRUE(play(F(10)));
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (queue.GetDiagnostics().prefetchOpens == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(queue.GetDiagnostics().prefetchOpens, 1u);
+  const uint64_t opensBefore = queue.GetDiagnostics().decoderOpens;
+  auto atCut = play(F(25));
+  ASSERT_TRUE(atCut && atCut->frame);
+  EXPECT_EQ(queue.GetDiagnostics().prefetchAdoptions, 1u);
+  EXPECT_EQ(queue.GetDiagnostics().decoderOpens, opensBefore);  // the worker opened nothing at the cut
+}
+
+}  // namespace
+}  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+TEST_F(ProgramFrameEndToEnd, ASplitClipReusesTheDecoderOfTheClipBefore) {
+  zk::platform::WorkerPool pool(2);
+  auto gpu = std::make_shared<zk::ui::GpuDevice>(pool);
+  auto device = zk::ui::GraphicsDevice::CreateOn(gpu);
+  ProgramFrameQueue queue;
+  queue.Configure(device, nullptr, ProgramFrameWorkload::Interactive);
+  project::Project project;
+  project.AddMedia(Media(1, "a.mp4"), 0);
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(20), 0, 1).Clip(F(20), F(20), F(20), 1);  // one take, split at 0.8 s
+  project::Sequence sequence = b.Build();
+  sequence.Write().settings.width = kW;
+  sequence.Write().settings.height = kH;
+  const uint64_t sequenceId = sequence.Id();
+  project.AddSequence(sequence, 0);
+  for (int64_t t : {F(18), F(19), F(20), F(21)}) {
+    ProgramFrameQueue::ProjectFrameRequest request;
+    request.project = project;
+    request.sequenceId = sequenceId;
+    request.ticks = t;
+    ASSERT_TRUE(queue.WaitForCompleted(queue.RequestProjectFrame(std::move(request)), 60s));
+  }
+  EXPECT_EQ(queue.GetDiagnostics().decoderOpens, 1u);
+  EXPECT_EQ(queue.GetDiagnostics().decoderReuses, 1u);
+}
+
+}  // namespace
+}  // namespace mt::engine
