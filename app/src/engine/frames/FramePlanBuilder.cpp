@@ -6,8 +6,12 @@
 #include <unordered_set>
 
 #include "engine/audio/FeatureStore.h"
+#include "engine/frames/CaptionPicture.h"
 #include "framework/core/Easing.h"
 #include "framework/core/Time.h"
+#include "project/CaptionEffect.h"
+#include "project/CaptionStyle.h"
+#include "project/TranscriptReadingRules.h"
 #include "project/effects/EffectIdentity.h"
 #include "project/effects/SmartTransition.h"
 #include "project/effects/Transition.h"
@@ -89,6 +93,8 @@ class Level {
   void VideoClip(ProgramVideoLayerPlan layer, const Clip& clip, int64_t pictureTime);
   void NestedClip(ProgramVideoLayerPlan layer, const Clip& clip, int64_t time, int64_t pictureTime);
   void GraphicClip(ProgramVideoLayerPlan layer, const Clip& clip, int64_t time, int64_t pictureTime);
+  void CaptionClip(ProgramVideoLayerPlan layer, const Clip& clip, int64_t time);
+  void CaptionEffects(ProgramVideoLayerPlan& layer, const Clip& clip, const MediaItem* media);
   void MediaDecodeFlags(MediaItem& media) const;
   ProgramFrameIssue Issue(ProgramFrameIssueKind kind, const Clip& clip, int64_t time, const MediaItem* media,
                           const wchar_t* title, const wchar_t* remedy) const {
@@ -313,9 +319,10 @@ void Level::ClipLayers(const Clip* clip, float opacity, int32_t mode, float amou
 
   ProgramVideoLayerPlan layer;
   layer.clip = *clip;
+  const MediaItem* clipMedia = b_.project.FindMedia(clip->sourceId);
+  CaptionEffects(layer, *clip, clipMedia);
 
   // Audio-reactive pictures read the clip's audio features.
-  const MediaItem* clipMedia = b_.project.FindMedia(clip->sourceId);
   const bool drawsAudio = clip->kind == ClipKind::Visualization ||
                           std::any_of(clip->effects.begin(), clip->effects.end(), [](const project::Effect& e) {
                             return e.enabled && e.type == project::EffectType::MusicVisualization;
@@ -401,8 +408,7 @@ void Level::ClipLayers(const Clip* clip, float opacity, int32_t mode, float amou
       plan_.layers.push_back(std::move(layer));
       return;
     case ClipKind::Caption:
-      // Caption clips draw the cue of their transcript clip; the cue layout
-      // comes from the caption pictures, which this build does not plan yet.
+      CaptionClip(std::move(layer), *clip, time);
       return;
     default:
       VideoClip(std::move(layer), *clip, pictureTime);
@@ -441,6 +447,60 @@ void Level::VideoClip(ProgramVideoLayerPlan layer, const Clip& clip, int64_t pic
   layer.sourceTime = project::ExtendedSourceTime(clip, pictureTime, media->duration, true);
   const int64_t end = media->videoDuration > 0 ? media->videoDuration : media->duration;
   if (end > 0 && layer.sourceTime >= zk::SaturatingAdd(end, MediaFrameTicks(*media))) return;
+  plan_.layers.push_back(std::move(layer));
+}
+
+void Level::CaptionEffects(ProgramVideoLayerPlan& layer, const Clip& clip, const MediaItem* media) {
+  for (const project::Effect& effect : clip.effects) {
+    if (!effect.enabled || effect.type != project::EffectType::Captions) continue;
+    CaptionEffectFrame frame;
+    frame.effectId = effect.id;
+    frame.time = time_;
+    frame.sourceWidth = sequence_.Read().settings.width;
+    frame.sourceHeight = sequence_.Read().settings.height;
+    if (media && media->width > 0 && media->height > 0) {
+      frame.sourceWidth = media->width;
+      frame.sourceHeight = media->height;
+    } else if (clip.kind == ClipKind::Nested) {
+      if (const Sequence* nested = b_.project.FindSequence(clip.sourceId)) {
+        frame.sourceWidth = nested->Read().settings.width;
+        frame.sourceHeight = nested->Read().settings.height;
+      }
+    }
+    const project::CaptionEffectSource source = project::ResolveCaptionEffectSource(sequence_, effect, time_);
+    if (source.status == project::CaptionEffectSourceStatus::Following && source.clip) {
+      const project::CaptionEffectValues values = project::EvaluateCaptionEffect(effect, time_ - clip.timelineStart);
+      if (auto picture = BuildCaptionPicture(sequence_, *source.clip, values.style, time_, frame.sourceWidth,
+                                             frame.sourceHeight, nullptr, &values.rules, false)) {
+        frame.title =
+            project::CaptionEffectTitleFor(values.style, picture->title.text, frame.sourceWidth, frame.sourceHeight);
+        frame.cueStart = picture->cueStart;
+        frame.cueDuration = picture->cueDuration;
+        frame.opacityPercent = picture->opacityPercent;
+        frame.spokenState = std::move(picture->spokenState);
+      }
+    }
+    layer.captionEffects.push_back(std::move(frame));
+  }
+}
+
+void Level::CaptionClip(ProgramVideoLayerPlan layer, const Clip& clip, int64_t time) {
+  const Clip* transcript = sequence_.FindClip(clip.Extras().caption.transcriptClip);
+  if (!transcript || transcript->kind != ClipKind::Transcript || !transcript->enabled) return;
+  const project::Track* track = sequence_.FindTrackOfClip(transcript->id);
+  if (!track || !track->Read().enabled) return;
+  const project::CaptionStyle* own = b_.project.FindCaptionStyle(clip.Extras().caption.style);
+  const project::CaptionStyle& style = own ? *own : project::CaptionStyleFor(b_.project, sequence_);
+  const int32_t width = plan_.canvasWidth > 0 ? plan_.canvasWidth : plan_.outputWidth;
+  const int32_t height = plan_.canvasHeight > 0 ? plan_.canvasHeight : plan_.outputHeight;
+  auto picture = BuildCaptionPicture(sequence_, *transcript, style, time, width, height, nullptr, nullptr, true);
+  if (!picture) return;
+  layer.title = true;
+  layer.clip.timelineStart = picture->cueStart;
+  layer.clip.timelineDuration = picture->cueDuration;
+  layer.clip.MutableExtras().title = picture->title;
+  layer.captionSpokenState = std::move(picture->spokenState);
+  layer.transitionOpacity *= static_cast<float>(picture->opacityPercent / 100.0);
   plan_.layers.push_back(std::move(layer));
 }
 
@@ -576,6 +636,22 @@ ProgramFramePlan Builder::Build(const Sequence& sequence, int64_t time, int dept
   Level level(*this, sequence, time, depth, plan);
   for (const project::Track* track : sequence.CompositeOrder())
     if (track) level.PlanTrack(*track);
+  if (options.includeCaptions) {
+    const int32_t width = plan.canvasWidth > 0 ? plan.canvasWidth : plan.outputWidth;
+    const int32_t height = plan.canvasHeight > 0 ? plan.canvasHeight : plan.outputHeight;
+    const project::Clip* source = width > 0 && height > 0 ? project::CaptionClipAt(sequence, time) : nullptr;
+    if (source) {
+      const project::CaptionStyle& style = project::CaptionStyleFor(project, sequence);
+      if (auto picture = BuildCaptionPicture(sequence, *source, style, time, width, height, nullptr, nullptr, true)) {
+        ProgramVideoLayerPlan layer =
+            BuildCaptionLayer(style, picture->title.text, picture->cueStart, picture->cueDuration, width, height);
+        layer.clip.opacity = zk::ConstantCurve(picture->opacityPercent);
+        layer.clip.MutableExtras().title = picture->title;
+        layer.captionSpokenState = std::move(picture->spokenState);
+        plan.layers.push_back(std::move(layer));
+      }
+    }
+  }
   SetRoles(plan);
   plan.frameClass = ClassifyProgramFrame(plan);
   return plan;
