@@ -8,6 +8,7 @@
 #include "engine/frames/CompositeLayerAssembly.h"
 #include "engine/frames/IssueSlate.h"
 #include "engine/frames/LayerPlacement.h"
+#include "engine/frames/WorkerCaches.h"
 #include "media/decode/DecoderPool.h"
 #include "project/exporting/ColorInfo.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int64_t kOutputFrameTicks = 8467200000;  // 1/30 s
-constexpr uint64_t kSlateIdleFrames = 120;
 
 uint64_t MicrosSince(Clock::time_point start) {
   return static_cast<uint64_t>(
@@ -507,33 +507,52 @@ DecoderState& PlanRenderer::DecoderFor(const ProgramVideoLayerPlan& layer, uint6
   return ref;
 }
 
-void PlanRenderer::Sweep(uint64_t frameStamp) {
+std::vector<std::unique_ptr<DecoderState>> PlanRenderer::Sweep(uint64_t frameStamp) {
+  std::vector<std::unique_ptr<DecoderState>> retired;
   for (auto it = decoders_.begin(); it != decoders_.end();) {
     if (it->second->lastUse == frameStamp) {
       ++it;
       continue;
     }
-    DecoderState& state = *it->second;
-    if (decoderPool_ && device_ && state.decoder.IsOpen()) {
-      auto parked = std::make_unique<media::ParkedDecoder>();
-      parked->path = state.openPath;
-      parked->identity = state.openIdentity;
-      parked->position = state.nextSourceTime == kNoTime ? media::kUnknownDecoderPosition : state.nextSourceTime;
-      parked->lastFrame = std::move(state.heldFrame);
-      parked->decoder = std::move(state.decoder);
-      parked->device = device_;
-      parked->bytes =
-          media::EstimateDecoderBytes(state.lastFrameWidth, state.lastFrameHeight, static_cast<int>(state.bitDepth));
-      decoderPool_->Park(std::move(parked));
-    }
+    std::unique_ptr<DecoderState> state = std::move(it->second);
     it = decoders_.erase(it);
+    const bool shared = std::any_of(decoders_.begin(), decoders_.end(), [&](const auto& other) {
+      return other.second->decoder.IsOpen() && other.second->openPath == state->openPath;
+    });
+    if (!shared && decoderPool_ && device_ && state->decoder.IsOpen()) {
+      int32_t w = 0;
+      int32_t h = 0;
+      if (state->heldFrame) {
+        w = state->heldFrame->displayWidth > 0 ? state->heldFrame->displayWidth : state->heldFrame->width;
+        h = state->heldFrame->displayHeight > 0 ? state->heldFrame->displayHeight : state->heldFrame->height;
+      }
+      auto parked = std::make_unique<media::ParkedDecoder>();
+      parked->bytes = media::EstimateDecoderBytes(w, h, state->heldFrame ? static_cast<int>(state->bitDepth) : 0);
+      parked->path = state->openPath;
+      parked->identity = state->openIdentity;
+      parked->position = state->nextSourceTime == kNoTime ? media::kUnknownDecoderPosition : state->nextSourceTime;
+      parked->lastFrame = std::move(state->heldFrame);
+      parked->decoder = std::move(state->decoder);
+      parked->device = device_;
+      decoderPool_->Park(std::move(parked));
+      continue;
+    }
+    if (state->decoder.IsOpen()) retired.push_back(std::move(state));
   }
-  for (auto it = slates_.begin(); it != slates_.end();) {
-    if (frameStamp - it->second.lastUse > kSlateIdleFrames)
-      it = slates_.erase(it);
-    else
-      ++it;
+  std::vector<TitleSurfaceCacheEntry> entries;
+  uint64_t total = 0;
+  bool stale = false;
+  for (const auto& [key, entry] : slates_) {
+    const uint64_t bytes = static_cast<uint64_t>(entry.width) * static_cast<uint64_t>(entry.height) * 4;
+    entries.push_back({key, entry.lastUse, bytes});
+    total += bytes;
+    stale = stale || (entry.lastUse < frameStamp && frameStamp - entry.lastUse > kSurfaceCacheIdleFrames);
   }
+  if (total > kSurfaceCacheBudgetBytes || stale)
+    for (uint64_t key :
+         TitleSurfaceCacheEvictions(entries, frameStamp, kSurfaceCacheBudgetBytes, kSurfaceCacheIdleFrames))
+      slates_.erase(key);
+  return retired;
 }
 
 std::unique_ptr<DecoderState> PlanRenderer::AdoptDecoder(std::unique_ptr<DecoderState> state, uint64_t frameStamp) {

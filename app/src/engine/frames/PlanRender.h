@@ -88,9 +88,11 @@ class PlanRenderer {
 
   RenderedPlan Render(const ProgramFramePlan& plan, const PlanRenderRequest& request);
 
-  // Retires every decoder not used at `frameStamp` (parked in the decoder
-  // pool when one is set, else closed) and drops slates unused for a while.
-  void Sweep(uint64_t frameStamp);
+  // Retires every decoder not used at `frameStamp`: one whose file another
+  // decoder still reads is returned for retirement, the others are parked in
+  // the decoder pool (when one is set) or returned. Evicts slates idle for
+  // 120 frames or over the 64 MiB budget.
+  std::vector<std::unique_ptr<DecoderState>> Sweep(uint64_t frameStamp);
   // Makes every decoder decode optimized copies again.
   void ClearOptimizedBypass();
   // Takes a decoder prepared elsewhere for its clip (its key), stamped with

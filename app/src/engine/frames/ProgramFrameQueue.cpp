@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "engine/frames/FramePlanBuilder.h"
+#include "engine/frames/WorkerCaches.h"
 #include "media/cache/IntermediateCache.h"
 #include "media/decode/DecoderPool.h"
 
@@ -713,10 +714,11 @@ void ProgramFrameQueue::WorkerMain() {
       w.speedMeasured = false;
     }
     w.renderer.Configure(device, intermediateCache, frameCache, decoderPool);
-    if (workload == ProgramFrameWorkload::Offline && device && !w.speedMeasured && speedProbe_) {
+    if (workload == ProgramFrameWorkload::Offline && device && !w.speedMeasured) {
       w.speedMeasured = true;
-      if (std::optional<double> ratio = speedProbe_(w.renderer.Compositor(), device))
-        speedRatio_.store(std::max(*ratio, 1.0));
+      const std::optional<double> ratio = speedProbe_ ? speedProbe_(w.renderer.Compositor(), device)
+                                                      : MeasureCompositorSpeedRatio(w.renderer.Compositor(), device);
+      if (ratio) speedRatio_.store(std::max(*ratio, 1.0));
     }
     ++w.frameCounter;
     const bool playing = request.playbackHint.playing;
@@ -807,7 +809,9 @@ void ProgramFrameQueue::WorkerMain() {
       work.positions = w.renderer.DecoderPositions(plan.time);
       PostPrefetchWork(std::move(work));
     }
-    w.renderer.Sweep(w.frameCounter);
+    std::vector<std::unique_ptr<DecoderState>> retired = w.renderer.Sweep(w.frameCounter);
+    DeferDecoderRetirement(retired);
+    retired.clear();  // what the prefetch thread did not take closes here
     const auto end = Clock::now();
 
     result.openMicros = timings.openMicros;

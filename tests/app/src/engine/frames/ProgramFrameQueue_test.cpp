@@ -261,3 +261,36 @@ TEST(ProgramFrameQueue, PlaybackRunsRenderAheadUpToTheRunDepth) {
 
 }  // namespace
 }  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+TEST(ProgramFrameQueue, OfflineQueuesMeasureTheCompositorOncePerDevice) {
+  Device d;
+  std::atomic<int> calls{0};
+  ProgramFrameQueue queue([&](gfx::VideoCompositor&, const std::shared_ptr<zk::ui::GraphicsDevice>&) {
+    ++calls;
+    return std::optional<double>(2.5);
+  });
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Offline);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(queue.WaitForCompleted(queue.Request(ProgramFramePlan{}, false, false), 10s));
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_DOUBLE_EQ(queue.CompositorSpeedRatio(), 2.5);
+  Device other;
+  queue.Configure(other.device, nullptr, ProgramFrameWorkload::Offline);
+  ASSERT_TRUE(queue.WaitForCompleted(queue.Request(ProgramFramePlan{}, false, false), 10s));
+  EXPECT_EQ(calls.load(), 2);
+
+  std::atomic<int> interactiveCalls{0};
+  ProgramFrameQueue viewer([&](gfx::VideoCompositor&, const std::shared_ptr<zk::ui::GraphicsDevice>&) {
+    ++interactiveCalls;
+    return std::optional<double>(3.0);
+  });
+  viewer.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  ASSERT_TRUE(viewer.WaitForCompleted(viewer.Request(ProgramFramePlan{}, false, false), 10s));
+  EXPECT_EQ(interactiveCalls.load(), 0);
+  EXPECT_EQ(viewer.CompositorSpeedRatio(), 0.0);
+}
+
+}  // namespace
+}  // namespace mt::engine
