@@ -7,6 +7,7 @@
 
 #include "engine/frames/CompositeLayerAssembly.h"
 #include "engine/frames/IssueSlate.h"
+#include "engine/frames/LayerEffects.h"
 #include "engine/frames/LayerPlacement.h"
 #include "engine/frames/WorkerCaches.h"
 #include "media/decode/DecoderPool.h"
@@ -115,6 +116,8 @@ class PlanRenderer::Pass {
   bool NestedLayer(const ProgramVideoLayerPlan& layer);
   bool SmartTransitionLayer(const ProgramVideoLayerPlan& layer);
   void SolidLayer(const ProgramVideoLayerPlan& layer);
+  void AdjustmentLayer(const ProgramVideoLayerPlan& layer);
+  bool GeneratorLayer(const ProgramVideoLayerPlan& layer);
   bool Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue);
   void OutputProcessing();
   std::optional<media::VideoFrame> RenderInner(const ProgramFramePlan& plan, bool* superseded);
@@ -140,6 +143,48 @@ gfx::CompositeLayer PlanRenderer::Pass::FinishLayer(const ProgramVideoLayerPlan&
     preview = &*plan_.previewEffect;
   return BuildCompositeLayer(layer, drawable, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight,
                              plan_.time, preview);
+}
+
+void PlanRenderer::Pass::AdjustmentLayer(const ProgramVideoLayerPlan& layer) {
+  if (composite_.layers.empty()) return;  // nothing below to adjust
+  const project::Clip& clip = layer.clip;
+  const int64_t local = LocalTime(plan_, clip);
+  const project::Effect* preview = nullptr;
+  if (plan_.previewEffect && std::find(plan_.previewEffectClipIds.begin(), plan_.previewEffectClipIds.end(), clip.id) !=
+                                 plan_.previewEffectClipIds.end())
+    preview = &*plan_.previewEffect;
+  gfx::CompositeLayer out;
+  out.adjustment = true;
+  out.sourceWidth = plan_.outputWidth;
+  out.sourceHeight = plan_.outputHeight;
+  out.sourceTransfer = gfx::CompositeTransfer::Linear;
+  out.effects = BuildLayerEffects(clip, layer.media, layer.sourceTime, plan_.outputWidth, plan_.outputHeight, local,
+                                  plan_.time, preview, EffectPreviewFlags{layer.cutoutView, layer.bypassEffectId});
+  if (out.effects.empty()) return;  // an adjustment without effects changes nothing
+  out.opacity = layer.transitionOpacity * layer.nestedOpacity *
+                static_cast<float>(std::clamp(clip.opacity.Evaluate(local) / 100.0, 0.0, 1.0));
+  out.blendMode = static_cast<uint32_t>(clip.blendMode);
+  composite_.layers.push_back(std::move(out));
+}
+
+bool PlanRenderer::Pass::GeneratorLayer(const ProgramVideoLayerPlan& layer) {
+  // The generator effect draws the picture; the plate only gives it its size.
+  if (!r_.transparentPlate_) {
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    r_.transparentPlate_ = r_.device_->CreateBgra8Texture(clear, 1, 1);
+    if (!r_.transparentPlate_) return false;
+  }
+  const GeneratedRaster raster =
+      GeneratedRasterFor(layer, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
+  media::VideoFrame plate;
+  plate.width = raster.rasterWidth;
+  plate.height = raster.rasterHeight;
+  plate.color.transfer = project::color_code::kTransferSrgb;
+  plate.color.primaries = project::color_code::kPrimariesBt709;
+  gfx::CompositeLayer out =
+      FinishLayer(layer, plate, r_.transparentPlate_->NativeTexture(), r_.transparentPlate_->SharedTexture());
+  composite_.layers.push_back(std::move(out));
+  return true;
 }
 
 void PlanRenderer::Pass::SolidLayer(const ProgramVideoLayerPlan& layer) {
@@ -361,8 +406,15 @@ RenderedPlan PlanRenderer::Pass::Run() {
       SolidLayer(layer);
       continue;
     }
-    if (layer.adjustment) continue;  // an adjustment without effects changes nothing
-    if (layer.title || layer.graphic || layer.backdrop || layer.particle) {
+    if (layer.adjustment) {
+      AdjustmentLayer(layer);
+      continue;
+    }
+    if (layer.backdrop || layer.particle) {
+      if (!GeneratorLayer(layer)) Fail("The graphics device could not make the generator plate.");
+      continue;
+    }
+    if (layer.title || layer.graphic) {
       // Generated pictures need the title and graphic rasterizers.
       ProgramFrameIssue issue;
       issue.kind = ProgramFrameIssueKind::GraphicUnavailable;
@@ -432,6 +484,7 @@ void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
   if (device != device_) {
     decoders_.clear();
     slates_.clear();
+    transparentPlate_.reset();
     compositor_.Configure(device);
     device_ = std::move(device);
   }

@@ -126,6 +126,7 @@ class PlanRenderer {
   gfx::VideoCompositor compositor_;
   std::map<uint64_t, std::unique_ptr<DecoderState>> decoders_;  // by clip id
   std::map<uint64_t, SlateEntry> slates_;                       // by clip id
+  std::shared_ptr<zk::ui::GraphicsTexture> transparentPlate_;   // 1 x 1, the plate of generator layers
   SlateRasterizer slateRasterizer_;
   uint64_t slateRasterizes_ = 0;
 };

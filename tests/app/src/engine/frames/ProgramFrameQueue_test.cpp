@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "framework/platform/WorkerPool.h"
+#include "project/effects/MakeEffect.h"
 #include "support/ScopedEnv.h"
 #include "support/SequenceBuilder.h"
 #include "support/TempDir.h"
@@ -290,6 +291,80 @@ TEST(ProgramFrameQueue, OfflineQueuesMeasureTheCompositorOncePerDevice) {
   ASSERT_TRUE(viewer.WaitForCompleted(viewer.Request(ProgramFramePlan{}, false, false), 10s));
   EXPECT_EQ(interactiveCalls.load(), 0);
   EXPECT_EQ(viewer.CompositorSpeedRatio(), 0.0);
+}
+
+}  // namespace
+}  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+ProgramFramePlan SmallPlan() {
+  ProgramFramePlan plan;
+  plan.canvasWidth = plan.outputWidth = 32;
+  plan.canvasHeight = plan.outputHeight = 32;
+  plan.outputTransfer = 1;  // sRGB
+  return plan;
+}
+
+ProgramVideoLayerPlan GreyBlank() {
+  ProgramVideoLayerPlan layer;
+  layer.blank = true;
+  layer.clip.id = 1;
+  layer.clip.kind = project::ClipKind::Blank;
+  layer.clip.timelineDuration = F(10);
+  layer.fillColor = {0.5f, 0.5f, 0.5f, 1.0f};
+  return layer;
+}
+
+uint8_t CentreGreen(const ProgramFrameQueue::Completed& got) {
+  return (*got.frame->pixels)[static_cast<size_t>(16) * got.frame->stride + 16 * 4 + 1];
+}
+
+TEST(ProgramFrameQueue, BackdropsAndAdjustmentLayersAreDrawn) {
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+
+  ProgramFramePlan plain = SmallPlan();
+  plain.layers.push_back(GreyBlank());
+  auto base = queue.WaitForCompleted(queue.Request(plain, false, true), 20s);
+  ASSERT_TRUE(base && base->frame && base->frame->pixels) << (base ? base->error : "");
+
+  ProgramFramePlan adjusted = plain;
+  ProgramVideoLayerPlan adjustment;
+  adjustment.adjustment = true;
+  adjustment.role = ProgramLayerRole::Adjustment;
+  adjustment.clip.id = 2;
+  adjustment.clip.kind = project::ClipKind::Adjustment;
+  adjustment.clip.timelineDuration = F(10);
+  project::Effect bright = project::MakeEffect(project::EffectType::BrightnessContrast, 3);
+  bright.Find(L"Brightness")->value = zk::ConstantCurve(60.0);
+  adjustment.clip.effects.push_back(bright);
+  adjusted.layers.push_back(adjustment);
+  auto got = queue.WaitForCompleted(queue.Request(adjusted, false, true), 20s);
+  ASSERT_TRUE(got && got->frame && got->frame->pixels) << (got ? got->error : "");
+  EXPECT_TRUE(got->error.empty()) << got->error;
+  EXPECT_GT(CentreGreen(*got), CentreGreen(*base) + 10);
+
+  ProgramFramePlan backdrop = SmallPlan();
+  ProgramVideoLayerPlan generated;
+  generated.backdrop = true;
+  generated.role = ProgramLayerRole::Generated;
+  generated.clip.id = 3;
+  generated.clip.kind = project::ClipKind::Backdrop;
+  generated.clip.timelineDuration = F(10);
+  generated.clip.motion.CenterIn(32, 32);
+  generated.clip.MutableExtras().backdrop.type = project::EffectType::BackdropAurora;
+  generated.clip.MutableExtras().backdrop.params = project::MakeEffect(project::EffectType::BackdropAurora, 0).params;
+  backdrop.layers.push_back(generated);
+  got = queue.WaitForCompleted(queue.Request(backdrop, false, true), 20s);
+  ASSERT_TRUE(got && got->frame) << (got ? got->error : "");
+  EXPECT_TRUE(got->error.empty()) << got->error;
+  EXPECT_TRUE(got->issues.empty());
+  // The backdrop is drawn on a transparent plate by its generator effect, not
+  // shown as a slate; what the generator paints is the compositor's.
+  EXPECT_EQ(got->frame->width, 32);
 }
 
 }  // namespace
