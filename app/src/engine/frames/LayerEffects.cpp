@@ -283,8 +283,11 @@ std::vector<gfx::CompositeEffect> BuildLayerEffects(const project::Clip& clip, c
     list = &withPreview;
   }
 
+  // Only the list's first enabled Timecode draws a stamp, even when it is hidden.
+  const auto firstTimecode = std::find_if(list->begin(), list->end(),
+                                          [](const Effect& e) { return e.enabled && e.type == EffectType::Timecode; });
+
   std::vector<gfx::CompositeEffect> result;
-  bool timecodeTaken = false;
   for (const Effect& effect : *list) {
     if (!effect.enabled || project::DomainOf(effect.type) != project::EffectDomain::Vuzer) continue;
     if (effect.id != 0 && effect.id == flags.hiddenEffectId) continue;
@@ -344,8 +347,7 @@ std::vector<gfx::CompositeEffect> BuildLayerEffects(const project::Clip& clip, c
           out = BuildStabilizeEffect(effect, media, sourceTime, frameWidth, frameHeight, t);
           break;
         case EffectType::Timecode:
-          if (timecodeTaken) continue;
-          timecodeTaken = true;
+          if (&effect != &*firstTimecode) continue;
           out = BuildTimecodeEffect(effect, frameWidth, frameHeight, t);
           break;
         case EffectType::Look:

@@ -110,6 +110,9 @@ TEST(BuildLayerEffects, OnlyTheFirstEnabledTimecodeCounts) {
   EXPECT_EQ(effects[0].parameters[0], x);
   EXPECT_EQ(effects[0].parameters[3], h);
   EXPECT_GT(effects[0].parameters[2], 0.0f);
+  EffectPreviewFlags flags;
+  flags.hiddenEffectId = 2;  // hiding the first hides every stamp
+  EXPECT_TRUE(Build(clip, nullptr, flags).empty());
 }
 
 TEST(BuildLayerEffects, MixIsClampedAndDefaultsTo100) {
