@@ -241,9 +241,16 @@ gfx::CompositeEffect BuildFilmEmulationEffect(const Effect& effect, std::int64_t
 gfx::CompositeEffect BuildLookEffect(const Effect& effect, std::int64_t t, std::uint64_t clipId,
                                      std::int64_t programTime) {
   gfx::CompositeEffect out = Start(gfx::kEffectLook);
-  for (const zk::look::LookParam& row : zk::look::kLookParams)
-    if (row.slot >= 0 && row.slot < gfx::kCompositeEffectParameterCount)
-      out.parameters[static_cast<std::size_t>(row.slot)] = Value(effect, row.name, t);
+  // A Look's parameters follow the table's row order, so each row is first
+  // looked for at its own index: a lookup by name per row would make the
+  // stack's most common effect quadratic in its 121 parameters.
+  for (std::size_t i = 0; i < zk::look::kLookParams.size(); ++i) {
+    const zk::look::LookParam& row = zk::look::kLookParams[i];
+    if (row.slot < 0 || row.slot >= gfx::kCompositeEffectParameterCount) continue;
+    const bool inPlace = i < effect.params.size() && effect.params[i].Name() == row.name;
+    out.parameters[static_cast<std::size_t>(row.slot)] =
+        inPlace ? static_cast<float>(effect.params[i].value.Evaluate(t)) : Value(effect, row.name, t);
+  }
   // The grain changes every frame and differs between clips.
   out.parameters[88] = PairSeed(static_cast<std::uint64_t>(programTime), clipId);
   out.parameters[89] = static_cast<float>((programTime / (zk::kTicksPerSecond / 1000)) % 4096);
@@ -283,8 +290,11 @@ std::vector<gfx::CompositeEffect> BuildLayerEffects(const project::Clip& clip, c
     list = &withPreview;
   }
 
+  // Only the list's first enabled Timecode draws a stamp, even when it is hidden.
+  const auto firstTimecode = std::find_if(list->begin(), list->end(),
+                                          [](const Effect& e) { return e.enabled && e.type == EffectType::Timecode; });
+
   std::vector<gfx::CompositeEffect> result;
-  bool timecodeTaken = false;
   for (const Effect& effect : *list) {
     if (!effect.enabled || project::DomainOf(effect.type) != project::EffectDomain::Vuzer) continue;
     if (effect.id != 0 && effect.id == flags.hiddenEffectId) continue;
@@ -344,8 +354,7 @@ std::vector<gfx::CompositeEffect> BuildLayerEffects(const project::Clip& clip, c
           out = BuildStabilizeEffect(effect, media, sourceTime, frameWidth, frameHeight, t);
           break;
         case EffectType::Timecode:
-          if (timecodeTaken) continue;
-          timecodeTaken = true;
+          if (&effect != &*firstTimecode) continue;
           out = BuildTimecodeEffect(effect, frameWidth, frameHeight, t);
           break;
         case EffectType::Look:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/frames/AnalysisPathStores.h"
@@ -110,6 +111,9 @@ TEST(BuildLayerEffects, OnlyTheFirstEnabledTimecodeCounts) {
   EXPECT_EQ(effects[0].parameters[0], x);
   EXPECT_EQ(effects[0].parameters[3], h);
   EXPECT_GT(effects[0].parameters[2], 0.0f);
+  EffectPreviewFlags flags;
+  flags.hiddenEffectId = 2;  // hiding the first hides every stamp
+  EXPECT_TRUE(Build(clip, nullptr, flags).empty());
 }
 
 TEST(BuildLayerEffects, MixIsClampedAndDefaultsTo100) {
@@ -261,6 +265,23 @@ TEST(BuildLookEffect, SeedsTheGrainPerFrameAndPerClip) {
     if (row.slot < 88) {
       EXPECT_EQ(a.parameters[row.slot], static_cast<float>(row.defaultValue)) << row.slot;
     }
+}
+
+TEST(BuildLookEffect, ReadsParametersByNameWhateverTheirOrder) {
+  Effect look = Make(EffectType::Look, 1);
+  ASSERT_GE(look.params.size(), 3u);
+  for (size_t i = 0; i < look.params.size(); ++i)
+    if (look.params[i].Kind() == project::EffectParamKind::Number)
+      look.params[i].value = zk::ConstantCurve(0.001 * static_cast<double>(i + 1));
+  Effect shuffled = look;
+  std::reverse(shuffled.params.begin(), shuffled.params.end());
+  const auto inOrder = BuildLookEffect(look, 0, 3, kSecond);
+  EXPECT_EQ(BuildLookEffect(shuffled, 0, 3, kSecond).parameters, inOrder.parameters);
+  shuffled.params.erase(shuffled.params.begin());  // a missing parameter reads 0
+  const auto missing = BuildLookEffect(shuffled, 0, 3, kSecond);
+  int differing = 0;
+  for (size_t slot = 0; slot < 128; ++slot) differing += missing.parameters[slot] != inOrder.parameters[slot];
+  EXPECT_LE(differing, 2);  // its own slot, and perhaps the pyramid switch
 }
 
 TEST(FamilyBuilders, SlotsOfEachFamily) {
