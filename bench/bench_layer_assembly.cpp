@@ -50,8 +50,8 @@ void BM_BuildCompositeLayer(benchmark::State& state) {
   media->width = 1920;
   media->height = 1080;
   engine::ProgramVideoLayerPlan plan;
-  plan.clip = GradedClip();
-  plan.media = media;
+  plan.clip = *GradedClip();
+  plan.media = *media;
   media::VideoFrame frame;
   frame.width = 1920;
   frame.height = 1080;
