@@ -79,6 +79,27 @@ media::VideoFrame SurfaceFrame(const gfx::CompositeSurface& surface, const Progr
 
 }  // namespace
 
+bool ProvisionalSeekEligible(const ProgramFramePlan& plan) {
+  if (plan.previewEffect || plan.titleAnimationPreview || ClassifyProgramFrame(plan) != 0) return false;
+  for (const ProgramVideoLayerPlan& layer : plan.layers)
+    if (layer.role == ProgramLayerRole::Generated || layer.title || layer.graphic || layer.backdrop || layer.particle)
+      return false;
+  return true;
+}
+
+bool CompositedProvisionalSeekEligible(const ProgramFramePlan& plan) {
+  if (plan.layers.empty() || ProvisionalSeekEligible(plan)) return false;
+  int counted = 0;
+  for (const ProgramVideoLayerPlan& layer : plan.layers) {
+    if (layer.nestedPlan) return false;
+    if (layer.solid || layer.title || layer.graphic || layer.backdrop || layer.particle || layer.blank ||
+        layer.adjustment || layer.issue)
+      continue;
+    ++counted;
+  }
+  return counted == 1;
+}
+
 std::optional<SlatePicture> DrawSlateBackground(const project::TitleText& title, int32_t width, int32_t height) {
   if (width < 1 || height < 1) return std::nullopt;
   SlatePicture picture;
@@ -122,12 +143,37 @@ class PlanRenderer::Pass {
   void OutputProcessing();
   std::optional<media::VideoFrame> RenderInner(const ProgramFramePlan& plan, bool* superseded);
 
+  // The seek walk of this request's media decodes (step by step: playing,
+  // read-back and offline requests never answer provisionally).
+  void DecideWalk();
+
   PlanRenderer& r_;
   const ProgramFramePlan& plan_;
   const PlanRenderRequest& request_;
   RenderedPlan result_;
   gfx::CompositeRequest composite_;
+  SeekWalkPolicy walkPolicy_ = SeekWalkPolicy::Off;
+  bool publishes_ = false;
+  std::map<uint64_t, int> sharedSources_;  // video clips per source media
 };
+
+void PlanRenderer::Pass::DecideWalk() {
+  const int64_t step = request_.scrubStepTicks;
+  const bool coarse = step >= kWalkLimitFloor || step <= -kWalkLimitFloor;
+  bool eligible = false;
+  if (!request_.playbackHint.playing && !request_.readBack && request_.interactive && request_.allowProvisional) {
+    publishes_ = ProvisionalSeekEligible(plan_);
+    eligible = publishes_ || (request_.firstRender && CompositedProvisionalSeekEligible(plan_));
+  }
+  if (request_.counters && coarse) ++request_.counters->coarseWanted;
+  if (!eligible) {
+    walkPolicy_ = SeekWalkPolicy::Off;
+    publishes_ = false;
+    return;
+  }
+  if (request_.counters) ++request_.counters->coarseEligible;
+  walkPolicy_ = coarse && !request_.isRetry ? SeekWalkPolicy::Provisional : SeekWalkPolicy::Publish;
+}
 
 gfx::CompositeLayer PlanRenderer::Pass::FinishLayer(const ProgramVideoLayerPlan& layer,
                                                     const media::VideoFrame& picture, zk::ui::Texture* texture,
@@ -235,8 +281,11 @@ bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const Program
 }
 
 bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
-  DecoderState& state = r_.DecoderFor(layer, request_.frameStamp, request_.timings);
+  DecoderState& state = r_.DecoderFor(layer, request_.frameStamp, request_);
   state.freeAt = project::ClipTimelineEnd(layer.clip);
+  const bool playing = request_.playbackHint.playing;
+  const bool backward = layer.clip.speed.reverse || request_.playbackHint.speed < 0;
+  const bool shared = layer.clip.kind == project::ClipKind::Vuzer && sharedSources_[layer.clip.sourceId] >= 2;
   LayerDecodeEnvironment env;
   env.device = r_.device_;
   env.intermediateCache = r_.intermediateCache_;
@@ -245,16 +294,26 @@ bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
   env.cancelled = request_.superseded;
   env.timings = request_.timings;
   env.context = {true, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight, plan_.time};
-  env.cacheUse.lookup = r_.frameCache_ != nullptr;
-  env.walkPolicy = request_.walkPolicy;
+  env.cacheUse.lookup = !request_.readBack && (shared || !playing || backward);
+  env.cacheUse.warm = !request_.readBack && (backward || !playing);
+  env.cacheUse.deepWarm = backward && playing;
+  env.longWalk = playing && request_.playbackHint.speed > 0 && !request_.readBack && !layer.clip.speed.reverse;
+  env.walkPolicy = walkPolicy_;
+  if (walkPolicy_ == SeekWalkPolicy::Publish && publishes_) env.onIntermediate = request_.publishProvisional;
   bool provisional = false;
   env.provisional = &provisional;
-  env.framesDecoded = request_.framesDecoded;
+  uint64_t decoded = 0;
+  env.framesDecoded = &decoded;
   std::optional<media::VideoFrame> frame = DecodeLayer(state, layer, env);
+  if (request_.counters) request_.counters->framesDecoded += decoded;
   if (Superseded()) return false;
   if (provisional) {
-    if (request_.walkPolicy == SeekWalkPolicy::Provisional) result_.provisionalFar = true;
-    if (request_.walkPolicy == SeekWalkPolicy::Publish) result_.provisional = true;
+    if (walkPolicy_ == SeekWalkPolicy::Provisional) {
+      result_.provisionalFar = true;
+      if (request_.counters) ++request_.counters->coarseAnswers;
+    } else {
+      result_.provisional = true;
+    }
   }
   std::shared_ptr<zk::ui::GraphicsTexture> texture;
   if (frame) texture = UploadFrame(*r_.device_, *frame);
@@ -278,7 +337,8 @@ bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
 std::optional<media::VideoFrame> PlanRenderer::Pass::RenderInner(const ProgramFramePlan& plan, bool* superseded) {
   PlanRenderRequest inner = request_;
   inner.renderEmpty = false;
-  inner.readBack = true;  // the picture is read by this render's composite
+  inner.allowProvisional = false;  // the walk follows the request's own plan
+  inner.readBack = true;           // the picture is read by this render's composite
   RenderedPlan got = Pass(r_, plan, inner).Run();
   *superseded = got.superseded;
   if (got.superseded) return std::nullopt;
@@ -371,6 +431,9 @@ RenderedPlan PlanRenderer::Pass::Run() {
     result_.error = "No shared GPU is configured for Program playback.";
     return result_;
   }
+  DecideWalk();
+  for (const ProgramVideoLayerPlan& layer : plan_.layers)
+    if (layer.clip.kind == project::ClipKind::Vuzer) ++sharedSources_[layer.clip.sourceId];
   composite_.width = std::max(plan_.outputWidth, 1);
   composite_.height = std::max(plan_.outputHeight, 1);
   composite_.ditherSeed = DitherSeedFor(plan_.time);
@@ -502,7 +565,9 @@ RenderedPlan PlanRenderer::Render(const ProgramFramePlan& plan, const PlanRender
   return Pass(*this, plan, request).Run();
 }
 
-DecoderState& PlanRenderer::DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp, StageTimings* timings) {
+DecoderState& PlanRenderer::DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp,
+                                       const PlanRenderRequest& request) {
+  StageTimings* timings = request.timings;
   const uint64_t key = layer.clip.id;
   auto found = decoders_.find(key);
   if (found != decoders_.end()) {
@@ -552,6 +617,7 @@ DecoderState& PlanRenderer::DecoderFor(const ProgramVideoLayerPlan& layer, uint6
   if (!state) {
     state = std::make_unique<DecoderState>();
     state->converter.Configure(device_);
+    if (request.playbackHint.playing && request.counters) ++request.counters->prefetchMisses;
   }
   state->key = key;
   state->lastUse = frameStamp;

@@ -24,6 +24,7 @@
 
 #include "engine/frames/LayerDecoding.h"
 #include "engine/frames/PlaybackPrefetch.h"
+#include "engine/frames/PlaybackRun.h"
 #include "engine/frames/ProgramFramePlan.h"
 #include "framework/ui/render/device/GraphicsDevice.h"
 #include "gfx/compositor/VideoCompositor.h"
@@ -61,17 +62,40 @@ using SlateRasterizer =
 // opaque background box.
 std::optional<SlatePicture> DrawSlateBackground(const project::TitleText& title, int32_t width, int32_t height);
 
+// Counts a render adds to (the worker publishes them).
+struct PlanRenderCounters {
+  uint64_t framesDecoded = 0;
+  uint64_t prefetchMisses = 0;  // a decoder had to be made while playing
+  uint64_t coarseWanted = 0;    // a decode for a scrub step of half a second or more
+  uint64_t coarseEligible = 0;  // a decode allowed to answer provisionally
+  uint64_t coarseAnswers = 0;   // a provisional frame returned under the Provisional walk
+};
+
 // What one render needs from the request being served.
 struct PlanRenderRequest {
   bool renderEmpty = false;
   bool readBack = false;             // the composite is waited for (the worker copies it)
   bool usedTimelinePreview = false;  // issues end the render instead of drawing slates
-  SeekWalkPolicy walkPolicy = SeekWalkPolicy::Off;
+  ProgramPlaybackHint playbackHint;
+  bool interactive = true;       // the queue serves a viewer
+  bool firstRender = true;       // the worker's first render of this request
+  bool allowProvisional = true;  // false for the render that follows an early picture
+  bool isRetry = false;          // the retry of a request answered provisionally
+  int64_t scrubStepTicks = 0;    // this time minus the previous request's of the sequence
+  // Hands a frame walked past to the client early (the Publish walk).
+  std::function<void(const media::VideoFrame&)> publishProvisional;
   std::function<bool()> superseded;  // cheap, thread-safe
   StageTimings* timings = nullptr;
   uint64_t frameStamp = 0;  // the worker's frame counter
-  uint64_t* framesDecoded = nullptr;
+  PlanRenderCounters* counters = nullptr;
 };
+
+// Whether a request's plan may show a provisional frame while a seek walks:
+// a single media layer shown as it is (or nothing at all).
+bool ProvisionalSeekEligible(const ProgramFramePlan& plan);
+// The same for a composite with exactly one media layer (fills, titles and
+// slates aside), on a request's first render.
+bool CompositedProvisionalSeekEligible(const ProgramFramePlan& plan);
 
 class PlanRenderer {
  public:
@@ -117,7 +141,7 @@ class PlanRenderer {
 
   // The clip's decoder, else an idle one of the same file, else one from the
   // decoder pool, else a new one.
-  DecoderState& DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp, StageTimings* timings);
+  DecoderState& DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp, const PlanRenderRequest& request);
 
   std::shared_ptr<zk::ui::GraphicsDevice> device_;
   media::IntermediateCache* intermediateCache_ = nullptr;

@@ -88,6 +88,7 @@ struct ProgramFrameQueue::RequestValue {
   bool softwareDecodeOptimized = false;
   uint64_t hiddenClipId = 0;
   bool isRetry = false;
+  int64_t scrubStepTicks = 0;  // this time minus the previous project request's of the sequence
 };
 
 // Everything the worker keeps from request to request.
@@ -137,6 +138,27 @@ ProgramFrameQueue::~ProgramFrameQueue() {
   }
   prefetchWake_.notify_all();
   if (prefetchThread_.joinable()) prefetchThread_.join();
+}
+
+void ProgramFrameQueue::PublishEarly(uint64_t serial, const ProgramFramePlan& plan, const media::VideoFrame& frame,
+                                     bool hardwareDecoded, bool playerSurface,
+                                     const std::vector<ProgramFrameIssue>& issues) {
+  Completed early;
+  early.serial = serial;
+  early.provisional = true;
+  early.sequenceId = plan.sequenceId;
+  early.ticks = plan.time;
+  early.revision = plan.revision;
+  early.frame = frame;
+  early.hardwareDecoded = hardwareDecoded;
+  early.playerSurface = playerSurface;
+  early.issues = issues;
+  {
+    std::lock_guard lock(mutex_);
+    if (IsSuperseded(serial)) return;
+    completed_.push_back(std::move(early));
+  }
+  completionSignal_.notify_all();
 }
 
 void ProgramFrameQueue::EnablePrefetch(bool on) {
@@ -476,6 +498,14 @@ uint64_t ProgramFrameQueue::RequestProjectFrame(ProjectFrameRequest in) {
     request->playbackHint = in.playbackHint;
     request->softwareDecodeOptimized = in.softwareDecodeOptimized;
     request->hiddenClipId = in.hiddenClipId;
+    if (in.readBack || in.playbackHint.playing) {
+      lastSequenceId_ = 0;
+      lastTicks_ = kNoTime;
+    } else {
+      request->scrubStepTicks = in.sequenceId == lastSequenceId_ && lastTicks_ != kNoTime ? in.ticks - lastTicks_ : 0;
+      lastSequenceId_ = in.sequenceId;
+      lastTicks_ = in.ticks;
+    }
     pending_ = std::move(request);
     postedSerial_ = serial;
     supersedingSerial_.store(serial, std::memory_order_release);
@@ -556,6 +586,10 @@ ProgramFrameQueue::Diagnostics ProgramFrameQueue::GetDiagnostics() const {
   d.lastCompositeMicros = lastCompositeMicros_.load();
   d.lastTotalMicros = lastTotalMicros_.load();
   d.titleRasterizes = titleRasterizes_.load();
+  d.prefetchMisses = prefetchMisses_.load();
+  d.coarseWanted = coarseWanted_.load();
+  d.coarseEligible = coarseEligible_.load();
+  d.coarseAnswers = coarseAnswers_.load();
   d.prefetchOpens = prefetchOpens_.load();
   d.prefetchAdoptions = prefetchAdoptions_.load();
   d.prefetchPoolReuses = prefetchPoolReuses_.load();
@@ -751,16 +785,48 @@ void ProgramFrameQueue::WorkerMain() {
     } else if (!device) {
       result.error = "No shared GPU is configured for Program playback.";
     } else if (!plan.layers.empty() || request.renderEmpty) {
-      uint64_t decoded = 0;
+      PlanRenderCounters counters;
       PlanRenderRequest renderRequest;
       renderRequest.renderEmpty = request.renderEmpty;
       renderRequest.readBack = request.readBack;
+      renderRequest.playbackHint = request.playbackHint;
+      renderRequest.interactive = workload == ProgramFrameWorkload::Interactive;
+      renderRequest.isRetry = request.isRetry;
+      renderRequest.scrubStepTicks = request.scrubStepTicks;
       renderRequest.superseded = [this, serial] { return IsSuperseded(serial); };
       renderRequest.timings = &timings;
       renderRequest.frameStamp = w.frameCounter;
-      renderRequest.framesDecoded = &decoded;
+      renderRequest.counters = &counters;
+      const ProgramFramePlan& shown = plan;
+      bool earlyPublished = false;
+      renderRequest.publishProvisional = [&](const media::VideoFrame& frame) {
+        PublishEarly(serial, shown, frame, false, false, {});
+        earlyPublished = true;
+      };
       RenderedPlan rendered = w.renderer.Render(plan, renderRequest);
-      framesDecoded_ += decoded;
+      if (rendered.provisional && rendered.frame && !rendered.superseded && !IsSuperseded(serial)) {
+        // The early picture now, the exact one when this second render ends.
+        if (!earlyPublished)
+          PublishEarly(serial, plan, *rendered.frame, rendered.hardwareDecoded, rendered.playerSurface,
+                       rendered.issues);
+        renderRequest.firstRender = false;
+        renderRequest.allowProvisional = false;
+        rendered = w.renderer.Render(plan, renderRequest);
+      }
+      framesDecoded_ += counters.framesDecoded;
+      prefetchMisses_ += counters.prefetchMisses;
+      coarseWanted_ += counters.coarseWanted;
+      coarseEligible_ += counters.coarseEligible;
+      coarseAnswers_ += counters.coarseAnswers;
+      if (rendered.provisionalFar && !rendered.superseded && !IsSuperseded(serial)) {
+        // Answered from a frame walked past: render the plan again, exactly.
+        auto again = std::make_unique<RequestValue>(request);
+        again->plan = plan;
+        again->project.reset();
+        again->isRetry = true;
+        std::lock_guard lock(mutex_);
+        if (!pending_) retry_ = std::move(again);
+      }
       if (rendered.superseded || IsSuperseded(serial)) {
         dropped = true;
       } else {
@@ -780,6 +846,7 @@ void ProgramFrameQueue::WorkerMain() {
         }
         if (IsSuperseded(serial)) dropped = true;
         result.frame = std::move(rendered.frame);
+        result.provisional = rendered.provisionalFar;
         result.hardwareDecoded = rendered.hardwareDecoded;
         result.playerSurface = rendered.playerSurface;
         result.issues = std::move(rendered.issues);

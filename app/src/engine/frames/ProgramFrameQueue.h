@@ -126,6 +126,7 @@ class ProgramFrameQueue {
     uint32_t lastOpenMicros = 0, lastDecodeMicros = 0, lastConvertMicros = 0, lastCompositeMicros = 0,
              lastTotalMicros = 0;
     uint64_t titleRasterizes = 0;
+    uint64_t prefetchMisses = 0, coarseWanted = 0, coarseEligible = 0, coarseAnswers = 0;
     uint64_t prefetchOpens = 0, prefetchAdoptions = 0, prefetchPoolReuses = 0, prefetchParked = 0, prefetchCovered = 0;
     uint64_t prefetchOpenMicros = 0, prefetchDecodeMicros = 0, prefetchConvertMicros = 0;
   };
@@ -182,6 +183,9 @@ class ProgramFrameQueue {
   };
 
   void WorkerMain();
+  // Appends a provisional result for `serial` unless it was superseded.
+  void PublishEarly(uint64_t serial, const ProgramFramePlan& plan, const media::VideoFrame& frame, bool hardwareDecoded,
+                    bool playerSurface, const std::vector<ProgramFrameIssue>& issues);
   void PrefetchMain();
   void PostPrefetchWork(PrefetchWork work);
   // Drops waiting work and the prepared decoders (parked when `park`).
@@ -214,6 +218,8 @@ class ProgramFrameQueue {
   bool slateRasterizerChanged_ = false;
   ProgramFrameWorkload workload_ = ProgramFrameWorkload::Interactive;
   uint64_t runDepth_ = 1;
+  uint64_t lastSequenceId_ = 0;  // the previous project request, for scrub steps
+  int64_t lastTicks_ = kNoTime;
   uint64_t nextSerial_ = 1;
   uint64_t postedSerial_ = 0;
   bool stopping_ = false;
@@ -226,6 +232,7 @@ class ProgramFrameQueue {
   std::atomic<uint64_t> framesDecoded_{0}, supersededRequests_{0}, completedRequests_{0}, decoderOpens_{0},
       decoderReuses_{0}, openMicrosTotal_{0}, decodeMicrosTotal_{0}, convertMicrosTotal_{0}, compositeMicrosTotal_{0},
       requestMicrosTotal_{0}, titleRasterizes_{0};
+  std::atomic<uint64_t> prefetchMisses_{0}, coarseWanted_{0}, coarseEligible_{0}, coarseAnswers_{0};
   std::atomic<uint32_t> lastOpenMicros_{0}, lastDecodeMicros_{0}, lastConvertMicros_{0}, lastCompositeMicros_{0},
       lastTotalMicros_{0};
 

@@ -75,6 +75,8 @@ class ProgramFrameEndToEnd : public ::testing::Test {
         {"a.mp4", "-f lavfi -i testsrc2=" + size + " " + n + tags},
         {"b.mp4", "-f lavfi -i testsrc2=" + size + " -vf hue=h=120,vflip " + n + tags},
         {"c.mp4", "-f lavfi -i smptebars=" + size + " " + n + tags},
+        // One key frame: a far seek walks from the start.
+        {"long.mp4", "-f lavfi -i testsrc2=" + size + " " + n + tags + "-g 1000 -x264-params scenecut=0 "},
     };
     for (const auto& [name, args] : jobs) {
       const auto path = dir_.path() / name;
@@ -273,6 +275,57 @@ TEST_F(ProgramFrameEndToEnd, ASplitClipReusesTheDecoderOfTheClipBefore) {
   }
   EXPECT_EQ(queue.GetDiagnostics().decoderOpens, 1u);
   EXPECT_EQ(queue.GetDiagnostics().decoderReuses, 1u);
+}
+
+}  // namespace
+}  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+TEST_F(ProgramFrameEndToEnd, AFarScrubAnswersProvisionallyThenExactly) {
+  zk::platform::WorkerPool pool(2);
+  auto gpu = std::make_shared<zk::ui::GpuDevice>(pool);
+  auto device = zk::ui::GraphicsDevice::CreateOn(gpu);
+  ProgramFrameQueue queue;
+  queue.Configure(device, nullptr, ProgramFrameWorkload::Interactive);
+  project::Project project;
+  project.AddMedia(Media(1, "long.mp4"), 0);
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(kFrames), 0, 1).With([](project::Clip& c) { c.motion.CenterIn(kW, kH); });
+  project::Sequence sequence = b.Build();
+  sequence.Write().settings.width = kW;
+  sequence.Write().settings.height = kH;
+  const uint64_t sequenceId = sequence.Id();
+  project.AddSequence(sequence, 0);
+  auto scrub = [&](int64_t ticks) {
+    ProgramFrameQueue::ProjectFrameRequest request;
+    request.project = project;
+    request.sequenceId = sequenceId;
+    request.ticks = ticks;
+    return queue.RequestProjectFrame(std::move(request));
+  };
+  ASSERT_TRUE(queue.WaitForCompleted(scrub(F(2)), 60s));
+  queue.TakeCompleted();
+  const uint64_t far = scrub(F(70));  // 2.7 s on: a coarse step
+  auto exact = queue.WaitForCompleted(far, 60s);
+  ASSERT_TRUE(exact && exact->frame);
+  EXPECT_EQ(exact->ticks, F(70));
+  const auto early = queue.TakeCompleted();
+  ASSERT_FALSE(early.empty());
+  EXPECT_TRUE(early.front().provisional);
+  EXPECT_EQ(early.front().serial, far);
+  const auto d = queue.GetDiagnostics();
+  EXPECT_EQ(d.coarseWanted, 2u);  // the far step and its exact retry
+  EXPECT_GE(d.coarseAnswers, 1u);
+  // The exact picture matches the ffmpeg program's frame 70.
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(device->ReadBgra8(exact->frame->nativeBuffer, kW, kH, &got));
+  const auto& want = reference_.at("long.mp4")[70];
+  double total = 0.0;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (i % 4 != 3) total += std::fabs(static_cast<double>(got[i]) - want[i]);
+  EXPECT_LE(total / (kW * kH * 3), 1.0);
 }
 
 }  // namespace
