@@ -25,8 +25,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/frames/ProgramFramePlan.h"
+#include "framework/ui/render/device/Texture.h"
 #include "media/DecoderSourceIdentity.h"
 #include "media/GraphicsDeviceRef.h"
 #include "media/VideoFrame.h"
@@ -97,6 +99,16 @@ struct DecoderState {
   media::VideoDecoder decoder;
   media::GpuVideoConverter converter;
   bool bypassOptimized = false;  // the optimized copy failed: decode the media file itself
+
+  // A converted frame kept for slow-shutter sampling.
+  struct ExposureSample {
+    int64_t start = 0;  // source ticks
+    int64_t end = 0;    // exclusive
+    zk::ui::Texture* surface = nullptr;
+    std::shared_ptr<void> owner;  // keeps the surface alive
+  };
+  std::vector<ExposureSample> exposureSamples;
+  uint64_t exposureKey = 0;  // the frame cache source key the samples belong to
 };
 
 // What one decode call may use.

@@ -10,7 +10,9 @@
 #include "engine/frames/LayerEffects.h"
 #include "engine/frames/LayerPlacement.h"
 #include "engine/frames/WorkerCaches.h"
+#include "media/cache/FrameCache.h"
 #include "media/decode/DecoderPool.h"
+#include "project/effects/TimeEffects.h"
 #include "project/exporting/ColorInfo.h"
 
 namespace mt::engine {
@@ -138,6 +140,15 @@ class PlanRenderer::Pass {
   bool SmartTransitionLayer(const ProgramVideoLayerPlan& layer);
   void SolidLayer(const ProgramVideoLayerPlan& layer);
   void AdjustmentLayer(const ProgramVideoLayerPlan& layer);
+  // A decoder of `set` for the layer's clip, made on first need.
+  DecoderState& SideDecoder(std::map<uint64_t, std::unique_ptr<DecoderState>>& set, const ProgramVideoLayerPlan& layer);
+  // The layer's frame at `sourceTime` through `state`, walking silently.
+  std::optional<media::VideoFrame> DecodeAside(DecoderState& state, const ProgramVideoLayerPlan& layer,
+                                               int64_t sourceTime);
+  // Frame blending and slow shutter; false when the request was superseded.
+  bool BlendNextFrame(const ProgramVideoLayerPlan& layer, const media::VideoFrame& frame, gfx::CompositeLayer& out);
+  bool SlowShutter(const ProgramVideoLayerPlan& layer, const media::VideoFrame& frame,
+                   const std::shared_ptr<zk::ui::GraphicsTexture>& texture, gfx::CompositeLayer& out);
   bool GeneratorLayer(const ProgramVideoLayerPlan& layer);
   bool Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue);
   void OutputProcessing();
@@ -330,7 +341,123 @@ bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
     return true;
   }
   if (!state.decoder.HardwareAccelerated()) result_.hardwareDecoded = false;
-  composite_.layers.push_back(FinishLayer(layer, *frame, texture->NativeTexture(), texture));
+  gfx::CompositeLayer out = FinishLayer(layer, *frame, texture->NativeTexture(), texture);
+  if (plan_.frameBlending && !BlendNextFrame(layer, *frame, out)) return false;
+  if (!SlowShutter(layer, *frame, texture, out)) return false;
+  composite_.layers.push_back(std::move(out));
+  return true;
+}
+
+DecoderState& PlanRenderer::Pass::SideDecoder(std::map<uint64_t, std::unique_ptr<DecoderState>>& set,
+                                              const ProgramVideoLayerPlan& layer) {
+  std::unique_ptr<DecoderState>& state = set[layer.clip.id];
+  if (!state) {
+    state = std::make_unique<DecoderState>();
+    state->converter.Configure(r_.device_);
+    state->key = layer.clip.id;
+  }
+  state->lastUse = request_.frameStamp;
+  return *state;
+}
+
+std::optional<media::VideoFrame> PlanRenderer::Pass::DecodeAside(DecoderState& state,
+                                                                 const ProgramVideoLayerPlan& layer,
+                                                                 int64_t sourceTime) {
+  ProgramVideoLayerPlan copy = layer;
+  copy.sourceTime = sourceTime;
+  LayerDecodeEnvironment env;
+  env.device = r_.device_;
+  env.intermediateCache = r_.intermediateCache_;
+  env.waitForConversion = true;
+  env.cancelled = request_.superseded;
+  env.timings = request_.timings;
+  env.context = {true, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight, plan_.time};
+  uint64_t decoded = 0;
+  env.framesDecoded = &decoded;
+  std::optional<media::VideoFrame> frame = DecodeLayer(state, copy, env);
+  if (request_.counters) request_.counters->framesDecoded += decoded;
+  return frame;
+}
+
+bool PlanRenderer::Pass::BlendNextFrame(const ProgramVideoLayerPlan& layer, const media::VideoFrame& frame,
+                                        gfx::CompositeLayer& out) {
+  const int64_t dur = std::max<int64_t>(frame.duration, 1);
+  const double f = static_cast<double>(layer.sourceTime - frame.pts) / static_cast<double>(dur);
+  if (!(f > 0.00001) || frame.pts + dur >= layer.media.duration) return true;
+  DecoderState& state = SideDecoder(r_.blendDecoders_, layer);
+  std::optional<media::VideoFrame> next = DecodeAside(state, layer, frame.pts + dur);
+  if (Superseded()) return false;
+  if (!next || next->width != frame.width || next->height != frame.height) return true;
+  std::shared_ptr<zk::ui::GraphicsTexture> texture = UploadFrame(*r_.device_, *next);
+  if (!texture) return true;
+  if (!state.decoder.HardwareAccelerated()) result_.hardwareDecoded = false;
+  out.frameBlendSource = {texture->NativeTexture(), texture};
+  out.frameBlendWeight = static_cast<float>(std::min(1.0, f));
+  return true;
+}
+
+bool PlanRenderer::Pass::SlowShutter(const ProgramVideoLayerPlan& layer, const media::VideoFrame& frame,
+                                     const std::shared_ptr<zk::ui::GraphicsTexture>& texture,
+                                     gfx::CompositeLayer& out) {
+  const project::Clip& clip = layer.clip;
+  const project::Effect* effect = nullptr;
+  for (const project::Effect& e : clip.effects)
+    if (e.enabled && e.type == project::EffectType::SlowShutter) {
+      effect = &e;
+      break;
+    }
+  if (!effect || clip.freezeFrame || layer.media.stillImage) return true;
+  const int64_t t = LocalTime(plan_, clip);
+  const double mix = std::clamp(effect->Evaluate(L"Mix", t) / 100.0, 0.0, 1.0);
+  out.shutterMix = static_cast<float>(mix);
+  out.shutterGlow = static_cast<float>(std::clamp(effect->Evaluate(L"Glow", t) / 100.0, 0.0, 1.0));
+  zk::Rational rate = layer.media.interpretation.frameRate;
+  if (rate.num == 0 || rate.den == 0) rate = layer.media.frameRate;
+  if (!(mix > 0.0001) || rate.num == 0 || rate.den == 0) return true;
+  const int32_t count =
+      project::SlowShutterFrameCount(static_cast<int32_t>(std::lround(effect->Evaluate(L"Shutter", t))),
+                                     static_cast<double>(rate.num) / static_cast<double>(rate.den));
+  const bool hold = effect->Evaluate(L"Hold", t) >= 0.5;
+  const int64_t fd = zk::detail::MulDivRound(1, rate.den * 254016000000, rate.num);
+  const int64_t last = clip.sourceOut > clip.sourceIn ? clip.sourceOut - 1 : clip.sourceIn;
+  int64_t times[gfx::CompositeLayer::kMaxTemporalSamples];
+  const int32_t n = project::CollectSlowShutterSampleTimes(layer.sourceTime, fd, clip.sourceIn, last, count, hold,
+                                                           times, gfx::CompositeLayer::kMaxTemporalSamples);
+  DecoderState& state = SideDecoder(r_.exposureDecoders_, layer);
+  const uint64_t key = media::FrameCache::MakeSourceKey(LayerSourcePath(layer.media),
+                                                        media::DecoderSourceIdentity::FromMedia(layer.media),
+                                                        frame.width, frame.height, frame.format, 0);
+  if (key != state.exposureKey) {
+    state.exposureSamples.clear();
+    state.exposureKey = key;
+  }
+  const int64_t nd = NominalFrameDuration(layer.media);
+  std::vector<DecoderState::ExposureSample> kept;
+  for (int32_t i = 0; i < n && out.temporalSampleCount < gfx::CompositeLayer::kMaxTemporalSamples; ++i) {
+    const int64_t s = times[i];
+    DecoderState::ExposureSample sample;
+    if (s == layer.sourceTime) {
+      sample = {frame.pts, frame.pts + std::max<int64_t>(frame.duration, 1), texture->NativeTexture(), texture};
+    } else {
+      const int64_t probe = s + nd / 8;
+      auto found = std::find_if(state.exposureSamples.begin(), state.exposureSamples.end(),
+                                [&](const auto& e) { return e.start <= probe && probe < e.end; });
+      if (found != state.exposureSamples.end()) {
+        sample = *found;
+      } else {
+        std::optional<media::VideoFrame> decoded = DecodeAside(state, layer, s);
+        if (Superseded()) return false;
+        if (!decoded || decoded->width != frame.width || decoded->height != frame.height) continue;
+        std::shared_ptr<zk::ui::GraphicsTexture> sampleTexture = UploadFrame(*r_.device_, *decoded);
+        if (!sampleTexture) continue;
+        sample = {decoded->pts, decoded->pts + std::max<int64_t>(decoded->duration, 1), sampleTexture->NativeTexture(),
+                  sampleTexture};
+      }
+    }
+    out.temporalSamples[static_cast<size_t>(out.temporalSampleCount++)] = {sample.surface, sample.owner};
+    kept.push_back(std::move(sample));
+  }
+  state.exposureSamples = std::move(kept);
   return true;
 }
 
@@ -546,6 +673,8 @@ void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
                              media::DecoderPool* decoderPool) {
   if (device != device_) {
     decoders_.clear();
+    blendDecoders_.clear();
+    exposureDecoders_.clear();
     slates_.clear();
     transparentPlate_.reset();
     compositor_.Configure(device);
@@ -658,6 +787,8 @@ std::vector<std::unique_ptr<DecoderState>> PlanRenderer::Sweep(uint64_t frameSta
     }
     if (state->decoder.IsOpen()) retired.push_back(std::move(state));
   }
+  for (auto* set : {&blendDecoders_, &exposureDecoders_})
+    std::erase_if(*set, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
   std::vector<TitleSurfaceCacheEntry> entries;
   uint64_t total = 0;
   bool stale = false;
@@ -692,7 +823,8 @@ std::vector<PrefetchDecoderPosition> PlanRenderer::DecoderPositions(int64_t anch
 }
 
 void PlanRenderer::ClearOptimizedBypass() {
-  for (auto& [key, state] : decoders_) state->bypassOptimized = false;
+  for (auto* set : {&decoders_, &blendDecoders_, &exposureDecoders_})
+    for (auto& [key, state] : *set) state->bypassOptimized = false;
 }
 
 }  // namespace mt::engine

@@ -148,9 +148,11 @@ class PlanRenderer {
   media::FrameCache* frameCache_ = nullptr;
   media::DecoderPool* decoderPool_ = nullptr;
   gfx::VideoCompositor compositor_;
-  std::map<uint64_t, std::unique_ptr<DecoderState>> decoders_;  // by clip id
-  std::map<uint64_t, SlateEntry> slates_;                       // by clip id
-  std::shared_ptr<zk::ui::GraphicsTexture> transparentPlate_;   // 1 x 1, the plate of generator layers
+  std::map<uint64_t, std::unique_ptr<DecoderState>> decoders_;          // by clip id
+  std::map<uint64_t, std::unique_ptr<DecoderState>> blendDecoders_;     // the next frame, by clip id
+  std::map<uint64_t, std::unique_ptr<DecoderState>> exposureDecoders_;  // slow-shutter samples, by clip id
+  std::map<uint64_t, SlateEntry> slates_;                               // by clip id
+  std::shared_ptr<zk::ui::GraphicsTexture> transparentPlate_;           // 1 x 1, the plate of generator layers
   SlateRasterizer slateRasterizer_;
   uint64_t slateRasterizes_ = 0;
 };

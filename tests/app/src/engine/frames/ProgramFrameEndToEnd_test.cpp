@@ -19,8 +19,10 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/frames/FramePlanBuilder.h"
 #include "engine/frames/ProgramFrameQueue.h"
 #include "framework/platform/WorkerPool.h"
+#include "project/effects/MakeEffect.h"
 #include "support/SequenceBuilder.h"
 #include "support/TempDir.h"
 
@@ -326,6 +328,73 @@ TEST_F(ProgramFrameEndToEnd, AFarScrubAnswersProvisionallyThenExactly) {
   for (size_t i = 0; i < got.size(); ++i)
     if (i % 4 != 3) total += std::fabs(static_cast<double>(got[i]) - want[i]);
   EXPECT_LE(total / (kW * kH * 3), 1.0);
+}
+
+}  // namespace
+}  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+// Mean absolute difference per channel between a read-back picture and `want`.
+double MeanDifference(const media::VideoFrame& got, const std::vector<double>& want) {
+  double total = 0.0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      for (int ch = 0; ch < 3; ++ch)
+        total += std::fabs((*got.pixels)[static_cast<size_t>(y) * got.stride + x * 4 + ch] -
+                           want[(static_cast<size_t>(y) * kW + x) * 4 + ch]);
+  return total / (kW * kH * 3);
+}
+
+TEST_F(ProgramFrameEndToEnd, FrameBlendingAndSlowShutterMixNeighbouringFrames) {
+  zk::platform::WorkerPool pool(2);
+  auto gpu = std::make_shared<zk::ui::GpuDevice>(pool);
+  auto device = zk::ui::GraphicsDevice::CreateOn(gpu);
+  ProgramFrameQueue queue;
+  queue.Configure(device, nullptr, ProgramFrameWorkload::Interactive);
+  project::Project project;
+  project.AddMedia(Media(1, "a.mp4"), 0);
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(kFrames), 0, 1).With([](project::Clip& c) { c.motion.CenterIn(kW, kH); });
+  project::Sequence sequence = b.Build();
+  sequence.Write().settings.width = kW;
+  sequence.Write().settings.height = kH;
+  const uint64_t sequenceId = sequence.Id();
+  project.AddSequence(sequence, 0);
+  const auto& a = reference_.at("a.mp4");
+  std::vector<double> average(a[10].size());
+  for (size_t i = 0; i < average.size(); ++i) average[i] = FromLinear((ToLinear(a[10][i]) + ToLinear(a[11][i])) / 2.0);
+
+  // Halfway between source frames 10 and 11.
+  ProgramFramePlan plan = BuildProgramFramePlan(project, *project.FindSequence(sequenceId), F(10), {});
+  ASSERT_EQ(plan.layers.size(), 1u);
+  plan.layers[0].sourceTime = F(10) + F(1) / 2;
+  auto plain = queue.WaitForCompleted(queue.Request(plan, false, true), 60s);
+  plan.frameBlending = true;
+  auto blended = queue.WaitForCompleted(queue.Request(plan, false, true), 60s);
+  ASSERT_TRUE(plain && plain->frame && blended && blended->frame);
+  EXPECT_TRUE(blended->error.empty()) << blended->error;
+  EXPECT_LT(MeanDifference(*blended->frame, average), MeanDifference(*plain->frame, average) * 0.75);
+
+  // A slow shutter of 1/8 s at 25 fps gathers about three frames around the time.
+  project::Sequence* edited = project.FindSequence(sequenceId);
+  project::Clip* clip = edited->TracksOfKind(project::TrackKind::Vuzer)[0].MutableClipAt(0);
+  clip->effects.push_back(project::MakeEffect(project::EffectType::SlowShutter, 77));
+  clip->effects.back().Find(L"Mix")->value = zk::ConstantCurve(100.0);
+  clip->effects.back().Find(L"Glow")->value = zk::ConstantCurve(0.0);
+  ProgramFrameQueue::ProjectFrameRequest request;
+  request.project = project;
+  request.sequenceId = sequenceId;
+  request.ticks = F(20);
+  request.readBack = true;
+  const uint64_t decodedBefore = queue.GetDiagnostics().framesDecoded;
+  auto shutter = queue.WaitForCompleted(queue.RequestProjectFrame(std::move(request)), 60s);
+  ASSERT_TRUE(shutter && shutter->frame);
+  EXPECT_TRUE(shutter->error.empty()) << shutter->error;
+  EXPECT_GE(queue.GetDiagnostics().framesDecoded - decodedBefore, 3u);
+  std::vector<double> still(a[20].begin(), a[20].end());
+  EXPECT_GT(MeanDifference(*shutter->frame, still), 1.0);  // no longer the single frame
 }
 
 }  // namespace
