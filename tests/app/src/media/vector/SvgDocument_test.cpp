@@ -52,7 +52,7 @@ TEST(SvgDocument, FeaturesNotDrawnAreListedOnceInOrderAndCommentsAreSkipped) {
 }
 
 TEST(SvgDocument, TextThatIsNoSvgIsRefused) {
-  for (const std::string text : {std::string("hello"), std::string("<svg"), std::string("\x89PNG\r\n")}) {
+  for (const std::string& text : {std::string("hello"), std::string("<svg"), std::string("\x89PNG\r\n")}) {
     const SvgProbe probe = ProbeSvgBytes(text);
     EXPECT_EQ(probe.error.rfind("This SVG could not be read. Check that it is a complete SVG file, then try again.", 0),
               0u)
