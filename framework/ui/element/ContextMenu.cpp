@@ -159,4 +159,20 @@ bool Element::DispatchContextMenu(const ContextMenuRequest& request) {
   return ShowHostContextMenu(request.point, std::move(items), onCommand, false, {}, onDismiss);
 }
 
+bool DispatchKeyboardContextMenu(Element* focus) {
+  if (focus == nullptr) return false;
+  std::shared_ptr<Element> current = focus->weak_from_this().lock();
+  if (!current) return false;
+  const Point point = current->KeyboardContextMenuPoint();
+  while (current) {
+    Element* up = current->parent;
+    std::shared_ptr<Element> parent = up != nullptr ? up->weak_from_this().lock() : nullptr;
+    if (current->DispatchContextMenu({point, true})) return true;
+    // A handler that re-parented the element ends the walk.
+    if (current->parent != up) return false;
+    current = std::move(parent);
+  }
+  return false;
+}
+
 }  // namespace zk::ui

@@ -29,4 +29,12 @@ class ScopedContextMenuCapture {
   static thread_local ContextMenuBuilder* current_;
 };
 
+class Element;
+
+// The keyboard's menu request (Shift+F10, the menu key): at the focus
+// element's KeyboardContextMenuPoint, the focus element and then each
+// ancestor dispatch a keyboard request until one shows a menu. False without
+// focus element.
+bool DispatchKeyboardContextMenu(Element* focus);
+
 }  // namespace zk::ui
