@@ -226,7 +226,6 @@ class HeadlessHost final : public ElementHost {
   struct PointerOp;
   bool Stale(const PointerOp& op) const;
   bool ValidFocusCandidate(Element* element) const;
-  bool DispatchKeyboardContextMenu(Element* focus);
   void DetachRoot(const std::shared_ptr<Element>& old);
 
   std::shared_ptr<int> aliveToken_;
