@@ -18,7 +18,8 @@ struct Owner : Element {
   bool OnContextMenu(Point p) override {
     ++contextCalls;
     if (items.empty()) return false;
-    return ShowHostContextMenu(p, items, [this](int id) { ran->push_back(id); }, false, {}, nullptr);
+    return ShowHostContextMenu(
+        p, items, [this](int id) { ran->push_back(id); }, false, {}, nullptr);
   }
 };
 
@@ -138,7 +139,8 @@ TEST(ContextMenu, GuardsAndDisabledItemsStopCommands) {
 TEST(ContextMenu, WithoutHostTheDismissalRunsAtOnce) {
   auto e = Make();
   bool dismissed = false;
-  EXPECT_FALSE(e->ShowHostContextMenu({0, 0}, {{1, L"A"}}, [](int) {}, [&] { dismissed = true; }));
+  EXPECT_FALSE(e->ShowHostContextMenu(
+      {0, 0}, {{1, L"A"}}, [](int) {}, [&] { dismissed = true; }));
   EXPECT_TRUE(dismissed);
 }
 
@@ -146,7 +148,8 @@ TEST(ContextMenu, PairsBecomeEnabledItemsWithoutChildren) {
   RecordingHost host;
   auto e = Make();
   host.Host(e);
-  EXPECT_TRUE(e->ShowHostContextMenu({3, 4}, {{10, L"Cut"}, {11, L"Copy"}}, [](int) {}, nullptr));
+  EXPECT_TRUE(e->ShowHostContextMenu(
+      {3, 4}, {{10, L"Cut"}, {11, L"Copy"}}, [](int) {}, nullptr));
   ASSERT_EQ(host.menus.size(), 1u);
   EXPECT_EQ(host.menus[0].items, (std::vector<MenuItem>{MakeMenuItem(10, L"Cut"), MakeMenuItem(11, L"Copy")}));
   EXPECT_EQ(host.menus[0].point, (Point{3, 4}));
@@ -186,7 +189,9 @@ TEST(MenuDismissal, RunsExactlyOnce) {
     d->Dismiss();
     d->Dismiss();
   }
-  { detail::MenuDismissal released([&] { ++runs; }); }
+  {
+    detail::MenuDismissal released([&] { ++runs; });
+  }
   EXPECT_EQ(runs, 2);
 }
 

@@ -60,8 +60,8 @@ struct Fixture {
 TEST(DragSession, RefusingChildPassesTheDragToTheAcceptingParent) {
   Fixture f;
   EXPECT_EQ(f.session.Move(f.root.get(), {5, 5}, 0), 1u);
-  EXPECT_EQ(f.log, (std::vector<std::string>{"child enter", "child over", "child leave", "parent enter",
-                                             "parent over"}));
+  EXPECT_EQ(f.log,
+            (std::vector<std::string>{"child enter", "child over", "child leave", "parent enter", "parent over"}));
   EXPECT_EQ(f.session.Target(), f.parent.get());
   f.log.clear();
   // Into empty root space: the old target leaves.

@@ -22,8 +22,8 @@ TEST(Element, AddingAChildWithAParentMovesIt) {
   EXPECT_TRUE(a->children.empty());
   ASSERT_EQ(b->children.size(), 1u);
   EXPECT_EQ(child->parent, b.get());
-  EXPECT_EQ(child->hostWindow, nullptr);   // b is not hosted
-  EXPECT_EQ(host.focus, nullptr);          // the old window forgot it
+  EXPECT_EQ(child->hostWindow, nullptr);  // b is not hosted
+  EXPECT_EQ(host.focus, nullptr);         // the old window forgot it
   EXPECT_EQ(child->detachCount, 1u);
 }
 
@@ -221,9 +221,7 @@ TEST(Element, KeyboardMenuPointIsTheSelectedItemsVisiblePartElseTheCentre) {
   struct Rows : Element {
     unsigned AccessibleVirtualCount() const override { return 3; }
     bool AccessibleVirtualSelected(unsigned i) const override { return i >= 1; }
-    Rect AccessibleVirtualRect(unsigned i) const override {
-      return i == 1 ? Rect{0, 0, 0, 10} : Rect{90, 10, 40, 10};
-    }
+    Rect AccessibleVirtualRect(unsigned i) const override { return i == 1 ? Rect{0, 0, 0, 10} : Rect{90, 10, 40, 10}; }
   };
   auto e = std::make_shared<Rows>();
   e->bounds = {0, 0, 100, 100};

@@ -40,10 +40,8 @@ TEST(TextInputClient, LineBoundaries) {
     std::size_t forward, backward;
   };
   const Case cases[] = {
-      {"caret right after a line feed", L"ab\ncd", 3, 5, 3},
-      {"last line ends at the length", L"ab\ncd", 4, 5, 3},
-      {"between CR and LF", L"ab\r\ncd", 3, 3, 3},
-      {"first line", L"ab\ncd", 1, 2, 0},
+      {"caret right after a line feed", L"ab\ncd", 3, 5, 3}, {"last line ends at the length", L"ab\ncd", 4, 5, 3},
+      {"between CR and LF", L"ab\r\ncd", 3, 3, 3},           {"first line", L"ab\ncd", 1, 2, 0},
       {"caret past the end is clamped", L"ab", 9, 2, 0},
   };
   for (const Case& c : cases) {

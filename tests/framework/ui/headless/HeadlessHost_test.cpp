@@ -110,8 +110,9 @@ TEST(HeadlessHost, RecordMenuRunsDismissalsExactlyOnce) {
   HeadlessHost host;
   host.SetRoot(std::make_shared<Element>());
   std::vector<std::string> log;
-  host.RecordMenu({1, 2}, {MakeMenuItem(1, L"A")}, [&](int id) { log.push_back("cmd" + std::to_string(id)); },
-                  false, {}, [&] { log.push_back("dismiss first"); });
+  host.RecordMenu(
+      {1, 2}, {MakeMenuItem(1, L"A")}, [&](int id) { log.push_back("cmd" + std::to_string(id)); }, false, {},
+      [&] { log.push_back("dismiss first"); });
   ASSERT_TRUE(host.Menu().shown);
   host.RecordMenu({0, 0}, {}, nullptr, false, {}, [&] { log.push_back("dismiss empty"); });
   EXPECT_FALSE(host.Menu().shown);
@@ -122,10 +123,14 @@ TEST(HeadlessHost, RecordMenuFromTheReplacedMenusDismissalKeepsTheInnerMenu) {
   HeadlessHost host;
   host.SetRoot(std::make_shared<Element>());
   bool outerDismissed = false;
-  host.RecordMenu({}, {MakeMenuItem(1, L"First")}, [](int) {}, false, {}, [&] {
-    host.RecordMenu({}, {MakeMenuItem(2, L"Inner")}, [](int) {}, false, {}, nullptr);
-  });
-  host.RecordMenu({}, {MakeMenuItem(3, L"Outer")}, [](int) {}, false, {}, [&] { outerDismissed = true; });
+  host.RecordMenu(
+      {}, {MakeMenuItem(1, L"First")}, [](int) {}, false, {},
+      [&] {
+        host.RecordMenu(
+            {}, {MakeMenuItem(2, L"Inner")}, [](int) {}, false, {}, nullptr);
+      });
+  host.RecordMenu(
+      {}, {MakeMenuItem(3, L"Outer")}, [](int) {}, false, {}, [&] { outerDismissed = true; });
   ASSERT_TRUE(host.Menu().shown);
   EXPECT_NE(host.Menu().Find(2), nullptr);
   EXPECT_EQ(host.Menu().Find(3), nullptr);
@@ -143,9 +148,9 @@ TEST(HeadlessHost, InvokeMenuCommandRules) {
   holder.text = L"More";
   holder.children = {MakeMenuItem(5, L"Deep")};
   const auto record = [&] {
-    host.RecordMenu({}, {MakeMenuItem(1, L"&Open\tCtrl+O"), disabled, holder},
-                    [&](int id) { log.push_back("cmd" + std::to_string(id)); }, false, {},
-                    [&] { log.push_back("dismiss"); });
+    host.RecordMenu(
+        {}, {MakeMenuItem(1, L"&Open\tCtrl+O"), disabled, holder},
+        [&](int id) { log.push_back("cmd" + std::to_string(id)); }, false, {}, [&] { log.push_back("dismiss"); });
   };
   record();
   EXPECT_FALSE(host.InvokeMenuCommand(2));
@@ -161,8 +166,8 @@ TEST(HeadlessHost, InvokeMenuCommandRules) {
 
   // Without a dismissal any id is passed on and the menu stays.
   log.clear();
-  host.RecordMenu({}, {MakeMenuItem(1, L"A")}, [&](int id) { log.push_back("cmd" + std::to_string(id)); }, false, {},
-                  nullptr);
+  host.RecordMenu(
+      {}, {MakeMenuItem(1, L"A")}, [&](int id) { log.push_back("cmd" + std::to_string(id)); }, false, {}, nullptr);
   EXPECT_TRUE(host.InvokeMenuCommand(9));
   EXPECT_TRUE(host.Menu().shown);
   EXPECT_EQ(log, (std::vector<std::string>{"cmd9"}));
@@ -190,7 +195,8 @@ TEST(HeadlessHost, ReplacingTheRootInsideSetRootKeepsTheInnerRoot) {
   auto inner = std::make_shared<Element>();
   auto outer = std::make_shared<Element>();
   host.SetRoot(first);
-  host.RecordMenu({}, {MakeMenuItem(1, L"A")}, [](int) {}, false, {}, [&] { host.SetRoot(inner); });
+  host.RecordMenu(
+      {}, {MakeMenuItem(1, L"A")}, [](int) {}, false, {}, [&] { host.SetRoot(inner); });
   host.SetRoot(outer);
   EXPECT_EQ(host.Root(), inner);
   EXPECT_EQ(inner->headlessHost, &host);
@@ -207,7 +213,8 @@ TEST(HeadlessHost, DestroyingTheHostDetachesTheRootAndDismissesTheMenu) {
     host.SetRoot(root);
     checkpoint = root->CaptureHostOwner();
     EXPECT_TRUE(root->IsHostOwnerCurrent(checkpoint));
-    host.RecordMenu({}, {MakeMenuItem(1, L"A")}, [](int) {}, false, {}, [&] { dismissed = true; });
+    host.RecordMenu(
+        {}, {MakeMenuItem(1, L"A")}, [](int) {}, false, {}, [&] { dismissed = true; });
   }
   EXPECT_TRUE(dismissed);
   EXPECT_EQ(root->headlessHost, nullptr);
