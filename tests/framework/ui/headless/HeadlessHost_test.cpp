@@ -234,5 +234,45 @@ TEST(HeadlessHost, HostOwnerCheckpointFailsAfterANewRoot) {
   EXPECT_FALSE(child->IsHostOwnerCurrent(checkpoint));
 }
 
+// Records icon rectangles instead of drawing them.
+struct IconLog final : UiTextEngine {
+  std::vector<Rect> icons;
+  Size MeasureText(std::wstring_view, float, bool) override { return {}; }
+  void DrawText(Renderer&, std::wstring_view, const Rect&, const Color&, float, bool, TextAlignment,
+                ParagraphAlignment) override {}
+  void DrawSvgIcon(Renderer&, std::string_view, const Rect& rect, const Color&) override { icons.push_back(rect); }
+};
+
+TEST(HeadlessHost, LargePointerFollowsTheCursorOfTheElementUnderIt) {
+  struct Hand : Element {
+    CursorStyle OnQueryCursor(Point, KeyMod) override { return CursorStyle::PointingHand; }
+  };
+  IconLog log;
+  SetUiTextEngine(&log);
+  HeadlessHost host;
+  ASSERT_TRUE(host.Create(100, 100, 96));
+  auto root = std::make_shared<Element>();
+  auto hand = std::make_shared<Hand>();
+  hand->anchors.enabled = true;
+  hand->anchors.anchorMax = {0.5f, 1.0f};
+  root->AddChild(hand);
+  host.SetRoot(root);
+  host.SetLargePointer(true);
+  ASSERT_TRUE(host.Render());
+  EXPECT_TRUE(log.icons.empty());  // no pointer position known yet
+  host.PointerMove({20, 30});
+  ASSERT_TRUE(host.Render());
+  ASSERT_EQ(log.icons.size(), 9u);  // eight halo passes and the glyph
+  // The hand's glyph fills the 32-unit canvas at scale 48 / 32 with its hotspot on the point.
+  EXPECT_EQ(log.icons[8], (Rect{20 - 10.67f * 1.5f, 30 - 2.67f * 1.5f, 48, 48}));
+  log.icons.clear();
+  host.PointerMove({80, 30});
+  ASSERT_TRUE(host.Render());
+  ASSERT_EQ(log.icons.size(), 9u);
+  EXPECT_EQ(log.icons[8].width, 48.0f);
+  EXPECT_EQ(log.icons[8].x, 80 - 5.38f * 1.5f);  // the arrow over the bare root
+  SetUiTextEngine(nullptr);
+}
+
 }  // namespace
 }  // namespace zk::ui
