@@ -401,6 +401,73 @@ TEST(HeadlessInput, KeyHandlerThatDestroysTheHostEndsTheDispatch) {
   }
 }
 
+TEST(HeadlessInput, KeyboardMenuKeysOpenTheFocusedElementsMenu) {
+  struct WithMenu : Element {
+    bool OnContextMenu(Point p) override {
+      return ShowHostContextMenu(
+          p, {{1, L"Rename"}}, [](int) {}, nullptr);
+    }
+  };
+  struct Case {
+    const char* name;
+    int key;
+    KeyMod modifiers;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"Shift+F10", key::kF10, kModShift, true},
+      {"menu key", key::kContextMenu, kModNone, true},
+      {"F10 alone", key::kF10, kModNone, false},
+      {"menu key with Ctrl", key::kContextMenu, kModCommand, false},
+  };
+  for (const Case& c : cases) {
+    HeadlessHost host;
+    auto root = std::make_shared<Element>();
+    auto item = std::make_shared<WithMenu>();
+    item->bounds = {10, 10, 40, 20};
+    root->AddChild(item);
+    host.SetRoot(root);
+    host.SetFocus(item.get());
+    EXPECT_EQ(host.KeyDown(c.key, c.modifiers), c.opens) << c.name;
+    EXPECT_EQ(host.Menu().shown, c.opens) << c.name;
+    if (c.opens) EXPECT_EQ(host.Menu().point, (Point{30, 20})) << c.name;  // the centre of the focused element
+  }
+}
+
+TEST(HeadlessInput, EscapeGoesToTheModalScopeWhenFocusIsOutsideIt) {
+  Fixture f;
+  auto dialog = f.Make(L"dialog", {0, 0, 50, 50});
+  dialog->focusScope = true;
+  dialog->handlesKeys = true;
+  f.root->AddChild(dialog);
+  f.log.clear();
+  EXPECT_TRUE(f.host.KeyDown(key::kEscape));
+  EXPECT_EQ(f.log, (std::vector<std::string>{"dialog key27"}));
+}
+
+TEST(HeadlessInput, DetachedAndDisabledTargetsAreDropped) {
+  Fixture f;
+  f.button->handlesDown = true;
+  f.button->focusable = true;
+  f.host.PointerMove({25, 25});
+  f.host.PointerDown({25, 25}, kButtonPrimary);
+  ASSERT_EQ(f.host.CaptureElement(), f.button.get());
+  ASSERT_EQ(f.host.FocusElement(), f.button.get());
+  f.log.clear();
+  f.button->SetEnabled(false);
+  EXPECT_TRUE(f.host.DiscardDetachedInputTargets());
+  EXPECT_EQ(f.host.CaptureElement(), nullptr);
+  EXPECT_EQ(f.host.HoverElement(), nullptr);
+  EXPECT_EQ(f.host.FocusElement(), nullptr);
+  EXPECT_FALSE(f.button->hovered);
+  EXPECT_FALSE(f.button->focused);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"button cancel"}));
+  f.button->SetEnabled(true);
+  f.host.SetFocus(f.button.get());
+  f.panel->RemoveChild(f.button.get());
+  EXPECT_EQ(f.host.FocusElement(), nullptr);  // no longer in the tree
+}
+
 TEST(HeadlessInput, KeyHandlerThatReplacesTheRootStopsBeforeTheOldAncestors) {
   Fixture f;
   f.button->focusable = true;
