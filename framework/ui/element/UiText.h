@@ -17,13 +17,11 @@
 
 #include "framework/core/Color.h"
 #include "framework/core/Geometry.h"
+#include "framework/core/TextAlignment.h"
 
 namespace zk::ui {
 
 class Renderer;
-
-enum class TextAlignment : int { Leading = 0, Center = 1, Trailing = 2 };
-enum class ParagraphAlignment : int { Near = 0, Center = 1, Far = 2 };
 
 class UiTextEngine {
  public:
