@@ -60,7 +60,9 @@ TEST(CursorStyle, ArtworkTable) {
     const CursorSvg art = CursorSvgForStyle(c.style);
     EXPECT_EQ(art.layerCount, c.layers) << static_cast<int>(c.style);
     EXPECT_EQ(art.hotspot, c.hotspot) << static_cast<int>(c.style);
-    if (c.layers > 0) EXPECT_EQ(art.layers[0].argb, c.argb) << static_cast<int>(c.style);
+    if (c.layers > 0) {
+      EXPECT_EQ(art.layers[0].argb, c.argb) << static_cast<int>(c.style);
+    }
   }
   const CursorSvg penAdd = CursorSvgForStyle(CursorStyle::PenAdd);
   EXPECT_EQ(penAdd.layers[0].rect, (Rect{2, 2, 24, 24}));

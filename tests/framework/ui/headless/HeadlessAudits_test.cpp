@@ -70,10 +70,11 @@ TEST(HeadlessAudits, TightSpacingBetweenButtonsInARow) {
     const auto audit = host.AuditControlSpacing();
     EXPECT_EQ(audit.pairsChecked, 1u) << c.name;
     ASSERT_EQ(audit.tightSpacing.size(), c.findings) << c.name;
-    if (c.findings > 0)
+    if (c.findings > 0) {
       EXPECT_EQ(audit.tightSpacing[0],
                 L"a and b are 2.0 dip apart, under the 4.0 dip a row needs (10.0, 10.0  40.0 x 20.0) and "
                 L"(52.0, 12.0  40.0 x 20.0)");
+    }
   }
 }
 
@@ -95,7 +96,9 @@ TEST(HeadlessAudits, OverlapNeedsMoreThanHalfADipOnBothAxes) {
     host.SetRoot(root);
     const auto audit = host.AuditControlSpacing(nullptr, 4.0f);
     EXPECT_EQ(audit.overlaps.size(), c.findings) << c.name;
-    if (c.findings > 0) EXPECT_EQ(audit.overlaps[0].rfind(L"a overlaps b by 0.6 x 0.6 dip (10.0, 0.0", 0), 0u);
+    if (c.findings > 0) {
+      EXPECT_EQ(audit.overlaps[0].rfind(L"a overlaps b by 0.6 x 0.6 dip (10.0, 0.0", 0), 0u);
+    }
   }
 }
 
@@ -120,8 +123,9 @@ TEST(HeadlessAudits, OverflowIsNotReportedInsideScrollingOrClippingParents) {
     host.SetRoot(root);
     const auto warnings = host.LayoutWarnings();
     ASSERT_EQ(warnings.size(), c.warnings) << c.name;
-    if (c.warnings > 0)
+    if (c.warnings > 0) {
       EXPECT_EQ(warnings[0], L"wide: overflows its parent (10.0, 10.0  100.0 x 10.0) outside (0.0, 0.0  50.0 x 50.0)");
+    }
   }
 }
 

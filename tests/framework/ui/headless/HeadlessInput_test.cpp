@@ -430,7 +430,9 @@ TEST(HeadlessInput, KeyboardMenuKeysOpenTheFocusedElementsMenu) {
     host.SetFocus(item.get());
     EXPECT_EQ(host.KeyDown(c.key, c.modifiers), c.opens) << c.name;
     EXPECT_EQ(host.Menu().shown, c.opens) << c.name;
-    if (c.opens) EXPECT_EQ(host.Menu().point, (Point{30, 20})) << c.name;  // the centre of the focused element
+    if (c.opens) {
+      EXPECT_EQ(host.Menu().point, (Point{30, 20})) << c.name;
+    }  // the centre of the focused element
   }
 }
 

@@ -26,7 +26,9 @@ TEST(ThemeRoles, RolesNameTheBaseThemeValues) {
   EXPECT_EQ(dark.*role::kWindowBackground, dark.windowBackground);
   for (const char* id : {"dark", "light", "zen"}) {
     for (const NamedTheme& t : RegisteredThemes())
-      if (t.id == id) EXPECT_EQ(t.values.*role::kControlGap, 4.0f) << id;
+      if (t.id == id) {
+        EXPECT_EQ(t.values.*role::kControlGap, 4.0f) << id;
+      }
   }
 }
 
