@@ -371,6 +371,8 @@ ProjectCommandPtr SetTransitionSound(uint64_t sequenceId, uint64_t trackId, uint
           if (sound != nullptr) mediaId = EnsureBundledSoundMedia(project, *sound);
           if (mediaId == 0) return Refuse(why, RefusalCode::SoundUnavailable, TrackRef(trackId));
         }
+        // An offline item found again at the sound's path is the one it already has.
+        if (current->soundId == soundId && current->soundMediaId == mediaId) return EditResult::Unchanged;
         Transition& transition = *project.FindSequence(sequenceId)->FindTrack(trackId)->FindTransition(transitionId);
         transition.soundId = soundId;
         transition.soundMediaId = mediaId;
