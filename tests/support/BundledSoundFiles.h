@@ -32,8 +32,12 @@ class BundledSoundFiles {
   void Install(std::string_view soundId) const {
     const mt::project::GraphicSoundAsset* sound = mt::project::FindBundledGraphicSound(soundId);
     ASSERT_NE(sound, nullptr) << soundId;
-    const std::filesystem::path path = mt::project::GraphicSoundFilePath(sound->assetPath);
-    ASSERT_FALSE(path.empty());
+    // Where the resolver finds an extracted copy: the resource folder (beside the
+    // executable) is not the test's to write.
+    constexpr std::string_view kPrefix = "bundled://sounds/";
+    ASSERT_EQ(sound->assetPath.rfind(kPrefix, 0), 0u) << sound->assetPath;
+    const std::filesystem::path path =
+        folder_.path() / "shipped" / "graphic-sounds" / sound->assetPath.substr(kPrefix.size());
     std::filesystem::create_directories(path.parent_path());
     const auto channels = static_cast<uint16_t>(sound->channels);
     const auto frames = static_cast<uint32_t>(sound->frameCount);
@@ -60,10 +64,10 @@ class BundledSoundFiles {
     ASSERT_TRUE(out.good()) << path;
   }
 
-  // Where the sound's file is looked for (installed or not).
+  // The installed file the resolver finds for the sound; empty when it finds none.
   static std::filesystem::path PathOf(std::string_view soundId) {
     const mt::project::GraphicSoundAsset* sound = mt::project::FindBundledGraphicSound(soundId);
-    return sound ? mt::project::GraphicSoundFilePath(sound->assetPath) : std::filesystem::path();
+    return sound ? mt::project::ResolveGraphicSound(L"test", *sound).file : std::filesystem::path();
   }
 
  private:

@@ -99,6 +99,36 @@ uint64_t InsertOnFreeAudioTrack(Project& project, Sequence& sequence, Clip clip)
   return track->Insert(std::move(clip)) ? id : 0;
 }
 
+// FillBundledSoundClip once the media item is known (0: none).
+bool FillSoundClip(const GraphicSoundAsset& sound, int64_t time, uint64_t mediaId, Clip* clip) {
+  if (clip == nullptr || sound.sampleRate < 1 || mediaId == 0) return false;
+  const int64_t length = BundledSoundLength(sound);
+  if (length < 1) return false;
+  int64_t start = zk::SaturatingSub(time, BundledSoundAccentOffset(sound));
+  int64_t sourceIn = 0;
+  int64_t duration = length;
+  if (start < 0) {
+    duration = zk::SaturatingAdd(length, start);
+    if (duration < 1) return false;
+    sourceIn = -start;
+    start = 0;
+  }
+  clip->kind = ClipKind::Audio;
+  clip->sourceId = mediaId;
+  clip->streamIndex = 0;
+  clip->sourceIn = sourceIn;
+  clip->sourceOut = length;
+  clip->timelineStart = start;
+  clip->timelineDuration = duration;
+  clip->name = sound.name;
+  return true;
+}
+
+uint64_t SoundMedia(Project& project, const GraphicSoundAsset& sound, SoundMediaAccess access) {
+  return access == SoundMediaAccess::AddMissing ? EnsureBundledSoundMedia(project, sound)
+                                                : FindBundledSoundMedia(project, sound);
+}
+
 }  // namespace
 
 int64_t BundledSoundLength(const GraphicSoundAsset& sound) noexcept {
@@ -142,31 +172,11 @@ uint64_t EnsureBundledSoundMedia(Project& project, const GraphicSoundAsset& soun
 
 bool FillBundledSoundClip(Project& project, const GraphicSoundAsset& sound, int64_t time, Clip* clip,
                           SoundMediaAccess access) {
-  if (clip == nullptr || sound.sampleRate < 1) return false;
-  const int64_t length = BundledSoundLength(sound);
-  if (length < 1) return false;
-  int64_t start = zk::SaturatingSub(time, BundledSoundAccentOffset(sound));
-  int64_t sourceIn = 0;
-  int64_t duration = length;
-  if (start < 0) {
-    duration = zk::SaturatingAdd(length, start);
-    if (duration < 1) return false;
-    sourceIn = -start;
-    start = 0;
-  }
-  // Looked up last, so that a sound that cannot play adds no media item.
-  const uint64_t mediaId = access == SoundMediaAccess::AddMissing ? EnsureBundledSoundMedia(project, sound)
-                                                                  : FindBundledSoundMedia(project, sound);
-  if (mediaId == 0) return false;
-  clip->kind = ClipKind::Audio;
-  clip->sourceId = mediaId;
-  clip->streamIndex = 0;
-  clip->sourceIn = sourceIn;
-  clip->sourceOut = length;
-  clip->timelineStart = start;
-  clip->timelineDuration = duration;
-  clip->name = sound.name;
-  return true;
+  if (clip == nullptr || sound.sampleRate < 1 || BundledSoundLength(sound) < 1) return false;
+  // A head wholly before 0 leaves nothing: checked before an item is added for it.
+  Clip probe;
+  if (!FillSoundClip(sound, time, 1, &probe)) return false;
+  return FillSoundClip(sound, time, SoundMedia(project, sound, access), clip);
 }
 
 bool PlanGraphicSoundCues(const Project& project, const Sequence& sequence, const Clip& graphic,
@@ -273,13 +283,20 @@ CuePlacement PlaceGraphicSoundCues(Project& project, Sequence& sequence, Clip& g
     for (uint64_t id : hosted) track.Remove(id);
   }
 
-  // Fill one clip per cue, trimmed to start within the graphic's window.
+  // Fill one clip per cue, trimmed to start within the graphic's window. Each sound's
+  // file is looked up once, however many keys a typed text sounds.
+  std::vector<std::pair<const GraphicSoundAsset*, uint64_t>> media;
   std::vector<Clip> cues;
   for (const PlannedCue& planned : plan) {
+    const int64_t time = zk::SaturatingAdd(planned.time, layout.offset);
     Clip clip;
-    if (!FillBundledSoundClip(project, *planned.asset, zk::SaturatingAdd(planned.time, layout.offset), &clip, access)) {
-      continue;
+    if (!FillSoundClip(*planned.asset, time, 1, &clip)) continue;  // nothing after 0
+    auto known = std::find_if(media.begin(), media.end(), [&](const auto& m) { return m.first == planned.asset; });
+    if (known == media.end()) {
+      media.emplace_back(planned.asset, SoundMedia(project, *planned.asset, access));
+      known = media.end() - 1;
     }
+    if (!FillSoundClip(*planned.asset, time, known->second, &clip)) continue;
     if (clip.timelineStart < windowStart) {
       const int64_t cut = windowStart - clip.timelineStart;
       if (cut >= clip.timelineDuration) continue;

@@ -465,7 +465,7 @@ TEST(PlaceGraphicSoundCues, ASoundThatIsNotInstalledLaysNothing) {
         EXPECT_FALSE(p.FindSequence(f.seq)->FindClip(f.graphic)->Extras().graphicAudioOnTrack);
         EXPECT_EQ(p.Media().size(), f.project.Media().size()) << "no media item for a missing file";
       });
-  ASSERT_FALSE(std::filesystem::exists(zk::test::BundledSoundFiles::PathOf("tick-fine")));
+  EXPECT_TRUE(zk::test::BundledSoundFiles::PathOf("tick-fine").empty()) << "not installed";
 }
 
 TEST(PlaceGraphicSoundCues, ASequenceEditAddsNoMediaItem) {
