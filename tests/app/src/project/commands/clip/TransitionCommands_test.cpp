@@ -468,5 +468,29 @@ TEST(SetTransitionSound, FindsOrAddsTheSoundsMediaItem) {
   });
 }
 
+TEST(AddTransition, PlaysAnInstalledSoundThroughItsMediaItem) {
+  Sounds();
+  const std::vector<Case> cases = {
+      {"an installed sound",
+       [](const Fixture& f) {
+         return AddTransition(f.seq, f.v1, F(200), TT::crossDissolve, F(10), A::centered, {}, "whoosh-air");
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Transition* t = At(p, f, f.v1, F(200));
+         ASSERT_NE(t, nullptr);
+         EXPECT_EQ(t->soundId, "whoosh-air");
+         EXPECT_EQ(t->soundMediaId, WhooshMedia(p));
+         EXPECT_NE(t->soundMediaId, 0u);
+       }},
+      {"a sound whose file is not installed",
+       [](const Fixture& f) {
+         return AddTransition(f.seq, f.v1, F(200), TT::crossDissolve, F(10), A::centered, {}, "tick-fine");
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::SoundUnavailable, [](const Fixture& f) { return TrackRef(f.v1); }},
+  };
+  ExpectCommandLawForEach(cases, &MakeFixture);
+}
+
 }  // namespace
 }  // namespace mt::project::commands
