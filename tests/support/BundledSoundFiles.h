@@ -5,7 +5,8 @@
 // folder (the "<PRODUCT>_DATA_DIR" override) at a temporary folder for its life and
 // writes each requested sound as a 16-bit PCM WAV of the table's sample rate, channel
 // count and length under "shipped/graphic-sounds/". Sounds not installed resolve as not
-// installed. One object at a time, on the test's own thread.
+// installed. Tests share the one object of the program (Shared()), so that two never
+// point the data folder at different places; on the test's own thread.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,12 @@ namespace zk::test {
 class BundledSoundFiles {
  public:
   BundledSoundFiles() : folder_("bundled-sounds"), env_(OverrideName().c_str(), folder_.path().string()) {}
+
+  // The program's one instance, made on first use and removed at exit.
+  static const BundledSoundFiles& Shared() {
+    static const BundledSoundFiles files;
+    return files;
+  }
 
   // Writes the sound's file; a click at the accent frame, silence elsewhere.
   void Install(std::string_view soundId) const {

@@ -179,8 +179,7 @@ TEST(AddGraphic, ReusesAnEqualDefinitionAndReportsTheClip) {
 }
 
 TEST(AddGraphic, LaysTheDefinitionsSoundCues) {
-  const zk::test::BundledSoundFiles sounds;
-  sounds.Install("whoosh-air");
+  zk::test::BundledSoundFiles::Shared().Install("whoosh-air");
   const Fixture f = MakeFixture();
   GraphicDefinition definition = LowerThird();
   GraphicSoundCue whoosh;

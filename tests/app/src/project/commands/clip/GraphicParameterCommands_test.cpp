@@ -288,12 +288,7 @@ struct CardFixture {
 };
 
 CardFixture MakeCard(const char* presetId) {
-  static const zk::test::BundledSoundFiles* sounds = [] {
-    auto* installed = new zk::test::BundledSoundFiles();
-    installed->Install("typewriter-key");
-    return installed;
-  }();
-  (void)sounds;
+  zk::test::BundledSoundFiles::Shared().Install("typewriter-key");
   CardFixture f;
   GraphicDefinition definition = support::WriterCardDefinition(50, L"Hi", 1.0);
   definition.presetId = presetId;

@@ -383,12 +383,12 @@ TEST(MoveTransitionToCut, GivesUpHeldFramesWhereItCan) {
 
 // The whoosh is installed, the fine tick is not.
 const zk::test::BundledSoundFiles& Sounds() {
-  static const zk::test::BundledSoundFiles* files = [] {
-    auto* installed = new zk::test::BundledSoundFiles();
-    installed->Install("whoosh-air");
-    return installed;
+  static const bool installed = [] {
+    zk::test::BundledSoundFiles::Shared().Install("whoosh-air");
+    return true;
   }();
-  return *files;
+  (void)installed;
+  return zk::test::BundledSoundFiles::Shared();
 }
 
 // The wipe plays the whoosh through its media item.

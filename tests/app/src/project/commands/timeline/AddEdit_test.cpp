@@ -265,8 +265,7 @@ TEST(PartitionTranscriptAcrossSplit, DividesBySourceTimeInEitherOrder) {
 // its own track is cut too. A cue on a locked track refuses the whole split (follow links
 // is off, so the refusal comes from the cue, not from a locked partner).
 TEST(AddEdit, LinkedSoundCuesOfAGraphicAreNotCut) {
-  const zk::test::BundledSoundFiles sounds;
-  sounds.Install("whoosh-air");
+  zk::test::BundledSoundFiles::Shared().Install("whoosh-air");
   for (bool cueLocked : {false, true}) {
     SCOPED_TRACE(cueLocked ? "cue on a locked track" : "cue on an unlocked track");
     Project project;

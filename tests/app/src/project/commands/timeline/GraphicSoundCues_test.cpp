@@ -164,12 +164,13 @@ constexpr int64_t kSecond = zk::kTicksPerSecond;
 // The sounds the tests play, installed for the whole program; "tick-fine" stays
 // uninstalled.
 const zk::test::BundledSoundFiles& Sounds() {
-  static const zk::test::BundledSoundFiles* files = [] {
-    auto* installed = new zk::test::BundledSoundFiles();
-    for (const char* id : {"whoosh-air", "pop-soft", "typewriter-key"}) installed->Install(id);
-    return installed;
+  static const bool installed = [] {
+    for (const char* id : {"whoosh-air", "pop-soft", "typewriter-key"})
+      zk::test::BundledSoundFiles::Shared().Install(id);
+    return true;
   }();
-  return *files;
+  (void)installed;
+  return zk::test::BundledSoundFiles::Shared();
 }
 
 GraphicSoundCue Cue(const char* key, const char* sound, int64_t eventTime, double gainDb = 0.0) {
