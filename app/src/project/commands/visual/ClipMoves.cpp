@@ -42,7 +42,7 @@ void PlaceMoveSound(Project& project, uint64_t sequenceId, uint64_t clipId, Kine
   const int64_t accent = KineticMoveAccent(move) ? zk::SaturatingAdd(picture->timelineStart, picture->timelineDuration)
                                                  : picture->timelineStart;
   Clip soundClip;
-  if (!FillBundledSoundClip(project, sound, accent, soundClip)) return;
+  if (!FillBundledSoundClip(project, sound, accent, &soundClip)) return;
   soundClip.id = project.AllocateId();
   if (soundClip.id == 0) return;
   Sequence& sequence = *project.FindSequence(sequenceId);

@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cwctype>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/core/AppInfo.h"
 #include "framework/core/Time.h"
+#include "support/BundledSoundFiles.h"
 #include "support/CommandLaw.h"
 #include "support/SequenceBuilder.h"
-#include "support/TempDir.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
 
@@ -56,23 +53,11 @@ Fixture MakeWithBars() {
 
 using Case = FixtureCommandCase<Fixture>;
 
-// A data folder whose shipped sounds hold "whoosh-air" alone (its bytes are never read
-// by the commands); every other built-in sound is not installed.
+// A data folder whose shipped sounds hold "whoosh-air" alone; every other built-in sound
+// is not installed.
 class InstalledWhoosh : public ::testing::Environment {
  public:
-  void SetUp() override {
-    folder_ = std::make_unique<zk::test::TempDir>("clip-moves");
-    std::string name;
-    for (const wchar_t c : zk::GetAppInfo().productCode) name.push_back(static_cast<char>(std::towupper(c)));
-    ::setenv((name + "_DATA_DIR").c_str(), folder_->path().c_str(), 1);
-    const std::filesystem::path file = folder_->path() / "shipped/graphic-sounds/WhooshAir/WhooshAir.wav";
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << "RIFF";
-  }
-  void TearDown() override { folder_.reset(); }
-
- private:
-  std::unique_ptr<zk::test::TempDir> folder_;
+  void SetUp() override { zk::test::BundledSoundFiles::Shared().Install("whoosh-air"); }
 };
 [[maybe_unused]] ::testing::Environment* const kInstalledWhoosh =
     ::testing::AddGlobalTestEnvironment(new InstalledWhoosh);
