@@ -242,8 +242,13 @@ bool AudioPlaybackEngine::StartSession(StartRequest request, uint64_t generation
 void AudioPlaybackEngine::StopSession() {
   if (device_) {
     // Only a device this session started has counts worth keeping for the clock.
+    // The clock keeps what was heard up to now, as PositionTicks extrapolated it while
+    // the session ran (so the position never steps back at a stop), but never more than
+    // the session had to play.
     if (sessionActive_) {
-      clockPlayed_.store(device_->PlayedFrames(), std::memory_order_release);
+      uint64_t played = std::max(device_->PlayedFrames(), device_->PlayedFramesAt(zk::audio::AudioClock::now()));
+      if (!looping_) played = std::min(played, SessionOutputFrames());
+      clockPlayed_.store(played, std::memory_order_release);
       clockUnderruns_.store(device_->Underruns(), std::memory_order_release);
     }
     device_->Stop();

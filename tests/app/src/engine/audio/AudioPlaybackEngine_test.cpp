@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioMixPlan.h"
@@ -13,6 +14,7 @@
 #include "framework/audio/devices/PlaybackCore.h"
 #include "framework/core/Time.h"
 #include "support/AudioRampFixture.h"
+#include "support/PrivatePulse.h"
 #include "support/SyncHelpers.h"
 #include "support/TempDir.h"
 #include "support/TestProject.h"
@@ -493,6 +495,36 @@ TEST(AudioPlaybackEngineRequests, AnAbandonedRequestNeverReportsItsError) {
   std::optional<std::string> error;
   ASSERT_TRUE(WaitUntil([&] { return (error = engine.TakeError(nullptr)).has_value(); }, "the error"));
   EXPECT_EQ(*error, "The requested audio sequence no longer exists.");
+}
+
+TEST_F(AudioPlaybackEngineTest, PlaysSeeksChangesSpeedAndStopsOnAPrivatePulseAudioDaemon) {
+  zk::audio::test::PrivatePulseDaemon daemon;
+  const std::string reason = daemon.Start();
+  if (!reason.empty()) GTEST_SKIP() << reason;
+  const AudioSequencePlan plan = Plan();
+  AudioPlaybackEngine engine;  // the platform device: the daemon's null sink
+  const auto waitFor = [&](int64_t ticks, const char* what) {
+    return WaitUntil([&] { return engine.AudioRunning() && engine.PositionTicks() >= ticks; }, what,
+                     std::chrono::seconds(20));
+  };
+
+  engine.Start(plan, 0);
+  ASSERT_TRUE(waitFor(Ticks(4800), "a tenth of a second played"));
+  // The seek and the speed change each start a session whose clock begins at its start.
+  engine.Start(plan, F(20));
+  ASSERT_TRUE(waitFor(F(20) + Ticks(4800), "a tenth of a second played after the seek"));
+  EXPECT_LT(engine.PositionTicks(), F(50));
+  engine.StartAtRate(plan, F(10), 2.0);
+  ASSERT_TRUE(waitFor(F(10) + Ticks(9600), "two tenths of a second at speed 2"));
+
+  engine.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return engine.Idle(); }, "the engine to become idle"));
+  EXPECT_FALSE(engine.AudioRunning());
+  const int64_t stopped = engine.PositionTicks();
+  EXPECT_GE(stopped, F(10) + Ticks(9600));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(engine.PositionTicks(), stopped) << "the clock stays where audio stopped";
+  EXPECT_EQ(engine.TakeError(nullptr), std::nullopt);
 }
 
 }  // namespace
