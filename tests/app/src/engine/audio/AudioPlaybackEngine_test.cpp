@@ -406,6 +406,21 @@ TEST_F(AudioPlaybackEngineTest, AScrubGrainIsOneHannWindowAndEndsOnItsOwn) {
   EXPECT_EQ(engine_->TakeError(nullptr), std::nullopt);
 }
 
+TEST_F(AudioPlaybackEngineTest, OfTwoQuickStartsOnlyTheSecondPlays) {
+  const AudioSequencePlan plan = Plan();
+  engine_->Start(plan, F(40));
+  engine_->Start(plan, F(20));
+  ASSERT_TRUE(WaitRunning());
+  NoteChunks();  // counting from here only waits longer: the first start may have mixed too
+  const std::vector<float> played = Pump(4096);
+  EXPECT_EQ(engine_->PositionTicks(), F(20) + Ticks(4096));
+  ExpectSameSamples(played, OfflineMix(plan, F(20), 4096), kSeam * 2, "the second start");
+  EXPECT_EQ(engine_->GetDiagnostics().startedGeneration, engine_->GetDiagnostics().requestGeneration);
+  engine_->Stop();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(engine_->TakeError(nullptr), std::nullopt);
+}
+
 TEST_F(AudioPlaybackEngineTest, ReleasedPathsCloseTheirDecoders) {
   const AudioSequencePlan plan = Plan();
   engine_->Start(plan, F(12));  // both clips sound from here: both decoders open
