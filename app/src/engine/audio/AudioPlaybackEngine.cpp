@@ -254,6 +254,7 @@ AudioPlaybackDiagnostics AudioPlaybackEngine::GetDiagnostics() const {
   d.livePatchMisses = livePatchMisses_.load();
   d.chunksRendered = chunksRendered_.load();
   d.framesRendered = framesRendered_.load();
+  d.sessionFramesRendered = sessionFramesRendered_.load();
   return d;
 }
 

@@ -79,8 +79,9 @@ struct AudioPlaybackDiagnostics {
   uint64_t decoderOpensAtStart = 0;
   uint64_t livePatchesApplied = 0;
   uint64_t livePatchMisses = 0;
-  uint64_t chunksRendered = 0;  // cumulative; chunks written to a ring
-  uint64_t framesRendered = 0;  // cumulative; output frames written to a ring
+  uint64_t chunksRendered = 0;         // cumulative; chunks written to a ring
+  uint64_t framesRendered = 0;         // cumulative; output frames written to a ring
+  uint64_t sessionFramesRendered = 0;  // output frames written to the ring of the last session
 };
 
 class AudioPlaybackEngine {
@@ -296,6 +297,7 @@ class AudioPlaybackEngine {
   std::atomic<uint64_t> livePatchMisses_{0};
   std::atomic<uint64_t> chunksRendered_{0};
   std::atomic<uint64_t> framesRendered_{0};
+  std::atomic<uint64_t> sessionFramesRendered_{0};
   std::atomic<uint64_t> startLatencyMicros_{0};
   std::atomic<uint64_t> planBuildMicros_{0};
   std::atomic<uint64_t> decoderOpenMicros_{0};

@@ -91,6 +91,7 @@ size_t AudioPlaybackEngine::WriteToRing(const float* samples, int64_t frames) {
   const size_t written = ring_->Write(samples, static_cast<size_t>(frames));
   chunksRendered_.fetch_add(1, std::memory_order_relaxed);
   framesRendered_.fetch_add(written, std::memory_order_relaxed);
+  sessionFramesRendered_.fetch_add(written, std::memory_order_relaxed);
   return written;
 }
 

@@ -88,6 +88,7 @@ bool AudioPlaybackEngine::StartSession(StartRequest request, uint64_t generation
   decoderOpens_.store(0);
   decoderOpensAtStart_.store(0);
   StopSession();
+  sessionFramesRendered_.store(0);
   const auto moved = [&] { return requestGeneration_.load() != generation; };
   if (moved()) return false;
   sessionGeneration_ = generation;

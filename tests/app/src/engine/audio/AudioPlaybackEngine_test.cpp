@@ -157,9 +157,9 @@ class AudioPlaybackEngineTest : public ::testing::Test {
     return WaitUntil([&] { return engine_->Idle(); }, "the engine to become idle");
   }
 
-  // Pumps `frames` frames in periods of 512 and returns what the device played. Before
-  // each period it waits until the render thread has written that far into the ring
-  // (counting from NoteChunks), so the ring never runs dry; `sessionFrames` is where the
+  // Pumps `frames` frames of the running session in periods of 512 and returns what the
+  // device played. Before each period it waits until the render thread has written that
+  // far into the session's ring, so the ring never runs dry; `sessionFrames` is where the
   // session's output ends.
   std::vector<float> Pump(int64_t frames, int64_t sessionFrames = INT64_MAX) {
     std::vector<float> played;
@@ -168,7 +168,7 @@ class AudioPlaybackEngineTest : public ::testing::Test {
     while (done < frames) {
       const auto step = std::min<int64_t>(512, frames - done);
       const auto needed = static_cast<uint64_t>(std::min(done + step, sessionFrames));
-      WaitUntil([&] { return engine_->GetDiagnostics().framesRendered - framesAtStart_ >= needed; },
+      WaitUntil([&] { return engine_->GetDiagnostics().sessionFramesRendered >= needed; },
                 "the render thread to mix ahead of the device");
       EXPECT_TRUE(device_->Pump(static_cast<uint32_t>(step), PumpTime(), &period));
       played.insert(played.end(), period.begin(), period.end());
@@ -178,11 +178,7 @@ class AudioPlaybackEngineTest : public ::testing::Test {
     return played;
   }
 
-  void NoteChunks() {
-    const auto diagnostics = engine_->GetDiagnostics();
-    chunksAtStart_ = diagnostics.chunksRendered;
-    framesAtStart_ = diagnostics.framesRendered;
-  }
+  void NoteChunks() { chunksAtStart_ = engine_->GetDiagnostics().chunksRendered; }
 
   zk::test::TempDir dir_{"playback-engine"};
   std::filesystem::path pathX_;
@@ -191,7 +187,6 @@ class AudioPlaybackEngineTest : public ::testing::Test {
   NullPlaybackDevice* device_ = nullptr;
   std::unique_ptr<AudioPlaybackEngine> engine_;
   uint64_t chunksAtStart_ = 0;
-  uint64_t framesAtStart_ = 0;
 };
 
 void ExpectSameSamples(const std::vector<float>& actual, const std::vector<float>& expected, size_t from,
@@ -212,7 +207,6 @@ TEST_F(AudioPlaybackEngineTest, PlaysSeeksChangesSpeedAndStopsOnTheManualNullDev
 
   // Play from 0: no fade-in, the same samples as the offline mix, the clock follows the
   // frames the device played.
-  NoteChunks();
   engine_->Start(plan, 0);
   EXPECT_TRUE(engine_->AudioPreparing());
   EXPECT_FALSE(engine_->Idle());
@@ -224,7 +218,6 @@ TEST_F(AudioPlaybackEngineTest, PlaysSeeksChangesSpeedAndStopsOnTheManualNullDev
   EXPECT_EQ(device_->Underruns(), 0u);
 
   // Seek to frame 20: a new session that fades in over 240 frames from gain 0.
-  NoteChunks();
   engine_->Start(plan, F(20));
   ASSERT_TRUE(WaitRunning());
   const std::vector<float> seeked = Pump(20000);
@@ -240,7 +233,6 @@ TEST_F(AudioPlaybackEngineTest, PlaysSeeksChangesSpeedAndStopsOnTheManualNullDev
 
   // Speed 2: the clock advances two timeline frames per played frame.
   const int64_t fastStart = 10 * kFrameSamples;
-  NoteChunks();
   engine_->StartAtRate(plan, F(10), 2.0);
   ASSERT_TRUE(WaitRunning());
   const std::vector<float> fast = Pump(4096);
@@ -291,7 +283,6 @@ TEST_F(AudioPlaybackEngineTest, SpeedsSettleAsTheClockShows) {
 
 TEST_F(AudioPlaybackEngineTest, ANaturalEndStopsWithoutAnError) {
   const AudioSequencePlan plan = Plan();
-  NoteChunks();
   engine_->Start(plan, F(48));  // 0.08 s before the end: 3840 frames
   ASSERT_TRUE(WaitRunning());
   const std::vector<float> tail = Pump(3840, 3840);
@@ -345,7 +336,6 @@ TEST_F(AudioPlaybackEngineTest, AnUnreadableClipIsAClipIssueAndTheOthersPlayOn) 
   AudioSequencePlan good = plan;
   good.clips.pop_back();
 
-  NoteChunks();
   engine_->Start(plan, 0);
   ASSERT_TRUE(WaitRunning());
   const std::vector<float> played = Pump(20000);
@@ -368,7 +358,6 @@ TEST_F(AudioPlaybackEngineTest, AnUnreadableClipIsAClipIssueAndTheOthersPlayOn) 
 TEST_F(AudioPlaybackEngineTest, LoopSeamsFadeOutAndInAndTheClockWraps) {
   const AudioSequencePlan plan = Plan();
   const int64_t period = 9600;  // F(10) to F(15)
-  NoteChunks();
   engine_->StartLooping(plan, F(10), F(10), F(15));
   ASSERT_TRUE(WaitRunning());
   const std::vector<float> played = Pump(period + 2000);
@@ -411,7 +400,6 @@ TEST_F(AudioPlaybackEngineTest, OfTwoQuickStartsOnlyTheSecondPlays) {
   engine_->Start(plan, F(40));
   engine_->Start(plan, F(20));
   ASSERT_TRUE(WaitRunning());
-  NoteChunks();  // counting from here only waits longer: the first start may have mixed too
   const std::vector<float> played = Pump(4096);
   EXPECT_EQ(engine_->PositionTicks(), F(20) + Ticks(4096));
   ExpectSameSamples(played, OfflineMix(plan, F(20), 4096), kSeam * 2, "the second start");
