@@ -108,6 +108,30 @@ bool RemoveStagingFolder(const fs::path& folder, StagingSweepResult& result) {
   return true;
 }
 
+bool RemoveStagingFile(const fs::path& staging, StagingSweepResult& result);
+
+// Removes the files a writer made beside its staging file under the staging
+// file's own name and a further extension ("film.mov.tmp-T.pass1"): the token
+// in the name ties them to the same run. False when one cannot be removed.
+bool RemoveStagingCompanions(const fs::path& staging, StagingSweepResult& result) {
+  const std::string prefix = staging.filename().native() + ".";
+  std::vector<fs::path> companions;
+  std::error_code ec;
+  fs::directory_iterator it(staging.parent_path(), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().native();
+    std::error_code statusError;
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        it->symlink_status(statusError).type() == fs::file_type::regular && !statusError) {
+      companions.push_back(it->path());
+    }
+  }
+  for (const fs::path& companion : companions) {
+    if (!RemoveStagingFile(companion, result)) return false;
+  }
+  return true;
+}
+
 // Removes one staging file named by a record. False when it is there but could
 // not be removed (or is not a regular file): the record then stays.
 bool RemoveStagingFile(const fs::path& staging, StagingSweepResult& result) {
@@ -172,6 +196,7 @@ StagingSweepResult SweepRecords(const fs::path& directory, const fs::path& outpu
     if (record->stagingIsFolder) {
       if (!RemoveStagingFolder(record->stagingPath, result)) continue;
     } else {
+      if (!RemoveStagingCompanions(record->stagingPath, result)) continue;
       if (!RemoveStagingFile(record->stagingPath, result)) continue;
       const fs::path backupStaging = BackupStagingOf(*record);
       if (!backupStaging.empty() && !RemoveStagingFile(backupStaging, result)) continue;

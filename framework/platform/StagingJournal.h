@@ -29,7 +29,8 @@
 // hand to name another file or folder deletes nothing. From a staging folder
 // only the files directly inside are removed (a link is removed, never
 // followed), then the folder; anything else inside keeps the folder and its
-// record. With the App Sandbox
+// record. With a staging file go the files its writer made beside it under
+// the staging file's name and a further extension ("film.mov.tmp-T.pass1"). With the App Sandbox
 // (APP_SANDBOX_CONTAINER_ID set) the journal does nothing.
 //
 // No locks inside: each record belongs to one writer (process id and output

@@ -527,4 +527,24 @@ TEST_F(StagingJournalTest, StagingFolderNamesFollowTheSiblingLabelRules) {
   EXPECT_TRUE(StagingFolderFor({}).empty());
 }
 
+TEST_F(StagingJournalTest, FilesNamedAfterTheStagingFileGoWithIt) {
+  const fs::path output = root_ / "exports" / "film.webm";
+  const fs::path staging = StagingPathFor(output);
+  WriteText(staging, "part");
+  WriteText(PathWithSuffix(staging, L".pass1"), "first pass");
+  WriteText(PathWithSuffix(staging, L".loudness.f32"), "pcm");
+  WriteText(root_ / "exports" / "film.webm.tmp-notes", "not derived from the staging name");
+  WriteText(PathWithSuffix(output, L".pass1"), "the user's");
+  ASSERT_TRUE(journal_.Record(output, staging, EndedProcessId()));
+  const StagingSweepResult result = journal_.Sweep(ProcessIsRunning);
+  EXPECT_EQ(result.removedFiles, 3u);
+  EXPECT_EQ(result.removedBytes, 17u);
+  EXPECT_EQ(result.removedOutputNames, (std::vector<std::wstring>{L"film.webm"}));
+  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_FALSE(fs::exists(PathWithSuffix(staging, L".pass1")));
+  EXPECT_FALSE(fs::exists(PathWithSuffix(staging, L".loudness.f32")));
+  EXPECT_TRUE(fs::exists(root_ / "exports" / "film.webm.tmp-notes"));
+  EXPECT_TRUE(fs::exists(PathWithSuffix(output, L".pass1")));
+}
+
 }  // namespace
