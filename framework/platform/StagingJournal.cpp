@@ -148,6 +148,23 @@ bool RemoveStagingFile(const fs::path& staging, StagingSweepResult& result) {
   return true;
 }
 
+// The staging file of a record that its writer was making when it died
+// ("<owner>-<key>.json.tmp-T"): it names no write of its own, so it goes once
+// the owner in its name has ended.
+bool RecordWriteOfEndedOwner(const fs::path& file, const std::function<bool(std::uint64_t)>& processIsRunning) {
+  const std::string name = file.filename().native();
+  const std::size_t json = name.find(".json.tmp-");
+  if (json == std::string::npos) return false;
+  const fs::path recordFile = file.parent_path() / name.substr(0, json + 5);
+  if (!IsStagingPathFor(file, recordFile) && !IsStagingPathFor(file, BackupPathFor(recordFile))) return false;
+  std::uint64_t owner = 0;
+  std::size_t i = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && owner < (std::uint64_t{1} << 40); ++i)
+    owner = owner * 10 + static_cast<std::uint64_t>(name[i] - '0');
+  if (i == 0 || i >= name.size() || name[i] != '-') return false;
+  return !(processIsRunning && processIsRunning(owner));
+}
+
 // Sweeps the record files of `directory`; with a non-empty `output` only the
 // valid records of that output.
 StagingSweepResult SweepRecords(const fs::path& directory, const fs::path& output,
@@ -166,16 +183,21 @@ StagingSweepResult SweepRecords(const fs::path& directory, const fs::path& outpu
   nameEnd += ".json";
 
   std::vector<fs::path> records;
+  std::vector<fs::path> abandonedRecordWrites;
   fs::directory_iterator it(directory, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code statusError;
     const std::string name = it->path().filename().native();
-    if (it->is_regular_file(statusError) && !statusError && it->path().extension() == ".json" &&
-        name.size() > nameEnd.size() && name.compare(name.size() - nameEnd.size(), nameEnd.size(), nameEnd) == 0) {
+    if (!it->is_regular_file(statusError) || statusError) continue;
+    if (it->path().extension() == ".json" && name.size() > nameEnd.size() &&
+        name.compare(name.size() - nameEnd.size(), nameEnd.size(), nameEnd) == 0) {
       records.push_back(it->path());
+    } else if (output.empty() && RecordWriteOfEndedOwner(it->path(), processIsRunning)) {
+      abandonedRecordWrites.push_back(it->path());
     }
   }
   std::sort(records.begin(), records.end());
+  for (const fs::path& file : abandonedRecordWrites) RemoveFile(file);
 
   for (const fs::path& recordFile : records) {
     const std::optional<StagingRecord> record = StagingJournal::ReadRecord(recordFile);

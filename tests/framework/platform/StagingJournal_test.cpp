@@ -547,4 +547,24 @@ TEST_F(StagingJournalTest, FilesNamedAfterTheStagingFileGoWithIt) {
   EXPECT_TRUE(fs::exists(PathWithSuffix(output, L".pass1")));
 }
 
+TEST_F(StagingJournalTest, ARecordWriteInterruptedByTheOwnersDeathIsRemoved) {
+  fs::create_directories(journal_.directory);
+  const std::uint64_t ended = EndedProcessId();
+  const std::string dead = std::to_string(ended) + "-00112233aabbccdd.json.tmp-0badf00d";
+  const std::string live = std::to_string(CurrentProcessId()) + "-00112233aabbccdd.json.tmp-0badf00d";
+  const std::string other = "notes.json.tmp-0badf00d";
+  WriteText(journal_.directory / dead, "{\"version\": 1,");
+  WriteText(journal_.directory / live, "{\"version\": 1,");
+  WriteText(journal_.directory / other, "x");
+  const StagingSweepResult result = journal_.Sweep(ProcessIsRunning);
+  EXPECT_EQ(result.removedFiles, 0u);
+  EXPECT_FALSE(fs::exists(journal_.directory / dead));
+  EXPECT_TRUE(fs::exists(journal_.directory / live));
+  EXPECT_TRUE(fs::exists(journal_.directory / other));
+  // A sweep of one output leaves them to the start-up sweep.
+  WriteText(journal_.directory / dead, "{");
+  journal_.SweepOutput(root_ / "exports" / "a.mov", ProcessIsRunning);
+  EXPECT_TRUE(fs::exists(journal_.directory / dead));
+}
+
 }  // namespace
