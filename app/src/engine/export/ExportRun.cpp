@@ -14,6 +14,7 @@
 #include "project/exporting/AudioFormatRules.h"
 #include "project/exporting/ImageSequencePublishing.h"
 #include "project/exporting/OutputPaths.h"
+#include "project/exporting/RenderSettingsValidation.h"
 #include "project/exporting/XmpSidecar.h"
 
 #include <algorithm>
@@ -167,8 +168,9 @@ bool ExportRun::Prepare() {
   if (device_) record_.graphicsAdapterName = device_->Capabilities().adapterName;
   if (hasVideo_) TakeStatisticsSample(0);
 
-  if (hasVideo_ && (encodedWidth_ < 1 || encodedHeight_ < 1 ||
-                    (!IsStillImageCodec(request_.videoCodec) && (encodedWidth_ % 2 != 0 || encodedHeight_ % 2 != 0)))) {
+  if (hasVideo_ &&
+      (encodedWidth_ < 1 || encodedHeight_ < 1 ||
+       (!project::IsStillImageCodec(request_.videoCodec) && (encodedWidth_ % 2 != 0 || encodedHeight_ % 2 != 0)))) {
     record_.error = "The export dimensions are not supported by the selected format.";
     return false;
   }

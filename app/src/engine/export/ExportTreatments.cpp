@@ -1,5 +1,7 @@
 #include "engine/export/ExportTreatments.h"
 
+#include "project/exporting/RenderSettingsValidation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -71,17 +73,11 @@ int32_t KeyframeIntervalFrames(double intervalSeconds, int32_t keyFrameDistance,
   return static_cast<int32_t>(std::clamp(frames, 1.0, 10'000.0));
 }
 
-bool IsStillImageCodec(project::ExportVideoCodec codec) {
-  const int value = static_cast<int>(codec);
-  return value >= static_cast<int>(project::ExportVideoCodec::Bmp) &&
-         value <= static_cast<int>(project::ExportVideoCodec::Tiff);
-}
-
 int64_t ExportPictureCount(project::ExportVideoCodec videoCodec, project::ExportContainer container, bool asSequence,
                            int64_t span, int64_t step) {
   if (span <= 0 || step <= 0) return 0;
   const bool animatedGif = videoCodec == project::ExportVideoCodec::Gif && container == project::ExportContainer::Gif;
-  if (IsStillImageCodec(videoCodec) && !asSequence && !animatedGif) return 1;
+  if (project::IsStillImageCodec(videoCodec) && !asSequence && !animatedGif) return 1;
   return span / step + (span % step != 0 ? 1 : 0);
 }
 

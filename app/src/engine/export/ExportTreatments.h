@@ -44,9 +44,6 @@ int64_t ExportPictureCount(project::ExportVideoCodec videoCodec, project::Export
 // `keyFrameDistance` when no interval is set.
 int32_t KeyframeIntervalFrames(double intervalSeconds, int32_t keyFrameDistance, zk::Rational frameRate);
 
-// True for the still-image codecs (Bmp .. Tiff).
-bool IsStillImageCodec(project::ExportVideoCodec codec);
-
 // A copy of the project whose shared data no editor change can reach.
 project::Project CaptureProjectSnapshotForExport(const project::Project& project);
 
