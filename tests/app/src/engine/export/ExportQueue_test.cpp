@@ -11,9 +11,11 @@
 #include "support/SyncHelpers.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mt::engine {
@@ -422,6 +424,70 @@ TEST_F(ExportQueueTest, DestroyingTheQueueCancelsTheRun) {
     ASSERT_TRUE(started.Wait());
   }
   ExpectNothingLeftBehind({});
+}
+
+TEST_F(ExportQueueTest, TheLoudnessPassCountsInTheProgressAndLeavesNoTemporaryFile) {
+  const fs::path wav = temp_.path() / "tone.wav";
+  ASSERT_TRUE(zk::test::WriteRampWav(wav, 48000, 2, 48000));
+  const test::TestExportProject p = test::MakeExportProject(10, 64, 48, wav);
+  ExportRequest request = test::MakeRequest(p, out_ / "loud.mp4");
+  request.exportAudio = true;
+  request.audioCodec = project::ExportAudioCodec::Aac;
+  request.loudness.enabled = true;
+  std::vector<double> progress;
+  std::vector<int32_t> passes;
+  script_->onRequest = [&](int64_t) {
+    progress.push_back(queue_.Progress());
+    passes.push_back(queue_.Status().pass);
+  };
+  const ExportCompleted done = test::RunToEnd(queue_, std::move(request));
+  ASSERT_TRUE(done.succeeded) << done.error;
+  ASSERT_EQ(progress.size(), 10u);
+  EXPECT_DOUBLE_EQ(progress[0], 0.5);  // the loudness pass is the first of two
+  EXPECT_EQ(passes[0], 2);
+  EXPECT_EQ(queue_.Status().passCount, 2);
+  ExpectNothingLeftBehind({"loud.mp4"});
+
+  // Four channels cannot be normalized: refused before anything is written.
+  request = test::MakeRequest(p, out_ / "quad.mov", ExportVideoCodec::H264, ExportContainer::QuickTime);
+  request.exportAudio = true;
+  request.audioCodec = project::ExportAudioCodec::Pcm;
+  request.audioChannelCount = 4;
+  request.loudness.enabled = true;
+  script_->events.clear();
+  const ExportCompleted quad = test::RunToEnd(queue_, std::move(request));
+  EXPECT_EQ(quad.error, "Loudness Normalization supports mono, stereo, or 5.1 audio.");
+  EXPECT_TRUE(script_->events.empty());
+  ExpectNothingLeftBehind({"loud.mp4"});
+}
+
+TEST_F(ExportQueueTest, TheRunYieldsToHigherMediaWorkAndCanBeCanceledThere) {
+  media::MediaWorkGovernor governor;
+  governor.SetResumeDelayMs(0);
+  governor.SetWants(media::MediaWorkTier::kPlayback, true);
+  queue_.SetWorkGovernor(&governor, media::MediaWorkTier::kBackgroundExport);
+  const test::TestExportProject p = test::MakeExportProject(4, 64, 48);
+  const fs::path output = out_ / "later.mp4";
+  ASSERT_TRUE(queue_.Start(test::MakeRequest(p, output)));
+  const auto limit = std::chrono::steady_clock::now() + zk::platform::testing::kWaitLimit;
+  while (!(queue_.Status().telemetry.inStage && queue_.Status().telemetry.currentStage == 0) &&
+         std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(governor.Wants(media::MediaWorkTier::kBackgroundExport));
+  queue_.Cancel();
+  queue_.WaitUntilIdle();
+  std::vector<ExportCompleted> done = queue_.TakeCompleted();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_TRUE(done[0].canceled);
+  EXPECT_EQ(done[0].error, "Export canceled.");
+  EXPECT_FALSE(governor.Wants(media::MediaWorkTier::kBackgroundExport));
+  ExpectNothingLeftBehind({});
+
+  governor.SetWants(media::MediaWorkTier::kPlayback, false);
+  const ExportCompleted again = test::RunToEnd(queue_, test::MakeRequest(p, output));
+  EXPECT_TRUE(again.succeeded) << again.error;
+  queue_.SetWorkGovernor(nullptr, media::MediaWorkTier::kBackgroundExport);
 }
 
 }  // namespace
