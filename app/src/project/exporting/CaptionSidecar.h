@@ -24,7 +24,6 @@ struct CaptionCue {
 
 using CaptionTrack = std::vector<CaptionCue>;
 
-
 // The first frame start at or after `ticks` on the rate's grid; `ticks` unchanged for a
 // rate with a zero part or frames shorter than a tick.
 int64_t CaptionFrameCeiling(int64_t ticks, zk::Rational rate) noexcept;
