@@ -71,10 +71,9 @@ bool ExportQueue::WaitForWorkTurn() {
 
 bool ExportQueue::Start(ExportRequest request) {
   if (request.sequenceId == 0 || request.outputPath.empty()) return false;
-  const int32_t passCount = request.videoRateControl == project::VideoRateControl::Vbr2Pass &&
-                                    !request.exportAsSequence && request.videoCodec != project::ExportVideoCodec::None
-                                ? 2
-                                : 1;
+  // The status's first guess; the run sets the real count once it knows about audio and loudness.
+  const int32_t passCount =
+      request.videoRateControl == project::VideoRateControl::Vbr2Pass && !request.exportAsSequence ? 2 : 1;
   {
     std::lock_guard lock(mutex_);
     if (stopping_ || pendingOrRunning_) return false;
