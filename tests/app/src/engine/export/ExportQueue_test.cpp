@@ -2,6 +2,7 @@
 
 #include "framework/platform/DurableFile.h"
 #include "framework/platform/StagingJournal.h"
+#include "media/cache/IntermediateCache.h"
 #include "project/exporting/OutputPaths.h"
 
 #include <gtest/gtest.h>
@@ -488,6 +489,26 @@ TEST_F(ExportQueueTest, TheRunYieldsToHigherMediaWorkAndCanBeCanceledThere) {
   const ExportCompleted again = test::RunToEnd(queue_, test::MakeRequest(p, output));
   EXPECT_TRUE(again.succeeded) << again.error;
   queue_.SetWorkGovernor(nullptr, media::MediaWorkTier::kBackgroundExport);
+}
+
+TEST_F(ExportQueueTest, SourcesAreWarmedOnceEachBeforeTheFirstFrame) {
+  const fs::path wav = temp_.path() / "tone.wav";
+  ASSERT_TRUE(zk::test::WriteRampWav(wav, 48000, 2, 48000));
+  test::TestExportProject p = test::MakeExportProject(4, 64, 48, wav);
+  // The picture's media is the same file as the sound's, under another spelling of its path.
+  project::MediaItem* picture = p.project.FindMedia(1);
+  ASSERT_NE(picture, nullptr);
+  picture->path = wav.parent_path() / "." / wav.filename();
+  media::IntermediateCache cache(64 << 20);
+  queue_.Configure(test::TestDevice(), &cache);
+  ExportRequest request = test::MakeRequest(p, out_ / "warm.mp4");
+  const ExportCompleted done = test::RunToEnd(queue_, std::move(request));
+  ASSERT_TRUE(done.succeeded) << done.error;
+  EXPECT_EQ(done.warmedFiles, 1);
+  EXPECT_EQ(done.cacheBudgetBytes, uint64_t{64} << 20);
+  EXPECT_GT(done.cacheBytesUsed, 0u);
+  EXPECT_EQ(queue_.Status().warmedFiles, 1);
+  queue_.Configure(test::TestDevice(), nullptr);
 }
 
 }  // namespace
