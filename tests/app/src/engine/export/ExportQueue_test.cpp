@@ -511,5 +511,46 @@ TEST_F(ExportQueueTest, SourcesAreWarmedOnceEachBeforeTheFirstFrame) {
   queue_.Configure(test::TestDevice(), nullptr);
 }
 
+TEST_F(ExportQueueTest, PublishingRefusalsNameTheirCause) {
+  const test::TestExportProject p = test::MakeExportProject(4, 64, 48);
+  const fs::path output = out_ / "shared.mp4";
+  WriteText(output, "the previous export");
+
+  // The destination changes while the export runs: the render is not installed.
+  script_->onRequest = [&](int64_t i) {
+    if (i == 2) WriteText(output, "someone else's file");
+  };
+  ExportCompleted done = test::RunToEnd(queue_, test::MakeRequest(p, output));
+  EXPECT_FALSE(done.succeeded);
+  EXPECT_EQ(done.error,
+            "The destination changed while this export was running. The completed render was not installed. Review "
+            "the existing file, then export again.");
+  EXPECT_EQ(ReadText(output), "someone else's file");
+  ExpectNothingLeftBehind({"shared.mp4"});
+  script_->onRequest = {};
+
+  // Another writer holds the destination while the export would publish.
+  zk::platform::testing::Gate holding;
+  zk::platform::testing::Gate release;
+  std::thread other([&] {
+    zk::platform::CreateFileAtomically(output, [&](const fs::path& staging) {
+      holding.Open();
+      release.Wait();
+      WriteText(staging, "the other writer's file");
+      return true;
+    });
+  });
+  ASSERT_TRUE(holding.Wait());
+  done = test::RunToEnd(queue_, test::MakeRequest(p, output));
+  release.Open();
+  other.join();
+  EXPECT_FALSE(done.succeeded);
+  EXPECT_EQ(done.error,
+            "Another Vedir Udedez export is publishing to this destination. Wait for it to finish or choose a "
+            "different file.");
+  EXPECT_EQ(ReadText(output), "the other writer's file");
+  ExpectNothingLeftBehind({"shared.mp4"});
+}
+
 }  // namespace
 }  // namespace mt::engine
