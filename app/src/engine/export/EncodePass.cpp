@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using Stage = GpuRenderTelemetry::Stage;
 
-constexpr const char* kCanceled = "Export canceled.";
 constexpr int64_t kAudioTailBlock = 4096;
 // How long one wait for a frame lasts before the watchdog looks at the clock.
 constexpr std::chrono::milliseconds kFrameWaitSlice{250};

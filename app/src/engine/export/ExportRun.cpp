@@ -286,7 +286,6 @@ bool ExportRun::RunLoudnessPass() {
     queue_.status_.pass = 1;
     queue_.status_.passCount = passCount_;
   }
-  media::LoudnessReport report;
   std::string error;
   const bool ok = media::NormalizeAudioToRawFile(
       request_.loudness, mixer_.SampleRate(), mixer_.Channels(), totalSamples_,
@@ -295,7 +294,7 @@ bool ExportRun::RunLoudnessPass() {
         const uint64_t got = mixer_.Render(out, static_cast<uint64_t>(frames));
         return mixer_.LastError().empty() ? static_cast<int64_t>(got) : 0;
       },
-      loudnessFile_, &report, &error,
+      loudnessFile_, &loudnessReport_, &error,
       [this](int64_t done, int64_t total) {
         queue_.progress_.store(total > 0 ? static_cast<double>(done) / static_cast<double>(total) / passCount_ : 0.0);
       },
@@ -376,6 +375,10 @@ void ExportRun::InstallSidecars() {
                                         request_.caption.sidecarFormat, frameRate_, &record_.error)) {
       warn("The caption sidecar could not be installed.");
     }
+  }
+  if (loudnessPass_ && request_.loudness.writeReport &&
+      !media::WriteLoudnessReportXml(request_.outputPath, request_.loudness, loudnessReport_, &record_.error)) {
+    warn("The loudness report could not be installed.");
   }
 }
 

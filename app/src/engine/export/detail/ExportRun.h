@@ -8,6 +8,7 @@
 #include "engine/export/ExportQueue.h"
 #include "engine/export/ExportRequest.h"
 #include "media/encode/Encoder.h"
+#include "media/encode/LoudnessPass.h"
 
 #include <array>
 #include <chrono>
@@ -82,6 +83,7 @@ class ExportRun {
   AudioSequencePlan audioPlan_;
   OfflineAudioMixer mixer_;
   std::filesystem::path loudnessFile_;
+  media::LoudnessReport loudnessReport_;
   std::FILE* normalizedAudio_ = nullptr;
   int64_t samplesWritten_ = 0;
   std::unique_ptr<ExportFrameSource> frameSource_;
@@ -99,7 +101,6 @@ class ExportRun {
   int32_t ringPass_ = -1;
 
   ExportQueue::Clock::time_point lastPreview_{};
-  bool firstFrameOfRun_ = true;
 };
 
 }  // namespace mt::engine

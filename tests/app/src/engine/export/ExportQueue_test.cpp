@@ -449,6 +449,29 @@ TEST_F(ExportQueueTest, TheLoudnessPassCountsInTheProgressAndLeavesNoTemporaryFi
   EXPECT_EQ(queue_.Status().passCount, 2);
   ExpectNothingLeftBehind({"loud.mp4"});
 
+  // The report beside the output; a report that cannot be installed is a warning.
+  request = test::MakeRequest(p, out_ / "loud.mp4");
+  request.exportAudio = true;
+  request.audioCodec = project::ExportAudioCodec::Aac;
+  request.loudness.enabled = true;
+  request.loudness.writeReport = true;
+  ExportCompleted reported = test::RunToEnd(queue_, std::move(request));
+  ASSERT_TRUE(reported.succeeded) << reported.error;
+  EXPECT_EQ(reported.warnings, "");
+  ExpectNothingLeftBehind({"loud.mp4", "loud_LoudnessLog.xml"});
+  fs::remove(out_ / "loud_LoudnessLog.xml");
+  fs::create_directories(out_ / "loud_LoudnessLog.xml" / "inside");
+  request = test::MakeRequest(p, out_ / "loud.mp4");
+  request.exportAudio = true;
+  request.audioCodec = project::ExportAudioCodec::Aac;
+  request.loudness.enabled = true;
+  request.loudness.writeReport = true;
+  reported = test::RunToEnd(queue_, std::move(request));
+  EXPECT_TRUE(reported.succeeded);
+  EXPECT_EQ(reported.error, "");
+  EXPECT_FALSE(reported.warnings.empty());
+  fs::remove_all(out_ / "loud_LoudnessLog.xml");
+
   // Four channels cannot be normalized: refused before anything is written.
   request = test::MakeRequest(p, out_ / "quad.mov", ExportVideoCodec::H264, ExportContainer::QuickTime);
   request.exportAudio = true;
