@@ -165,6 +165,7 @@ bool ExportRun::EnsureFrameSource(int32_t surfaceBitDepth) {
   setup.shape.surfaceBitDepth = surfaceBitDepth;
   setup.graphicsDevice = device_;
   setup.intermediateCache = cache_;
+  setup.featureStore = featureStore_.get();
   frameSource_ = frameSourceFactory_(setup);
   if (!frameSource_) {
     record_.error = "The export compositor could not be started.";

@@ -15,6 +15,7 @@
 // Threads: Request, Wait, Diagnostics and TakeTitleFontSubstitutions are called
 // on the export worker only. Rendering happens wherever the source likes.
 
+#include "engine/audio/FeatureStore.h"
 #include "engine/export/ExportRequest.h"
 #include "engine/export/RenderTelemetry.h"
 #include "media/VideoFrame.h"
@@ -90,6 +91,7 @@ struct ExportFrameSourceSetup {
   ExportFrameShape shape;
   std::shared_ptr<zk::ui::GraphicsDevice> graphicsDevice;
   media::IntermediateCache* intermediateCache = nullptr;
+  FeatureStore* featureStore = nullptr;  // the export's own, with every drawn source's features
 };
 
 using ExportFrameSourceFactory = std::function<std::unique_ptr<ExportFrameSource>(const ExportFrameSourceSetup&)>;

@@ -2,6 +2,8 @@
 
 #include "engine/audio/AudioMixPlan.h"
 #include "engine/export/ExportTreatments.h"
+#include "engine/export/VisualizationFeatures.h"
+#include "framework/core/Unicode.h"
 #include "framework/platform/Diagnostics.h"
 #include "framework/platform/DurableFile.h"
 #include "framework/platform/PathUtil.h"
@@ -31,6 +33,8 @@ using project::ExportContainer;
 using project::ExportVideoCodec;
 
 constexpr const char* kCanceled = "Export canceled.";
+// The export's own store of the audio features that visualizations draw.
+constexpr uint64_t kExportFeatureStoreBytes = 64ull * 1024 * 1024;
 
 int64_t RoundedTicksPerFrame(zk::Rational rate) {
   if (rate.num <= 0 || rate.den <= 0) return 0;
@@ -197,7 +201,26 @@ bool ExportRun::Prepare() {
                     : ExportPictureCount(ExportVideoCodec::None, request_.container, false, rangeLength_, frameTicks_);
 
   WarmSources();
-  return true;
+  return !hasVideo_ || PrepareFeatures();
+}
+
+bool ExportRun::PrepareFeatures() {
+  featureStore_ = std::make_unique<FeatureStore>(kExportFeatureStoreBytes);
+  std::wstring message;
+  const bool ready = PrepareVisualizationFeatures(
+      request_, *sequence_, *featureStore_, queue_.cancelRequested_,
+      [this](const std::wstring& text) {
+        std::lock_guard lock(queue_.mutex_);
+        queue_.status_.message = text;
+      },
+      message);
+  if (ready) return true;
+  if (queue_.cancelRequested_.load()) {
+    Cancelled();
+  } else {
+    record_.error = zk::ToUtf8(message);
+  }
+  return false;
 }
 
 void ExportRun::WarmSources() {

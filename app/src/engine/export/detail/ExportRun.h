@@ -3,6 +3,7 @@
 // request and shared by its passes, and the steps of the run and of one
 // encode pass. Only ExportQueue uses it.
 
+#include "engine/audio/FeatureStore.h"
 #include "engine/audio/OfflineAudioMixer.h"
 #include "engine/export/ExportFrameSource.h"
 #include "engine/export/ExportQueue.h"
@@ -34,6 +35,7 @@ class ExportRun {
  private:
   bool Prepare();
   void WarmSources();
+  bool PrepareFeatures();
   bool PrepareAudio();
   bool RunLoudnessPass();
   bool Publish();
@@ -86,6 +88,7 @@ class ExportRun {
   media::LoudnessReport loudnessReport_;
   std::FILE* normalizedAudio_ = nullptr;
   int64_t samplesWritten_ = 0;
+  std::unique_ptr<FeatureStore> featureStore_;
   std::unique_ptr<ExportFrameSource> frameSource_;
 
   // Times.

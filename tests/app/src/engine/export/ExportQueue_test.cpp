@@ -575,5 +575,28 @@ TEST_F(ExportQueueTest, PublishingRefusalsNameTheirCause) {
   ExpectNothingLeftBehind({"shared.mp4"});
 }
 
+TEST_F(ExportQueueTest, AVisualizationWhoseAudioCannotBeAnalyzedStopsTheExport) {
+  test::TestExportProject p = test::MakeExportProject(4, 64, 48);
+  project::MediaItem song = project::testing::TestMedia(7, (temp_.path() / "missing.wav").string());
+  song.name = L"Song";
+  p.project.AddMedia(song, 0);
+  project::Sequence* sequence = p.project.FindSequence(p.sequenceId);
+  project::Track* track = sequence->AddVideoTrack(9000, L"V2");
+  project::Clip clip;
+  clip.id = 9001;
+  clip.kind = project::ClipKind::Visualization;
+  clip.sourceId = 7;
+  clip.sourceOut = project::testing::F(4);
+  clip.timelineDuration = project::testing::F(4);
+  ASSERT_TRUE(track->Insert(std::move(clip)));
+  const fs::path output = out_ / "vis.mp4";
+  const ExportCompleted done = test::RunToEnd(queue_, test::MakeRequest(p, output));
+  EXPECT_FALSE(done.succeeded);
+  EXPECT_EQ(done.error.rfind("The audio a Music Visualization draws could not be analyzed (Song). ", 0), 0u)
+      << done.error;
+  EXPECT_TRUE(script_->events.empty());  // no frame was asked for
+  ExpectNothingLeftBehind({});
+}
+
 }  // namespace
 }  // namespace mt::engine
