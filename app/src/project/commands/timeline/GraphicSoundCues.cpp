@@ -70,8 +70,44 @@ bool TypewriterCueTimes(int64_t characterCount, double typingSeconds, std::vecto
   return true;
 }
 
-uint64_t EnsureBundledSoundMedia(Project& /*project*/, std::string_view /*soundId*/) {
-  return 0;
+uint64_t EnsureBundledSoundMedia(Project& project, std::string_view soundId) {
+  const GraphicSoundAsset* sound = FindBundledGraphicSound(soundId);
+  if (sound == nullptr || sound->sampleRate <= 0 || sound->frameCount <= 0) return 0;
+  const GraphicSoundResolution resolution = ResolveGraphicSound(sound->name, *sound);
+  if (!resolution.available) return 0;
+  for (const std::shared_ptr<MediaItem>& media : project.Media()) {
+    if (media->bundledSoundId == sound->id || media->path == resolution.file) return media->id;
+  }
+  MediaItem item;
+  item.bundledSoundId = sound->id;
+  item.path = resolution.file;
+  item.name = sound->name;
+  item.audioStreams = 1;
+  item.sampleRate = sound->sampleRate;
+  item.channelCount = sound->channels;
+  item.codec = L"pcm_s16le";
+  item.duration = zk::detail::MulDivRound(sound->frameCount, zk::kTicksPerSecond, sound->sampleRate);
+  const MediaItem* added = project.AddMedia(std::move(item), 0);
+  return added != nullptr ? added->id : 0;
+}
+
+bool FillBundledSoundClip(Project& project, const GraphicSoundAsset& sound, int64_t accentTime, Clip& clip) {
+  const uint64_t mediaId = EnsureBundledSoundMedia(project, sound.id);
+  const MediaItem* media = mediaId != 0 ? std::as_const(project).FindMedia(mediaId) : nullptr;
+  if (media == nullptr || media->duration <= 0) return false;
+  const int64_t anchor = zk::detail::MulDivRound(sound.anchorFrame, zk::kTicksPerSecond, sound.sampleRate);
+  const int64_t start = zk::SaturatingSub(accentTime, anchor);
+  const int64_t trimmed = start < 0 ? std::min(-start, media->duration) : 0;
+  if (trimmed >= media->duration) return false;
+  clip.kind = ClipKind::Audio;
+  clip.sourceId = mediaId;
+  clip.streamIndex = 0;
+  clip.sourceIn = trimmed;
+  clip.sourceOut = media->duration;
+  clip.timelineStart = start + trimmed;
+  clip.timelineDuration = media->duration - trimmed;
+  clip.name = sound.name;
+  return true;
 }
 
 }  // namespace mt::project::commands

@@ -9,8 +9,7 @@
 // would need more than kMaxGraphicSoundCues cue clips; callers turn the answer into
 // their refusal (RefuseCuePlacement).
 //
-// Graphic definitions in this build carry no sound cues and no built-in sound table
-// exists yet, so no cue can be planned: placing then leaves the cue clips where they
+// Graphic definitions in this build carry no sound cues, so no cue can be planned: placing then leaves the cue clips where they
 // are instead of removing clips it could not lay again. Capturing is complete, so the
 // locked-track refusal already holds.
 //
@@ -22,6 +21,7 @@
 
 #include "project/Project.h"
 #include "project/edit/Refusal.h"
+#include "project/graphics/assets/GraphicSounds.h"
 
 namespace mt::project::commands {
 
@@ -64,10 +64,17 @@ EditResult RefuseCuePlacement(Refusal* why, CuePlacement placement, uint64_t gra
 // than kMaxGraphicSoundCues characters.
 bool TypewriterCueTimes(int64_t characterCount, double typingSeconds, std::vector<int64_t>* out);
 
-// The media item that plays the built-in sound `soundId`: found by the sound's
-// installed path, or added to the root bin. 0 when there is none. No built-in sound
-// table ships in this build yet, so every sound resolves to none: callers that need a
-// sound refuse, and nothing is added to the project.
+// The media item that plays the built-in sound `soundId`: an item already made for that
+// sound (by its id, or by the sound's installed path), or a new one added to the root
+// bin with the sound's length, rate and channels. 0, with nothing added, when the id
+// names no built-in sound, when the sound's file is not installed, or when no id is
+// left to draw.
 uint64_t EnsureBundledSoundMedia(Project& project, std::string_view soundId);
+
+// Fills `clip` as an audio clip of the built-in sound's media item (EnsureBundledSoundMedia)
+// whose accent (the sound's anchor frame) falls on timeline tick `accentTime`; a head
+// that would start before 0 is trimmed off. The clip's id, track and link group are
+// the caller's. False, with `clip` untouched, when the sound has no media or no length.
+bool FillBundledSoundClip(Project& project, const GraphicSoundAsset& sound, int64_t accentTime, Clip& clip);
 
 }  // namespace mt::project::commands
