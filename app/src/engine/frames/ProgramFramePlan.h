@@ -7,15 +7,56 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/frames/LayerPlacement.h"
+#include "project/Clip.h"
+#include "project/MediaItem.h"
 
 namespace mt::engine {
 
 struct ProgramFramePlan;
 
+// What an effect preview changes in a layer's effect stack; program frames keep
+// the defaults.
+struct EffectPreviewFlags {
+  bool keyerView = false;            // a keyer's View parameter is honoured
+  std::uint64_t hiddenEffectId = 0;  // an effect left out of the stack; 0 hides nothing
+  friend bool operator==(const EffectPreviewFlags&, const EffectPreviewFlags&) = default;
+};
+
+// One video layer of a frame: the clip and media it draws and what the plan
+// builder derived for it. Times are ticks.
 struct ProgramVideoLayerPlan {
+  std::shared_ptr<const project::MediaItem> media;  // null for layers without media (titles, solids)
+  std::shared_ptr<const project::Clip> clip;        // never null in a built plan
+  std::int64_t sourceTime = 0;                      // the source moment shown
+  std::optional<std::int64_t> titleAnimationTime;   // overrides the clip-local time of a title's animation
+  float opacityScale = 1.0f;                        // fades and transitions, multiplied into the clip's opacity
+  // A transition's reveal of this layer (the compositor's reveal fields).
+  std::uint32_t revealMode = 0;
+  float revealProgress = 1.0f;
+  std::int32_t revealVariant = 0;
+  float revealAmount = 0.0f;
+  float revealDirection = 0.0f;  // radians
+  float revealMotionBlur = 0.0f;
+  // What the layer shows besides decoded media.
+  bool fillsFrame = false;  // a full-frame solid
+  bool solid = false;       // blank and visualization clips
+  bool title = false;
+  bool graphic = false;
+  bool backdrop = false;
+  bool particle = false;
+  bool visualization = false;
+  bool adjustment = false;
+  bool captionLayer = false;
+  bool noPlate = false;
+  std::optional<std::wstring> issue;  // an issue slate: the sentence it shows
+  float outerOpacity = 1.0f;          // a flattened nested clip's own opacity, 0..1
+  EffectPreviewFlags previewFlags;
+
   std::shared_ptr<const ProgramFramePlan> nestedPlan;  // a nested sequence drawn by this layer
   uint64_t flattenedFromClipId = 0;                    // the nested clip this layer was lifted from
   LayerPlacement outerPlacement;                       // that clip's placement in its host
