@@ -16,6 +16,25 @@ struct Point {
   friend bool operator==(const Point&, const Point&) = default;
 };
 
+// A width and a height, in the units of whoever holds it.
+struct Size {
+  float width = 0.0f;
+  float height = 0.0f;
+
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+// Four edge widths in the order left, top, right, bottom (padding, margins,
+// borders and insets), in the units of whoever holds it.
+struct Thickness {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+
+  friend bool operator==(const Thickness&, const Thickness&) = default;
+};
+
 // A 2-D affine transform in the row-vector convention: a point (x, y) maps to
 //   (m11·x + m21·y + m31, m12·x + m22·y + m32).
 // The default value is the identity.
