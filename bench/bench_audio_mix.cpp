@@ -1,17 +1,24 @@
 // The audio mix engine: the offline mixer over a 10-minute, 8-track sequence (its
-// real-time factor is reported as "rtf", seconds of audio per second of work), and
-// mixing one 1024-frame playback chunk of 32 clips with gain keys, pan and fades.
+// real-time factor is reported as "rtf", seconds of audio per second of work), mixing
+// one 1024-frame playback chunk of 32 clips with gain keys, pan and fades, and the
+// playback engine rendering whole chunks of 32 decoded clips into its ring (decode,
+// effects, mix, seams and output guard) at speed 1 and at speed 2, paced by a null
+// device on a manual clock.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClipMix.h"
 #include "engine/audio/AudioMixPlan.h"
+#include "engine/audio/AudioPlaybackEngine.h"
 #include "engine/audio/OfflineAudioMixer.h"
+#include "framework/audio/devices/NullAudioDevice.h"
 #include "framework/core/Time.h"
 #include "support/AudioRampFixture.h"
 
@@ -109,6 +116,53 @@ void BM_MixChunkOf32Clips(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MixChunkOf32Clips)->Unit(benchmark::kMicrosecond);
+
+// Thirty-two tracks, each one clip of the minute file over the first 30 seconds.
+mt::engine::AudioSequencePlan ThirtyTwoClips() {
+  mt::engine::AudioSequencePlan plan = TenMinutesEightTracks();
+  plan.duration = 30 * zk::kTicksPerSecond;
+  plan.clips.resize(32);
+  for (size_t i = 0; i < plan.clips.size(); ++i) {
+    mt::project::Clip& clip = plan.clips[i].clip;
+    clip.id = 1000 + i;
+    clip.timelineStart = 0;
+    clip.timelineDuration = 30 * zk::kTicksPerSecond;
+    clip.sourceIn = static_cast<int64_t>(i) * zk::kTicksPerSecond / 4;
+    clip.sourceOut = clip.sourceIn + clip.timelineDuration;
+    clip.fadeIn = zk::kTicksPerSecond;
+  }
+  return plan;
+}
+
+// Each iteration lets the device play one chunk and waits until the render thread has
+// written the next one, so the time per iteration is the engine's cost of one chunk.
+void BM_PlaybackChunksOf32Clips(benchmark::State& state) {
+  const double rate = static_cast<double>(state.range(0));
+  zk::audio::NullPlaybackOptions options;
+  options.mode = zk::audio::NullClockMode::Manual;
+  auto owned = std::make_unique<zk::audio::NullPlaybackDevice>(options);
+  zk::audio::NullPlaybackDevice* device = owned.get();
+  mt::engine::AudioPlaybackEngine engine(std::move(owned));
+  engine.StartAtRate(ThirtyTwoClips(), 0, rate);
+  while (!engine.AudioRunning()) std::this_thread::yield();
+  // Start measuring once the render thread has filled the ring (two seconds) and waits
+  // for the device.
+  while (engine.GetDiagnostics().framesRendered + 1024 <= 2 * kRate) std::this_thread::yield();
+  const auto later = zk::audio::AudioClock::now() + std::chrono::hours(1);
+  uint64_t chunks = 0;
+  for (auto _ : state) {
+    const uint64_t before = engine.GetDiagnostics().framesRendered;
+    if (!device->Pump(1024, later)) {
+      state.SkipWithError("the session ended before the benchmark did");
+      break;
+    }
+    while (engine.AudioRunning() && engine.GetDiagnostics().framesRendered < before + 1024) std::this_thread::yield();
+    ++chunks;
+  }
+  state.counters["rtf"] = benchmark::Counter(static_cast<double>(chunks) * 1024.0 / kRate, benchmark::Counter::kIsRate);
+  engine.Stop();
+}
+BENCHMARK(BM_PlaybackChunksOf32Clips)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "framework/audio/Spectrum.h"
 
+#include "framework/audio/Fft.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -52,39 +54,7 @@ bool SpectrumAccumulator::AddWindow(std::span<const float> samples) noexcept {
     re_[i] = samples[i] * window_[i];
     im_[i] = 0.0f;
   }
-  // Bit-reversed order, then butterflies of length 2, 4, ..., n.
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; (j & bit) != 0; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      std::swap(re_[i], re_[j]);
-      std::swap(im_[i], im_[j]);
-    }
-  }
-  for (std::size_t length = 2; length <= n; length <<= 1) {
-    const float angle = static_cast<float>(-2.0 * std::numbers::pi) / static_cast<float>(length);
-    const float stepRe = std::cos(angle);
-    const float stepIm = std::sin(angle);
-    const std::size_t half = length / 2;
-    for (std::size_t start = 0; start < n; start += length) {
-      float wRe = 1.0f;
-      float wIm = 0.0f;
-      for (std::size_t k = 0; k < half; ++k) {
-        const std::size_t a = start + k;
-        const std::size_t b = a + half;
-        const float tRe = re_[b] * wRe - im_[b] * wIm;
-        const float tIm = re_[b] * wIm + im_[b] * wRe;
-        re_[b] = re_[a] - tRe;
-        im_[b] = im_[a] - tIm;
-        re_[a] += tRe;
-        im_[a] += tIm;
-        const float nextRe = wRe * stepRe - wIm * stepIm;
-        wIm = wRe * stepIm + wIm * stepRe;
-        wRe = nextRe;
-      }
-    }
-  }
+  FftRadix2(re_.data(), im_.data(), n, false);
   const std::size_t last = n / 2;
   for (std::size_t k = 0; k <= last; ++k) {
     const float scale = (k == 0 || k == last) ? 1.0f : 2.0f;

@@ -1,5 +1,7 @@
 #include "framework/audio/SpeechDenoise.h"
 
+#include "framework/audio/Fft.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -13,50 +15,6 @@ constexpr std::size_t kBins = kDenoiseBins;
 float Smoothstep(float x) {
   const float y = std::clamp(x, 0.0f, 1.0f);
   return y * y * (3.0f - 2.0f * y);
-}
-
-// In place, 512 points, separate real and imaginary arrays; the inverse
-// divides by 512.
-void FftRadix2(float* re, float* im, bool inverse) {
-  const std::size_t n = kFrame;
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; (j & bit) != 0; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      std::swap(re[i], re[j]);
-      std::swap(im[i], im[j]);
-    }
-  }
-  for (std::size_t span = 2; span <= n; span <<= 1) {
-    const double angle = (inverse ? 2.0 : -2.0) * std::numbers::pi / static_cast<double>(span);
-    const auto stepRe = static_cast<float>(std::cos(angle));
-    const auto stepIm = static_cast<float>(std::sin(angle));
-    const std::size_t half = span / 2;
-    for (std::size_t start = 0; start < n; start += span) {
-      float wRe = 1.0f;
-      float wIm = 0.0f;
-      for (std::size_t k = 0; k < half; ++k) {
-        const std::size_t a = start + k;
-        const std::size_t b = a + half;
-        const float tRe = re[b] * wRe - im[b] * wIm;
-        const float tIm = re[b] * wIm + im[b] * wRe;
-        re[b] = re[a] - tRe;
-        im[b] = im[a] - tIm;
-        re[a] += tRe;
-        im[a] += tIm;
-        const float nextRe = wRe * stepRe - wIm * stepIm;
-        wIm = wRe * stepIm + wIm * stepRe;
-        wRe = nextRe;
-      }
-    }
-  }
-  if (inverse) {
-    for (std::size_t i = 0; i < n; ++i) {
-      re[i] /= 512.0f;
-      im[i] /= 512.0f;
-    }
-  }
 }
 
 }  // namespace
@@ -583,7 +541,7 @@ void SpeechDenoise::RunFrame() {
       re[i] = in[i] * window_[i];
       im[i] = 0.0f;
     }
-    FftRadix2(re, im, false);
+    FftRadix2(re, im, kFrame, false);
   }
   const bool voice = voiceMode || settings_.voiceMaterial;
   const bool fullBand = voiceMode || settings_.fullBand == 1;
@@ -660,7 +618,7 @@ void SpeechDenoise::RunFrame() {
       re[i] *= gains_[kFrame - i];
       im[i] *= gains_[kFrame - i];
     }
-    FftRadix2(re, im, true);
+    FftRadix2(re, im, kFrame, true);
     float* acc = overlap_.data() + c * kFrame;
     for (std::size_t i = 0; i < kFrame; ++i) acc[i] += re[i] * window_[i];
     float* frame = input_.data() + c * kFrame;

@@ -99,7 +99,7 @@ void ReplaceAll(std::wstring& text, std::wstring_view pattern, std::wstring_view
 }  // namespace
 
 std::wstring Shortcut::ToText() const {
-  return ShortcutTextForPlatform(*this, ShortcutPlatform::Mac);
+  return ShortcutTextForPlatform(*this, CurrentShortcutPlatform());
 }
 
 std::wstring ShortcutTextForPlatform(Shortcut s, ShortcutPlatform platform) {
@@ -194,7 +194,7 @@ bool IsModifierKey(uint32_t key) {
 }
 
 ShortcutPlatform CurrentShortcutPlatform() {
-  return ShortcutPlatform::Mac;
+  return ShortcutPlatform::Linux;
 }
 
 }  // namespace zk

@@ -10,9 +10,9 @@
 
 namespace zk {
 
-// Which platform's modifier words a text uses: Other says Ctrl and Alt,
-// Mac says Cmd and Option.
-enum class ShortcutPlatform : uint32_t { Other = 0, Mac = 1 };
+// Which platform's modifier words a text uses: Other and Linux say Ctrl and
+// Alt, Mac says Cmd and Option.
+enum class ShortcutPlatform : uint32_t { Other = 0, Mac = 1, Linux = 2 };
 
 // Modifier bits of a shortcut.
 inline constexpr uint32_t kShortcutPrimary = 1;  // Control, shown as Cmd on the Mac
@@ -25,7 +25,8 @@ struct Shortcut {
   uint32_t key = 0;
   uint32_t modifiers = 0;
 
-  // The display text for the Mac platform.
+  // The display text for the platform this application presents shortcuts for
+  // (CurrentShortcutPlatform).
   std::wstring ToText() const;
 
   friend bool operator==(const Shortcut&, const Shortcut&) = default;
@@ -52,7 +53,10 @@ std::wstring PresentModifierHint(std::wstring_view text, ShortcutPlatform platfo
 // shortcut's key.
 bool IsModifierKey(uint32_t key);
 
-// The platform this application presents shortcuts for: always Mac.
+// The platform this application presents shortcuts for: Linux in this build.
+// The primary modifier is the Control key and the alternate one Alt, so texts
+// read "Ctrl+Shift+K"; ParseShortcut still reads saved texts in the Mac
+// spelling ("Cmd+Option+K") as the same shortcut.
 ShortcutPlatform CurrentShortcutPlatform();
 
 }  // namespace zk

@@ -88,6 +88,21 @@ bool IsTokenText(std::string_view text) {
   return true;
 }
 
+// The label of a ProcessUniqueSiblingPath as it appears in the name.
+std::wstring SiblingLabel(std::wstring_view label) {
+  std::wstring cleaned(label);
+  for (wchar_t& c : cleaned) {
+    if (c < 32 || c == L'"' || c == L'*' || c == L'/' || c == L':' || c == L'<' || c == L'>' || c == L'?' ||
+        c == L'\\' || c == L'|') {
+      c = L'_';
+    }
+  }
+  while (!cleaned.empty() && (cleaned.back() == L' ' || cleaned.back() == L'.')) cleaned.pop_back();
+  if (cleaned.empty()) cleaned = L"media";
+  if (cleaned.size() > 160) cleaned.resize(160);
+  return cleaned;
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -247,6 +262,30 @@ bool IsStagingPathFor(const fs::path& candidate, const fs::path& destination) {
   return IsTokenText(nameView.substr(prefix.size(), nameView.size() - prefix.size() - extension.size()));
 }
 
+fs::path StagingFolderFor(const fs::path& destination) {
+  if (destination.empty() || destination.filename().empty()) return {};
+  return ProcessUniqueSiblingPath(destination, L"." + zk::ToWide(destination.filename().native()) + L".zul-stage", L"");
+}
+
+bool IsStagingFolderFor(const fs::path& candidate, const fs::path& destination) {
+  if (candidate.empty() || destination.empty() || destination.filename().empty()) return false;
+  if (NormalizePathLexically(candidate.parent_path()) != NormalizePathLexically(destination.parent_path()))
+    return false;
+  const std::string name = candidate.filename().native();
+  const std::string prefix =
+      zk::ToUtf8(SiblingLabel(L"." + zk::ToWide(destination.filename().native()) + L".zul-stage")) + "-";
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string_view rest = std::string_view(name).substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || !IsTokenText(rest.substr(0, dash))) return false;
+  const std::string_view counter = rest.substr(dash + 1);
+  if (counter.empty()) return false;
+  for (char c : counter) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 std::size_t RemoveStagingFilesFor(const fs::path& destination) {
   if (destination.empty() || destination.parent_path().empty()) return 0;
   std::size_t gone = 0;
@@ -265,16 +304,7 @@ std::size_t RemoveStagingFilesFor(const fs::path& destination) {
 }
 
 fs::path ProcessUniqueSiblingPath(const fs::path& path, std::wstring_view label, std::wstring_view extension) {
-  std::wstring cleaned(label);
-  for (wchar_t& c : cleaned) {
-    if (c < 32 || c == L'"' || c == L'*' || c == L'/' || c == L':' || c == L'<' || c == L'>' || c == L'?' ||
-        c == L'\\' || c == L'|') {
-      c = L'_';
-    }
-  }
-  while (!cleaned.empty() && (cleaned.back() == L' ' || cleaned.back() == L'.')) cleaned.pop_back();
-  if (cleaned.empty()) cleaned = L"media";
-  if (cleaned.size() > 160) cleaned.resize(160);
+  const std::wstring cleaned = SiblingLabel(label);
   std::wstring ext(extension);
   if (!ext.empty() && ext.front() != L'.') ext.insert(ext.begin(), L'.');
   const std::uint64_t n = gSiblingCounter.fetch_add(1) + 1;

@@ -81,6 +81,18 @@ std::filesystem::path BackupPathFor(const std::filesystem::path& destination);
 // that their leftovers are still found) stem + ".tmp-" + digits + extension.
 bool IsStagingPathFor(const std::filesystem::path& candidate, const std::filesystem::path& destination);
 
+// The private folder beside `destination` in which a many-file output (an
+// image sequence named after its first frame) is written before its files are
+// moved into place: "." + file name + ".zul-stage-" + T + "-" + n, made with
+// ProcessUniqueSiblingPath (so each call names a new folder). Empty for an
+// empty destination. Not created.
+std::filesystem::path StagingFolderFor(const std::filesystem::path& destination);
+
+// True when `candidate` is a staging folder of `destination` by name: same
+// (lexically normalised) folder, named "." + destination's file name +
+// ".zul-stage-" + token digits + "-" + decimal digits.
+bool IsStagingFolderFor(const std::filesystem::path& candidate, const std::filesystem::path& destination);
+
 // Removes the staging files of `destination` that a crash left in its folder.
 // Returns how many staging files are gone afterwards (removed here or by someone else).
 std::size_t RemoveStagingFilesFor(const std::filesystem::path& destination);

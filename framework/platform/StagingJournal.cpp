@@ -62,6 +62,76 @@ fs::path BackupStagingOf(const StagingRecord& record) {
   return PathWithSuffix(BackupPathFor(record.outputPath), L".tmp-" + zk::ToWide(name.substr(prefix.size())));
 }
 
+// The record's staging path has the form of a staging file (or folder) of its
+// destination, beside it. Checked when a record is read and again just before
+// anything is deleted.
+bool StagingBelongsTo(const fs::path& staging, const fs::path& output, bool folder) {
+  if (staging.empty() || output.empty() || staging == output) return false;
+  return folder ? IsStagingFolderFor(staging, output) : IsStagingPathFor(staging, output);
+}
+
+// Removes a staging folder named by a record: the files and links directly
+// inside (links are not followed), then the folder. False when something in
+// it cannot be removed (a sub-folder included): the record then stays.
+bool RemoveStagingFolder(const fs::path& folder, StagingSweepResult& result) {
+  std::error_code statusError;
+  const fs::file_status status = fs::symlink_status(folder, statusError);
+  if (IsAbsent(status)) return true;
+  if (statusError || status.type() != fs::file_type::directory) return false;
+  std::vector<fs::path> entries;
+  std::uint64_t bytes = 0;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code entryError;
+    const fs::file_status entryStatus = it->symlink_status(entryError);
+    if (entryError) return false;
+    if (entryStatus.type() == fs::file_type::regular) {
+      std::error_code sizeError;
+      const std::uintmax_t size = fs::file_size(it->path(), sizeError);
+      if (!sizeError) bytes += size;
+    } else if (entryStatus.type() != fs::file_type::symlink) {
+      return false;
+    }
+    entries.push_back(it->path());
+  }
+  if (ec) return false;
+  for (const fs::path& entry : entries) {
+    if (!RemoveFile(entry)) return false;
+  }
+  std::error_code removeError;
+  fs::remove(folder, removeError);
+  if (removeError) return false;
+  ++result.removedFiles;
+  result.removedBytes += bytes;
+  result.removedNames.push_back(zk::ToWide(folder.filename().native()));
+  return true;
+}
+
+bool RemoveStagingFile(const fs::path& staging, StagingSweepResult& result);
+
+// Removes the files a writer made beside its staging file under the staging
+// file's own name and a further extension ("film.mov.tmp-T.pass1"): the token
+// in the name ties them to the same run. False when one cannot be removed.
+bool RemoveStagingCompanions(const fs::path& staging, StagingSweepResult& result) {
+  const std::string prefix = staging.filename().native() + ".";
+  std::vector<fs::path> companions;
+  std::error_code ec;
+  fs::directory_iterator it(staging.parent_path(), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().native();
+    std::error_code statusError;
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        it->symlink_status(statusError).type() == fs::file_type::regular && !statusError) {
+      companions.push_back(it->path());
+    }
+  }
+  for (const fs::path& companion : companions) {
+    if (!RemoveStagingFile(companion, result)) return false;
+  }
+  return true;
+}
+
 // Removes one staging file named by a record. False when it is there but could
 // not be removed (or is not a regular file): the record then stays.
 bool RemoveStagingFile(const fs::path& staging, StagingSweepResult& result) {
@@ -76,6 +146,23 @@ bool RemoveStagingFile(const fs::path& staging, StagingSweepResult& result) {
   result.removedBytes += size;
   result.removedNames.push_back(zk::ToWide(staging.filename().native()));
   return true;
+}
+
+// The staging file of a record that its writer was making when it died
+// ("<owner>-<key>.json.tmp-T"): it names no write of its own, so it goes once
+// the owner in its name has ended.
+bool RecordWriteOfEndedOwner(const fs::path& file, const std::function<bool(std::uint64_t)>& processIsRunning) {
+  const std::string name = file.filename().native();
+  const std::size_t json = name.find(".json.tmp-");
+  if (json == std::string::npos) return false;
+  const fs::path recordFile = file.parent_path() / name.substr(0, json + 5);
+  if (!IsStagingPathFor(file, recordFile) && !IsStagingPathFor(file, BackupPathFor(recordFile))) return false;
+  std::uint64_t owner = 0;
+  std::size_t i = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && owner < (std::uint64_t{1} << 40); ++i)
+    owner = owner * 10 + static_cast<std::uint64_t>(name[i] - '0');
+  if (i == 0 || i >= name.size() || name[i] != '-') return false;
+  return !(processIsRunning && processIsRunning(owner));
 }
 
 // Sweeps the record files of `directory`; with a non-empty `output` only the
@@ -96,16 +183,21 @@ StagingSweepResult SweepRecords(const fs::path& directory, const fs::path& outpu
   nameEnd += ".json";
 
   std::vector<fs::path> records;
+  std::vector<fs::path> abandonedRecordWrites;
   fs::directory_iterator it(directory, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code statusError;
     const std::string name = it->path().filename().native();
-    if (it->is_regular_file(statusError) && !statusError && it->path().extension() == ".json" &&
-        name.size() > nameEnd.size() && name.compare(name.size() - nameEnd.size(), nameEnd.size(), nameEnd) == 0) {
+    if (!it->is_regular_file(statusError) || statusError) continue;
+    if (it->path().extension() == ".json" && name.size() > nameEnd.size() &&
+        name.compare(name.size() - nameEnd.size(), nameEnd.size(), nameEnd) == 0) {
       records.push_back(it->path());
+    } else if (output.empty() && RecordWriteOfEndedOwner(it->path(), processIsRunning)) {
+      abandonedRecordWrites.push_back(it->path());
     }
   }
   std::sort(records.begin(), records.end());
+  for (const fs::path& file : abandonedRecordWrites) RemoveFile(file);
 
   for (const fs::path& recordFile : records) {
     const std::optional<StagingRecord> record = StagingJournal::ReadRecord(recordFile);
@@ -117,12 +209,28 @@ StagingSweepResult SweepRecords(const fs::path& directory, const fs::path& outpu
       continue;
     }
     if (!OwnerGone(*record, processIsRunning)) continue;
-    if (!RemoveStagingFile(record->stagingPath, result)) continue;
-    const fs::path backupStaging = BackupStagingOf(*record);
-    if (!backupStaging.empty() && !RemoveStagingFile(backupStaging, result)) continue;
+    if (!StagingBelongsTo(record->stagingPath, record->outputPath, record->stagingIsFolder)) {
+      RemoveRecordFiles(recordFile);
+      ++result.discardedRecords;
+      continue;
+    }
+    const std::uint32_t removedBefore = result.removedFiles;
+    if (record->stagingIsFolder) {
+      if (!RemoveStagingFolder(record->stagingPath, result)) continue;
+    } else {
+      if (!RemoveStagingCompanions(record->stagingPath, result)) continue;
+      if (!RemoveStagingFile(record->stagingPath, result)) continue;
+      const fs::path backupStaging = BackupStagingOf(*record);
+      if (!backupStaging.empty() && !RemoveStagingFile(backupStaging, result)) continue;
+    }
+    if (result.removedFiles != removedBefore)
+      result.removedOutputNames.push_back(zk::ToWide(record->outputPath.filename().native()));
     RemoveRecordFiles(recordFile);
   }
   std::sort(result.removedNames.begin(), result.removedNames.end());
+  std::sort(result.removedOutputNames.begin(), result.removedOutputNames.end());
+  result.removedOutputNames.erase(std::unique(result.removedOutputNames.begin(), result.removedOutputNames.end()),
+                                  result.removedOutputNames.end());
   return result;
 }
 
@@ -147,12 +255,22 @@ fs::path StagingJournal::RecordPathFor(const fs::path& output, std::uint64_t pro
 }
 
 bool StagingJournal::Record(const fs::path& output, const fs::path& staging, std::uint64_t processId) const {
+  return WriteRecord(output, staging, processId, false);
+}
+
+bool StagingJournal::RecordFolder(const fs::path& output, const fs::path& stagingFolder,
+                                  std::uint64_t processId) const {
+  return WriteRecord(output, stagingFolder, processId, true);
+}
+
+bool StagingJournal::WriteRecord(const fs::path& output, const fs::path& staging, std::uint64_t processId,
+                                 bool folder) const {
   if (AppSandboxActive() || processId == 0 || directory.empty() || !output.has_root_directory() || staging.empty()) {
     return false;
   }
   const fs::path normalOutput = NormalizePathLexically(output);
   const fs::path normalStaging = NormalizePathLexically(staging);
-  if (normalOutput == normalStaging || !IsStagingPathFor(normalStaging, normalOutput)) return false;
+  if (!StagingBelongsTo(normalStaging, normalOutput, folder)) return false;
 
   std::error_code ec;
   fs::create_directories(directory, ec);
@@ -167,6 +285,7 @@ bool StagingJournal::Record(const fs::path& output, const fs::path& staging, std
   if (processId == CurrentProcessId()) record.Set("owner_run", Json(zk::ToUtf8(StagingFileToken())));
   record.Set("output_path", Json(normalOutput.native()));
   record.Set("staging_path", Json(normalStaging.native()));
+  if (folder) record.Set("staging_kind", Json("folder"));
   return Json::WriteFile(RecordPathFor(normalOutput, processId), record, 2);
 }
 
@@ -187,11 +306,14 @@ std::optional<StagingRecord> StagingJournal::ReadRecord(const fs::path& recordFi
   record.ownerRun = json["owner_run"].AsWide();
   record.outputPath = NormalizePathLexically(output);
   record.stagingPath = NormalizePathLexically(staging);
+  const std::string kind = json["staging_kind"].AsString("file");
+  if (kind != "file" && kind != "folder") return std::nullopt;
+  record.stagingIsFolder = kind == "folder";
   // The absolute test is made on the stored text: normalising would anchor a
   // relative path at whatever the current folder happens to be, and the
   // sweep would then remove files there.
   if (record.ownerProcessId == 0 || !output.has_root_directory() || !staging.has_root_directory() ||
-      !IsStagingPathFor(record.stagingPath, record.outputPath)) {
+      !StagingBelongsTo(record.stagingPath, record.outputPath, record.stagingIsFolder)) {
     return std::nullopt;
   }
   return record;

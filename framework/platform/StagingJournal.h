@@ -7,7 +7,8 @@
 // One small JSON record per write, in a folder of the journal's own:
 //   <folder>/<owner process id>-<16 hex digits of the output key>.json
 //   { "version": 1, "owner_process_id": N, "owner_run": "<token>",
-//     "output_path": "...", "staging_path": "..." }
+//     "output_path": "...", "staging_path": "...", "staging_kind": "folder" }
+// ("staging_kind" only for a staging folder; a record without it names a file)
 // written durably (DurableFile.h). The writer of a staging file calls Record
 // before its first byte and Clear after the commit (or after removing the
 // staging file itself); StagingRecordScope does both. A sweep removes only
@@ -22,7 +23,14 @@
 // run's files alive.
 //
 // Only staging files beside their destination in the usual form
-// (IsStagingPathFor) are ever recorded or removed. With the App Sandbox
+// (IsStagingPathFor), and staging folders of many-file outputs in theirs
+// (IsStagingFolderFor), are ever recorded or removed; the sweep checks the
+// form again on every record just before it deletes, so a record edited by
+// hand to name another file or folder deletes nothing. From a staging folder
+// only the files directly inside are removed (a link is removed, never
+// followed), then the folder; anything else inside keeps the folder and its
+// record. With a staging file go the files its writer made beside it under
+// the staging file's name and a further extension ("film.mov.tmp-T.pass1"). With the App Sandbox
 // (APP_SANDBOX_CONTAINER_ID set) the journal does nothing.
 //
 // No locks inside: each record belongs to one writer (process id and output
@@ -52,14 +60,18 @@ struct StagingRecord {
   std::uint64_t ownerProcessId = 0;
   std::wstring ownerRun;              // the owner's StagingFileToken(); empty in older records
   std::filesystem::path outputPath;   // the destination, absolute and lexically normal
-  std::filesystem::path stagingPath;  // its staging file, lexically normal
+  std::filesystem::path stagingPath;  // its staging file (or folder), lexically normal
+  bool stagingIsFolder = false;       // the staging path is a folder (IsStagingFolderFor)
 };
 
 struct StagingSweepResult {
   std::uint32_t removedFiles = 0;          // staging files removed
   std::uint64_t removedBytes = 0;          // their sizes, read just before removal
   std::vector<std::wstring> removedNames;  // their file names (no folder), ascending
-  std::uint32_t discardedRecords = 0;      // record files that were not valid and were deleted
+  // The file names of the outputs whose staging was removed, ascending, once
+  // each: what a notice names ("the export of film.mov").
+  std::vector<std::wstring> removedOutputNames;
+  std::uint32_t discardedRecords = 0;  // record files that were not valid and were deleted
 };
 
 struct StagingJournal {
@@ -74,6 +86,12 @@ struct StagingJournal {
   // relative output, or a staging path that is not output's staging file;
   // also when the folder or the record cannot be written.
   bool Record(const std::filesystem::path& output, const std::filesystem::path& staging, std::uint64_t processId) const;
+
+  // Records that `processId` is writing the files of `output` (absolute) in
+  // the staging folder `stagingFolder` (IsStagingFolderFor(stagingFolder,
+  // output)). Refused like Record.
+  bool RecordFolder(const std::filesystem::path& output, const std::filesystem::path& stagingFolder,
+                    std::uint64_t processId) const;
 
   // Removes the record of `output` by `processId` and its backup (failures ignored).
   void Clear(const std::filesystem::path& output, std::uint64_t processId) const;
@@ -91,6 +109,10 @@ struct StagingJournal {
   // about to write it again. Invalid records of other outputs are left.
   StagingSweepResult SweepOutput(const std::filesystem::path& output,
                                  const std::function<bool(std::uint64_t processId)>& processIsRunning) const;
+
+ private:
+  bool WriteRecord(const std::filesystem::path& output, const std::filesystem::path& staging, std::uint64_t processId,
+                   bool folder) const;
 };
 
 // The journal this process records its own long writes in. Empty (no folder,

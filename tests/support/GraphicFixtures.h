@@ -56,6 +56,38 @@ inline GraphicPathContour OneSegmentContour() {
   return contour;
 }
 
+// The typewriter card: a "line" text node types the "line" parameter (default `line`)
+// over `typingSeconds`, and its one sound cue, the typewriter key, sounds once per
+// typed character.
+inline GraphicDefinition WriterCardDefinition(uint64_t id, std::wstring line, double typingSeconds) {
+  GraphicDefinition d = ValidGraphicDefinition(id, "writer-card");
+  GraphicFontAsset font;
+  font.id = "inter";
+  font.family = L"Inter";
+  font.assetPath = "bundled://fonts/Inter/Inter-Regular.ttf";
+  font.sha256 = std::string(64, 'F');
+  font.licenseId = "OFL-1.1";
+  font.copyright = "Copyright";
+  font.sourceUrl = "https://fonts.example/inter";
+  font.supportedScripts = {"Latn"};
+  d.fonts.push_back(font);
+  GraphicParameterDefinition parameter = MakeGraphicParameter("line", GraphicParameterType::Text);
+  parameter.defaultValue.text = std::move(line);
+  d.parameters.push_back(parameter);
+  GraphicNode node = MakeGraphicNode("line", GraphicNodeKind::Text);
+  node.text.fontAssetId = "inter";
+  node.text.typewriter = true;
+  node.text.typewriterDuration = zk::ConstantCurve(typingSeconds);
+  d.nodes.push_back(node);
+  d.bindings = {{"line", "line", "text"}};
+  GraphicSoundCue key;
+  key.id = "key";
+  key.name = L"Key";
+  key.soundId = "typewriter-key";
+  d.sounds = {key};
+  return d;
+}
+
 // A valid definition that uses every part the validation looks at (every node kind and
 // role, every parameter type, fonts, sounds, bindings, labels, authoring), so that a
 // validation test can break exactly one rule of a valid whole and the project file can

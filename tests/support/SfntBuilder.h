@@ -64,6 +64,33 @@ inline Bytes BuildSfnt(const std::vector<SfntTable>& tables, bool collection = f
   return out;
 }
 
+// A collection ("ttcf") of several faces, each with its own table directory; table
+// offsets count from the start of the collection, as the format wants.
+inline Bytes BuildCollection(const std::vector<std::vector<SfntTable>>& faces) {
+  Bytes out;
+  PutTag(out, "ttcf");
+  Put32(out, 0x00010000);
+  Put32(out, static_cast<uint32_t>(faces.size()));
+  size_t at = 12 + 4 * faces.size();
+  std::vector<Bytes> bodies;
+  for (const auto& tables : faces) {
+    Put32(out, static_cast<uint32_t>(at));
+    Bytes body = BuildSfnt(tables);
+    // Shift this face's table offsets by where its directory starts.
+    for (size_t i = 0; i < tables.size(); ++i) {
+      const size_t record = 12 + 16 * i + 8;
+      uint32_t offset = 0;
+      for (size_t k = 0; k < 4; ++k) offset = (offset << 8) | std::to_integer<uint32_t>(body[record + k]);
+      offset += static_cast<uint32_t>(at);
+      for (size_t k = 0; k < 4; ++k) body[record + k] = std::byte(offset >> (24 - 8 * k));
+    }
+    at += body.size();
+    bodies.push_back(std::move(body));
+  }
+  for (const Bytes& body : bodies) out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
 struct NameRecord {
   uint32_t platform;  // 3 Windows (text as UTF-16), 1 Macintosh (one byte a character)
   uint32_t language;

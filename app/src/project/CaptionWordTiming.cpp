@@ -14,6 +14,12 @@
 namespace mt::project {
 namespace {
 
+// Words of a caption text as the title renderer splits them (each unit carries the blanks
+// after it), so a schedule and the drawn text agree on what a word is.
+size_t WordUnitCount(std::wstring_view text) {
+  return TitleAnimationUnitSpans(text, TitleAnimationUnit::Word).size();
+}
+
 bool IsCaseSpace(wchar_t c) {
   return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
 }
@@ -136,8 +142,7 @@ CaptionWordSchedule CaptionWordsInClip(const Clip& clip, const TranscriptSegment
     distinct = std::any_of(units.begin(), units.end(),
                            [&](const CaptionWordUnit& u) { return u.sourceStart != units[0].sourceStart; });
   }
-  schedule.timed =
-      !clip.speed.reverse && !units.empty() && CaptionWordSpans(schedule.Text()).size() == units.size() && distinct;
+  schedule.timed = !clip.speed.reverse && !units.empty() && WordUnitCount(schedule.Text()) == units.size() && distinct;
   return schedule;
 }
 
@@ -242,7 +247,7 @@ VisibleCaptionText VisibleCaptionTextFor(const CaptionClipCue& cue, const Transc
     return visible;
   }
   visible.text = ApplyCaptionTextCase(CaptionLineText(cue.text, rules), style.textCase);
-  if (CaptionWordSpans(visible.text).size() == schedule.units.size()) {
+  if (WordUnitCount(visible.text) == schedule.units.size()) {
     for (uint64_t k = 0; k < schedule.units.size(); ++k) visible.words.push_back(k);
   }
   return visible;
@@ -305,13 +310,23 @@ std::vector<SpokenWordDraw> BuildSpokenCaptionDraws(const std::wstring& text, co
   const bool words = schedule.timed && !schedule.units.empty();
   const bool highlighting = state.highlight.enabled && words;
   if (!words || !(state.unitMotion || highlighting)) return draws;
-  const auto spans = CaptionWordSpans(text);
+  const std::vector<TitleUnitSpan> spans = TitleAnimationUnitSpans(text, TitleAnimationUnit::Word);
   if (spans.size() != schedule.units.size()) return draws;
   const int64_t middle = t + std::max<int64_t>(state.frameDuration, 0) / 2;
   const CaptionWordCursor cursor = CaptionWordCursorAt(schedule, middle);
   const bool saidDiffers = !(state.highlight.saidFill == state.fill);
+  // The look's own word motion, each word animating over at most its own duration.
+  std::vector<TitleUnitFrame> frames;
+  if (state.unitMotion) {
+    UnitMotion motion = state.motion;
+    if (state.animationPreset != TitleAnimationPreset::None) motion.preset = state.animationPreset;
+    TitleUnitSchedule units = schedule.UnitSchedule();
+    for (auto& [start, end] : units) end = start + WordsMotionDuration(motion, motion.preset, end - start);
+    frames = EvaluateTitleUnitFrames(text, TitleAnimationUnit::Word, units, motion, t);
+  }
+  if (frames.size() != spans.size()) frames.assign(spans.size(), TitleUnitFrame{});
   for (size_t i = 0; i < spans.size(); ++i) {
-    TitleUnitFrame frame;
+    TitleUnitFrame frame = frames[i];
     if (highlighting) {
       TitleUnitFrame overlay;
       switch (CaptionWordStateFor(cursor, i)) {
@@ -338,21 +353,18 @@ std::vector<SpokenWordDraw> BuildSpokenCaptionDraws(const std::wstring& text, co
       }
       frame = ComposeUnitFrame(frame, overlay);
     }
-    draws.push_back({spans[i], frame});
+    draws.push_back({{static_cast<size_t>(spans[i].begin), static_cast<size_t>(spans[i].end - spans[i].begin)}, frame});
   }
   return draws;
 }
 
 std::vector<std::pair<size_t, size_t>> CaptionWordSpans(std::wstring_view text) {
-  const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; };
   std::vector<std::pair<size_t, size_t>> spans;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && blank(text[i])) ++i;
-    size_t end = i;
-    while (end < text.size() && !blank(text[end])) ++end;
-    if (end > i) spans.emplace_back(i, end - i);
-    i = end;
+  for (const TitleUnitSpan& unit : TitleAnimationUnitSpans(text, TitleAnimationUnit::Word)) {
+    size_t end = static_cast<size_t>(unit.end);
+    const auto begin = static_cast<size_t>(unit.begin);
+    while (end > begin && std::iswspace(static_cast<wint_t>(text[end - 1])) != 0) --end;
+    if (end > begin) spans.emplace_back(begin, end - begin);
   }
   return spans;
 }

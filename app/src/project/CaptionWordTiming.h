@@ -117,12 +117,12 @@ struct CaptionSpokenState {
   int64_t frameDuration = 0;  // 0 without a frame rate
 };
 
-// The words of a caption's text: one (position, length) span per run of characters
-// between blanks (space, tab, line breaks), in order.
+// The words of a caption's text without their blanks: one (position, length) span per
+// word unit of the text (TitleAnimationUnitSpans) that holds more than blanks, in order.
 std::vector<std::pair<size_t, size_t>> CaptionWordSpans(std::wstring_view text);
 
 struct SpokenWordDraw {
-  std::pair<size_t, size_t> span;  // the word's (position, length) in the text
+  std::pair<size_t, size_t> span;  // the word's unit (position, length) in the text, blanks after it included
   TitleUnitFrame frame;
 };
 
@@ -139,9 +139,10 @@ CaptionWordSchedule CaptionWordsForVisible(const CaptionWordSchedule& schedule, 
 int64_t WordsMotionDuration(const UnitMotion& motion, TitleAnimationPreset preset, int64_t wordDuration);
 // One draw per word of the visible text at t for spoken-word highlights: the speaking word
 // blends to the spoken colour and grows over the attack, said words take the said colour,
-// words to come are dimmed. No draws when nothing is highlighted or the schedule is not
-// timed. The look's own word motion is not evaluated here: every word starts from the
-// identity frame.
+// words to come are dimmed, all laid over the look's own word motion (each word moving
+// for at most its own duration). No draws when neither the highlight nor a word motion
+// applies, when the schedule is not timed, or when the text's word units do not match
+// the schedule's words.
 std::vector<SpokenWordDraw> BuildSpokenCaptionDraws(const std::wstring& text, const CaptionSpokenState& state,
                                                     int64_t t);
 

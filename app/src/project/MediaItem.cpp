@@ -144,4 +144,12 @@ MediaPictureSize MediaDisplaySize(const MediaItem& item) {
   return {width, item.height};
 }
 
+bool StabilizationIsStale(const MediaItem& item) noexcept {
+  if (!item.stabilization) return false;
+  const MediaStabilization& result = *item.stabilization;
+  if (result.identityHigh == 0 && result.identityLow == 0) return false;
+  if (item.identityHigh == 0 && item.identityLow == 0) return false;
+  return result.identityHigh != item.identityHigh || result.identityLow != item.identityLow;
+}
+
 }  // namespace mt::project

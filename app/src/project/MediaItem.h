@@ -215,6 +215,11 @@ struct MediaItem {
 // absent, too short, inconsistent or gives no positive frame length.
 std::optional<MediaStabilization> MediaStabilizationFromLegacy(const MediaItem& item, const MediaStabilize& legacy);
 
+// Whether the stored stabilization result was measured on another file than the one
+// behind the item now: true only when a result is stored, its recorded file identity
+// is set (not both words 0), the item's current identity is set, and they differ.
+bool StabilizationIsStale(const MediaItem& item) noexcept;
+
 // The size a picture is shown at, in pixels: the stored width stretched by the pixel
 // aspect (the interpretation's when both its terms are set, else the probed one; the
 // ratio clamped into 0.1 ... 10, 1 when a term is 0; rounded half away from zero, at least

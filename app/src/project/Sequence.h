@@ -35,7 +35,7 @@ namespace mt::project {
 
 enum class SequenceKind : int32_t { Timeline = 0, ImageSequence = 1, TranscriptCut = 2 };
 // Colour space for blending layers.
-enum class BlendSpace : uint8_t { Linear = 0, Gamma = 1 };
+enum class BlendSpace : int32_t { Linear = 0, Gamma = 1 };  // tokens and labels: BlendTokens.h
 
 struct SequenceCaptions {
   bool enabled = false;

@@ -4,6 +4,7 @@
 // Pure functions; any thread.
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,5 +40,26 @@ struct TitleUnitFrame {
 // multiply, and a colour overlay of weight d over a frame of weight e mixes to weight
 // 1 - (1 - e)(1 - d).
 TitleUnitFrame ComposeUnitFrame(const TitleUnitFrame& frame, const TitleUnitFrame& overlay);
+
+// A unit's progress p (0 at its start, 1 at rest) through the ease: linear p; out-cubic
+// 1 - (1 - p)^3; out-back 1 + 2.70158 q^3 + 1.70158 q^2 with q = p - 1 (overshoots 1);
+// in-out-cubic 4p^3 below one half, else 1 - (2 - 2p)^3 / 2. Other values are linear.
+double EaseTitleUnitProgress(TitleUnitEase ease, double p) noexcept;
+
+// The curve of a unit-motion preset (Reveal by Unit, Word Pop .. Neon Pulse) at eased
+// progress `x` for the unit at `unitIndex` in text order. Every curve rests (the identity
+// frame) at x = 1; other presets only fade the unit in (opacity min(3.5 x, 1)).
+TitleUnitFrame PresetUnitFrame(TitleAnimationPreset preset, double x, uint64_t unitIndex) noexcept;
+
+// One frame per unit (TitleAnimationUnitSpans of `text`) at `time`, each unit moving over
+// its (start, end) of `schedule` from the motion's entrance state to rest: along its
+// preset's curve, or (preset None) from the motion's own values. Empty, meaning no unit
+// needs a transform, when the text or schedule is empty, the motion neither has a preset
+// nor animates, the unit count differs from the schedule's, or no unit is active (with
+// a neutral pre-state: `time` outside every unit's interval; with an entrance pre-state:
+// every unit has come to rest).
+std::vector<TitleUnitFrame> EvaluateTitleUnitFrames(std::wstring_view text, TitleAnimationUnit unit,
+                                                    const TitleUnitSchedule& schedule, const UnitMotion& motion,
+                                                    int64_t time);
 
 }  // namespace mt::project

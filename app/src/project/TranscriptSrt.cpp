@@ -48,7 +48,7 @@ bool WriteTranscriptSrt(const Clip& clip, const std::filesystem::path& path, std
   std::stable_sort(track.begin(), track.end(), [](const CaptionCue& a, const CaptionCue& b) {
     return a.start != b.start ? a.start < b.start : a.end < b.end;
   });
-  return WriteCaptionSidecarAs(path, track, 0, std::max<int64_t>(clipEnd, 1), CaptionSidecarFormat::Srt, frameRate,
+  return WriteCaptionSidecarAs(path, track, 0, std::max<int64_t>(clipEnd, 1), CaptionSidecarFormat::SubRip, frameRate,
                                error);
 }
 

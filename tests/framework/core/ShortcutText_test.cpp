@@ -29,8 +29,28 @@ TEST(ShortcutText, DisplayTextPerPlatform) {
     EXPECT_EQ(ShortcutTextForPlatform(c.shortcut, ShortcutPlatform::Mac), c.mac);
     EXPECT_EQ(ShortcutTextForPlatform(c.shortcut, ShortcutPlatform::Other), c.other);
   }
-  EXPECT_EQ((Shortcut{75, 1}).ToText(), L"Cmd+K");
-  EXPECT_EQ(CurrentShortcutPlatform(), ShortcutPlatform::Mac);
+  EXPECT_EQ((Shortcut{75, 1}).ToText(), L"Ctrl+K");
+  EXPECT_EQ(CurrentShortcutPlatform(), ShortcutPlatform::Linux);
+  EXPECT_EQ(ShortcutTextForPlatform({75, kShortcutPrimary | kShortcutShift}, ShortcutPlatform::Linux), L"Ctrl+Shift+K");
+  EXPECT_EQ(ShortcutTextForPlatform({37, kShortcutAlternate}, ShortcutPlatform::Linux), L"Alt+Left");
+}
+
+// Shortcuts saved by either spelling come back as the same shortcut, and the
+// Linux text of a parsed Mac text is the Ctrl/Alt form.
+TEST(ShortcutText, EitherSpellingParsesBack) {
+  struct Case {
+    const wchar_t* saved;
+    const wchar_t* linux;
+  };
+  const Case cases[] = {
+      {L"Cmd+Shift+K", L"Ctrl+Shift+K"}, {L"Ctrl+Shift+K", L"Ctrl+Shift+K"},   {L"Option+Left", L"Alt+Left"},
+      {L"Alt+Left", L"Alt+Left"},        {L"Command+Option+Z", L"Ctrl+Alt+Z"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Shortcut> parsed = ParseShortcut(c.saved);
+    ASSERT_TRUE(parsed.has_value()) << static_cast<int>(c.saved[0]);
+    EXPECT_EQ(parsed->ToText(), c.linux);
+  }
 }
 
 TEST(ShortcutText, ParseAcceptsAndRefuses) {

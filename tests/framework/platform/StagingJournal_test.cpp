@@ -405,4 +405,166 @@ TEST_F(StagingJournalTest, SandboxTurnsTheJournalOff) {
   EXPECT_TRUE(fs::exists(recordFile));
 }
 
+TEST_F(StagingJournalTest, AStagingFolderRecordRemovesTheFolderOfAnEndedRun) {
+  const fs::path firstFrame = root_ / "exports" / "take_0001.png";
+  const fs::path folder = StagingFolderFor(firstFrame);
+  ASSERT_TRUE(IsStagingFolderFor(folder, firstFrame));
+  EXPECT_EQ(folder.parent_path(), firstFrame.parent_path());
+  EXPECT_EQ(folder.filename().string().rfind(".take_0001.png.zul-stage-", 0), 0u);
+  EXPECT_NE(StagingFolderFor(firstFrame), folder);  // every call names a new folder
+
+  fs::create_directories(folder);
+  WriteText(folder / "take_0001.png", "0123");
+  WriteText(folder / "take_0002.png", "45");
+  WriteText(folder / "take_0001.png.replaced", "old");  // a set-aside frame of the interrupted install
+  WriteText(root_ / "kept.txt", "outside the folder");
+  fs::create_symlink(root_ / "kept.txt", folder / "link");  // removed as a link, never followed
+  WriteText(firstFrame, "installed frame");
+  const std::uint64_t dead = EndedProcessId();
+  ASSERT_TRUE(journal_.RecordFolder(firstFrame, folder, dead));
+  const std::optional<StagingRecord> record = StagingJournal::ReadRecord(journal_.RecordPathFor(firstFrame, dead));
+  ASSERT_TRUE(record.has_value());
+  EXPECT_TRUE(record->stagingIsFolder);
+  // A folder is not a staging file, nor a staging file a folder.
+  EXPECT_FALSE(journal_.Record(firstFrame, folder, dead));
+  EXPECT_FALSE(journal_.RecordFolder(firstFrame, StagingPathFor(firstFrame), dead));
+
+  const StagingSweepResult result = journal_.Sweep(ProcessIsRunning);
+  EXPECT_EQ(result.removedFiles, 1u);
+  EXPECT_EQ(result.removedBytes, 9u);
+  EXPECT_EQ(result.removedNames, (std::vector<std::wstring>{zk::ToWide(folder.filename().string())}));
+  EXPECT_EQ(result.removedOutputNames, (std::vector<std::wstring>{L"take_0001.png"}));
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(root_ / "kept.txt"));
+  EXPECT_TRUE(fs::exists(firstFrame));
+  EXPECT_EQ(RecordCount(), 0u);
+}
+
+TEST_F(StagingJournalTest, AStagingFolderWithASubFolderKeepsItsRecord) {
+  const fs::path firstFrame = root_ / "exports" / "shot_000000.tif";
+  const fs::path folder = StagingFolderFor(firstFrame);
+  fs::create_directories(folder / "nested");
+  WriteText(folder / "nested" / "precious", "not ours");
+  ASSERT_TRUE(journal_.RecordFolder(firstFrame, folder, 9));
+  EXPECT_EQ(journal_.Sweep({}).removedFiles, 0u);
+  EXPECT_TRUE(fs::exists(folder / "nested" / "precious"));
+  EXPECT_EQ(RecordCount(), 1u);
+}
+
+TEST_F(StagingJournalTest, ATamperedRecordDeletesNothingButItself) {
+  // Records edited by hand so that their staging path names something that is
+  // not a staging sibling of their destination: the sweep discards them and
+  // every file and folder stays.
+  fs::create_directories(journal_.directory);
+  const fs::path exports = root_ / "exports";
+  const fs::path output = exports / "film.mov";
+  WriteText(output, "the user's film");
+  WriteText(exports / "notes.txt", "notes");
+  WriteText(root_ / "film.mov.tmp-ab", "a staging name in another folder");
+  fs::create_directories(exports / "album");
+  WriteText(exports / "album" / "photo.jpg", "photo");
+  fs::create_directories(exports / ".film.mov.zul-stage-zz-1");
+  const auto write = [&](const std::string& file, const fs::path& staging, const char* kind) {
+    Json json = Json::MakeObject();
+    json.Set("version", Json(std::int64_t{1}));
+    json.Set("owner_process_id", Json(std::uint64_t{5}));
+    json.Set("output_path", Json(output.string()));
+    json.Set("staging_path", Json(staging.string()));
+    if (kind) json.Set("staging_kind", Json(kind));
+    WriteText(journal_.directory / file, json.Write(2));
+  };
+  struct Case {
+    const char* file;
+    fs::path staging;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"destination.json", output, nullptr},
+      {"destination-folder.json", output, "folder"},
+      {"other-file.json", exports / "notes.txt", nullptr},
+      {"parent-folder.json", exports, "folder"},
+      {"other-folder.json", exports / "album", "folder"},
+      {"dotdot.json", exports / ".." / "film.mov.tmp-ab", nullptr},
+      {"bad-token-folder.json", exports / ".film.mov.zul-stage-zz-1", "folder"},
+      {"staging-file-as-folder.json", StagingPathFor(output), "folder"},
+      {"unknown-kind.json", StagingPathFor(output), "tree"},
+  };
+  for (const Case& c : cases) write(c.file, c.staging, c.kind);
+
+  const StagingSweepResult result = journal_.Sweep({});
+  EXPECT_EQ(result.removedFiles, 0u);
+  EXPECT_EQ(result.discardedRecords, std::size(cases));
+  EXPECT_EQ(RecordCount(), 0u);
+  EXPECT_EQ(zk::test::ReadText(output), "the user's film");
+  EXPECT_TRUE(fs::exists(exports / "notes.txt"));
+  EXPECT_TRUE(fs::exists(root_ / "film.mov.tmp-ab"));
+  EXPECT_TRUE(fs::exists(exports / "album" / "photo.jpg"));
+  EXPECT_TRUE(fs::exists(exports / ".film.mov.zul-stage-zz-1"));
+}
+
+TEST_F(StagingJournalTest, StagingFolderNamesFollowTheSiblingLabelRules) {
+  const fs::path dir = root_ / "exports";
+  struct Case {
+    const char* name;
+    fs::path candidate;
+    fs::path destination;
+    bool expected;
+  };
+  const fs::path colon = dir / "a:b.png";
+  const Case cases[] = {
+      {"made here", StagingFolderFor(dir / "f.png"), dir / "f.png", true},
+      {"label with a refused character", StagingFolderFor(colon), colon, true},
+      {"no counter", dir / ".f.png.zul-stage-0a1b", dir / "f.png", false},
+      {"counter not decimal", dir / ".f.png.zul-stage-0a1b-x", dir / "f.png", false},
+      {"other destination", StagingFolderFor(dir / "g.png"), dir / "f.png", false},
+      {"other folder", root_ / StagingFolderFor(dir / "f.png").filename(), dir / "f.png", false},
+      {"empty destination", StagingFolderFor(dir / "f.png"), fs::path(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsStagingFolderFor(c.candidate, c.destination), c.expected);
+  }
+  EXPECT_TRUE(StagingFolderFor({}).empty());
+}
+
+TEST_F(StagingJournalTest, FilesNamedAfterTheStagingFileGoWithIt) {
+  const fs::path output = root_ / "exports" / "film.webm";
+  const fs::path staging = StagingPathFor(output);
+  WriteText(staging, "part");
+  WriteText(PathWithSuffix(staging, L".pass1"), "first pass");
+  WriteText(PathWithSuffix(staging, L".loudness.f32"), "pcm");
+  WriteText(root_ / "exports" / "film.webm.tmp-notes", "not derived from the staging name");
+  WriteText(PathWithSuffix(output, L".pass1"), "the user's");
+  ASSERT_TRUE(journal_.Record(output, staging, EndedProcessId()));
+  const StagingSweepResult result = journal_.Sweep(ProcessIsRunning);
+  EXPECT_EQ(result.removedFiles, 3u);
+  EXPECT_EQ(result.removedBytes, 17u);
+  EXPECT_EQ(result.removedOutputNames, (std::vector<std::wstring>{L"film.webm"}));
+  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_FALSE(fs::exists(PathWithSuffix(staging, L".pass1")));
+  EXPECT_FALSE(fs::exists(PathWithSuffix(staging, L".loudness.f32")));
+  EXPECT_TRUE(fs::exists(root_ / "exports" / "film.webm.tmp-notes"));
+  EXPECT_TRUE(fs::exists(PathWithSuffix(output, L".pass1")));
+}
+
+TEST_F(StagingJournalTest, ARecordWriteInterruptedByTheOwnersDeathIsRemoved) {
+  fs::create_directories(journal_.directory);
+  const std::uint64_t ended = EndedProcessId();
+  const std::string dead = std::to_string(ended) + "-00112233aabbccdd.json.tmp-0badf00d";
+  const std::string live = std::to_string(CurrentProcessId()) + "-00112233aabbccdd.json.tmp-0badf00d";
+  const std::string other = "notes.json.tmp-0badf00d";
+  WriteText(journal_.directory / dead, "{\"version\": 1,");
+  WriteText(journal_.directory / live, "{\"version\": 1,");
+  WriteText(journal_.directory / other, "x");
+  const StagingSweepResult result = journal_.Sweep(ProcessIsRunning);
+  EXPECT_EQ(result.removedFiles, 0u);
+  EXPECT_FALSE(fs::exists(journal_.directory / dead));
+  EXPECT_TRUE(fs::exists(journal_.directory / live));
+  EXPECT_TRUE(fs::exists(journal_.directory / other));
+  // A sweep of one output leaves them to the start-up sweep.
+  WriteText(journal_.directory / dead, "{");
+  journal_.SweepOutput(root_ / "exports" / "a.mov", ProcessIsRunning);
+  EXPECT_TRUE(fs::exists(journal_.directory / dead));
+}
+
 }  // namespace

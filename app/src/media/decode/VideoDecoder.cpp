@@ -9,6 +9,8 @@
 #include "media/decode/FFmpegCompat.h"
 #include "media/decode/FFmpegSupport.h"
 #include "media/decode/detail/HardwareDevices.h"
+#include "media/vector/LottieImage.h"
+#include "media/vector/SvgDocument.h"
 #include "project/MediaItem.h"
 
 extern "C" {
@@ -117,10 +119,23 @@ struct VideoDecoder::Impl {
   std::string error;
   project::ColorInfo colorOverride;
   std::optional<VideoFrame> stillFrame;
+  // The routes that do not go through FFmpeg: a Lottie player, an SVG player, or
+  // one still SVG picture; the players are handed the opened item on every frame.
+  std::optional<project::MediaItem> vectorItem;
+  std::unique_ptr<SvgAnimation> svgAnimation;
+  std::unique_ptr<LottieImage> lottie;
+  std::optional<VideoFrame> svgStill;
+
+  bool VectorRoute() const { return lottie || svgAnimation || svgStill; }
 
   ~Impl() {
-    // The cached still and the recycled buffers go before the FFmpeg objects.
+    // The cached still, the vector players and the recycled buffers go before
+    // the FFmpeg objects.
     stillFrame.reset();
+    vectorItem.reset();
+    svgAnimation.reset();
+    lottie.reset();
+    svgStill.reset();
     recycled[0].reset();
     recycled[1].reset();
     output.reset();
@@ -601,8 +616,30 @@ bool VideoDecoder::Open(const project::MediaItem& item, GraphicsDeviceRef device
   const bool optimized = item.optimizedState == project::OptimizedMediaState::Ready && !item.optimizedPath.empty();
   const std::filesystem::path file = optimized ? item.optimizedPath : item.path;
 
-  if (IsLottiePath(file)) return d.Fail("Vedir Udedez could not open this Lottie animation.");
-  if (IsSvgPath(file)) return d.Fail("Vedir Udedez could not rasterize this SVG.");
+  if (IsLottiePath(file)) {
+    auto lottie = std::make_unique<LottieImage>();
+    if (!lottie->Open(file, item.width, item.height, d.device)) return d.Fail(lottie->LastError());
+    d.lottie = std::move(lottie);
+    d.vectorItem = item;
+    return true;
+  }
+  if (IsSvgPath(file)) {
+    if (item.stillImage) {
+      const SvgRaster raster = RasterizeSvgFile(file, item.width, item.height);
+      if (raster.width < 1 || raster.height < 1 || !raster.pixels) {
+        return d.Fail(raster.error.empty() ? "Vedir Udedez could not rasterize this SVG." : raster.error);
+      }
+      d.svgStill = MakeSvgVideoFrame(raster, item);
+      d.stillImage = true;
+      return true;
+    }
+    auto animation = std::make_unique<SvgAnimation>();
+    if (!animation->Open(file, item.width, item.height)) return d.Fail(animation->LastError());
+    d.svgAnimation = std::move(animation);
+    d.vectorItem = item;
+    d.stillImage = false;
+    return true;
+  }
 
   d.PrepareFor(item, file);
   if (d.OpenInput(file, cache, &item, true) && d.OpenCodec()) return true;
@@ -622,12 +659,16 @@ void VideoDecoder::Close() {
 }
 
 bool VideoDecoder::IsOpen() const {
-  return impl_ && impl_->format && impl_->codec && impl_->stream >= 0;
+  return impl_ && (impl_->VectorRoute() || (impl_->format && impl_->codec && impl_->stream >= 0));
 }
 
 bool VideoDecoder::Seek(int64_t ticks) {
   if (!IsOpen()) return false;
   Impl& d = *impl_;
+  if (d.lottie || d.svgAnimation) {
+    d.position = std::max<int64_t>(ticks, 0);
+    return true;
+  }
   if (d.stillImage) {
     d.position = ticks;
     return true;
@@ -642,8 +683,20 @@ bool VideoDecoder::Seek(int64_t ticks) {
 
 std::optional<VideoFrame> VideoDecoder::DecodeNext() {
   if (!IsOpen()) return std::nullopt;
-  if (impl_->stillFrame) return impl_->stillFrame;
-  return impl_->DecodeNext();
+  Impl& d = *impl_;
+  if (d.lottie) {
+    std::optional<VideoFrame> frame = d.lottie->DecodeNext(*d.vectorItem, &d.position);
+    d.error = d.lottie->LastError();
+    return frame;
+  }
+  if (d.svgAnimation) {
+    std::optional<VideoFrame> frame = d.svgAnimation->DecodeNext(*d.vectorItem, &d.position);
+    d.error = d.svgAnimation->LastError();
+    return frame;
+  }
+  if (d.svgStill) return d.svgStill;
+  if (d.stillFrame) return d.stillFrame;
+  return d.DecodeNext();
 }
 
 bool VideoDecoder::HardwareAccelerated() const {

@@ -5,6 +5,10 @@
 // the analysis workers. One decoder serves one source at a time and is driven
 // by one thread.
 //
+// A Lottie animation is played by LottieImage, an SVG item marked as a still
+// image is rasterized once, and another SVG item is played by SvgAnimation
+// (media/vector); every other file goes through FFmpeg.
+//
 // Media is read through FFmpeg's demuxers and decoders with frame and slice
 // threads, from the file or from the intermediate cache's RAM copy. Local
 // files are opened with the "file" protocol only and without the demuxers of

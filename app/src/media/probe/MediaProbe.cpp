@@ -5,7 +5,9 @@
 
 #include "media/MediaClassification.h"
 #include "media/probe/AnimatedGifReader.h"
+#include "media/probe/VectorMediaProbes.h"
 #include "media/probe/detail/ProbeFacts.h"
+#include "media/probe/detail/SvgMediaProbe.h"
 
 #include <cerrno>
 #include <numeric>
@@ -95,6 +97,9 @@ void CorrectGif(project::MediaItem& item, const AnimatedGifInfo& gif) {
 }  // namespace
 
 MediaProbeResult ProbeMedia(const fs::path& path) {
+  if (IsLottiePath(path)) return ProbeLottieMedia(path, {});
+  if (IsSvgPath(path)) return detail::ProbeSvgMedia(path, {});
+  if (IsFontPath(path)) return ProbeFontMedia(path);
   CoreMediaProbeResult core = ProbeMediaCore(path);
   if (!core.error.empty()) core.error = MessageForUser(path, core.error);
   MediaProbeResult result = ToProjectResult(std::move(core));
@@ -103,6 +108,16 @@ MediaProbeResult ProbeMedia(const fs::path& path) {
 }
 
 MediaProbeResult ProbeMedia(const fs::path& path, MediaBytes bytes) {
+  const bool lottie = IsLottiePath(path);
+  if (lottie || IsSvgPath(path)) {
+    std::string text;
+    if (bytes) text.assign(bytes->begin(), bytes->end());
+    MediaProbeResult result =
+        lottie ? ProbeLottieMedia(path, std::move(text)) : detail::ProbeSvgMedia(path, std::move(text));
+    result.item.fileSize = bytes ? bytes->size() : 0;
+    return result;
+  }
+  if (IsFontPath(path)) return ProbeFontMedia(path);
   AnimatedGifInfo gif;
   const bool isGif = IsAnimatedGifPath(path) && bytes;
   if (isGif) gif = ReadAnimatedGifInfo(std::span<const uint8_t>(bytes->data(), bytes->size()));

@@ -4,8 +4,9 @@
 //
 // ProbeMedia is the one call that turns an importable file into a media item
 // with the file's facts (streams, durations, frame rate, geometry, codec,
-// colour, rotation, descriptive metadata) or an error text. It sends the file
-// through FFmpeg (ProbeMediaCore), turns FFmpeg's failures into sentences a
+// colour, rotation, descriptive metadata) or an error text. Lottie, SVG and
+// font files go to their own probes (VectorMediaProbes.h); everything else
+// goes through FFmpeg (ProbeMediaCore), turns FFmpeg's failures into sentences a
 // user can act on, and corrects what FFmpeg reports for GIF files from the
 // GIF's own block structure (AnimatedGifReader.h). ProbeMediaCore is the bare
 // FFmpeg probe: the export queue names a finished export's profile with it.

@@ -1,7 +1,6 @@
 // The FFmpeg probe: a file or its bytes in memory to the facts of MediaInfo.
 
 #include "framework/core/Unicode.h"
-#include "framework/platform/FileIdentity.h"
 #include "media/MediaClassification.h"
 #include "media/MediaColor.h"
 #include "media/decode/AudioDecoder.h"
@@ -197,17 +196,12 @@ CoreMediaProbeResult ProbeMediaCore(const fs::path& path) {
     result.error = "The media file does not exist or is not a regular file.";
     return result;
   }
-  const zk::platform::FileIdentity identity = zk::platform::ReadFileIdentity(path);
-  if (identity.valid) {
-    info.identityHigh = static_cast<uint64_t>(identity.device);
-    info.identityLow = detail::IdentityLowFromFileId(identity.fileId);
-    info.fileSize = identity.size;
-    info.sourceWriteStamp = identity.modifiedNs;
-    info.sourceChangeStamp = identity.changedNs;
-  } else {
-    const auto size = fs::file_size(path, ec);
-    info.fileSize = ec ? 0 : static_cast<int64_t>(size);
-  }
+  const detail::ProbedFileIdentity identity = detail::ReadProbedFileIdentity(path);
+  info.identityHigh = identity.identityHigh;
+  info.identityLow = identity.identityLow;
+  info.fileSize = identity.fileSize;
+  info.sourceWriteStamp = identity.sourceWriteStamp;
+  info.sourceChangeStamp = identity.sourceChangeStamp;
 
   detail::QuietFFmpegLogsOnce();
   AVFormatContext* raw = avformat_alloc_context();

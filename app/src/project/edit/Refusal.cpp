@@ -111,6 +111,9 @@ constexpr RefusalRow kRefusals[] = {
     {RefusalCode::DocumentMovedOn, "document_moved_on",
      L"The project changed while this edit was being prepared. Run the edit again to prepare it from the current "
      L"project."},
+    {RefusalCode::SoundUnavailable, "sound_unavailable",
+     L"That sound is not installed with this application. Choose another sound, or reinstall the application to "
+     L"restore its sounds."},
 };
 
 const RefusalRow* RowOf(RefusalCode code) noexcept {

@@ -106,6 +106,7 @@ enum class RefusalCode : int32_t {
   MarkerOccupied,        // a marker of the same kind already sits at that time
   TooManySoundCues,      // a graphic would need more sound cue clips than one graphic may have
   DocumentMovedOn,       // the project changed after a prepared edit was made from it
+  SoundUnavailable,      // no built-in sound of that id, or its file is not installed
 };
 
 struct Refusal {

@@ -137,7 +137,7 @@ bool WriteCaptionSidecarAs(const std::filesystem::path& path, const CaptionTrack
     cut.push_back(std::move(relative));
   }
   switch (format) {
-    case CaptionSidecarFormat::Srt:
+    case CaptionSidecarFormat::SubRip:
     default:
       return WriteCaptionSidecar(path, cut, 0, std::max(zk::SaturatingSub(rangeEnd, rangeStart), latestEnd), error);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/core/Time.h"
+#include "project/exporting/RenderSettings.h"
 
 namespace mt::project {
 
@@ -22,8 +23,6 @@ struct CaptionCue {
 };
 
 using CaptionTrack = std::vector<CaptionCue>;
-
-enum class CaptionSidecarFormat : int32_t { Srt = 0 };
 
 // The first frame start at or after `ticks` on the rate's grid; `ticks` unchanged for a
 // rate with a zero part or frames shorter than a tick.

@@ -1,6 +1,7 @@
 #pragma once
 // Colour description of a picture: how its samples encode colour.
-// The four codes are those of the export colour token tables; 0 means "unspecified".
+// The four codes are the values of ColorMatrix, ColorRange, ColorTransfer and
+// ColorPrimaries (ColorTokens.h); 0 means "unspecified" ("auto").
 // Plain value, copy freely; comparison is field by field.
 
 #include <cstdint>

@@ -10,17 +10,13 @@
 
 #include "framework/platform/Json.h"
 #include "project/exporting/ColorInfo.h"
+#include "project/exporting/ColorTokens.h"
 
 #include <cstdint>
 #include <string>
 
 namespace mt::project {
 
-// The token written for each code; "auto" for a code without one.
-const char* ColorMatrixToken(uint8_t matrix);
-const char* ColorRangeToken(uint8_t range);
-const char* ColorTransferToken(uint8_t transfer);
-const char* ColorPrimariesToken(uint8_t primaries);
 // The bit depth written: 8 when it is 0.
 uint64_t StoredColorBitDepth(const ColorInfo& info);
 

@@ -39,4 +39,20 @@ bool LooksLikeLottieFile(const std::filesystem::path& path);
 // Reads and converts the file; see above for what this build can convert.
 LottieImport ImportLottieFile(const std::filesystem::path& path);
 
+// What the media probe learns of a Lottie animation played as a clip: its size, rate,
+// length and name, and the features the player does not draw (text layers, expressions,
+// layer effects). Read from the Bodymovin JSON header ("w", "h", "fr", "ip", "op", "nm");
+// a dotLottie archive is refused with a sentence saying how to get a JSON file instead.
+struct LottieProbe {
+  int32_t width = 0, height = 0;
+  zk::Rational frameRate{30, 1};
+  int64_t duration = 0;                       // ticks, ("op" - "ip") frames at "fr"
+  std::wstring name;                          // "nm", else the display name given
+  std::string error;                          // UTF-8 sentence for the user; empty on success
+  std::vector<std::string> featuresNotDrawn;  // UTF-8, each once, in order first met
+};
+LottieProbe ProbeLottieFile(const std::filesystem::path& path);
+// `name` is the file's display name, kept when the animation names none.
+LottieProbe ProbeLottieBytes(std::string bytes, std::wstring name);
+
 }  // namespace mt::project

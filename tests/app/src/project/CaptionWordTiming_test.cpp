@@ -143,11 +143,47 @@ TEST(CaptionWordTiming, SpokenDraws) {
   EXPECT_DOUBLE_EQ(draws[0].frame.colorWeight, 0.0);  // said in the look's own fill
   EXPECT_DOUBLE_EQ(BuildSpokenCaptionDraws(L"one two", state, S / 20)[1].frame.opacity, 0.5);
 
+  EXPECT_EQ(draws[0].span, (std::pair<size_t, size_t>{0, 4})) << "a word unit keeps the blank after it";
+  EXPECT_EQ(draws[1].span, (std::pair<size_t, size_t>{4, 3}));
+
   state.highlight.enabled = false;
   EXPECT_TRUE(BuildSpokenCaptionDraws(L"one two", state, 0).empty());
   state.highlight.enabled = true;
   state.schedule.timed = false;
   EXPECT_TRUE(BuildSpokenCaptionDraws(L"one two", state, 0).empty());
+}
+
+TEST(CaptionWordTiming, SpokenDrawsCarryTheLooksWordMotion) {
+  CaptionSpokenState state;
+  state.schedule = Schedule({{0, S}, {S, 2 * S}}, 2 * S);
+  state.unitMotion = true;
+  state.animationPreset = TitleAnimationPreset::WordPop;
+  // Unset unit duration: each word pops for 0.12 s from its start.
+  const int64_t pop = 30481920000;
+  auto draws = BuildSpokenCaptionDraws(L"one two", state, pop / 2);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].frame, PresetUnitFrame(TitleAnimationPreset::WordPop, 0.5, 0));
+  EXPECT_EQ(draws[1].frame, PresetUnitFrame(TitleAnimationPreset::WordPop, 0.0, 1)) << "waits in its entrance state";
+  draws = BuildSpokenCaptionDraws(L"one two", state, S + pop);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[1].frame, TitleUnitFrame{}) << "at rest once its pop is over";
+
+  // The highlight is laid over the motion: the speaking word grows from the popped scale.
+  state.highlight.enabled = true;
+  state.highlight.attack = 0;
+  state.highlight.spokenScale = 2.0;
+  draws = BuildSpokenCaptionDraws(L"one two", state, pop / 2);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_DOUBLE_EQ(draws[0].frame.scaleX, PresetUnitFrame(TitleAnimationPreset::WordPop, 0.5, 0).scaleX * 2.0);
+
+  // A custom word motion of the look (no preset) with an explicit unit duration.
+  state.highlight.enabled = false;
+  state.animationPreset = TitleAnimationPreset::None;
+  state.motion.offsetY = 0.2;
+  state.motion.unitDuration = S / 2;
+  draws = BuildSpokenCaptionDraws(L"one two", state, S / 4);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_DOUBLE_EQ(draws[0].frame.offsetY, 0.1);
 }
 
 TEST(CaptionWordTiming, CueAtOnTheSequence) {

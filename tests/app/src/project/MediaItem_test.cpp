@@ -134,5 +134,31 @@ TEST(MediaItemTest, StabilizationFromLegacyRefusesUnusableData) {
   for (const auto& c : cases) EXPECT_FALSE(MediaStabilizationFromLegacy(MediaItem{}, c.legacy).has_value()) << c.name;
 }
 
+TEST(StabilizationIsStale, OnlyWhenBothIdentitiesAreKnownAndDiffer) {
+  struct Case {
+    const char* name;
+    bool hasResult;
+    uint64_t resultHigh, resultLow, itemHigh, itemLow;
+    bool stale;
+  };
+  const Case cases[] = {
+      {"no result", false, 1, 2, 3, 4, false},          {"same file", true, 1, 2, 1, 2, false},
+      {"other low word", true, 1, 2, 1, 3, true},       {"other high word", true, 1, 2, 9, 2, true},
+      {"result unidentified", true, 0, 0, 1, 2, false}, {"item unidentified", true, 1, 2, 0, 0, false},
+      {"one word set is set", true, 0, 5, 0, 6, true},
+  };
+  for (const Case& c : cases) {
+    MediaItem item;
+    item.identityHigh = c.itemHigh;
+    item.identityLow = c.itemLow;
+    if (c.hasResult) {
+      item.stabilization.emplace();
+      item.stabilization->identityHigh = c.resultHigh;
+      item.stabilization->identityLow = c.resultLow;
+    }
+    EXPECT_EQ(StabilizationIsStale(item), c.stale) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace mt::project

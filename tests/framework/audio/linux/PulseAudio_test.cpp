@@ -13,6 +13,7 @@
 #include "framework/audio/devices/NullAudioDevice.h"
 #include "framework/audio/linux/AudioBackend.h"
 #include "framework/audio/linux/PulseAudioDevice.h"
+#include "support/PrivatePulse.h"
 #include "support/PrivateServers.h"
 #include "support/ScopedEnv.h"
 #include "support/SyncHelpers.h"
@@ -25,46 +26,12 @@ using zk::platform::testing::WaitUntil;
 class PrivatePulse : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string program = zk::platform::test::FindProgram("pulseaudio");
-    if (program.empty()) GTEST_SKIP() << "pulseaudio is not installed (Debian package pulseaudio).";
-    folder_ = zk::platform::test::MakePrivateFolder("pulse");
-    ASSERT_FALSE(folder_.empty());
-    std::filesystem::create_directories(folder_ / "runtime");
-    const std::string socket = (folder_ / "native").string();
-    env_.push_back(std::make_unique<zk::test::ScopedEnv>("HOME", folder_.string()));
-    env_.push_back(std::make_unique<zk::test::ScopedEnv>("XDG_RUNTIME_DIR", (folder_ / "runtime").string()));
-    env_.push_back(std::make_unique<zk::test::ScopedEnv>("PULSE_RUNTIME_PATH", (folder_ / "runtime").string()));
-    env_.push_back(std::make_unique<zk::test::ScopedEnv>("PULSE_STATE_PATH", (folder_ / "state").string()));
-    env_.push_back(std::make_unique<zk::test::ScopedEnv>("PULSE_SERVER", "unix:" + socket));
-    env_.push_back(std::make_unique<zk::test::ScopedEnv>(kAudioBackendVariable, std::nullopt));
-    std::string reason;
-    const bool started = daemon_.Start(
-        program,
-        {"--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1", "-n", "--disallow-exit", "--log-target=stderr",
-         "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
-         "--load=module-null-sink sink_name=vu_speakers sink_properties='device.description=\"Haut-parleurs "
-         "\xc3\xa9t\xc3\xa9\"'",
-         "--load=module-null-source source_name=vu_mic"},
-        folder_ / "pulse.log", &reason);
-    if (!started) GTEST_SKIP() << "pulseaudio could not be started: " << reason;
-    // The daemon reports nothing on descriptor 3; it is ready once a client connects.
-    if (!WaitUntil([] { return ProbeAudioBackend() == AudioBackend::PulseAudio; }, "the private PulseAudio daemon",
-                   std::chrono::seconds(20))) {
-      GTEST_SKIP() << "the private PulseAudio daemon did not answer: "
-                   << zk::platform::test::ReadWholeFile(folder_ / "pulse.log");
-    }
-    // The factories and the enumeration use the daemon from here on.
-    env_.push_back(std::make_unique<zk::test::ScopedEnv>(kAudioBackendVariable, "pulse"));
-    ForgetAudioBackendChoice();
+    const std::string reason = daemon_.Start();
+    if (!reason.empty()) GTEST_SKIP() << reason;
   }
-  void TearDown() override {
-    daemon_.Stop();
-    ForgetAudioBackendChoice();
-  }
+  void TearDown() override { daemon_.Stop(); }
 
-  std::filesystem::path folder_;
-  std::vector<std::unique_ptr<zk::test::ScopedEnv>> env_;
-  zk::platform::test::ServerProcess daemon_;
+  test::PrivatePulseDaemon daemon_;
 };
 
 TEST_F(PrivatePulse, ListsTheNullSinkWithItsUtf8NameAndSkipsMonitors) {

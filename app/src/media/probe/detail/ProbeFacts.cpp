@@ -1,6 +1,7 @@
 #include "media/probe/detail/ProbeFacts.h"
 
 #include "framework/core/Hash.h"
+#include "framework/platform/FileIdentity.h"
 
 extern "C" {
 #include <libavcodec/codec_par.h>
@@ -74,6 +75,23 @@ int64_t StreamDurationTicks(int64_t duration, int timeBaseNum, int timeBaseDen) 
 uint64_t IdentityLowFromFileId(const std::wstring& fileId) {
   constexpr uint64_t kIdentityBasis = 0x14650fb0739d0383;
   return zk::Fnv1a64(std::wstring_view(fileId), kIdentityBasis);
+}
+
+ProbedFileIdentity ReadProbedFileIdentity(const std::filesystem::path& path) {
+  ProbedFileIdentity out;
+  const zk::platform::FileIdentity identity = zk::platform::ReadFileIdentity(path);
+  if (identity.valid) {
+    out.identityHigh = static_cast<uint64_t>(identity.device);
+    out.identityLow = IdentityLowFromFileId(identity.fileId);
+    out.fileSize = identity.size;
+    out.sourceWriteStamp = identity.modifiedNs;
+    out.sourceChangeStamp = identity.changedNs;
+  } else {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    out.fileSize = ec ? 0 : static_cast<int64_t>(size);
+  }
+  return out;
 }
 
 int64_t OneFrameTicks(const zk::Rational& rate) {

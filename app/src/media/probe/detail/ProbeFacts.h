@@ -8,6 +8,7 @@
 #include "project/MediaItem.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace mt::media::detail {
@@ -34,6 +35,15 @@ int64_t StreamDurationTicks(int64_t duration, int timeBaseNum, int timeBaseDen);
 // The hash of a file identity's file id text kept as a media item's
 // identityLow (FNV-1a over whole characters from the path-key basis).
 uint64_t IdentityLowFromFileId(const std::wstring& fileId);
+
+// The identity fields a probe stores for a file: device, hashed file id, size and
+// stamps; the size alone (0 when that fails too) when the identity cannot be read.
+struct ProbedFileIdentity {
+  uint64_t identityHigh = 0, identityLow = 0;
+  int64_t fileSize = 0;
+  int64_t sourceWriteStamp = 0, sourceChangeStamp = 0;
+};
+ProbedFileIdentity ReadProbedFileIdentity(const std::filesystem::path& path);
 
 // One frame at `rate` in ticks.
 int64_t OneFrameTicks(const zk::Rational& rate);

@@ -68,7 +68,9 @@ EditResult Commit(Project& project, Sequence& sequence, const GraphicTarget& tar
   target.clip->MutableExtras().graphic = std::move(next);
   if (!sound) return EditResult::Changed;
   Clip* clip = sequence.FindClip(clipId);
-  return RefuseCuePlacement(&why, PlaceGraphicSoundCues(project, sequence, *clip, layout), clipId);
+  // The sound path is a project edit: the sounds' media items may be added.
+  return RefuseCuePlacement(&why, PlaceGraphicSoundCues(project, sequence, *clip, layout, SoundMediaAccess::AddMissing),
+                            clipId);
 }
 
 }  // namespace
@@ -149,6 +151,54 @@ bool DeferredGraphicParameterEdit::CoalesceWith(const ProjectCommand& newer) {
   const auto* other = dynamic_cast<const DeferredGraphicParameterEdit*>(&newer);
   if (other == nullptr || !inner_ || !other->inner_) return false;
   return inner_->CoalesceWith(*other->inner_);
+}
+
+EditResult WriteSlot(const Project& project, Sequence& sequence, uint64_t clipId, std::string_view slotId,
+                     const GraphicSlotMedia& fill, Refusal& why) {
+  GraphicTarget target;
+  if (!FindGraphicTarget(project, sequence, clipId, slotId, why, target)) return EditResult::Failed;
+  const GraphicParameterDefinition* slot = FindGraphicParameter(*target.definition, slotId);
+  if (slot->type != GraphicParameterType::Media) return Refuse(why, RefusalCode::ParameterMissing, ClipRef(clipId));
+  if (fill.mediaId != 0) {
+    const MediaItem* media = project.FindMedia(fill.mediaId);
+    if (media == nullptr || media->videoStreams < 1)
+      return Refuse(why, RefusalCode::SourceExhausted, MediaRef(fill.mediaId));
+  }
+  GraphicParameterValue value = slot->defaultValue;
+  value.type = GraphicParameterType::Media;
+  value.mediaId = fill.mediaId;
+  value.sourceIn = fill.sourceIn;
+  value.sourceOut = fill.sourceOut;
+  GraphicInstance next = target.clip->Extras().graphic;
+  const auto existing = OverrideOf(next, slotId);
+  if (existing != next.overrides.end()) {
+    if (existing->value == value) return EditResult::Unchanged;
+    existing->value = std::move(value);
+  } else {
+    next.overrides.push_back({std::string(slotId), std::move(value)});
+  }
+  if (!ValidateGraphicInstance(*target.definition, next))
+    return Refuse(why, RefusalCode::InvalidValue, ClipRef(clipId));
+  target.clip->MutableExtras().graphic = std::move(next);
+  return EditResult::Changed;
+}
+
+ProjectCommandPtr FillSlot(uint64_t sequenceId, uint64_t clipId, std::string slotId, GraphicSlotMedia fill) {
+  if (sequenceId == 0 || clipId == 0 || slotId.empty() || fill.mediaId == 0) return nullptr;
+  return std::make_unique<SequenceEdit>(
+      L"Fill Slot", sequenceId,
+      [clipId, slotId = std::move(slotId), fill](Project& project, Sequence& sequence, Refusal& why) {
+        return WriteSlot(project, sequence, clipId, slotId, fill, why);
+      });
+}
+
+ProjectCommandPtr ClearSlot(uint64_t sequenceId, uint64_t clipId, std::string slotId) {
+  if (sequenceId == 0 || clipId == 0 || slotId.empty()) return nullptr;
+  return std::make_unique<SequenceEdit>(
+      L"Clear Slot", sequenceId,
+      [clipId, slotId = std::move(slotId)](Project& project, Sequence& sequence, Refusal& why) {
+        return WriteSlot(project, sequence, clipId, slotId, GraphicSlotMedia{}, why);
+      });
 }
 
 ProjectCommandPtr SetGraphicParameter(uint64_t sequenceId, uint64_t clipId, std::string parameterId,

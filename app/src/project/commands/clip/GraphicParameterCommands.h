@@ -2,6 +2,8 @@
 // The undoable edits of one parameter of a graphic clip: set a value, reset it to the
 // definition's default.
 //
+// "Fill Slot" and "Clear Slot" set the media of a media parameter.
+//
 // Some parameters decide which sounds a graphic plays, or when: a sound parameter, and
 // the text and typing settings of the typewriter card. Editing one re-lays the graphic's
 // sound cue clips in the same undo step, which may add media items (the sounds' files),
@@ -86,6 +88,19 @@ class DeferredGraphicParameterEdit : public ProjectCommand, public RefusingComma
   EditFunction edit_;
   ProjectCommandPtr inner_;
 };
+
+// "Fill Slot" / "Clear Slot": the media a Media parameter of a graphic clip shows. The
+// value written is the parameter's default with the fill's media and source range; a
+// clear writes media 0 with an unset range (the override stays; a reset removes it).
+// Refused for a locked track, a clip that is not a graphic, a parameter that is missing
+// or not a media parameter, a media item that is missing or has no picture, and an
+// instance that fails validation; nothing to do when the slot already holds the value.
+// Slots never change the sound cues: a sequence edit. WriteSlot is the edit function of
+// both. None for a zero id, an empty slot id, or (Fill Slot) media id 0.
+EditResult WriteSlot(const Project& project, Sequence& sequence, uint64_t clipId, std::string_view slotId,
+                     const GraphicSlotMedia& fill, Refusal& why);
+ProjectCommandPtr FillSlot(uint64_t sequenceId, uint64_t clipId, std::string slotId, GraphicSlotMedia fill);
+ProjectCommandPtr ClearSlot(uint64_t sequenceId, uint64_t clipId, std::string slotId);
 
 // "Edit Graphic": the clip's override of the parameter takes `value` (appended when it
 // has none). Refused for a locked track, a clip that is not a graphic, a parameter the

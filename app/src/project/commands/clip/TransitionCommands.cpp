@@ -115,8 +115,9 @@ EditResult AddTransitionWork(Project& project, Sequence& sequence, const AddRequ
     if (IsAudioTransition(r.type)) continue;
     Transition& transition = *writable.FindTransition(transitionId);
     if (!r.soundId.empty()) {
-      if (soundMediaId == 0) soundMediaId = EnsureBundledSoundMedia(project, r.soundId);
-      if (soundMediaId == 0) return Refuse(why, RefusalCode::Refused, TrackRef(id));
+      const GraphicSoundAsset* sound = FindBundledGraphicSound(r.soundId);
+      if (soundMediaId == 0 && sound != nullptr) soundMediaId = EnsureBundledSoundMedia(project, *sound);
+      if (soundMediaId == 0) return Refuse(why, RefusalCode::SoundUnavailable, TrackRef(id));
       transition.soundId = r.soundId;
       transition.soundMediaId = soundMediaId;
     }
@@ -366,9 +367,12 @@ ProjectCommandPtr SetTransitionSound(uint64_t sequenceId, uint64_t trackId, uint
         if (current->soundId == soundId && usable) return EditResult::Unchanged;
         uint64_t mediaId = 0;
         if (!soundId.empty()) {
-          mediaId = EnsureBundledSoundMedia(project, soundId);
-          if (mediaId == 0) return Refuse(why, RefusalCode::Refused, TrackRef(trackId));
+          const GraphicSoundAsset* sound = FindBundledGraphicSound(soundId);
+          if (sound != nullptr) mediaId = EnsureBundledSoundMedia(project, *sound);
+          if (mediaId == 0) return Refuse(why, RefusalCode::SoundUnavailable, TrackRef(trackId));
         }
+        // An offline item found again at the sound's path is the one it already has.
+        if (current->soundId == soundId && current->soundMediaId == mediaId) return EditResult::Unchanged;
         Transition& transition = *project.FindSequence(sequenceId)->FindTrack(trackId)->FindTransition(transitionId);
         transition.soundId = soundId;
         transition.soundMediaId = mediaId;

@@ -75,7 +75,8 @@ ProjectCommandPtr ResetTransitionParameters(uint64_t sequenceId, uint64_t trackI
 // none). A project edit, since the sound's media item may be added. Nothing to do when
 // the transition has that sound and its media item still plays it (present, online,
 // with audio); asking again for a sound whose item went re-links it to the sound's
-// item. Refused for a sound crossfade and for an id that names no built-in sound.
+// item. Refused for a sound crossfade, and for an id that names no built-in sound or
+// one whose file is not installed (SoundUnavailable).
 ProjectCommandPtr SetTransitionSound(uint64_t sequenceId, uint64_t trackId, uint64_t transitionId, std::string soundId);
 // "Move Transition" to `cutPoint` on `targetTrackId` (0 = the same track), a track of
 // the same kind. A move gives up held frames where it can: the duration shrinks to the

@@ -75,6 +75,9 @@ ProjectCommandPtr MakeStyleEdit(uint64_t sequenceId, std::wstring label, Caption
         if (style == nullptr) return EditResult::Failed;
         const CaptionStyle kept = *style;
         edit(*style);
+        // A stored style keeps its rules whatever the edit wrote (a run of 2..8 words, no
+        // scrolling look).
+        SanitizeCaptionStyle(style);
         style->id = kept.id;
         style->name = kept.name;
         style->builtIn = false;

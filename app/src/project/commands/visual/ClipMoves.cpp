@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "project/commands/timeline/GraphicSoundCues.h"
 #include "project/edit/ProjectEdit.h"
 #include "project/edit/SequenceEdit.h"
 #include "project/effects/MakeEffect.h"
@@ -19,6 +20,47 @@ Clip* MovableClip(Sequence& sequence, uint64_t clipId) {
   const Clip* clip = track->FindClip(clipId);
   if (clip == nullptr || clip->kind == ClipKind::Audio) return nullptr;
   return sequence.FindClip(clipId);
+}
+
+// The first unlocked audio track with room for `clip`, else a new one at the end.
+Track* SoundTrackFor(Project& project, Sequence& sequence, const Clip& clip) {
+  for (const Track& track : std::as_const(sequence).Read().audioTracks) {
+    if (!track.Read().locked && track.IsRangeFree(clip.timelineStart, clip.timelineDuration, 0)) {
+      return sequence.FindTrack(track.Id());
+    }
+  }
+  return AppendTrack(project, sequence, TrackKind::Audio);
+}
+
+// Places the move's sound under picture clip `clipId`, its accent on the clip's start
+// (or end, for an accent move), bonded to the picture by a shared link group. A sound
+// that cannot be placed is left out; the move stands either way.
+void PlaceMoveSound(Project& project, uint64_t sequenceId, uint64_t clipId, KineticMove move,
+                    const GraphicSoundAsset& sound) {
+  const Clip* picture = std::as_const(project).FindSequence(sequenceId)->FindClip(clipId);
+  if (picture == nullptr) return;
+  const int64_t accent = KineticMoveAccent(move) ? zk::SaturatingAdd(picture->timelineStart, picture->timelineDuration)
+                                                 : picture->timelineStart;
+  Clip soundClip;
+  if (!FillBundledSoundClip(project, sound, accent, &soundClip)) return;
+  soundClip.id = project.AllocateId();
+  if (soundClip.id == 0) return;
+  Sequence& sequence = *project.FindSequence(sequenceId);
+  Track* track = SoundTrackFor(project, sequence, soundClip);
+  if (track == nullptr) return;
+  const Track* pictureTrack = std::as_const(sequence).FindTrackOfClip(clipId);
+  if (pictureTrack == nullptr || pictureTrack->Read().locked) return;
+  Clip* writable = sequence.FindClip(clipId);
+  if (writable == nullptr) return;
+  if (writable->linkGroupId == 0) {
+    const uint64_t group = project.AllocateId();
+    if (group == 0) return;
+    writable = project.FindSequence(sequenceId)->FindClip(clipId);
+    writable->linkGroupId = group;
+  }
+  soundClip.linkGroupId = writable->linkGroupId;
+  track = project.FindSequence(sequenceId)->FindTrack(track->Id());
+  if (track != nullptr) track->Insert(std::move(soundClip));
 }
 
 std::wstring ApplyLabel(std::wstring_view name) {
@@ -58,6 +100,9 @@ ProjectCommandPtr ApplyKineticAnimation(uint64_t sequenceId, std::vector<uint64_
         if (found == nullptr) return Refuse(why, RefusalCode::SequenceMissing, SequenceRef(sequenceId));
         const double width = std::max(found->Read().settings.width, 1);
         const double height = std::max(found->Read().settings.height, 1);
+        // An id that names no built-in sound leaves the move without one.
+        const GraphicSoundAsset* sound =
+            params.moveSoundId.empty() ? nullptr : FindBundledGraphicSound(params.moveSoundId);
         bool changed = false;
         for (uint64_t id : clipIds) {
           Sequence& sequence = *project.FindSequence(sequenceId);
@@ -69,6 +114,7 @@ ProjectCommandPtr ApplyKineticAnimation(uint64_t sequenceId, std::vector<uint64_
           Effect transform = MakeEffect(EffectType::Transform, effectId);
           transform.params = BuildKineticTransform(move, params, duration, width, height);
           InsertEffectAtProgramUnitEnd(project.FindSequence(sequenceId)->FindClip(id)->effects, std::move(transform));
+          if (sound != nullptr) PlaceMoveSound(project, sequenceId, id, move, *sound);
           changed = true;
         }
         return changed ? EditResult::Changed : Refuse(why, RefusalCode::EffectRefused, SequenceRef(sequenceId));

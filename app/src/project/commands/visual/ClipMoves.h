@@ -20,8 +20,11 @@ ProjectCommandPtr ApplyApertureMove(uint64_t sequenceId, std::vector<uint64_t> c
 
 // "Apply " + the move's name (a project edit): a keyed Transform effect on every listed
 // clip that is not audio, lasts at least a tick and lies on an unlocked track. Fails when
-// the sequence is missing or no clip took it. None for no clips. The move's sound is not
-// placed: no built-in sound ships with this build.
+// the sequence is missing or no clip took it. None for no clips. With a built-in sound
+// that is installed, each moved clip gets the sound on the first unlocked audio track
+// with room (a new one when none has), its accent on the clip's start (its end for
+// Slow Zoom Out and Slide Out), linked to the picture; a sound that cannot be placed
+// leaves the move as it is.
 ProjectCommandPtr ApplyKineticAnimation(uint64_t sequenceId, std::vector<uint64_t> clipIds, KineticMove move,
                                         KineticAnimationParams params);
 

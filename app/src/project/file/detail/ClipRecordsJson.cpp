@@ -32,23 +32,6 @@ constexpr zk::EnumKey<UvWrap> kWrapKeys[] = {{UvWrap::Repeat, "repeat"},
                                              {UvWrap::Mirror, "mirror"},
                                              {UvWrap::Edge, "edge"},
                                              {UvWrap::Transparent, "transparent"}};
-// Blend modes are stored under their display names.
-constexpr zk::EnumKey<BlendMode, wchar_t> kBlendModeNames[] = {
-    {BlendMode::Normal, L"Normal"},
-    {BlendMode::Multiply, L"Multiply"},
-    {BlendMode::Screen, L"Screen"},
-    {BlendMode::Overlay, L"Overlay"},
-    {BlendMode::Darken, L"Darken"},
-    {BlendMode::Lighten, L"Lighten"},
-    {BlendMode::ColorDodge, L"Color Dodge"},
-    {BlendMode::ColorBurn, L"Color Burn"},
-    {BlendMode::HardLight, L"Hard Light"},
-    {BlendMode::SoftLight, L"Soft Light"},
-    {BlendMode::Difference, L"Difference"},
-    {BlendMode::Exclusion, L"Exclusion"},
-    {BlendMode::Add, L"Add"},
-    {BlendMode::Subtract, L"Subtract"},
-};
 constexpr zk::EnumKey<TranscriptOrigin> kOriginKeys[] = {
     {TranscriptOrigin::Manual, "manual"},   {TranscriptOrigin::Imported, "imported"},
     {TranscriptOrigin::OsApple, "osApple"}, {TranscriptOrigin::OsWindows, "osWindows"},
@@ -242,14 +225,6 @@ bool ReadMotion(const Json& value, Motion* out, std::string* error) {
 }
 
 // ---- Opacity, crop and audio ---------------------------------------------------------------
-
-const wchar_t* BlendModeName(BlendMode mode) noexcept {
-  return zk::KeyOf(kBlendModeNames, mode, kBlendModeNames[0].key);
-}
-
-BlendMode BlendModeFromName(std::wstring_view name) noexcept {
-  return zk::FromKeyOr(kBlendModeNames, name, BlendMode::Normal);
-}
 
 void WriteOpacity(JsonStreamWriter& out, const zk::Curve& opacity, BlendMode blendMode) {
   out.BeginObject();

@@ -61,16 +61,16 @@ constexpr zk::EnumKey<OptimizedMediaState> kOptimizedStates[] = {
 // "colorOverride") and a suffix. The members of both descriptions interleave in key
 // order, so each is written by the member it belongs to.
 const char* MatrixToken(const ColorInfo& info) {
-  return ColorMatrixToken(info.matrix);
+  return ColorMatrixToken(static_cast<ColorMatrix>(info.matrix));
 }
 const char* RangeToken(const ColorInfo& info) {
-  return ColorRangeToken(info.range);
+  return ColorRangeToken(static_cast<ColorRange>(info.range));
 }
 const char* TransferToken(const ColorInfo& info) {
-  return ColorTransferToken(info.transfer);
+  return ColorTransferToken(static_cast<ColorTransfer>(info.transfer));
 }
 const char* PrimariesToken(const ColorInfo& info) {
-  return ColorPrimariesToken(info.primaries);
+  return ColorPrimariesToken(static_cast<ColorPrimaries>(info.primaries));
 }
 uint64_t StoredBitDepth(const ColorInfo& info) {
   return StoredColorBitDepth(info);

@@ -34,6 +34,7 @@
 #include "framework/core/Time.h"
 #include "framework/platform/Json.h"
 #include "framework/platform/JsonStreamWriter.h"
+#include "project/BlendTokens.h"
 #include "project/Clip.h"
 #include "project/MediaItem.h"
 #include "project/Project.h"
@@ -150,9 +151,7 @@ ScaleMode ScaleModeFromName(std::string_view name) noexcept;
 ScaleFilter ScaleFilterFromName(std::string_view name) noexcept;
 // Whether the transform is off, repeats and has only default constant curves.
 bool IsDefaultUvTransform(const UvTransform& uv);
-// The fourteen display names ("Normal", "Color Dodge", ...); "Normal" for others.
-const wchar_t* BlendModeName(BlendMode mode) noexcept;
-BlendMode BlendModeFromName(std::wstring_view name) noexcept;
+// Writes the blend mode under its display name (BlendTokens.h).
 void WriteOpacity(JsonStreamWriter& out, const zk::Curve& opacity, BlendMode blendMode);
 void WriteCrop(JsonStreamWriter& out, const Crop& crop);
 void WriteAudioLevels(JsonStreamWriter& out, const AudioLevels& audio);

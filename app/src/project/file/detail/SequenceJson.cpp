@@ -197,7 +197,7 @@ void WriteSequence(JsonStreamWriter& out, const Sequence& sequence) {
   out.EndObject();
   out.Key("audioTracks");
   WriteTrackList(out, d.audioTracks);
-  out.Member("blendSpace", d.settings.blendSpace == BlendSpace::Gamma ? "gamma" : "linear");
+  out.Member("blendSpace", BlendSpaceToken(d.settings.blendSpace));
   if (d.captions.enabled || d.captions.sourceTrack != 0 || d.captions.style != 0) {
     out.BeginObject("captions");
     out.Member("enabled", d.captions.enabled);
@@ -277,7 +277,8 @@ bool ReadSequence(const Json& value, Sequence* out, Project& project, ReadBudget
     d.settings.width = std::max(ClampInt32(value["width"].AsInt(1920)), 1);
     d.settings.height = std::max(ClampInt32(value["height"].AsInt(1080)), 1);
     d.settings.sampleRate = std::max(ClampInt32(value["sampleRate"].AsInt(48000)), 8000);
-    d.settings.blendSpace = value["blendSpace"].AsString("linear") == "gamma" ? BlendSpace::Gamma : BlendSpace::Linear;
+    d.settings.blendSpace = BlendSpace::Linear;
+    ParseBlendSpace(value["blendSpace"].AsString("linear").c_str(), d.settings.blendSpace);
     d.settings.channelCount = std::clamp(ClampInt32(value["channelCount"].AsInt(2)), 1, 8);
     d.settings.previewDivisor = ReadPreviewDivisor(value, "previewDivisor");
     d.settings.pausedDivisor = ReadPreviewDivisor(value, "pausedDivisor");

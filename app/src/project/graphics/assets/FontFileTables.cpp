@@ -22,13 +22,20 @@ bool Fits(std::span<const std::byte> b, size_t at, size_t count) noexcept {
 }  // namespace
 
 bool FindSfntTable(std::span<const std::byte> bytes, std::string_view tag, size_t* offset, size_t* length) noexcept {
+  return FindSfntTableOfFace(bytes, 0, tag, offset, length);
+}
+
+bool FindSfntTableOfFace(std::span<const std::byte> bytes, size_t face, std::string_view tag, size_t* offset,
+                         size_t* length) noexcept {
   if (bytes.size() < 12 || tag.size() != 4) return false;
   size_t directory = 0;
   if (std::to_integer<char>(bytes[0]) == 't' && std::to_integer<char>(bytes[1]) == 't' &&
       std::to_integer<char>(bytes[2]) == 'c' && std::to_integer<char>(bytes[3]) == 'f') {
-    if (bytes.size() < 16) return false;
-    directory = U32(bytes, 12);
+    if (face >= U32(bytes, 8) || face > (bytes.size() - 12) / 4 || !Fits(bytes, 12 + 4 * face, 4)) return false;
+    directory = U32(bytes, 12 + 4 * face);
     if (!Fits(bytes, directory, 12)) return false;
+  } else if (face != 0) {
+    return false;
   }
   const uint32_t count = U16(bytes, directory + 4);
   for (uint32_t i = 0; i < count; ++i) {
@@ -48,9 +55,13 @@ bool FindSfntTable(std::span<const std::byte> bytes, std::string_view tag, size_
 }
 
 std::wstring ReadFamilyName(std::span<const std::byte> bytes) {
+  return ReadFamilyNameOfFace(bytes, 0);
+}
+
+std::wstring ReadFamilyNameOfFace(std::span<const std::byte> bytes, size_t face) {
   size_t table = 0;
   size_t length = 0;
-  if (!FindSfntTable(bytes, "name", &table, &length) || length < 6) return {};
+  if (!FindSfntTableOfFace(bytes, face, "name", &table, &length) || length < 6) return {};
   const uint32_t count = U16(bytes, table + 2);
   const size_t storage = table + U16(bytes, table + 4);
   // Windows 16, Macintosh 16, Windows 1, Macintosh 1, in order of preference.

@@ -18,10 +18,15 @@ namespace mt::project {
 // Whether the table was found; then its byte offset and length. Reads the first font
 // of a collection ("ttcf"). A matching record that runs past the data ends the search.
 bool FindSfntTable(std::span<const std::byte> bytes, std::string_view tag, size_t* offset, size_t* length) noexcept;
+// The same in face `face` of a collection (a single font is face 0 and has no other).
+bool FindSfntTableOfFace(std::span<const std::byte> bytes, size_t face, std::string_view tag, size_t* offset,
+                         size_t* length) noexcept;
 
 // The family name: typographic family (name id 16) before family (id 1), Windows
 // (English or language 0) before Macintosh (language 0). Empty when none.
 std::wstring ReadFamilyName(std::span<const std::byte> bytes);
+// The same for face `face` of a collection.
+std::wstring ReadFamilyNameOfFace(std::span<const std::byte> bytes, size_t face);
 
 // The chosen character-map subtable: its format and a copy of its bytes. Format 0 with
 // no bytes when the file has none worth using.

@@ -13,7 +13,7 @@ namespace {
 TEST(Refusal, EveryCodeHasOneKeyAndASentence) {
   std::set<std::string> keys;
   for (int32_t code = static_cast<int32_t>(RefusalCode::Refused);
-       code <= static_cast<int32_t>(RefusalCode::DocumentMovedOn); ++code) {
+       code <= static_cast<int32_t>(RefusalCode::SoundUnavailable); ++code) {
     SCOPED_TRACE(code);
     const RefusalCode value = static_cast<RefusalCode>(code);
     EXPECT_TRUE(keys.insert(RefusalKey(value)).second) << "the key " << RefusalKey(value) << " is taken twice";

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "project/commands/timeline/GraphicSoundCues.h"
+#include "support/BundledSoundFiles.h"
 #include "support/CommandLaw.h"
 #include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
@@ -39,6 +41,11 @@ uint64_t AddDefinition(Project& project, const char* presetId, std::vector<std::
     parameter.type = type;
     parameter.defaultValue.type = type;
     if (type == PT::Choice) parameter.choices = {L"Plain", L"Bold"};
+    if (type == PT::Media) {
+      GraphicNode slot = support::MakeGraphicNode("slot", GraphicNodeKind::Video);
+      slot.video.parameterId = id;
+      definition.nodes.push_back(slot);
+    }
     definition.parameters.push_back(parameter);
   }
   const GraphicDefinition* stored = project.AddGraphicDefinition(definition);
@@ -65,9 +72,12 @@ struct Fixture {
 Fixture Make(bool cueLocked) {
   Fixture f;
   AddTestMedia(f.project, 10, "/media/a.mov");
-  const uint64_t lower =
-      AddDefinition(f.project, "lower-third",
-                    {{"title", PT::Text}, {"accent", PT::Color}, {"style", PT::Choice}, {"whoosh", PT::Sound}});
+  MediaItem song = testing::TestMedia(11, "/media/song.wav");
+  song.videoStreams = 0;  // sound only
+  EXPECT_NE(f.project.AddMedia(song, 0), nullptr);
+  const uint64_t lower = AddDefinition(
+      f.project, "lower-third",
+      {{"title", PT::Text}, {"accent", PT::Color}, {"style", PT::Choice}, {"whoosh", PT::Sound}, {"photo", PT::Media}});
   const uint64_t card = AddDefinition(f.project, "writer-card", {{"line", PT::Text}});
   const auto graphic = [](uint64_t definition) {
     return [definition](Clip& c) {
@@ -200,6 +210,152 @@ TEST(GraphicParameterCommands, PathsAndFolding) {
   EXPECT_FALSE(static_cast<DeferredGraphicParameterEdit&>(*first).OnSoundPath());
   EXPECT_FALSE(first->CoalesceWith(*sound)) << "a sound edit and a plain edit never fold";
   EXPECT_GT(first->MemoryCost(), 128u) << "its own 128 bytes and its inner edit's";
+}
+
+GraphicSlotMedia Picture(uint64_t mediaId, int64_t in = F(5), int64_t out = F(25)) {
+  return {mediaId, in, out};
+}
+
+TEST(GraphicSlotCommands, FillAndClear) {
+  const std::vector<Case> cases = {
+      {"a picture fills the slot with its range",
+       [](const Fixture& f) { return FillSlot(f.seq, f.g, "photo", Picture(10)); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const GraphicParameterOverride* slot = FindGraphicOverride(InstanceOf(p, f, f.g), "photo");
+         ASSERT_NE(slot, nullptr);
+         EXPECT_EQ(slot->value.type, PT::Media);
+         EXPECT_EQ(slot->value.mediaId, 10u);
+         EXPECT_EQ(slot->value.sourceIn, F(5));
+         EXPECT_EQ(slot->value.sourceOut, F(25));
+         EXPECT_EQ(InstanceOf(p, f, f.g).overrides.size(), 2u) << "appended after the title";
+       }},
+      {"a media item without a picture", [](const Fixture& f) { return FillSlot(f.seq, f.g, "photo", Picture(11)); },
+       LawOutcome::Fails},
+      {"a media item that does not exist", [](const Fixture& f) { return FillSlot(f.seq, f.g, "photo", Picture(999)); },
+       LawOutcome::Fails},
+      {"a parameter that is not a slot", [](const Fixture& f) { return FillSlot(f.seq, f.g, "title", Picture(10)); },
+       LawOutcome::Fails},
+      {"a slot the definition lacks", [](const Fixture& f) { return FillSlot(f.seq, f.g, "nope", Picture(10)); },
+       LawOutcome::Fails},
+      {"a graphic on a locked track", [](const Fixture& f) { return FillSlot(f.seq, f.h, "photo", Picture(10)); },
+       LawOutcome::Fails, nullptr, RefusalCode::TrackLocked,
+       [](const Fixture& f) { return TrackRef(SequenceOf(f.project, f.seq).FindTrackOfClip(f.h)->Id()); }},
+      {"clearing leaves an override of media 0", [](const Fixture& f) { return ClearSlot(f.seq, f.g, "photo"); },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const GraphicParameterOverride* slot = FindGraphicOverride(InstanceOf(p, f, f.g), "photo");
+         ASSERT_NE(slot, nullptr);
+         EXPECT_EQ(slot->value.mediaId, 0u);
+         EXPECT_EQ(slot->value.sourceIn, kGraphicUnsetTime);
+       }},
+  };
+  ExpectCommandLawForEach(cases, &MakeFixture);
+
+  const std::vector<Case> filled = {
+      {"the same fill again", [](const Fixture& f) { return FillSlot(f.seq, f.g, "photo", Picture(10)); },
+       LawOutcome::NothingToDo},
+      {"another range", [](const Fixture& f) { return FillSlot(f.seq, f.g, "photo", Picture(10, 0)); },
+       LawOutcome::Changes},
+      {"clearing a text parameter", [](const Fixture& f) { return ClearSlot(f.seq, f.w, "line"); }, LawOutcome::Fails},
+  };
+  ExpectCommandLawForEach<Fixture>(filled, [] {
+    Fixture f = MakeFixture();
+    EXPECT_TRUE(FillSlot(f.seq, f.g, "photo", Picture(10))->Apply(f.project));
+    return f;
+  });
+  const std::vector<Case> cleared = {
+      {"a cleared slot cleared again", [](const Fixture& f) { return ClearSlot(f.seq, f.g, "photo"); },
+       LawOutcome::NothingToDo},
+  };
+  ExpectCommandLawForEach<Fixture>(cleared, [] {
+    Fixture f = MakeFixture();
+    EXPECT_TRUE(ClearSlot(f.seq, f.g, "photo")->Apply(f.project));
+    return f;
+  });
+
+  EXPECT_EQ(FillSlot(1, 1, "photo", Picture(0)), nullptr) << "a fill names a media item";
+  EXPECT_EQ(FillSlot(0, 1, "photo", Picture(10)), nullptr);
+  EXPECT_EQ(ClearSlot(1, 0, "photo"), nullptr);
+  EXPECT_EQ(ClearSlot(1, 1, ""), nullptr);
+  EXPECT_EQ(FillSlot(1, 1, "photo", Picture(10))->Label(), L"Fill Slot");
+  EXPECT_EQ(ClearSlot(1, 1, "photo")->Label(), L"Clear Slot");
+}
+
+// V1: a card typing "Hi" over one second at [0, F(50)), its two key cues laid on A1.
+struct CardFixture {
+  Project project;
+  uint64_t seq = 0, card = 0, a1 = 0;
+};
+
+CardFixture MakeCard(const char* presetId) {
+  zk::test::BundledSoundFiles::Shared().Install("typewriter-key");
+  CardFixture f;
+  GraphicDefinition definition = support::WriterCardDefinition(50, L"Hi", 1.0);
+  definition.presetId = presetId;
+  definition.defaultDuration = F(50);
+  EXPECT_NE(f.project.AddGraphicDefinition(definition), nullptr);
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(50), 0, 0).With([](Clip& c) {
+    c.kind = ClipKind::Graphic;
+    c.MutableExtras().graphic.definitionId = 50;
+  });
+  f.card = b.LastClipId();
+  b.Audio(L"A1");
+  f.a1 = b.LastTrackId();
+  f.seq = AddTestSequence(f.project, b.Build());
+  Sequence& sequence = *f.project.FindSequence(f.seq);
+  EXPECT_EQ(PlaceGraphicSoundCues(f.project, sequence, *sequence.FindClip(f.card), SoundMediaAccess::AddMissing),
+            CuePlacement::Placed);
+  return f;
+}
+
+TEST(GraphicParameterCommands, TheWriterCardsLineReLaysItsKeys) {
+  const CardFixture card = MakeCard("writer-card");
+  ASSERT_EQ(SequenceOf(card.project, card.seq).FindTrack(card.a1)->ClipCount(), 2u) << "one key per character";
+  testing::ExpectCommandLaw(
+      card.project,
+      [&](const Project&) { return SetGraphicParameter(card.seq, card.card, "line", Value(PT::Text, L"Hello")); },
+      LawOutcome::Changes,
+      [&](const Project& p) {
+        const Track& a1 = *SequenceOf(p, card.seq).FindTrack(card.a1);
+        EXPECT_EQ(a1.ClipCount(), 5u);
+        EXPECT_EQ(a1.Clips().back()->Extras().graphicCueId, "key-5");
+      });
+  auto sound = SetGraphicParameter(card.seq, card.card, "line", Value(PT::Text, L"Hello"));
+  Project applied = card.project;
+  ASSERT_TRUE(sound->Apply(applied));
+  EXPECT_TRUE(static_cast<DeferredGraphicParameterEdit&>(*sound).OnSoundPath());
+
+  // The same parameter of another preset is a plain edit: its cue clips stay as they are.
+  const CardFixture other = MakeCard("other-card");
+  const Track& before = *SequenceOf(other.project, other.seq).FindTrack(other.a1);
+  ASSERT_EQ(before.ClipCount(), 1u) << "its one cue, not one per character";
+  const uint64_t cue = before.Clips().front()->id;
+  testing::ExpectCommandLaw(
+      other.project,
+      [&](const Project&) { return SetGraphicParameter(other.seq, other.card, "line", Value(PT::Text, L"Hello")); },
+      LawOutcome::Changes,
+      [&](const Project& p) {
+        const Track& a1 = *SequenceOf(p, other.seq).FindTrack(other.a1);
+        ASSERT_EQ(a1.ClipCount(), 1u);
+        EXPECT_EQ(a1.Clips().front()->id, cue);
+      });
+  auto plain = SetGraphicParameter(other.seq, other.card, "line", Value(PT::Text, L"Hello"));
+  Project plainApplied = other.project;
+  ASSERT_TRUE(plain->Apply(plainApplied));
+  EXPECT_FALSE(static_cast<DeferredGraphicParameterEdit&>(*plain).OnSoundPath());
+}
+
+// A line past 1,000 characters would need more key cues than a graphic may have.
+TEST(GraphicParameterCommands, ALineTooLongToSoundIsRefused) {
+  const CardFixture card = MakeCard("writer-card");
+  GraphicParameterValue line = Value(PT::Text);
+  line.text = std::wstring(1001, L'x');
+  testing::ExpectCommandLaw(
+      card.project, [&](const Project&) { return SetGraphicParameter(card.seq, card.card, "line", line); },
+      LawOutcome::Fails);
+  testing::ExpectRefusal(testing::RefusalOfApply(card.project, SetGraphicParameter(card.seq, card.card, "line", line)),
+                         RefusalCode::TooManySoundCues, ClipRef(card.card));
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include <limits>
 #include <vector>
 
+#include "project/commands/timeline/GraphicSoundCues.h"
+#include "project/graphics/assets/GraphicSounds.h"
+#include "support/BundledSoundFiles.h"
 #include "support/CommandLaw.h"
+#include "support/RefusalTesting.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -373,6 +377,117 @@ TEST(MoveTransitionToCut, GivesUpHeldFramesWhereItCan) {
       {"along its own track", [](const Fixture& f) { return MoveTransitionToCut(f.seq, f.v1, f.wipe, 0, F(200)); },
        LawOutcome::Changes,
        [](const Fixture& f, const Project& p) { EXPECT_EQ(Get(p, f, f.v1, f.wipe).cutPoint, F(200)); }},
+  };
+  ExpectCommandLawForEach(cases, &MakeFixture);
+}
+
+// The whoosh is installed, the fine tick is not.
+const zk::test::BundledSoundFiles& Sounds() {
+  static const bool installed = [] {
+    zk::test::BundledSoundFiles::Shared().Install("whoosh-air");
+    return true;
+  }();
+  (void)installed;
+  return zk::test::BundledSoundFiles::Shared();
+}
+
+// The wipe plays the whoosh through its media item.
+Fixture MakeWhooshFixture() {
+  Sounds();
+  Fixture f = MakeFixture();
+  auto command = SetTransitionSound(f.seq, f.v1, f.wipe, "whoosh-air");
+  EXPECT_TRUE(command->Apply(f.project));
+  return f;
+}
+
+uint64_t WhooshMedia(const Project& p) {
+  const MediaItem* item = p.FindMediaByPath(zk::test::BundledSoundFiles::PathOf("whoosh-air"));
+  return item ? item->id : 0;
+}
+
+TEST(SetTransitionSound, FindsOrAddsTheSoundsMediaItem) {
+  Sounds();
+  const std::vector<Case> fresh = {
+      {"a sound on a transition without one: its media item is added",
+       [](const Fixture& f) { return SetTransitionSound(f.seq, f.v1, f.wipe, "whoosh-air"); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Transition& wipe = Get(p, f, f.v1, f.wipe);
+         EXPECT_EQ(wipe.soundId, "whoosh-air");
+         ASSERT_NE(WhooshMedia(p), 0u);
+         EXPECT_EQ(wipe.soundMediaId, WhooshMedia(p));
+         const MediaItem& item = *p.FindMedia(wipe.soundMediaId);
+         EXPECT_EQ(item.bundledSoundId, "whoosh-air");
+         EXPECT_EQ(item.audioStreams, 1);
+         EXPECT_EQ(item.duration, BundledSoundLength(*FindBundledGraphicSound("whoosh-air")));
+       }},
+      {"a sound whose file is not installed",
+       [](const Fixture& f) { return SetTransitionSound(f.seq, f.v1, f.wipe, "tick-fine"); }, LawOutcome::Fails,
+       nullptr, RefusalCode::SoundUnavailable, [](const Fixture& f) { return TrackRef(f.v1); }},
+      {"a sound on a sound crossfade",
+       [](const Fixture& f) { return SetTransitionSound(f.seq, f.a1, f.fade, "whoosh-air"); }, LawOutcome::Fails},
+  };
+  ExpectCommandLawForEach(fresh, &MakeFixture);
+
+  const std::vector<Case> playing = {
+      {"the sound it has, its media online",
+       [](const Fixture& f) { return SetTransitionSound(f.seq, f.v1, f.wipe, "whoosh-air"); }, LawOutcome::NothingToDo},
+      {"no sound clears both ids", [](const Fixture& f) { return SetTransitionSound(f.seq, f.v1, f.wipe, ""); },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         EXPECT_EQ(Get(p, f, f.v1, f.wipe).soundId, "");
+         EXPECT_EQ(Get(p, f, f.v1, f.wipe).soundMediaId, 0u);
+         EXPECT_NE(WhooshMedia(p), 0u) << "the sound's media item stays in the project";
+       }},
+  };
+  ExpectCommandLawForEach(playing, &MakeWhooshFixture);
+
+  const std::vector<Case> removed = {
+      {"the same sound after its media item was removed: a new item",
+       [](const Fixture& f) { return SetTransitionSound(f.seq, f.v1, f.wipe, "whoosh-air"); }, LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const uint64_t media = Get(p, f, f.v1, f.wipe).soundMediaId;
+         EXPECT_NE(media, Get(f.project, f, f.v1, f.wipe).soundMediaId);
+         EXPECT_EQ(media, WhooshMedia(p));
+       }},
+  };
+  ExpectCommandLawForEach<Fixture>(removed, [] {
+    Fixture f = MakeWhooshFixture();
+    EXPECT_TRUE(f.project.RemoveMedia(WhooshMedia(f.project)));
+    return f;
+  });
+
+  // Offline, the item at the sound's path is found again: it is the one it has.
+  const std::vector<Case> offline = {
+      {"the same sound with its media offline",
+       [](const Fixture& f) { return SetTransitionSound(f.seq, f.v1, f.wipe, "whoosh-air"); }, LawOutcome::NothingToDo},
+  };
+  ExpectCommandLawForEach<Fixture>(offline, [] {
+    Fixture f = MakeWhooshFixture();
+    f.project.FindMedia(WhooshMedia(f.project))->offline = true;
+    return f;
+  });
+}
+
+TEST(AddTransition, PlaysAnInstalledSoundThroughItsMediaItem) {
+  Sounds();
+  const std::vector<Case> cases = {
+      {"an installed sound",
+       [](const Fixture& f) {
+         return AddTransition(f.seq, f.v1, F(200), TT::crossDissolve, F(10), A::centered, {}, "whoosh-air");
+       },
+       LawOutcome::Changes,
+       [](const Fixture& f, const Project& p) {
+         const Transition* t = At(p, f, f.v1, F(200));
+         ASSERT_NE(t, nullptr);
+         EXPECT_EQ(t->soundId, "whoosh-air");
+         EXPECT_EQ(t->soundMediaId, WhooshMedia(p));
+         EXPECT_NE(t->soundMediaId, 0u);
+       }},
+      {"a sound whose file is not installed",
+       [](const Fixture& f) {
+         return AddTransition(f.seq, f.v1, F(200), TT::crossDissolve, F(10), A::centered, {}, "tick-fine");
+       },
+       LawOutcome::Fails, nullptr, RefusalCode::SoundUnavailable, [](const Fixture& f) { return TrackRef(f.v1); }},
   };
   ExpectCommandLawForEach(cases, &MakeFixture);
 }

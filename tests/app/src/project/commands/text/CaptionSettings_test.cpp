@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "project/commands/text/CaptionStyleEdit.h"
+#include "project/edit/UndoStack.h"
 #include "support/CommandLaw.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
@@ -72,6 +73,13 @@ Fixture MakeWithUserBroadcast() {
 Fixture MakeDefault() {
   Fixture f = Build(false);
   f.project.FindSequence(f.seq)->Write().captions.style = 0;
+  return f;
+}
+
+// Main's style "Studio" already shows runs of eight words.
+Fixture MakeWithRunOfEight() {
+  Fixture f = Build(false);
+  f.project.FindCaptionStyle(f.studio)->runWords = 8;
   return f;
 }
 
@@ -214,6 +222,55 @@ TEST(CaptionSettings, StyleEdits) {
       &MakeDefault);
   EXPECT_EQ(EditCaptionStyle(1, L"", [](CaptionStyle&) {})->Label(), L"Caption Style");
 
+  ExpectCommandLawForEach(
+      std::vector<Case>{
+          {"a sequence on the default style gets a project copy of Broadcast, then the edit",
+           [](const Fixture& f) {
+             return EditCaptionStyle(f.seq, L"Size", CaptionStyleField::Size,
+                                     [](CaptionStyle& s) { s.fontSizeFraction = 0.08; });
+           },
+           LawOutcome::Changes,
+           [](const Fixture& f, const Project& p) {
+             const CaptionStyle* copy = StyleNamed(p, BroadcastCaptionStyle().name);
+             ASSERT_NE(copy, nullptr);
+             EXPECT_EQ(CaptionsOf(p, f).style, copy->id);
+             EXPECT_EQ(copy->fontSizeFraction, 0.08);
+             EXPECT_FALSE(copy->builtIn);
+             EXPECT_TRUE(p.Modified());
+           }},
+      },
+      &MakeDefault);
+  ExpectCommandLawForEach(
+      std::vector<Case>{
+          {"the stored style keeps its rules and its id and name",
+           [](const Fixture& f) {
+             return EditCaptionStyle(f.seq, L"Run", CaptionStyleField::WordRun, [](CaptionStyle& s) {
+               s.runWords = 20;
+               s.id = 777;
+               s.name = L"Renamed";
+             });
+           },
+           LawOutcome::Changes,
+           [](const Fixture& f, const Project& p) {
+             const CaptionStyle* studio = p.FindCaptionStyle(f.studio);
+             ASSERT_NE(studio, nullptr);
+             EXPECT_EQ(studio->runWords, 8);
+             EXPECT_EQ(studio->name, L"Studio");
+             EXPECT_EQ(p.FindCaptionStyle(777), nullptr);
+           }},
+      },
+      &MakeFixture);
+  ExpectCommandLawForEach(
+      std::vector<Case>{
+          {"an edit the rules take back is nothing to do",
+           [](const Fixture& f) {
+             return EditCaptionStyle(f.seq, L"Run", CaptionStyleField::WordRun,
+                                     [](CaptionStyle& s) { s.runWords = 9; });
+           },
+           LawOutcome::NothingToDo},
+      },
+      &MakeWithRunOfEight);
+
   // The folding key is the sequence and the field.
   const auto edit = [](uint64_t seq, CaptionStyleField field) {
     return EditCaptionStyle(seq, L"Size", field, [](CaptionStyle&) {});
@@ -223,6 +280,33 @@ TEST(CaptionSettings, StyleEdits) {
   EXPECT_FALSE(first->CoalesceWith(*edit(1, CaptionStyleField::Fill)));
   EXPECT_FALSE(first->CoalesceWith(*edit(2, CaptionStyleField::Size)));
   EXPECT_FALSE(first->CoalesceWith(*SetSequenceCaptionStyle(1, 0)));
+}
+
+TEST(CaptionSettings, ADraggedSizeIsOneUndoStepUnderTheFirstLabel) {
+  Fixture f = MakeFixture();
+  UndoStack undo(200);
+  int64_t now = 0;
+  undo.Commands().SetClock([&now] { return now; });
+  const auto size = [&f](const wchar_t* label, double value) {
+    return EditCaptionStyle(f.seq, label, CaptionStyleField::Size,
+                            [value](CaptionStyle& s) { s.fontSizeFraction = value; });
+  };
+  const double before = f.project.FindCaptionStyle(f.studio)->fontSizeFraction;
+  for (const double value : {0.05, 0.06, 0.07}) {
+    ASSERT_EQ(undo.Push(f.project, size(value == 0.05 ? L"Size" : L"Later", value)), zk::kPushApplied);
+    now += 50;
+  }
+  ASSERT_EQ(undo.Commands().Count(), 1u);
+  EXPECT_EQ(f.project.FindCaptionStyle(f.studio)->fontSizeFraction, 0.07);
+  ASSERT_TRUE(undo.Commands().MoveTo(f.project, 0));
+  EXPECT_EQ(f.project.FindCaptionStyle(f.studio)->fontSizeFraction, before);
+  ASSERT_TRUE(undo.Commands().MoveTo(f.project, 1));
+  EXPECT_EQ(undo.Commands().Entry(0)->Label(), L"Size");
+  // A fill edit right after starts a step of its own.
+  ASSERT_EQ(undo.Push(f.project, EditCaptionStyle(f.seq, L"Fill", CaptionStyleField::Fill,
+                                                  [](CaptionStyle& s) { s.look.fill.r = 0.25f; })),
+            zk::kPushApplied);
+  EXPECT_EQ(undo.Commands().Count(), 2u);
 }
 
 TEST(CaptionSettings, DuplicatesAndRenames) {

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "project/TranscriptClips.h"
+#include "project/commands/timeline/GraphicSoundCues.h"
+#include "support/BundledSoundFiles.h"
 #include "support/CommandLaw.h"
+#include "support/GraphicFixtures.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
 #include "support/TimelineEditTesting.h"
@@ -259,27 +262,45 @@ TEST(PartitionTranscriptAcrossSplit, DividesBySourceTimeInEitherOrder) {
 
 // A graphic whose sound cue (a clip it hosts) is linked to it: the graphic is cut, the
 // cue is laid out again from the captured layout instead of being cut in two, even when
-// its own track is cut too. A cue on a locked track refuses the whole split (follow links is off, so the
-// refusal comes from the cue, not from a locked partner).
+// its own track is cut too. A cue on a locked track refuses the whole split (follow links
+// is off, so the refusal comes from the cue, not from a locked partner).
 TEST(AddEdit, LinkedSoundCuesOfAGraphicAreNotCut) {
+  zk::test::BundledSoundFiles::Shared().Install("whoosh-air");
   for (bool cueLocked : {false, true}) {
     SCOPED_TRACE(cueLocked ? "cue on a locked track" : "cue on an unlocked track");
     Project project;
-    AddTestMedia(project, kMedia, "/media/a.mov");
+    GraphicDefinition definition = support::ValidGraphicDefinition(50);
+    definition.defaultDuration = F(100);
+    GraphicSoundCue whoosh;
+    whoosh.id = "in";
+    whoosh.name = L"In";
+    whoosh.soundId = "whoosh-air";
+    whoosh.eventTime = F(40);  // the whoosh lasts 0.7 s: it crosses the cut at F(50)
+    definition.sounds = {whoosh};
+    ASSERT_NE(project.AddGraphicDefinition(definition), nullptr);
     SequenceBuilder s;
     s.Video(L"V1").Clip(0, F(100), 0, kMedia).Linked(9).With([](Clip& c) {
       c.kind = ClipKind::Graphic;
       c.sourceId = 0;
+      c.MutableExtras().graphic.definitionId = 50;
     });
     const uint64_t graphic = s.LastClipId();
     const uint64_t v1 = s.LastTrackId();
-    s.Audio(L"A1").Clip(0, F(100), 0, kMedia).Linked(9).With([graphic](Clip& c) {
-      c.MutableExtras().graphicHostId = graphic;
-    });
-    const uint64_t cue = s.LastClipId();
+    s.Audio(L"A1");
+    const uint64_t a1 = s.LastTrackId();
     s.TrackSettings().targeted = true;
-    s.TrackSettings().locked = cueLocked;
     const uint64_t seq = AddTestSequence(project, s.Build());
+    {
+      Sequence& sequence = *project.FindSequence(seq);
+      ASSERT_EQ(PlaceGraphicSoundCues(project, sequence, *sequence.FindClip(graphic), SoundMediaAccess::AddMissing),
+                CuePlacement::Placed);
+      sequence.FindTrack(a1)->Write().locked = cueLocked;
+    }
+    const Track& cues = *SequenceOf(project, seq).FindTrack(a1);
+    ASSERT_EQ(cues.ClipCount(), 1u);
+    const Clip laid = *cues.Clips().front();
+    ASSERT_LT(laid.timelineStart, F(50));
+    ASSERT_GT(ClipTimelineEnd(laid), F(50));
     ExpectCommandLaw(
         project, [&](const Project&) { return AddEdit(seq, F(50), 0, true, false); },
         cueLocked ? LawOutcome::Fails : LawOutcome::Changes,
@@ -289,8 +310,14 @@ TEST(AddEdit, LinkedSoundCuesOfAGraphicAreNotCut) {
           ASSERT_NE(right, nullptr);
           EXPECT_NE(right->id, graphic);
           EXPECT_EQ(right->linkGroupId, 0u) << "the cue is not cut, so the right piece is alone";
-          EXPECT_EQ(EndOf(p, seq, cue), F(100)) << "the cue is not cut in two";
-          EXPECT_EQ(SequenceOf(p, seq).FindTrackOfClip(cue)->ClipCount(), 1u);
+          const Track& after = *SequenceOf(p, seq).FindTrack(a1);
+          ASSERT_EQ(after.ClipCount(), 1u) << "the cue is not cut in two";
+          const Clip& cue = *after.Clips().front();
+          EXPECT_EQ(cue.Extras().graphicHostId, graphic);
+          EXPECT_EQ(cue.timelineStart, laid.timelineStart);
+          EXPECT_EQ(ClipTimelineEnd(cue), F(50)) << "the cue ends with its graphic, not at a cut of its own";
+          EXPECT_EQ(cue.fadeOut, kCueCutFadeOut);
+          EXPECT_EQ(cue.linkGroupId, 9u);
         });
   }
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "framework/core/Time.h"
+#include "support/BundledSoundFiles.h"
 #include "support/CommandLaw.h"
 #include "support/SequenceBuilder.h"
 #include "support/TestProject.h"
@@ -47,6 +52,54 @@ Fixture MakeWithBars() {
 }
 
 using Case = FixtureCommandCase<Fixture>;
+
+// A data folder whose shipped sounds hold "whoosh-air" alone; every other built-in sound
+// is not installed.
+class InstalledWhoosh : public ::testing::Environment {
+ public:
+  void SetUp() override { zk::test::BundledSoundFiles::Shared().Install("whoosh-air"); }
+};
+[[maybe_unused]] ::testing::Environment* const kInstalledWhoosh =
+    ::testing::AddGlobalTestEnvironment(new InstalledWhoosh);
+
+// The whoosh's length and where its accent lies, in ticks (48 kHz: 5,292,000 a sample).
+constexpr int64_t kWhooshLength = int64_t{33677} * 5292000;
+constexpr int64_t kWhooshAccent = int64_t{6674} * 5292000;
+
+// V1: a picture at 4 s linked (group 7) to its sound on A1; A2 locked and empty; A3 empty.
+Fixture MakeLinkedWithRoom() {
+  Fixture f;
+  AddTestMedia(f.project, 10, "/media/a.mov");
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(F(100), F(50), 0, 10).Linked(7);
+  f.picture = b.LastClipId();
+  b.Audio(L"A1").Clip(F(100), F(50), 0, 10).Linked(7);
+  f.sound = b.LastClipId();
+  b.Audio(L"A2");
+  b.TrackSettings().locked = true;
+  b.Audio(L"A3");
+  f.seq = AddTestSequence(f.project, b.Build());
+  return f;
+}
+
+KineticAnimationParams WithSound(KineticMove move, const char* sound) {
+  KineticAnimationParams params = DefaultKineticParams(move);
+  params.moveSoundId = sound;
+  return params;
+}
+
+// The clips of the sound's media on the sequence's audio tracks, with their track index.
+std::vector<std::pair<size_t, const Clip*>> WhooshClips(const Project& p, uint64_t seq) {
+  std::vector<std::pair<size_t, const Clip*>> found;
+  const std::vector<Track>& tracks = p.FindSequence(seq)->Read().audioTracks;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    for (const Track::ClipPtr& clip : tracks[i].Clips()) {
+      const MediaItem* media = p.FindMedia(clip->sourceId);
+      if (media != nullptr && media->bundledSoundId == "whoosh-air") found.emplace_back(i, clip.get());
+    }
+  }
+  return found;
+}
 
 TEST(ClipMoves, ApertureMoves) {
   ExpectCommandLawForEach(
@@ -121,8 +174,83 @@ TEST(ClipMoves, KineticMovesNeedAPictureWithLength) {
              EXPECT_EQ(ClipOf(p, f.seq, f.picture)->effects.size(), 1u);
              EXPECT_EQ(ClipOf(p, f.seq, f.picture)->linkGroupId, 0u) << "no sound, no link";
            }},
+          {"a sound that is not installed applies the move without it",
+           [](const Fixture& f) {
+             return ApplyKineticAnimation(f.seq, {f.picture}, KineticMove::slide_in,
+                                          WithSound(KineticMove::slide_in, "slide-change"));
+           },
+           LawOutcome::Changes,
+           [](const Fixture& f, const Project& p) {
+             EXPECT_EQ(ClipOf(p, f.seq, f.picture)->effects.size(), 1u);
+             EXPECT_EQ(p.Media().size(), f.project.Media().size()) << "no media item for a missing file";
+           }},
+          {"Slide In at 0: the sound's head before 0 is trimmed, on a new track as A1 is taken",
+           [](const Fixture& f) {
+             return ApplyKineticAnimation(f.seq, {f.picture}, KineticMove::slide_in,
+                                          WithSound(KineticMove::slide_in, "whoosh-air"));
+           },
+           LawOutcome::Changes,
+           [](const Fixture& f, const Project& p) {
+             const auto clips = WhooshClips(p, f.seq);
+             ASSERT_EQ(clips.size(), 1u);
+             EXPECT_EQ(clips[0].first, 1u);
+             const Clip& sound = *clips[0].second;
+             EXPECT_EQ(sound.kind, ClipKind::Audio);
+             EXPECT_EQ(sound.timelineStart, 0);
+             EXPECT_EQ(sound.sourceIn, kWhooshAccent);
+             EXPECT_EQ(sound.timelineDuration, kWhooshLength - kWhooshAccent);
+             EXPECT_EQ(p.FindMedia(sound.sourceId)->duration, kWhooshLength);
+             const uint64_t group = ClipOf(p, f.seq, f.picture)->linkGroupId;
+             EXPECT_NE(group, 0u);
+             EXPECT_EQ(sound.linkGroupId, group);
+           }},
+          {"Slide Out: the accent falls on the clip's end",
+           [](const Fixture& f) {
+             return ApplyKineticAnimation(f.seq, {f.picture}, KineticMove::slide_out,
+                                          WithSound(KineticMove::slide_out, "whoosh-air"));
+           },
+           LawOutcome::Changes,
+           [](const Fixture& f, const Project& p) {
+             const auto clips = WhooshClips(p, f.seq);
+             ASSERT_EQ(clips.size(), 1u);
+             const Clip& sound = *clips[0].second;
+             EXPECT_EQ(sound.sourceIn, 0);
+             EXPECT_EQ(sound.timelineStart + kWhooshAccent, F(50));
+           }},
       },
       &MakeFixture);
+  ExpectCommandLawForEach(
+      std::vector<Case>{
+          {"the sound takes the first unlocked free track and joins the picture's link group",
+           [](const Fixture& f) {
+             return ApplyKineticAnimation(f.seq, {f.picture}, KineticMove::pop,
+                                          WithSound(KineticMove::pop, "whoosh-air"));
+           },
+           LawOutcome::Changes,
+           [](const Fixture& f, const Project& p) {
+             const auto clips = WhooshClips(p, f.seq);
+             ASSERT_EQ(clips.size(), 1u);
+             EXPECT_EQ(clips[0].first, 2u) << "A1 is taken, A2 locked";
+             EXPECT_EQ(clips[0].second->timelineStart + kWhooshAccent, F(100));
+             EXPECT_EQ(clips[0].second->linkGroupId, 7u);
+             EXPECT_EQ(ClipOf(p, f.seq, f.picture)->linkGroupId, 7u);
+             EXPECT_EQ(p.FindSequence(f.seq)->Read().audioTracks.size(), 3u);
+           }},
+      },
+      &MakeLinkedWithRoom);
+}
+
+TEST(ClipMoves, TwoMovesWithOneSoundShareItsMediaItem) {
+  Fixture f = MakeLinkedWithRoom();
+  for (const KineticMove move : {KineticMove::pop, KineticMove::slide_out}) {
+    ASSERT_TRUE(ApplyKineticAnimation(f.seq, {f.picture}, move, WithSound(move, "whoosh-air"))->Apply(f.project));
+  }
+  const auto clips = WhooshClips(f.project, f.seq);
+  ASSERT_EQ(clips.size(), 2u);
+  EXPECT_EQ(clips[0].second->sourceId, clips[1].second->sourceId);
+  int items = 0;
+  for (const auto& media : f.project.Media()) items += media->bundledSoundId == "whoosh-air";
+  EXPECT_EQ(items, 1);
 }
 
 }  // namespace

@@ -1,0 +1,830 @@
+#include "engine/frames/PlanRender.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "engine/frames/CompositeLayerAssembly.h"
+#include "engine/frames/IssueSlate.h"
+#include "engine/frames/LayerEffects.h"
+#include "engine/frames/LayerPlacement.h"
+#include "engine/frames/WorkerCaches.h"
+#include "media/cache/FrameCache.h"
+#include "media/decode/DecoderPool.h"
+#include "project/effects/TimeEffects.h"
+#include "project/exporting/ColorInfo.h"
+
+namespace mt::engine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int64_t kOutputFrameTicks = 8467200000;  // 1/30 s
+
+uint64_t MicrosSince(Clock::time_point start) {
+  return static_cast<uint64_t>(
+      std::max<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count(), 0));
+}
+
+float DitherSeedFor(int64_t time) {
+  uint64_t x = static_cast<uint64_t>(time) * 0x9e3779b97f4a7c15ull;
+  x ^= x >> 29;
+  x *= 0xbf58476d1ce4e5b9ull;
+  const uint64_t seed = ((x >> 32) ^ x) & 0xffff;
+  return static_cast<float>(seed) / 65536.0f;
+}
+
+uint64_t HashTitle(const project::TitleText& title, int32_t width, int32_t height) {
+  uint64_t h = std::hash<std::wstring>{}(title.text);
+  auto mix = [&h](uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(static_cast<uint64_t>(width));
+  mix(static_cast<uint64_t>(height));
+  mix(static_cast<uint64_t>(title.fontSize * 1000.0));
+  return h;
+}
+
+int64_t LocalTime(const ProgramFramePlan& plan, const project::Clip& clip) {
+  return std::clamp<int64_t>(plan.time - clip.timelineStart, 0, std::max<int64_t>(clip.timelineDuration, 0));
+}
+
+// Tight BGRA rows of a CPU frame, or null.
+std::shared_ptr<zk::ui::GraphicsTexture> UploadFrame(zk::ui::GraphicsDevice& device, const media::VideoFrame& frame) {
+  if (!media::IsCpuBgraFrame(frame)) return nullptr;
+  const size_t row = static_cast<size_t>(frame.width) * 4;
+  if (static_cast<size_t>(frame.stride) == row)
+    return device.CreateBgra8Texture(frame.pixels->data(), frame.width, frame.height);
+  std::vector<uint8_t> tight(row * static_cast<size_t>(frame.height));
+  for (int32_t y = 0; y < frame.height; ++y)
+    std::memcpy(tight.data() + row * y, frame.pixels->data() + static_cast<size_t>(frame.stride) * y, row);
+  return device.CreateBgra8Texture(tight.data(), frame.width, frame.height);
+}
+
+// A texture made by the compositor, as a frame that carries it.
+media::VideoFrame SurfaceFrame(const gfx::CompositeSurface& surface, const ProgramFramePlan& plan) {
+  media::VideoFrame frame;
+  frame.pts = plan.time;
+  frame.duration = kOutputFrameTicks;
+  frame.width = surface.width;
+  frame.height = surface.height;
+  frame.hardware = true;
+  frame.format = media::VideoSurfaceFormat::kBgra8;
+  frame.nativeBuffer = surface.texture;
+  frame.retained = surface.owner;
+  frame.color.matrix = project::color_code::kMatrixRgb;
+  frame.color.range = project::color_code::kRangeFull;
+  frame.color.transfer = plan.outputTransfer;
+  frame.color.primaries = plan.outputPrimaries;
+  frame.color.bitDepth = static_cast<uint8_t>(std::min<uint32_t>(plan.surfaceBitDepth, 255));
+  return frame;
+}
+
+}  // namespace
+
+bool ProvisionalSeekEligible(const ProgramFramePlan& plan) {
+  if (plan.previewEffect || plan.titleAnimationPreview || ClassifyProgramFrame(plan) != 0) return false;
+  for (const ProgramVideoLayerPlan& layer : plan.layers)
+    if (layer.role == ProgramLayerRole::Generated || layer.title || layer.graphic || layer.backdrop || layer.particle)
+      return false;
+  return true;
+}
+
+bool CompositedProvisionalSeekEligible(const ProgramFramePlan& plan) {
+  if (plan.layers.empty() || ProvisionalSeekEligible(plan)) return false;
+  int counted = 0;
+  for (const ProgramVideoLayerPlan& layer : plan.layers) {
+    if (layer.nestedPlan) return false;
+    if (layer.solid || layer.title || layer.graphic || layer.backdrop || layer.particle || layer.blank ||
+        layer.adjustment || layer.issue)
+      continue;
+    ++counted;
+  }
+  return counted == 1;
+}
+
+std::optional<SlatePicture> DrawSlateBackground(const project::TitleText& title, int32_t width, int32_t height) {
+  if (width < 1 || height < 1) return std::nullopt;
+  SlatePicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<size_t>(width) * height * 4);
+  const auto& c = title.backgroundColor;
+  auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  const uint8_t px[4] = {byte(c.b), byte(c.g), byte(c.r), byte(title.backgroundEnabled ? c.a : 0.0f)};
+  for (size_t i = 0; i < picture.pixels.size(); i += 4) std::memcpy(picture.pixels.data() + i, px, 4);
+  return picture;
+}
+
+// One render of one plan: the request being filled and the result.
+class PlanRenderer::Pass {
+ public:
+  Pass(PlanRenderer& r, const ProgramFramePlan& plan, const PlanRenderRequest& request)
+      : r_(r), plan_(plan), request_(request) {}
+
+  RenderedPlan Run();
+
+ private:
+  bool Superseded() const { return request_.superseded && request_.superseded(); }
+  void Fail(std::string text) {
+    if (result_.error.empty()) result_.error = std::move(text);
+  }
+  int32_t CanvasWidth() const { return plan_.canvasWidth > 0 ? plan_.canvasWidth : plan_.outputWidth; }
+  int32_t CanvasHeight() const { return plan_.canvasHeight > 0 ? plan_.canvasHeight : plan_.outputHeight; }
+
+  // The layer's picture, drawn from `texture`, as a compositor layer.
+  gfx::CompositeLayer FinishLayer(const ProgramVideoLayerPlan& layer, const media::VideoFrame& picture,
+                                  zk::ui::Texture* texture, std::shared_ptr<void> owner);
+  // false: the render ends (superseded)
+  bool MediaLayer(const ProgramVideoLayerPlan& layer);
+  bool NestedLayer(const ProgramVideoLayerPlan& layer);
+  bool SmartTransitionLayer(const ProgramVideoLayerPlan& layer);
+  void SolidLayer(const ProgramVideoLayerPlan& layer);
+  void AdjustmentLayer(const ProgramVideoLayerPlan& layer);
+  // A decoder of `set` for the layer's clip, made on first need.
+  DecoderState& SideDecoder(std::map<uint64_t, std::unique_ptr<DecoderState>>& set, const ProgramVideoLayerPlan& layer);
+  // The layer's frame at `sourceTime` through `state`, walking silently.
+  std::optional<media::VideoFrame> DecodeAside(DecoderState& state, const ProgramVideoLayerPlan& layer,
+                                               int64_t sourceTime);
+  // Frame blending and slow shutter; false when the request was superseded.
+  bool BlendNextFrame(const ProgramVideoLayerPlan& layer, const media::VideoFrame& frame, gfx::CompositeLayer& out);
+  bool SlowShutter(const ProgramVideoLayerPlan& layer, const media::VideoFrame& frame,
+                   const std::shared_ptr<zk::ui::GraphicsTexture>& texture, gfx::CompositeLayer& out);
+  bool GeneratorLayer(const ProgramVideoLayerPlan& layer);
+  bool Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue);
+  void OutputProcessing();
+  std::optional<media::VideoFrame> RenderInner(const ProgramFramePlan& plan, bool* superseded);
+
+  // The seek walk of this request's media decodes (step by step: playing,
+  // read-back and offline requests never answer provisionally).
+  void DecideWalk();
+
+  PlanRenderer& r_;
+  const ProgramFramePlan& plan_;
+  const PlanRenderRequest& request_;
+  RenderedPlan result_;
+  gfx::CompositeRequest composite_;
+  SeekWalkPolicy walkPolicy_ = SeekWalkPolicy::Off;
+  bool publishes_ = false;
+  std::map<uint64_t, int> sharedSources_;  // video clips per source media
+};
+
+void PlanRenderer::Pass::DecideWalk() {
+  const int64_t step = request_.scrubStepTicks;
+  const bool coarse = step >= kWalkLimitFloor || step <= -kWalkLimitFloor;
+  bool eligible = false;
+  if (!request_.playbackHint.playing && !request_.readBack && request_.interactive && request_.allowProvisional) {
+    publishes_ = ProvisionalSeekEligible(plan_);
+    eligible = publishes_ || (request_.firstRender && CompositedProvisionalSeekEligible(plan_));
+  }
+  if (request_.counters && coarse) ++request_.counters->coarseWanted;
+  if (!eligible) {
+    walkPolicy_ = SeekWalkPolicy::Off;
+    publishes_ = false;
+    return;
+  }
+  if (request_.counters) ++request_.counters->coarseEligible;
+  walkPolicy_ = coarse && !request_.isRetry ? SeekWalkPolicy::Provisional : SeekWalkPolicy::Publish;
+}
+
+gfx::CompositeLayer PlanRenderer::Pass::FinishLayer(const ProgramVideoLayerPlan& layer,
+                                                    const media::VideoFrame& picture, zk::ui::Texture* texture,
+                                                    std::shared_ptr<void> owner) {
+  media::VideoFrame drawable = picture;
+  drawable.hardware = true;
+  drawable.format = media::VideoSurfaceFormat::kBgra8;
+  drawable.nativeBuffer = texture;
+  drawable.retained = std::move(owner);
+  const project::Effect* preview = nullptr;
+  if (plan_.previewEffect && std::find(plan_.previewEffectClipIds.begin(), plan_.previewEffectClipIds.end(),
+                                       layer.clip.id) != plan_.previewEffectClipIds.end())
+    preview = &*plan_.previewEffect;
+  return BuildCompositeLayer(layer, drawable, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight,
+                             plan_.time, preview);
+}
+
+void PlanRenderer::Pass::AdjustmentLayer(const ProgramVideoLayerPlan& layer) {
+  if (composite_.layers.empty()) return;  // nothing below to adjust
+  const project::Clip& clip = layer.clip;
+  const int64_t local = LocalTime(plan_, clip);
+  const project::Effect* preview = nullptr;
+  if (plan_.previewEffect && std::find(plan_.previewEffectClipIds.begin(), plan_.previewEffectClipIds.end(), clip.id) !=
+                                 plan_.previewEffectClipIds.end())
+    preview = &*plan_.previewEffect;
+  gfx::CompositeLayer out;
+  out.adjustment = true;
+  out.sourceWidth = plan_.outputWidth;
+  out.sourceHeight = plan_.outputHeight;
+  out.sourceTransfer = gfx::CompositeTransfer::Linear;
+  out.effects = BuildLayerEffects(clip, layer.media, layer.sourceTime, plan_.outputWidth, plan_.outputHeight, local,
+                                  plan_.time, preview, EffectPreviewFlags{layer.cutoutView, layer.bypassEffectId});
+  if (out.effects.empty()) return;  // an adjustment without effects changes nothing
+  out.opacity = layer.transitionOpacity * layer.nestedOpacity *
+                static_cast<float>(std::clamp(clip.opacity.Evaluate(local) / 100.0, 0.0, 1.0));
+  out.blendMode = static_cast<uint32_t>(clip.blendMode);
+  composite_.layers.push_back(std::move(out));
+}
+
+bool PlanRenderer::Pass::GeneratorLayer(const ProgramVideoLayerPlan& layer) {
+  // The generator effect draws the picture; the plate only gives it its size.
+  if (!r_.transparentPlate_) {
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    r_.transparentPlate_ = r_.device_->CreateBgra8Texture(clear, 1, 1);
+    if (!r_.transparentPlate_) return false;
+  }
+  const GeneratedRaster raster =
+      GeneratedRasterFor(layer, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
+  media::VideoFrame plate;
+  plate.width = raster.rasterWidth;
+  plate.height = raster.rasterHeight;
+  plate.color.transfer = project::color_code::kTransferSrgb;
+  plate.color.primaries = project::color_code::kPrimariesBt709;
+  gfx::CompositeLayer out =
+      FinishLayer(layer, plate, r_.transparentPlate_->NativeTexture(), r_.transparentPlate_->SharedTexture());
+  composite_.layers.push_back(std::move(out));
+  return true;
+}
+
+void PlanRenderer::Pass::SolidLayer(const ProgramVideoLayerPlan& layer) {
+  gfx::CompositeLayer out;
+  out.solid = true;
+  out.solidColor = layer.fillColor;
+  out.opacity = layer.transitionOpacity * layer.nestedOpacity;
+  out.revealMode = static_cast<uint32_t>(std::max(layer.revealMode, 0));
+  out.revealProgress = layer.revealAmount;
+  composite_.layers.push_back(std::move(out));
+}
+
+bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue) {
+  const SlateSize size =
+      SlateSizeFor(layer.media, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
+  const project::TitleText title = SlateTitleFor(issue, size.width, size.height);
+  SlateEntry& entry = r_.slates_[layer.clip.id];
+  entry.lastUse = request_.frameStamp;
+  const uint64_t hash = HashTitle(title, size.width, size.height);
+  if (!entry.texture || entry.hash != hash) {
+    ++r_.slateRasterizes_;
+    const SlateRasterizer& draw = r_.slateRasterizer_ ? r_.slateRasterizer_ : SlateRasterizer(DrawSlateBackground);
+    std::optional<SlatePicture> picture = draw(title, size.width, size.height);
+    std::shared_ptr<zk::ui::GraphicsTexture> texture;
+    if (picture && picture->width >= 1 && picture->height >= 1)
+      texture = r_.device_->CreateBgra8Texture(picture->pixels.data(), picture->width, picture->height);
+    if (!texture) {
+      entry.texture.reset();
+      return false;
+    }
+    entry.texture = std::move(texture);
+    entry.hash = hash;
+    entry.width = size.width;
+    entry.height = size.height;
+  }
+  // The slate stands where the layer's source would be, without its effects.
+  ProgramVideoLayerPlan copy = layer;
+  copy.clip.effects.clear();
+  media::VideoFrame picture;
+  picture.width = entry.width;
+  picture.height = entry.height;
+  picture.color.transfer = project::color_code::kTransferSrgb;
+  picture.color.primaries = project::color_code::kPrimariesBt709;
+  composite_.layers.push_back(FinishLayer(copy, picture, entry.texture->NativeTexture(), entry.texture));
+  result_.hardwareDecoded = false;
+  result_.issues.push_back(issue);
+  return true;
+}
+
+bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
+  DecoderState& state = r_.DecoderFor(layer, request_.frameStamp, request_);
+  state.freeAt = project::ClipTimelineEnd(layer.clip);
+  const bool playing = request_.playbackHint.playing;
+  const bool backward = layer.clip.speed.reverse || request_.playbackHint.speed < 0;
+  const bool shared = layer.clip.kind == project::ClipKind::Vuzer && sharedSources_[layer.clip.sourceId] >= 2;
+  LayerDecodeEnvironment env;
+  env.device = r_.device_;
+  env.intermediateCache = r_.intermediateCache_;
+  env.frameCache = r_.frameCache_;
+  env.waitForConversion = true;
+  env.cancelled = request_.superseded;
+  env.timings = request_.timings;
+  env.context = {true, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight, plan_.time};
+  env.cacheUse.lookup = !request_.readBack && (shared || !playing || backward);
+  env.cacheUse.warm = !request_.readBack && (backward || !playing);
+  env.cacheUse.deepWarm = backward && playing;
+  env.longWalk = playing && request_.playbackHint.speed > 0 && !request_.readBack && !layer.clip.speed.reverse;
+  env.walkPolicy = walkPolicy_;
+  if (walkPolicy_ == SeekWalkPolicy::Publish && publishes_) env.onIntermediate = request_.publishProvisional;
+  bool provisional = false;
+  env.provisional = &provisional;
+  uint64_t decoded = 0;
+  env.framesDecoded = &decoded;
+  std::optional<media::VideoFrame> frame = DecodeLayer(state, layer, env);
+  if (request_.counters) request_.counters->framesDecoded += decoded;
+  if (Superseded()) return false;
+  if (provisional) {
+    if (walkPolicy_ == SeekWalkPolicy::Provisional) {
+      result_.provisionalFar = true;
+      if (request_.counters) ++request_.counters->coarseAnswers;
+    } else {
+      result_.provisional = true;
+    }
+  }
+  std::shared_ptr<zk::ui::GraphicsTexture> texture;
+  if (frame) texture = UploadFrame(*r_.device_, *frame);
+  if (!frame || !texture) {
+    std::string text = state.decoder.LastError();
+    if (text.empty() && frame) text = "The decoded frame could not be uploaded to the graphics device.";
+    if (text.empty()) text = state.converter.LastError();
+    const ProgramFrameIssue issue = MakeDecodeIssue(plan_, layer, text);
+    if (request_.usedTimelinePreview) {
+      result_.error = issue.detail.empty() ? "The cached playback preview could not be decoded." : issue.detail;
+      return false;
+    }
+    if (!Slate(layer, issue)) Fail(issue.detail);
+    return true;
+  }
+  if (!state.decoder.HardwareAccelerated()) result_.hardwareDecoded = false;
+  gfx::CompositeLayer out = FinishLayer(layer, *frame, texture->NativeTexture(), texture);
+  if (plan_.frameBlending && !BlendNextFrame(layer, *frame, out)) return false;
+  if (!SlowShutter(layer, *frame, texture, out)) return false;
+  composite_.layers.push_back(std::move(out));
+  return true;
+}
+
+DecoderState& PlanRenderer::Pass::SideDecoder(std::map<uint64_t, std::unique_ptr<DecoderState>>& set,
+                                              const ProgramVideoLayerPlan& layer) {
+  std::unique_ptr<DecoderState>& state = set[layer.clip.id];
+  if (!state) {
+    state = std::make_unique<DecoderState>();
+    state->converter.Configure(r_.device_);
+    state->key = layer.clip.id;
+  }
+  state->lastUse = request_.frameStamp;
+  return *state;
+}
+
+std::optional<media::VideoFrame> PlanRenderer::Pass::DecodeAside(DecoderState& state,
+                                                                 const ProgramVideoLayerPlan& layer,
+                                                                 int64_t sourceTime) {
+  ProgramVideoLayerPlan copy = layer;
+  copy.sourceTime = sourceTime;
+  LayerDecodeEnvironment env;
+  env.device = r_.device_;
+  env.intermediateCache = r_.intermediateCache_;
+  env.waitForConversion = true;
+  env.cancelled = request_.superseded;
+  env.timings = request_.timings;
+  env.context = {true, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight, plan_.time};
+  uint64_t decoded = 0;
+  env.framesDecoded = &decoded;
+  std::optional<media::VideoFrame> frame = DecodeLayer(state, copy, env);
+  if (request_.counters) request_.counters->framesDecoded += decoded;
+  return frame;
+}
+
+bool PlanRenderer::Pass::BlendNextFrame(const ProgramVideoLayerPlan& layer, const media::VideoFrame& frame,
+                                        gfx::CompositeLayer& out) {
+  const int64_t dur = std::max<int64_t>(frame.duration, 1);
+  const double f = static_cast<double>(layer.sourceTime - frame.pts) / static_cast<double>(dur);
+  if (!(f > 0.00001) || frame.pts + dur >= layer.media.duration) return true;
+  DecoderState& state = SideDecoder(r_.blendDecoders_, layer);
+  std::optional<media::VideoFrame> next = DecodeAside(state, layer, frame.pts + dur);
+  if (Superseded()) return false;
+  if (!next || next->width != frame.width || next->height != frame.height) return true;
+  std::shared_ptr<zk::ui::GraphicsTexture> texture = UploadFrame(*r_.device_, *next);
+  if (!texture) return true;
+  if (!state.decoder.HardwareAccelerated()) result_.hardwareDecoded = false;
+  out.frameBlendSource = {texture->NativeTexture(), texture};
+  out.frameBlendWeight = static_cast<float>(std::min(1.0, f));
+  return true;
+}
+
+bool PlanRenderer::Pass::SlowShutter(const ProgramVideoLayerPlan& layer, const media::VideoFrame& frame,
+                                     const std::shared_ptr<zk::ui::GraphicsTexture>& texture,
+                                     gfx::CompositeLayer& out) {
+  const project::Clip& clip = layer.clip;
+  const project::Effect* effect = nullptr;
+  for (const project::Effect& e : clip.effects)
+    if (e.enabled && e.type == project::EffectType::SlowShutter) {
+      effect = &e;
+      break;
+    }
+  if (!effect || clip.freezeFrame || layer.media.stillImage) return true;
+  const int64_t t = LocalTime(plan_, clip);
+  const double mix = std::clamp(effect->Evaluate(L"Mix", t) / 100.0, 0.0, 1.0);
+  out.shutterMix = static_cast<float>(mix);
+  out.shutterGlow = static_cast<float>(std::clamp(effect->Evaluate(L"Glow", t) / 100.0, 0.0, 1.0));
+  zk::Rational rate = layer.media.interpretation.frameRate;
+  if (rate.num == 0 || rate.den == 0) rate = layer.media.frameRate;
+  if (!(mix > 0.0001) || rate.num == 0 || rate.den == 0) return true;
+  const int32_t count =
+      project::SlowShutterFrameCount(static_cast<int32_t>(std::lround(effect->Evaluate(L"Shutter", t))),
+                                     static_cast<double>(rate.num) / static_cast<double>(rate.den));
+  const bool hold = effect->Evaluate(L"Hold", t) >= 0.5;
+  const int64_t fd = zk::detail::MulDivRound(1, rate.den * 254016000000, rate.num);
+  const int64_t last = clip.sourceOut > clip.sourceIn ? clip.sourceOut - 1 : clip.sourceIn;
+  int64_t times[gfx::CompositeLayer::kMaxTemporalSamples];
+  const int32_t n = project::CollectSlowShutterSampleTimes(layer.sourceTime, fd, clip.sourceIn, last, count, hold,
+                                                           times, gfx::CompositeLayer::kMaxTemporalSamples);
+  DecoderState& state = SideDecoder(r_.exposureDecoders_, layer);
+  const uint64_t key = media::FrameCache::MakeSourceKey(LayerSourcePath(layer.media),
+                                                        media::DecoderSourceIdentity::FromMedia(layer.media),
+                                                        frame.width, frame.height, frame.format, 0);
+  if (key != state.exposureKey) {
+    state.exposureSamples.clear();
+    state.exposureKey = key;
+  }
+  const int64_t nd = NominalFrameDuration(layer.media);
+  std::vector<DecoderState::ExposureSample> kept;
+  for (int32_t i = 0; i < n && out.temporalSampleCount < gfx::CompositeLayer::kMaxTemporalSamples; ++i) {
+    const int64_t s = times[i];
+    DecoderState::ExposureSample sample;
+    if (s == layer.sourceTime) {
+      sample = {frame.pts, frame.pts + std::max<int64_t>(frame.duration, 1), texture->NativeTexture(), texture};
+    } else {
+      const int64_t probe = s + nd / 8;
+      auto found = std::find_if(state.exposureSamples.begin(), state.exposureSamples.end(),
+                                [&](const auto& e) { return e.start <= probe && probe < e.end; });
+      if (found != state.exposureSamples.end()) {
+        sample = *found;
+      } else {
+        std::optional<media::VideoFrame> decoded = DecodeAside(state, layer, s);
+        if (Superseded()) return false;
+        if (!decoded || decoded->width != frame.width || decoded->height != frame.height) continue;
+        std::shared_ptr<zk::ui::GraphicsTexture> sampleTexture = UploadFrame(*r_.device_, *decoded);
+        if (!sampleTexture) continue;
+        sample = {decoded->pts, decoded->pts + std::max<int64_t>(decoded->duration, 1), sampleTexture->NativeTexture(),
+                  sampleTexture};
+      }
+    }
+    out.temporalSamples[static_cast<size_t>(out.temporalSampleCount++)] = {sample.surface, sample.owner};
+    kept.push_back(std::move(sample));
+  }
+  state.exposureSamples = std::move(kept);
+  return true;
+}
+
+std::optional<media::VideoFrame> PlanRenderer::Pass::RenderInner(const ProgramFramePlan& plan, bool* superseded) {
+  PlanRenderRequest inner = request_;
+  inner.renderEmpty = false;
+  inner.allowProvisional = false;  // the walk follows the request's own plan
+  inner.readBack = true;           // the picture is read by this render's composite
+  RenderedPlan got = Pass(r_, plan, inner).Run();
+  *superseded = got.superseded;
+  if (got.superseded) return std::nullopt;
+  if (!got.hardwareDecoded) result_.hardwareDecoded = false;
+  if (result_.error.empty()) result_.error = std::move(got.error);
+  result_.issues.insert(result_.issues.end(), got.issues.begin(), got.issues.end());
+  return std::move(got.frame);
+}
+
+bool PlanRenderer::Pass::NestedLayer(const ProgramVideoLayerPlan& layer) {
+  ProgramFramePlan copy = *layer.nestedPlan;
+  copy.outputTransfer = project::color_code::kTransferLinear;
+  copy.outputPrimaries = project::color_code::kPrimariesBt709;
+  copy.surfaceBitDepth = plan_.surfaceBitDepth;
+  copy.intermediateOutput = true;
+  bool superseded = false;
+  std::optional<media::VideoFrame> picture = RenderInner(copy, &superseded);
+  if (superseded) return false;
+  if (!picture || !picture->nativeBuffer) return true;
+  media::VideoFrame drawn = *picture;
+  drawn.color.transfer = project::color_code::kTransferLinear;
+  drawn.color.primaries = project::color_code::kPrimariesBt709;
+  gfx::CompositeLayer out =
+      FinishLayer(layer, drawn, static_cast<zk::ui::Texture*>(picture->nativeBuffer), picture->retained);
+  composite_.layers.push_back(std::move(out));
+  return true;
+}
+
+bool PlanRenderer::Pass::SmartTransitionLayer(const ProgramVideoLayerPlan& layer) {
+  const ProgramSmartTransitionPlan& smart = *layer.smartTransition;
+  // Without the transition programs every package draws as a dissolve of its
+  // two sides (or the classic fallback a legacy type names).
+  struct Side {
+    const std::shared_ptr<ProgramFramePlan>& plan;
+    const ProgramSmartTransitionPlan::LegacyFallbackSide& fallback;
+    float defaultOpacity;
+  };
+  const Side sides[] = {{smart.outgoingPlan, smart.outgoingFallback, 1.0f},
+                        {smart.incomingPlan, smart.incomingFallback, smart.progress}};
+  for (const Side& side : sides) {
+    if (!side.plan) continue;
+    bool superseded = false;
+    std::optional<media::VideoFrame> picture = RenderInner(*side.plan, &superseded);
+    if (superseded) return false;
+    if (!picture || !picture->nativeBuffer) continue;
+    gfx::CompositeLayer out;
+    out.source = {static_cast<zk::ui::Texture*>(picture->nativeBuffer), picture->retained};
+    out.sourceWidth = picture->width;
+    out.sourceHeight = picture->height;
+    out.sourceTransfer = CompositeTransferOf(side.plan->outputTransfer);
+    out.sourcePrimaries = CompositePrimariesOf(side.plan->outputPrimaries);
+    out.sourcePremultiplied = true;
+    out.position = {plan_.outputWidth / 2.0f, plan_.outputHeight / 2.0f};
+    out.anchor = {picture->width / 2.0f, picture->height / 2.0f};
+    out.scale = {static_cast<float>(plan_.outputWidth) / std::max(picture->width, 1),
+                 static_cast<float>(plan_.outputHeight) / std::max(picture->height, 1)};
+    if (side.fallback.enabled) {
+      out.opacity = side.fallback.opacity;
+      out.revealMode = static_cast<uint32_t>(std::max(side.fallback.revealMode, 0));
+      out.revealProgress = side.fallback.revealAmount;
+    } else {
+      out.opacity = side.defaultOpacity;
+    }
+    composite_.layers.push_back(std::move(out));
+  }
+  return true;
+}
+
+void PlanRenderer::Pass::OutputProcessing() {
+  composite_.toneMapEnabled = plan_.toneMappingEnabled;
+  composite_.toneMapMethod = std::clamp(plan_.toneMappingMode - 1, 0, 2);
+  composite_.toneMapExposure = plan_.toneMappingValues[0];
+  composite_.toneMapHighlightSaturation = plan_.toneMappingValues[1];
+  composite_.toneMapKnee = plan_.toneMappingValues[2];
+  composite_.outputLut = plan_.outputLut;
+  composite_.outputGradeEnabled = plan_.sdrConformEnabled;
+  composite_.outputGradeExposure = plan_.sdrConformValues[0];
+  composite_.outputGradeContrast = plan_.sdrConformValues[1];
+  composite_.outputGradeSoftness = plan_.sdrConformValues[2];
+  composite_.outputEffectBoundary = composite_.layers.size();
+}
+
+RenderedPlan PlanRenderer::Pass::Run() {
+  if (Superseded()) {
+    result_.superseded = true;
+    return result_;
+  }
+  if (plan_.layers.empty() && !request_.renderEmpty) return result_;
+  if (!r_.device_) {
+    result_.error = "No shared GPU is configured for Program playback.";
+    return result_;
+  }
+  DecideWalk();
+  for (const ProgramVideoLayerPlan& layer : plan_.layers)
+    if (layer.clip.kind == project::ClipKind::Vuzer) ++sharedSources_[layer.clip.sourceId];
+  composite_.width = std::max(plan_.outputWidth, 1);
+  composite_.height = std::max(plan_.outputHeight, 1);
+  composite_.ditherSeed = DitherSeedFor(plan_.time);
+  composite_.outputTransfer = CompositeTransferOf(plan_.outputTransfer);
+  composite_.outputPrimaries = CompositePrimariesOf(plan_.outputPrimaries);
+  composite_.blendSpace = plan_.blendSpace == 1 ? gfx::CompositeBlendSpace::Gamma : gfx::CompositeBlendSpace::Linear;
+  composite_.bitDepth = static_cast<int32_t>(plan_.surfaceBitDepth);
+  composite_.maximumQuality = plan_.maximumRenderQuality;
+  const bool processing = plan_.toneMappingEnabled || plan_.outputLook || plan_.outputLut || plan_.sdrConformEnabled;
+
+  for (size_t i = 0; i < plan_.layers.size(); ++i) {
+    if (Superseded()) {
+      result_.superseded = true;
+      return result_;
+    }
+    if (processing && i == plan_.outputProcessingLayerCount) OutputProcessing();
+    const ProgramVideoLayerPlan& layer = plan_.layers[i];
+    if (layer.issue) {
+      if (request_.usedTimelinePreview) {
+        result_.error = layer.issue->detail.empty() ? "The cached playback preview is invalid." : layer.issue->detail;
+        result_.frame.reset();
+        return result_;
+      }
+      if (!Slate(layer, *layer.issue)) Fail("The media diagnostic slate could not be rendered.");
+      continue;
+    }
+    if (layer.solid) {
+      SolidLayer(layer);
+      continue;
+    }
+    if (layer.clip.id == 0 && !layer.smartTransition && !layer.nestedPlan) continue;
+    if (layer.blank) {
+      SolidLayer(layer);
+      continue;
+    }
+    if (layer.adjustment) {
+      AdjustmentLayer(layer);
+      continue;
+    }
+    if (layer.backdrop || layer.particle) {
+      if (!GeneratorLayer(layer)) Fail("The graphics device could not make the generator plate.");
+      continue;
+    }
+    if (layer.title || layer.graphic) {
+      // Generated pictures need the title and graphic rasterizers.
+      ProgramFrameIssue issue;
+      issue.kind = ProgramFrameIssueKind::GraphicUnavailable;
+      issue.sequenceId = plan_.sequenceId;
+      issue.clipId = layer.clip.id;
+      issue.time = plan_.time;
+      issue.clipStart = layer.clip.timelineStart;
+      issue.clipEnd = project::ClipTimelineEnd(layer.clip);
+      issue.name = layer.clip.name;
+      issue.title =
+          layer.clip.name.empty() ? L"This package could not be drawn" : layer.clip.name + L" could not be drawn";
+      issue.remedy = L"Check the Graphic's source assets and reduce its render size or complexity, then retry.";
+      issue.detail = "Titles and graphics cannot be drawn without their rasterizers.";
+      result_.issues.push_back(std::move(issue));
+      continue;
+    }
+    if (layer.smartTransition) {
+      if (!SmartTransitionLayer(layer)) {
+        result_.superseded = true;
+        return result_;
+      }
+      continue;
+    }
+    if (layer.nestedPlan) {
+      if (!NestedLayer(layer)) {
+        result_.superseded = true;
+        return result_;
+      }
+      continue;
+    }
+    if (!MediaLayer(layer)) {
+      if (!request_.usedTimelinePreview) result_.superseded = true;
+      result_.frame.reset();
+      return result_;
+    }
+  }
+  if (processing && plan_.outputProcessingLayerCount >= plan_.layers.size()) OutputProcessing();
+  if (!request_.renderEmpty && composite_.layers.empty()) return result_;
+  if (plan_.outputRotationDegrees != 0) ApplyProgramOutputRotation(composite_, plan_.outputRotationDegrees);
+  if (Superseded()) {
+    result_.superseded = true;
+    return result_;
+  }
+  const bool wait = request_.readBack || r_.device_->UiSubmissionRecentlyActive();
+  const auto start = Clock::now();
+  std::optional<gfx::CompositeSurface> surface = r_.compositor_.Composite(composite_, wait);
+  if (request_.timings) request_.timings->compositeMicros += MicrosSince(start);
+  if (!surface) {
+    result_.error = r_.compositor_.LastError();
+    return result_;
+  }
+  if (Superseded()) {
+    result_.superseded = true;
+    return result_;
+  }
+  result_.frame = SurfaceFrame(*surface, plan_);
+  result_.playerSurface = ClassifyProgramFrame(plan_) == 0;
+  return result_;
+}
+
+PlanRenderer::PlanRenderer() = default;
+PlanRenderer::~PlanRenderer() = default;
+
+void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
+                             media::IntermediateCache* intermediateCache, media::FrameCache* frameCache,
+                             media::DecoderPool* decoderPool) {
+  if (device != device_) {
+    decoders_.clear();
+    blendDecoders_.clear();
+    exposureDecoders_.clear();
+    slates_.clear();
+    transparentPlate_.reset();
+    compositor_.Configure(device);
+    device_ = std::move(device);
+  }
+  intermediateCache_ = intermediateCache;
+  frameCache_ = frameCache;
+  decoderPool_ = decoderPool;
+}
+
+void PlanRenderer::SetSlateRasterizer(SlateRasterizer rasterizer) {
+  slateRasterizer_ = std::move(rasterizer);
+  slates_.clear();
+}
+
+RenderedPlan PlanRenderer::Render(const ProgramFramePlan& plan, const PlanRenderRequest& request) {
+  return Pass(*this, plan, request).Run();
+}
+
+DecoderState& PlanRenderer::DecoderFor(const ProgramVideoLayerPlan& layer, uint64_t frameStamp,
+                                       const PlanRenderRequest& request) {
+  StageTimings* timings = request.timings;
+  const uint64_t key = layer.clip.id;
+  auto found = decoders_.find(key);
+  if (found != decoders_.end()) {
+    found->second->lastUse = frameStamp;
+    return *found->second;
+  }
+  const std::filesystem::path path = LayerSourcePath(layer.media);
+  const media::DecoderSourceIdentity identity = media::DecoderSourceIdentity::FromMedia(layer.media);
+  const int64_t maxForward = WalkLimit(NominalFrameDuration(layer.media), false);
+  // An idle decoder of the same file (not used by this frame) is adopted.
+  std::vector<media::DecoderReuseCandidate> candidates;
+  std::vector<uint64_t> keys;
+  for (auto& [k, state] : decoders_) {
+    media::DecoderReuseCandidate c;
+    c.openOnDevice = state->decoder.IsOpen();
+    c.identityMatches = state->openIdentity == identity;
+    c.busy = state->lastUse == frameStamp;
+    c.path = &state->openPath;
+    c.position = state->nextSourceTime == kNoTime ? media::kUnknownDecoderPosition : state->nextSourceTime;
+    if (state->heldFrame) {
+      c.lastFrameStart = state->heldFrame->pts;
+      c.lastFrameEnd = state->heldFrame->pts + std::max<int64_t>(state->heldFrame->duration, 1);
+    }
+    c.parkStamp = state->lastUse;
+    candidates.push_back(c);
+    keys.push_back(k);
+  }
+  const int chosen = media::ChooseDecoderToReuse(candidates, path, layer.sourceTime, maxForward);
+  std::unique_ptr<DecoderState> state;
+  if (chosen >= 0) {
+    auto it = decoders_.find(keys[static_cast<size_t>(chosen)]);
+    state = std::move(it->second);
+    decoders_.erase(it);
+    if (timings) ++timings->decoderReuses;
+  } else if (decoderPool_ && device_) {
+    if (auto parked = decoderPool_->Acquire(path, layer.sourceTime, maxForward, device_, identity)) {
+      state = std::make_unique<DecoderState>();
+      state->converter.Configure(device_);
+      state->openPath = parked->path;
+      state->openIdentity = parked->identity;
+      state->nextSourceTime = parked->position == media::kUnknownDecoderPosition ? kNoTime : parked->position;
+      state->heldFrame = std::move(parked->lastFrame);
+      state->decoder = std::move(parked->decoder);
+      if (timings) ++timings->decoderReuses;
+    }
+  }
+  if (!state) {
+    state = std::make_unique<DecoderState>();
+    state->converter.Configure(device_);
+    if (request.playbackHint.playing && request.counters) ++request.counters->prefetchMisses;
+  }
+  state->key = key;
+  state->lastUse = frameStamp;
+  DecoderState& ref = *state;
+  decoders_[key] = std::move(state);
+  return ref;
+}
+
+std::vector<std::unique_ptr<DecoderState>> PlanRenderer::Sweep(uint64_t frameStamp) {
+  std::vector<std::unique_ptr<DecoderState>> retired;
+  for (auto it = decoders_.begin(); it != decoders_.end();) {
+    if (it->second->lastUse == frameStamp) {
+      ++it;
+      continue;
+    }
+    std::unique_ptr<DecoderState> state = std::move(it->second);
+    it = decoders_.erase(it);
+    const bool shared = std::any_of(decoders_.begin(), decoders_.end(), [&](const auto& other) {
+      return other.second->decoder.IsOpen() && other.second->openPath == state->openPath;
+    });
+    if (!shared && decoderPool_ && device_ && state->decoder.IsOpen()) {
+      int32_t w = 0;
+      int32_t h = 0;
+      if (state->heldFrame) {
+        w = state->heldFrame->displayWidth > 0 ? state->heldFrame->displayWidth : state->heldFrame->width;
+        h = state->heldFrame->displayHeight > 0 ? state->heldFrame->displayHeight : state->heldFrame->height;
+      }
+      auto parked = std::make_unique<media::ParkedDecoder>();
+      parked->bytes = media::EstimateDecoderBytes(w, h, state->heldFrame ? static_cast<int>(state->bitDepth) : 0);
+      parked->path = state->openPath;
+      parked->identity = state->openIdentity;
+      parked->position = state->nextSourceTime == kNoTime ? media::kUnknownDecoderPosition : state->nextSourceTime;
+      parked->lastFrame = std::move(state->heldFrame);
+      parked->decoder = std::move(state->decoder);
+      parked->device = device_;
+      decoderPool_->Park(std::move(parked));
+      continue;
+    }
+    if (state->decoder.IsOpen()) retired.push_back(std::move(state));
+  }
+  for (auto* set : {&blendDecoders_, &exposureDecoders_})
+    std::erase_if(*set, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
+  std::vector<TitleSurfaceCacheEntry> entries;
+  uint64_t total = 0;
+  bool stale = false;
+  for (const auto& [key, entry] : slates_) {
+    const uint64_t bytes = static_cast<uint64_t>(entry.width) * static_cast<uint64_t>(entry.height) * 4;
+    entries.push_back({key, entry.lastUse, bytes});
+    total += bytes;
+    stale = stale || (entry.lastUse < frameStamp && frameStamp - entry.lastUse > kSurfaceCacheIdleFrames);
+  }
+  if (total > kSurfaceCacheBudgetBytes || stale)
+    for (uint64_t key :
+         TitleSurfaceCacheEvictions(entries, frameStamp, kSurfaceCacheBudgetBytes, kSurfaceCacheIdleFrames))
+      slates_.erase(key);
+  return retired;
+}
+
+std::unique_ptr<DecoderState> PlanRenderer::AdoptDecoder(std::unique_ptr<DecoderState> state, uint64_t frameStamp) {
+  if (!state || decoders_.count(state->key) != 0) return state;
+  state->lastUse = frameStamp;
+  const uint64_t key = state->key;
+  decoders_[key] = std::move(state);
+  return nullptr;
+}
+
+std::vector<PrefetchDecoderPosition> PlanRenderer::DecoderPositions(int64_t anchor) const {
+  std::vector<PrefetchDecoderPosition> positions;
+  for (const auto& [key, state] : decoders_) {
+    if (!state->decoder.IsOpen()) continue;
+    positions.push_back({key, state->openPath, state->nextSourceTime, state->freeAt, anchor});
+  }
+  return positions;
+}
+
+void PlanRenderer::ClearOptimizedBypass() {
+  for (auto* set : {&decoders_, &blendDecoders_, &exposureDecoders_})
+    for (auto& [key, state] : *set) state->bypassOptimized = false;
+}
+
+}  // namespace mt::engine

@@ -1,0 +1,87 @@
+#include "framework/ui/controls/Button.h"
+
+#include <algorithm>
+
+#include "framework/ui/render/Renderer.h"
+#include "framework/ui/theme/Theme.h"
+
+namespace zk::ui {
+
+Button::Button() {
+  focusable = true;
+  backgroundRole = &Theme::controlBackground;
+  cornerRadiusRole = role::kControlCornerRadius;
+  fontSizeRole = role::kLabelFontSize;
+  padding = {10.0f, 4.0f, 10.0f, 4.0f};
+}
+
+Button::Button(std::wstring text) : Button() {
+  caption = std::move(text);
+}
+
+bool Button::OnPointerDown(const PointerEvent& event) {
+  if (event.button != kButtonPrimary) return false;
+  pressed = true;
+  Invalidate(kDirtyPaint);
+  return true;
+}
+
+bool Button::OnPointerUp(const PointerEvent& event) {
+  if (event.button != kButtonPrimary || !pressed) return false;
+  pressed = false;
+  Invalidate(kDirtyPaint);
+  const bool inside = event.position.x >= bounds.x && event.position.y >= bounds.y &&
+                      event.position.x < bounds.x + bounds.width && event.position.y < bounds.y + bounds.height;
+  if (inside) Activate();
+  return true;
+}
+
+bool Button::OnPointerCancel(const PointerEvent&) {
+  if (!pressed) return false;
+  pressed = false;
+  Invalidate(kDirtyPaint);
+  return true;
+}
+
+bool Button::OnKeyDown(const KeyEvent& event) {
+  if ((event.key != key::kSpace && event.key != key::kReturn) || event.modifiers != kModNone) return false;
+  Activate();
+  return true;
+}
+
+void Button::Activate() {
+  if (isToggle) toggled = !toggled;
+  // Copy: the callback may replace or destroy this button.
+  std::function<void()> callback = onClick;
+  if (callback) callback();
+}
+
+Size Button::OnMeasure(const Constraints&) {
+  const Thickness pad = ResolvedPadding();
+  const float b = ResolvedBorderWidth();
+  const float size = ResolvedFontSize();
+  const Size text = caption.empty() ? Size{} : CurrentUiTextEngine().MeasureText(caption, size, bold);
+  const float icon = svgIcon.empty() ? 0.0f : size * 1.25f;
+  const float gap = (!caption.empty() && !svgIcon.empty()) ? 4.0f : 0.0f;
+  return {pad.left + pad.right + 2.0f * b + icon + gap + text.width,
+          pad.top + pad.bottom + 2.0f * b + std::max(text.height, icon)};
+}
+
+void Button::OnPaint(Renderer& renderer) {
+  const Theme& theme = GetTheme();
+  const Rect content = ContentRect();
+  const float size = ResolvedFontSize();
+  float x = content.x;
+  if (!svgIcon.empty()) {
+    const float icon = size * 1.25f;
+    CurrentUiTextEngine().DrawSvgIcon(renderer, svgIcon, {x, content.y + (content.height - icon) / 2.0f, icon, icon},
+                                      theme.*role::kPrimaryText);
+    x += icon + 4.0f;
+  }
+  if (!caption.empty())
+    DrawUiText(renderer, caption, {x, content.y, std::max(content.x + content.width - x, 0.0f), content.height},
+               theme.*role::kPrimaryText, size, bold, svgIcon.empty() ? TextAlignment::Center : TextAlignment::Leading,
+               ParagraphAlignment::Center);
+}
+
+}  // namespace zk::ui

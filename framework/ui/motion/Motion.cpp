@@ -1,0 +1,137 @@
+#include "framework/ui/motion/Motion.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/ui/motion/SurfaceLight.h"
+
+namespace zk::ui {
+namespace {
+
+struct ThreadClock {
+  std::vector<MotionTarget*> targets;
+};
+
+ThreadClock& Clock() {
+  thread_local ThreadClock clock;
+  return clock;
+}
+
+// Eases out with a cubic curve: fast start, soft landing.
+float EaseOut(float t) {
+  const float u = 1.0f - t;
+  return 1.0f - u * u * u;
+}
+
+constexpr float kFocusArrivalSeconds = 0.24f;
+
+class FocusArrivalMotion final : public MotionTarget {
+ public:
+  bool AdvanceMotion(double seconds) override {
+    state.progress = std::min(1.0f, state.progress + static_cast<float>(seconds / kFocusArrivalSeconds));
+    const bool more = state.progress < 1.0f;
+    if (!more) state.active = false;
+    // Copy: the callback may start a new arrival that replaces it.
+    std::function<void()> cb = repaint;
+    if (cb) cb();
+    if (!more) repaint = nullptr;
+    return more;
+  }
+  FocusArrival state;
+  std::function<void()> repaint;
+};
+
+FocusArrivalMotion& Arrival() {
+  thread_local FocusArrivalMotion arrival;
+  return arrival;
+}
+
+}  // namespace
+
+void MotionValue::Snap(float value) {
+  value_ = value;
+  from_ = value;
+  target_ = value;
+  elapsed_ = 0.0;
+  moving_ = false;
+}
+
+void MotionValue::SetTarget(float value) {
+  if (duration_ <= 0.0f || !MotionEnabled()) {
+    Snap(value);
+    return;
+  }
+  if (value == value_) {
+    target_ = value;
+    from_ = value;
+    moving_ = false;
+    return;
+  }
+  from_ = value_;
+  target_ = value;
+  elapsed_ = 0.0;
+  moving_ = true;
+}
+
+bool MotionValue::Advance(double seconds) {
+  if (!moving_) return false;
+  elapsed_ += std::max(0.0, seconds);
+  const double t = duration_ > 0.0f ? elapsed_ / duration_ : 1.0;
+  if (t >= 1.0) {
+    value_ = target_;
+    moving_ = false;
+    return false;
+  }
+  value_ = from_ + (target_ - from_) * EaseOut(static_cast<float>(t));
+  return true;
+}
+
+MotionTarget::~MotionTarget() {
+  EndMotion();
+}
+
+void MotionTarget::BeginMotion() {
+  if (registered_) return;
+  Clock().targets.push_back(this);
+  registered_ = true;
+}
+
+void MotionTarget::EndMotion() {
+  if (!registered_) return;
+  auto& targets = Clock().targets;
+  // Cleared in place, so a step that is iterating keeps its positions.
+  auto it = std::find(targets.begin(), targets.end(), this);
+  if (it != targets.end()) *it = nullptr;
+  registered_ = false;
+}
+
+void AdvanceThreadMotion(double seconds) {
+  auto& targets = Clock().targets;
+  const std::size_t count = targets.size();
+  for (std::size_t i = 0; i < count && i < targets.size(); ++i) {
+    MotionTarget* target = targets[i];
+    if (target == nullptr) continue;
+    if (!target->AdvanceMotion(seconds)) target->EndMotion();
+  }
+  targets.erase(std::remove(targets.begin(), targets.end(), nullptr), targets.end());
+}
+
+std::size_t ThreadMotionCount() {
+  const auto& targets = Clock().targets;
+  return static_cast<std::size_t>(std::count_if(targets.begin(), targets.end(), [](auto* t) { return t != nullptr; }));
+}
+
+void StartFocusArrival(std::weak_ptr<void> element, std::function<void()> repaint) {
+  FocusArrivalMotion& arrival = Arrival();
+  arrival.state.element = std::move(element);
+  arrival.state.progress = 0.0f;
+  arrival.state.active = true;
+  arrival.repaint = std::move(repaint);
+  arrival.BeginMotion();
+}
+
+FocusArrival CurrentFocusArrival() {
+  return Arrival().state;
+}
+
+}  // namespace zk::ui
