@@ -132,7 +132,7 @@ class DefaultChromePainter final : public ChromePainter {
         DrawSurface(r, p, o);
         return Deflate(o.rect, o.borderWidth);
       case P::FocusRing: {
-        const FocusArrival arrival = CurrentFocusArrival();
+        const ChromeFocusArrival arrival = CurrentChromeFocusArrival();
         if (arrival.opacity >= 1.0f && arrival.offset <= 0.0f) {
           DrawSurface(r, p, o);
           return o.rect;
@@ -249,7 +249,7 @@ struct Registry {
   }
 };
 
-FocusArrivalSource gFocusArrival = nullptr;
+ChromeFocusArrivalSource gFocusArrival = nullptr;
 
 Registry& TheRegistry() {
   static Registry* registry = [] {
@@ -308,12 +308,12 @@ void SetThemeChromePainter(std::string_view themeId, std::string_view painterId)
   r.Reselect();
 }
 
-void SetFocusArrivalSource(FocusArrivalSource source) {
+void SetChromeFocusArrivalSource(ChromeFocusArrivalSource source) {
   gFocusArrival = source;
 }
 
-FocusArrival CurrentFocusArrival() {
-  return gFocusArrival != nullptr ? gFocusArrival() : FocusArrival{};
+ChromeFocusArrival CurrentChromeFocusArrival() {
+  return gFocusArrival != nullptr ? gFocusArrival() : ChromeFocusArrival{};
 }
 
 zk::Color ReadableInkOn(const zk::Color& background, const zk::Color& first, const zk::Color& second) {

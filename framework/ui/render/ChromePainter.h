@@ -136,13 +136,13 @@ void SetThemeChromePainter(std::string_view themeId, std::string_view painterId)
 
 // The focus-arrival motion a focus ring follows: opacity 0..1 and an outward offset
 // in points. Without a source: opacity 1, offset 0.
-struct FocusArrival {
+struct ChromeFocusArrival {
   float opacity = 1.0f;
   float offset = 0.0f;
 };
-using FocusArrivalSource = FocusArrival (*)();
-void SetFocusArrivalSource(FocusArrivalSource source);
-FocusArrival CurrentFocusArrival();
+using ChromeFocusArrivalSource = ChromeFocusArrival (*)();
+void SetChromeFocusArrivalSource(ChromeFocusArrivalSource source);
+ChromeFocusArrival CurrentChromeFocusArrival();
 
 // The rim of a chrome surface: lit (PaintSurfaceRim) unless the painter uses dialog
 // window chrome, then a plain outline.

@@ -25,7 +25,7 @@ class ChromeTest : public ::testing::Test {
   }
   void TearDown() override {
     r.EndDraw(nullptr, nullptr);
-    SetFocusArrivalSource(nullptr);
+    SetChromeFocusArrivalSource(nullptr);
   }
   render::DisplayList& List() { return *r.CurrentList(); }
   std::vector<CommandKind> Kinds(std::size_t from = 0) {
@@ -138,7 +138,7 @@ TEST_F(ChromeTest, ResultsAndCaptionPlates) {
 }
 
 TEST_F(ChromeTest, AnimatingFocusRingsGrow) {
-  SetFocusArrivalSource([] { return FocusArrival{0.5f, 3.0f}; });
+  SetChromeFocusArrivalSource([] { return ChromeFocusArrival{0.5f, 3.0f}; });
   ChromeOptions o = Options({10, 10, 20, 20}, {0, 0, 0, 0}, {1, 1, 1, 1}, 2);
   o.radius = 4;
   const zk::Rect drawn = gChromePainter->DrawPrimitive(r, ChromePrimitive::FocusRing, o);
