@@ -12,6 +12,7 @@
 #include "engine/frames/WorkerCaches.h"
 #include "media/cache/FrameCache.h"
 #include "media/decode/DecoderPool.h"
+#include "project/effects/SmartTransition.h"
 #include "project/effects/TimeEffects.h"
 #include "project/exporting/ColorInfo.h"
 
@@ -118,8 +119,8 @@ std::optional<SlatePicture> DrawSlateBackground(const project::TitleText& title,
 // One render of one plan: the request being filled and the result.
 class PlanRenderer::Pass {
  public:
-  Pass(PlanRenderer& r, const ProgramFramePlan& plan, const PlanRenderRequest& request)
-      : r_(r), plan_(plan), request_(request) {}
+  Pass(PlanRenderer& r, const ProgramFramePlan& plan, const PlanRenderRequest& request, bool auxiliary = false)
+      : r_(r), plan_(plan), request_(request), auxiliary_(auxiliary) {}
 
   RenderedPlan Run();
 
@@ -152,7 +153,15 @@ class PlanRenderer::Pass {
   bool GeneratorLayer(const ProgramVideoLayerPlan& layer);
   bool Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue);
   void OutputProcessing();
-  std::optional<media::VideoFrame> RenderInner(const ProgramFramePlan& plan, bool* superseded);
+  // `auxiliary`: decode through the second-moment decoders.
+  std::optional<media::VideoFrame> RenderInner(const ProgramFramePlan& plan, bool* superseded, bool auxiliary = false);
+  // A smart transition's input, when the picture has a texture.
+  void AddTransitionInput(gfx::TransitionRenderRequest& request, gfx::TransitionInputSide side,
+                          gfx::TransitionInputMoment moment, double position,
+                          const std::optional<media::VideoFrame>& picture) const;
+  // A side drawn in place of a transition that could not be rendered.
+  void AddLegacyFallbackLayer(const ProgramSmartTransitionPlan::LegacyFallbackSide& side,
+                              const std::optional<media::VideoFrame>& picture);
 
   // The seek walk of this request's media decodes (step by step: playing,
   // read-back and offline requests never answer provisionally).
@@ -161,6 +170,7 @@ class PlanRenderer::Pass {
   PlanRenderer& r_;
   const ProgramFramePlan& plan_;
   const PlanRenderRequest& request_;
+  const bool auxiliary_;
   RenderedPlan result_;
   gfx::CompositeRequest composite_;
   SeekWalkPolicy walkPolicy_ = SeekWalkPolicy::Off;
@@ -277,9 +287,22 @@ bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const Program
     entry.width = size.width;
     entry.height = size.height;
   }
-  // The slate stands where the layer's source would be, without its effects.
+  // The slate stands where the layer's source would be, without its effects:
+  // the anchor, in source pixels, is restated in slate pixels, and a shrunk
+  // slate of an unscaled clip is scaled back up to the source's extent.
   ProgramVideoLayerPlan copy = layer;
   copy.clip.effects.clear();
+  const project::Motion& motion = layer.clip.motion;
+  const int64_t t = LocalTime(plan_, layer.clip);
+  const bool standard = motion.IsDefaultFor(CanvasWidth(), CanvasHeight());
+  const double anchorX = standard ? size.sourceWidth / 2.0 : motion.anchorX.Evaluate(t);
+  const double anchorY = standard ? size.sourceHeight / 2.0 : motion.anchorY.Evaluate(t);
+  copy.clip.motion.anchorX = zk::ConstantCurve(anchorX * entry.width / size.sourceWidth);
+  copy.clip.motion.anchorY = zk::ConstantCurve(anchorY * entry.height / size.sourceHeight);
+  if (size.shrink < 1.0 && motion.scaleMode == project::ScaleMode::None) {
+    copy.clip.motion.scale = zk::ConstantCurve(motion.scale.Evaluate(t) / size.shrink);
+    copy.clip.motion.scaleWidth = zk::ConstantCurve(motion.scaleWidth.Evaluate(t) / size.shrink);
+  }
   media::VideoFrame picture;
   picture.width = entry.width;
   picture.height = entry.height;
@@ -292,7 +315,8 @@ bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const Program
 }
 
 bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
-  DecoderState& state = r_.DecoderFor(layer, request_.frameStamp, request_);
+  DecoderState& state =
+      auxiliary_ ? SideDecoder(r_.auxiliaryDecoders_, layer) : r_.DecoderFor(layer, request_.frameStamp, request_);
   state.freeAt = project::ClipTimelineEnd(layer.clip);
   const bool playing = request_.playbackHint.playing;
   const bool backward = layer.clip.speed.reverse || request_.playbackHint.speed < 0;
@@ -461,12 +485,13 @@ bool PlanRenderer::Pass::SlowShutter(const ProgramVideoLayerPlan& layer, const m
   return true;
 }
 
-std::optional<media::VideoFrame> PlanRenderer::Pass::RenderInner(const ProgramFramePlan& plan, bool* superseded) {
+std::optional<media::VideoFrame> PlanRenderer::Pass::RenderInner(const ProgramFramePlan& plan, bool* superseded,
+                                                                 bool auxiliary) {
   PlanRenderRequest inner = request_;
   inner.renderEmpty = false;
   inner.allowProvisional = false;  // the walk follows the request's own plan
   inner.readBack = true;           // the picture is read by this render's composite
-  RenderedPlan got = Pass(r_, plan, inner).Run();
+  RenderedPlan got = Pass(r_, plan, inner, auxiliary || auxiliary_).Run();
   *superseded = got.superseded;
   if (got.superseded) return std::nullopt;
   if (!got.hardwareDecoded) result_.hardwareDecoded = false;
@@ -494,42 +519,122 @@ bool PlanRenderer::Pass::NestedLayer(const ProgramVideoLayerPlan& layer) {
   return true;
 }
 
+gfx::CompositeLayer BuildTransitionLayer(const media::VideoFrame& picture, int32_t width, int32_t height) {
+  gfx::CompositeLayer out;
+  out.source = {static_cast<zk::ui::Texture*>(picture.nativeBuffer), picture.retained};
+  out.sourceWidth = picture.width;
+  out.sourceHeight = picture.height;
+  out.sourceTransfer = CompositeTransferOf(picture.color.transfer);
+  out.sourcePrimaries = CompositePrimariesOf(picture.color.primaries);
+  out.sourcePremultiplied = true;  // composites leave premultiplied
+  out.position = {width / 2.0f, height / 2.0f};
+  out.anchor = {picture.width / 2.0f, picture.height / 2.0f};
+  out.scale = {static_cast<float>(width) / static_cast<float>(std::max(picture.width, 1)),
+               static_cast<float>(height) / static_cast<float>(std::max(picture.height, 1))};
+  return out;
+}
+
+void PlanRenderer::Pass::AddTransitionInput(gfx::TransitionRenderRequest& request, gfx::TransitionInputSide side,
+                                            gfx::TransitionInputMoment moment, double position,
+                                            const std::optional<media::VideoFrame>& picture) const {
+  if (!picture || !picture->nativeBuffer) return;
+  gfx::TransitionInputFrame input;
+  input.side = side;
+  input.moment = moment;
+  input.position = position;
+  input.picture = {static_cast<zk::ui::Texture*>(picture->nativeBuffer), picture->retained};
+  input.width = picture->width;
+  input.height = picture->height;
+  input.transfer = gfx::CompositeTransfer::Linear;
+  input.primaries = gfx::CompositePrimaries::Bt709;
+  input.last = true;
+  request.inputs.push_back(std::move(input));
+}
+
+void PlanRenderer::Pass::AddLegacyFallbackLayer(const ProgramSmartTransitionPlan::LegacyFallbackSide& side,
+                                                const std::optional<media::VideoFrame>& picture) {
+  if (!side.enabled || !picture || !picture->nativeBuffer) return;
+  gfx::CompositeLayer out = BuildTransitionLayer(*picture, plan_.outputWidth, plan_.outputHeight);
+  out.opacity = side.opacity;
+  out.revealMode = static_cast<uint32_t>(std::max(side.revealMode, 0));
+  out.revealProgress = side.revealAmount;
+  composite_.layers.push_back(std::move(out));
+}
+
 bool PlanRenderer::Pass::SmartTransitionLayer(const ProgramVideoLayerPlan& layer) {
   const ProgramSmartTransitionPlan& smart = *layer.smartTransition;
-  // Without the transition programs every package draws as a dissolve of its
-  // two sides (or the classic fallback a legacy type names).
-  struct Side {
-    const std::shared_ptr<ProgramFramePlan>& plan;
-    const ProgramSmartTransitionPlan::LegacyFallbackSide& fallback;
-    float defaultOpacity;
+  if (!project::FindRenderTransitionPackage(smart.packageId)) return true;  // an unknown package draws nothing
+
+  bool superseded = false;
+  auto render = [&](const std::shared_ptr<ProgramFramePlan>& plan, bool auxiliary) {
+    std::optional<media::VideoFrame> picture;
+    if (!plan || superseded) return picture;
+    // Side pictures are read by the transition renderer in linear light (the
+    // plan builder plans them so; a plan made otherwise is restated).
+    if (plan->outputTransfer == project::color_code::kTransferLinear &&
+        plan->outputPrimaries == project::color_code::kPrimariesBt709)
+      return RenderInner(*plan, &superseded, auxiliary);
+    ProgramFramePlan copy = *plan;
+    copy.outputTransfer = project::color_code::kTransferLinear;
+    copy.outputPrimaries = project::color_code::kPrimariesBt709;
+    copy.intermediateOutput = true;
+    return RenderInner(copy, &superseded, auxiliary);
   };
-  const Side sides[] = {{smart.outgoingPlan, smart.outgoingFallback, 1.0f},
-                        {smart.incomingPlan, smart.incomingFallback, smart.progress}};
-  for (const Side& side : sides) {
-    if (!side.plan) continue;
-    bool superseded = false;
-    std::optional<media::VideoFrame> picture = RenderInner(*side.plan, &superseded);
-    if (superseded) return false;
-    if (!picture || !picture->nativeBuffer) continue;
-    gfx::CompositeLayer out;
-    out.source = {static_cast<zk::ui::Texture*>(picture->nativeBuffer), picture->retained};
-    out.sourceWidth = picture->width;
-    out.sourceHeight = picture->height;
-    out.sourceTransfer = CompositeTransferOf(side.plan->outputTransfer);
-    out.sourcePrimaries = CompositePrimariesOf(side.plan->outputPrimaries);
-    out.sourcePremultiplied = true;
-    out.position = {plan_.outputWidth / 2.0f, plan_.outputHeight / 2.0f};
-    out.anchor = {picture->width / 2.0f, picture->height / 2.0f};
-    out.scale = {static_cast<float>(plan_.outputWidth) / std::max(picture->width, 1),
-                 static_cast<float>(plan_.outputHeight) / std::max(picture->height, 1)};
-    if (side.fallback.enabled) {
-      out.opacity = side.fallback.opacity;
-      out.revealMode = static_cast<uint32_t>(std::max(side.fallback.revealMode, 0));
-      out.revealProgress = side.fallback.revealAmount;
-    } else {
-      out.opacity = side.defaultOpacity;
-    }
-    composite_.layers.push_back(std::move(out));
+  const std::optional<media::VideoFrame> a = render(smart.outgoingPlan, false);
+  const std::optional<media::VideoFrame> b = render(smart.incomingPlan, false);
+  // A second moment planned as the main plan itself is the main picture.
+  const std::optional<media::VideoFrame> a2 =
+      smart.outgoingInputPlan == smart.outgoingPlan ? a : render(smart.outgoingInputPlan, true);
+  const std::optional<media::VideoFrame> b2 =
+      smart.incomingInputPlan == smart.incomingPlan ? b : render(smart.incomingInputPlan, true);
+  if (superseded) return false;
+
+  gfx::TransitionRenderRequest request;
+  request.packageId = smart.packageId;
+  request.parameters = smart.parameters;
+  request.time = smart.time;
+  request.progress = static_cast<double>(smart.progress);
+  request.seed = smart.packageSeed;
+  request.width = std::max(plan_.outputWidth, 1);
+  request.height = std::max(plan_.outputHeight, 1);
+  request.bitDepth = 16;  // linear light bands at 8 bits
+  using Side = gfx::TransitionInputSide;
+  using Moment = gfx::TransitionInputMoment;
+  AddTransitionInput(request, Side::Outgoing, Moment::Main, 0.0, a);
+  AddTransitionInput(request, Side::Incoming, Moment::Main, 0.0, b);
+  if (smart.outgoingInputPlan) {
+    const TransitionInputRequest& in = smart.outgoingInput;
+    AddTransitionInput(request, static_cast<Side>(in.side == 1 ? 1 : 0),
+                       static_cast<Moment>(std::clamp(in.moment, 0, 2)), in.position, a2);
+  }
+  if (smart.incomingInputPlan) {
+    const TransitionInputRequest& in = smart.incomingInput;
+    AddTransitionInput(request, static_cast<Side>(in.side == 1 ? 1 : 0),
+                       static_cast<Moment>(std::clamp(in.moment, 0, 2)), in.position, b2);
+  }
+
+  if (std::optional<gfx::TransitionPicture> drawn = r_.transitions_.Render(request)) {
+    media::VideoFrame picture;
+    picture.pts = plan_.time;
+    picture.width = drawn->surface.width;
+    picture.height = drawn->surface.height;
+    picture.hardware = true;
+    picture.format = media::VideoSurfaceFormat::kBgra8;
+    picture.nativeBuffer = drawn->surface.texture;
+    picture.retained = drawn->surface.owner;
+    picture.color.transfer = project::color_code::kTransferLinear;
+    picture.color.primaries = project::color_code::kPrimariesBt709;
+    picture.color.bitDepth = static_cast<uint8_t>(std::clamp(drawn->bitDepth, 8, 255));
+    composite_.layers.push_back(BuildTransitionLayer(picture, plan_.outputWidth, plan_.outputHeight));
+    return true;
+  }
+  Fail("Smart Transition " + smart.packageId + ": " + r_.transitions_.LastError());
+  if (smart.outgoingFallback.enabled || smart.incomingFallback.enabled) {
+    AddLegacyFallbackLayer(smart.outgoingFallback, a);
+    AddLegacyFallbackLayer(smart.incomingFallback, b);
+  } else if (const std::optional<media::VideoFrame>& cut = smart.progress < 0.5f ? a : b; cut && cut->nativeBuffer) {
+    composite_.layers.push_back(
+        BuildTransitionLayer(*cut, plan_.outputWidth, plan_.outputHeight));  // a cut at the midpoint
   }
   return true;
 }
@@ -675,9 +780,11 @@ void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
     decoders_.clear();
     blendDecoders_.clear();
     exposureDecoders_.clear();
+    auxiliaryDecoders_.clear();
     slates_.clear();
     transparentPlate_.reset();
     compositor_.Configure(device);
+    transitions_.Configure(device);
     device_ = std::move(device);
   }
   intermediateCache_ = intermediateCache;
@@ -787,7 +894,8 @@ std::vector<std::unique_ptr<DecoderState>> PlanRenderer::Sweep(uint64_t frameSta
     }
     if (state->decoder.IsOpen()) retired.push_back(std::move(state));
   }
-  for (auto* set : {&blendDecoders_, &exposureDecoders_})
+  transitions_.StepResidency();
+  for (auto* set : {&blendDecoders_, &exposureDecoders_, &auxiliaryDecoders_})
     std::erase_if(*set, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
   std::vector<TitleSurfaceCacheEntry> entries;
   uint64_t total = 0;
@@ -823,7 +931,7 @@ std::vector<PrefetchDecoderPosition> PlanRenderer::DecoderPositions(int64_t anch
 }
 
 void PlanRenderer::ClearOptimizedBypass() {
-  for (auto* set : {&decoders_, &blendDecoders_, &exposureDecoders_})
+  for (auto* set : {&decoders_, &blendDecoders_, &exposureDecoders_, &auxiliaryDecoders_})
     for (auto& [key, state] : *set) state->bypassOptimized = false;
 }
 

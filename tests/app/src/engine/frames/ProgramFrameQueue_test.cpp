@@ -128,6 +128,56 @@ TEST(ProgramFrameQueue, ADecodeFailureDrawsTheDecodeErrorSlate) {
   EXPECT_LT(at(17, 13), 10);
 }
 
+TEST(ProgramFrameQueue, TheDecodeErrorSlateCoversWhereTheSourceWouldBe) {
+  // A 128 x 48 source in the 64 x 48 output: the slate is shrunk to 64 x 24
+  // and scaled back up, so it covers exactly what the source would.
+  struct Case {
+    const char* name;
+    bool placed;  // a moved and scaled motion, else the standard one
+    std::vector<std::pair<int, int>> black;
+    std::vector<std::pair<int, int>> white;
+  };
+  const Case cases[] = {
+      {"standard", false, {{1, 1}, {62, 1}, {1, 46}, {62, 46}, {32, 24}}, {}},
+      // Anchor 0, position (16, 12), scale 25: the source spans 16..48 x 12..24.
+      {"placed", true, {{17, 13}, {46, 22}}, {{14, 13}, {50, 13}, {17, 10}, {17, 26}, {32, 40}}},
+  };
+  zk::test::TempDir dir("vu-frames");
+  const auto path = dir.path() / "broken.mp4";
+  std::ofstream(path) << "this is not a movie";
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t sequenceId = 0;
+    project::Project project = ProjectWith(path, &sequenceId, 128, 48);
+    if (c.placed) {
+      project::Sequence* sequence = project.FindSequence(sequenceId);
+      ASSERT_TRUE(sequence);
+      project::Clip* clip = sequence->AllTracks()[1]->MutableClipAt(0);
+      clip->motion.positionX = zk::ConstantCurve(16.0);
+      clip->motion.positionY = zk::ConstantCurve(12.0);
+      clip->motion.anchorX = zk::ConstantCurve(0.0);
+      clip->motion.anchorY = zk::ConstantCurve(0.0);
+      clip->motion.scale = zk::ConstantCurve(25.0);
+    }
+    ProgramFrameQueue::ProjectFrameRequest request;
+    request.project = project;
+    request.sequenceId = sequenceId;
+    request.ticks = F(3);
+    request.readBack = true;
+    request.colorTransfer = 1;
+    auto got = queue.WaitForCompleted(queue.RequestProjectFrame(std::move(request)), 20s);
+    ASSERT_TRUE(got && got->frame && got->frame->pixels);
+    ASSERT_EQ(got->issues.size(), 1u);
+    const auto& px = *got->frame->pixels;
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * got->frame->stride + x * 4 + 1]; };
+    for (auto [x, y] : c.black) EXPECT_LT(at(x, y), 10) << x << "," << y;
+    for (auto [x, y] : c.white) EXPECT_GT(at(x, y), 245) << x << "," << y;
+  }
+}
+
 TEST(ProgramFrameQueue, OnlyTheNewestWaitingRequestIsRendered) {
   Device d;
   ProgramFrameQueue queue;
