@@ -80,7 +80,71 @@ media::VideoFrame SurfaceFrame(const gfx::CompositeSurface& surface, const Progr
   return frame;
 }
 
+// A flat plate of a straight sRGB colour, premultiplied as generated pictures
+// are read.
+std::shared_ptr<zk::ui::GraphicsTexture> MakeSolidPlate(zk::ui::GraphicsDevice& device,
+                                                        const std::array<float, 4>& rgba, int32_t width,
+                                                        int32_t height) {
+  if (width < 1 || height < 1) return nullptr;
+  auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
+  const float a = unit(rgba[3]);
+  auto byte = [](float v) { return static_cast<uint8_t>(std::lround(v * 255.0f)); };
+  const uint8_t px[4] = {byte(unit(rgba[2]) * a), byte(unit(rgba[1]) * a), byte(unit(rgba[0]) * a), byte(a)};
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) std::memcpy(pixels.data() + i, px, 4);
+  return device.CreateBgra8Texture(pixels.data(), width, height);
+}
+
+// Evicts idle entries and, over the budget, the least recently used.
+template <class Cache>
+void SweepSurfaces(Cache& cache, uint64_t frameStamp) {
+  std::vector<TitleSurfaceCacheEntry> entries;
+  uint64_t total = 0;
+  bool stale = false;
+  for (const auto& [key, entry] : cache) {
+    const uint64_t bytes = entry.width >= 1 && entry.height >= 1
+                               ? static_cast<uint64_t>(entry.width) * static_cast<uint64_t>(entry.height) * 4
+                               : 0;
+    entries.push_back({key, entry.lastUse, bytes});
+    total += bytes;
+    stale = stale || (entry.lastUse < frameStamp && frameStamp - entry.lastUse > kSurfaceCacheIdleFrames);
+  }
+  if (total > kSurfaceCacheBudgetBytes || stale)
+    for (uint64_t key :
+         TitleSurfaceCacheEvictions(entries, frameStamp, kSurfaceCacheBudgetBytes, kSurfaceCacheIdleFrames))
+      cache.erase(key);
+}
+
+// The layer's transition reveal and kinetic move, for layers that are not
+// placed through the layer assembly.
+void SetRevealAndKinetic(const ProgramVideoLayerPlan& layer, gfx::CompositeLayer& out) {
+  out.revealMode = static_cast<uint32_t>(std::max(layer.revealMode, 0));
+  out.revealProgress = layer.revealAmount;
+  out.revealVariant = layer.kineticIndex;
+  out.revealAmount = layer.kineticAmount;
+  out.revealDirection = layer.kineticDirection;
+  out.revealMotionBlur = layer.kineticMotionBlur;
+}
+
 }  // namespace
+
+uint64_t PlateContentHash(const std::array<float, 4>& rgba, int32_t width, int32_t height) {
+  auto bits = [](float v) {
+    if (v == 0.0f) return uint64_t{0};  // +0 and -0 alike
+    const double d = v;
+    uint64_t u = 0;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+  };
+  uint64_t seed = bits(rgba[0]);
+  auto combine = [&seed](uint64_t v) { seed ^= v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
+  combine(bits(rgba[1]));
+  combine(bits(rgba[2]));
+  combine(bits(rgba[3]));
+  combine(static_cast<uint64_t>(static_cast<int64_t>(width)));
+  combine(static_cast<uint64_t>(static_cast<int64_t>(height)));
+  return seed;
+}
 
 bool ProvisionalSeekEligible(const ProgramFramePlan& plan) {
   if (plan.previewEffect || plan.titleAnimationPreview || ClassifyProgramFrame(plan) != 0) return false;
@@ -140,6 +204,8 @@ class PlanRenderer::Pass {
   bool NestedLayer(const ProgramVideoLayerPlan& layer);
   bool SmartTransitionLayer(const ProgramVideoLayerPlan& layer);
   void SolidLayer(const ProgramVideoLayerPlan& layer);
+  // A blank clip: a cached plate of its colour, placed like any clip.
+  void BlankPlateLayer(const ProgramVideoLayerPlan& layer);
   void AdjustmentLayer(const ProgramVideoLayerPlan& layer);
   // A decoder of `set` for the layer's clip, made on first need.
   DecoderState& SideDecoder(std::map<uint64_t, std::unique_ptr<DecoderState>>& set, const ProgramVideoLayerPlan& layer);
@@ -231,6 +297,11 @@ void PlanRenderer::Pass::AdjustmentLayer(const ProgramVideoLayerPlan& layer) {
   out.opacity = layer.transitionOpacity * layer.nestedOpacity *
                 static_cast<float>(std::clamp(clip.opacity.Evaluate(local) / 100.0, 0.0, 1.0));
   out.blendMode = static_cast<uint32_t>(clip.blendMode);
+  out.crop = {static_cast<float>(clip.crop.left.Evaluate(local) / 100.0),
+              static_cast<float>(clip.crop.top.Evaluate(local) / 100.0),
+              static_cast<float>(clip.crop.right.Evaluate(local) / 100.0),
+              static_cast<float>(clip.crop.bottom.Evaluate(local) / 100.0)};
+  SetRevealAndKinetic(layer, out);
   composite_.layers.push_back(std::move(out));
 }
 
@@ -246,6 +317,8 @@ bool PlanRenderer::Pass::GeneratorLayer(const ProgramVideoLayerPlan& layer) {
   media::VideoFrame plate;
   plate.width = raster.rasterWidth;
   plate.height = raster.rasterHeight;
+  plate.displayWidth = raster.nestedWidth;
+  plate.displayHeight = raster.nestedHeight;
   plate.color.transfer = project::color_code::kTransferSrgb;
   plate.color.primaries = project::color_code::kPrimariesBt709;
   gfx::CompositeLayer out =
@@ -259,16 +332,44 @@ void PlanRenderer::Pass::SolidLayer(const ProgramVideoLayerPlan& layer) {
   out.solid = true;
   out.solidColor = layer.fillColor;
   out.opacity = layer.transitionOpacity * layer.nestedOpacity;
-  out.revealMode = static_cast<uint32_t>(std::max(layer.revealMode, 0));
-  out.revealProgress = layer.revealAmount;
+  SetRevealAndKinetic(layer, out);
   composite_.layers.push_back(std::move(out));
+}
+
+void PlanRenderer::Pass::BlankPlateLayer(const ProgramVideoLayerPlan& layer) {
+  SurfaceEntry& entry = r_.plates_[layer.clip.id];
+  entry.lastUse = request_.frameStamp;
+  const GeneratedRaster raster =
+      GeneratedRasterFor(layer, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
+  const uint64_t hash = PlateContentHash(layer.fillColor, raster.rasterWidth, raster.rasterHeight);
+  if (!entry.texture || entry.hash != hash) {
+    ++r_.plateRasterizes_;
+    std::shared_ptr<zk::ui::GraphicsTexture> texture =
+        MakeSolidPlate(*r_.device_, layer.fillColor, raster.rasterWidth, raster.rasterHeight);
+    if (!texture) {  // the entry keeps what it had
+      Fail("The graphics device could not make the plate of a blank clip; free some video memory and retry.");
+      return;
+    }
+    entry.texture = std::move(texture);
+    entry.hash = hash;
+    entry.width = raster.rasterWidth;
+    entry.height = raster.rasterHeight;
+  }
+  media::VideoFrame picture;
+  picture.width = entry.width;
+  picture.height = entry.height;
+  picture.displayWidth = raster.nestedWidth;
+  picture.displayHeight = raster.nestedHeight;
+  picture.color.transfer = project::color_code::kTransferSrgb;
+  picture.color.primaries = project::color_code::kPrimariesBt709;
+  composite_.layers.push_back(FinishLayer(layer, picture, entry.texture->NativeTexture(), entry.texture));
 }
 
 bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue) {
   const SlateSize size =
       SlateSizeFor(layer.media, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
   const project::TitleText title = SlateTitleFor(issue, size.width, size.height);
-  SlateEntry& entry = r_.slates_[layer.clip.id];
+  SurfaceEntry& entry = r_.slates_[layer.clip.id];
   entry.lastUse = request_.frameStamp;
   const uint64_t hash = HashTitle(title, size.width, size.height);
   if (!entry.texture || entry.hash != hash) {
@@ -698,7 +799,7 @@ RenderedPlan PlanRenderer::Pass::Run() {
     }
     if (layer.clip.id == 0 && !layer.smartTransition && !layer.nestedPlan) continue;
     if (layer.blank) {
-      SolidLayer(layer);
+      BlankPlateLayer(layer);
       continue;
     }
     if (layer.adjustment) {
@@ -782,6 +883,7 @@ void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
     exposureDecoders_.clear();
     auxiliaryDecoders_.clear();
     slates_.clear();
+    plates_.clear();
     transparentPlate_.reset();
     compositor_.Configure(device);
     transitions_.Configure(device);
@@ -895,21 +997,18 @@ std::vector<std::unique_ptr<DecoderState>> PlanRenderer::Sweep(uint64_t frameSta
     if (state->decoder.IsOpen()) retired.push_back(std::move(state));
   }
   transitions_.StepResidency();
-  for (auto* set : {&blendDecoders_, &exposureDecoders_, &auxiliaryDecoders_})
-    std::erase_if(*set, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
-  std::vector<TitleSurfaceCacheEntry> entries;
-  uint64_t total = 0;
-  bool stale = false;
-  for (const auto& [key, entry] : slates_) {
-    const uint64_t bytes = static_cast<uint64_t>(entry.width) * static_cast<uint64_t>(entry.height) * 4;
-    entries.push_back({key, entry.lastUse, bytes});
-    total += bytes;
-    stale = stale || (entry.lastUse < frameStamp && frameStamp - entry.lastUse > kSurfaceCacheIdleFrames);
+  for (auto it = auxiliaryDecoders_.begin(); it != auxiliaryDecoders_.end();) {
+    if (it->second->lastUse == frameStamp) {
+      ++it;
+      continue;
+    }
+    if (it->second->decoder.IsOpen()) retired.push_back(std::move(it->second));
+    it = auxiliaryDecoders_.erase(it);
   }
-  if (total > kSurfaceCacheBudgetBytes || stale)
-    for (uint64_t key :
-         TitleSurfaceCacheEvictions(entries, frameStamp, kSurfaceCacheBudgetBytes, kSurfaceCacheIdleFrames))
-      slates_.erase(key);
+  for (auto* set : {&blendDecoders_, &exposureDecoders_})
+    std::erase_if(*set, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
+  SweepSurfaces(slates_, frameStamp);
+  SweepSurfaces(plates_, frameStamp);
   return retired;
 }
 
