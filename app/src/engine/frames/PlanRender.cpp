@@ -646,8 +646,8 @@ void PlanRenderer::Pass::AddTransitionInput(gfx::TransitionRenderRequest& reques
   input.picture = {static_cast<zk::ui::Texture*>(picture->nativeBuffer), picture->retained};
   input.width = picture->width;
   input.height = picture->height;
-  input.transfer = gfx::CompositeTransfer::Linear;
-  input.primaries = gfx::CompositePrimaries::Bt709;
+  input.transfer = CompositeTransferOf(picture->color.transfer);
+  input.primaries = CompositePrimariesOf(picture->color.primaries);
   input.last = true;
   request.inputs.push_back(std::move(input));
 }
@@ -670,16 +670,9 @@ bool PlanRenderer::Pass::SmartTransitionLayer(const ProgramVideoLayerPlan& layer
   auto render = [&](const std::shared_ptr<ProgramFramePlan>& plan, bool auxiliary) {
     std::optional<media::VideoFrame> picture;
     if (!plan || superseded) return picture;
-    // Side pictures are read by the transition renderer in linear light (the
-    // plan builder plans them so; a plan made otherwise is restated).
-    if (plan->outputTransfer == project::color_code::kTransferLinear &&
-        plan->outputPrimaries == project::color_code::kPrimariesBt709)
-      return RenderInner(*plan, &superseded, auxiliary);
-    ProgramFramePlan copy = *plan;
-    copy.outputTransfer = project::color_code::kTransferLinear;
-    copy.outputPrimaries = project::color_code::kPrimariesBt709;
-    copy.intermediateOutput = true;
-    return RenderInner(copy, &superseded, auxiliary);
+    // Each side renders with its own settings (the plan builder plans them
+    // in linear light); the inputs say what they hold.
+    return RenderInner(*plan, &superseded, auxiliary);
   };
   const std::optional<media::VideoFrame> a = render(smart.outgoingPlan, false);
   const std::optional<media::VideoFrame> b = render(smart.incomingPlan, false);

@@ -108,5 +108,23 @@ TEST(PlanRender, OneThreadAndFifteenGiveTheSameBytes) {
   EXPECT_EQ(RenderOn(15), one);
 }
 
+TEST(PlanRender, TheOutputLastsAThirtiethOfASecondAtThePlanTime) {
+  zk::platform::WorkerPool pool(2);
+  auto device = zk::ui::GraphicsDevice::CreateOn(std::make_shared<zk::ui::GpuDevice>(pool));
+  PlanRenderer renderer;
+  renderer.Configure(device, nullptr, nullptr, nullptr);
+  for (const zk::Rational rate : {zk::Rational{24, 1}, zk::Rational{60000, 1001}}) {
+    ProgramFramePlan plan = Composite();
+    plan.frameRate = rate;
+    plan.time = 123456789;
+    PlanRenderRequest request;
+    request.frameStamp = 1;
+    RenderedPlan got = renderer.Render(plan, request);
+    ASSERT_TRUE(got.frame) << got.error;
+    EXPECT_EQ(got.frame->pts, 123456789);
+    EXPECT_EQ(got.frame->duration, 254016000000 / 30);
+  }
+}
+
 }  // namespace
 }  // namespace mt::engine

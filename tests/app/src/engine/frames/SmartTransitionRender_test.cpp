@@ -231,6 +231,24 @@ TEST_F(SmartTransitionRender, InputsFollowTheSidesAndTheirSecondMoments) {
   EXPECT_EQ(seen[3].inputs[0].side, Side::Incoming);
 }
 
+TEST_F(SmartTransitionRender, ASideRendersWithItsOwnSettingsAndSaysSo) {
+  std::vector<gfx::TransitionRenderRequest> seen;
+  renderer.Transitions().SetProgram("dissolve", [&seen](const gfx::TransitionRenderRequest& request,
+                                                        gfx::VideoCompositor& compositor, std::string* error) {
+    seen.push_back(request);
+    return gfx::RenderDissolveTransition(request, compositor, error);
+  });
+  ProgramSmartTransitionPlan smart = Transition(0.0f);
+  smart.outgoingPlan->outputTransfer = project::color_code::kTransferSrgb;
+  smart.outgoingPlan->surfaceBitDepth = 8;
+  Rendered r = Render(TopPlan(smart));
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen[0].inputs.size(), 2u);
+  EXPECT_EQ(seen[0].inputs[0].transfer, gfx::CompositeTransfer::Srgb);
+  EXPECT_EQ(seen[0].inputs[1].transfer, gfx::CompositeTransfer::Linear);
+  ExpectEverywhere(r, {255, 0, 0, 255});  // read as what it holds: red stays red
+}
+
 TEST_F(SmartTransitionRender, AnUnknownPackageDrawsNothingAndSaysNothing) {
   ProgramSmartTransitionPlan smart = Transition(0.5f);
   smart.packageId = "noSuchPackage";
