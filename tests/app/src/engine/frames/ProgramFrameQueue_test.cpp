@@ -674,3 +674,33 @@ TEST(ProgramFrameQueue, CutoutViewClipsShowTheirKeyersMatte) {
 
 }  // namespace
 }  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+TEST(ProgramFrameQueue, RepeatedDecodeFailuresReuseTheSlateAndReportEachTime) {
+  zk::test::TempDir dir("vu-frames");
+  const auto path = dir.path() / "broken.mp4";
+  std::ofstream(path) << "this is not a movie";
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  uint64_t sequenceId = 0;
+  const project::Project project = ProjectWith(path, &sequenceId);
+  for (int64_t frame : {3, 4, 5}) {
+    ProgramFrameQueue::ProjectFrameRequest request;
+    request.project = project;
+    request.sequenceId = sequenceId;
+    request.ticks = F(frame);
+    request.readBack = true;
+    auto got = queue.WaitForCompleted(queue.RequestProjectFrame(std::move(request)), 20s);
+    ASSERT_TRUE(got && got->frame);
+    ASSERT_EQ(got->issues.size(), 1u);
+    EXPECT_EQ(got->issues[0].title, L"MEDIA DECODE ERROR");
+    EXPECT_EQ(got->issues[0].time, F(frame));
+  }
+  EXPECT_EQ(queue.GetDiagnostics().titleRasterizes, 1u);
+}
+
+}  // namespace
+}  // namespace mt::engine
