@@ -256,6 +256,10 @@ TEST_F(SmartTransitionRender, AnUnknownPackageDrawsNothingAndSaysNothing) {
   EXPECT_FALSE(r.result.frame);
   EXPECT_TRUE(r.result.error.empty()) << r.result.error;
   EXPECT_TRUE(r.result.issues.empty());
+  // Each frame's sweep steps the transition renderer's residency once.
+  renderer.Sweep(stamp);
+  renderer.Sweep(stamp + 1);
+  EXPECT_EQ(renderer.Transitions().ResidencyStepsForTest(), 2u);
 }
 
 TEST_F(SmartTransitionRender, ASideOfAnotherShapeIsStretchedOverTheOutput) {
