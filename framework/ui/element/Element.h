@@ -24,12 +24,12 @@
 
 #include "framework/core/Color.h"
 #include "framework/core/Geometry.h"
+#include "framework/core/TextAlignment.h"
 #include "framework/ui/element/CursorStyle.h"
 #include "framework/ui/element/DragPayload.h"
 #include "framework/ui/element/ElementHost.h"
 #include "framework/ui/element/Input.h"
 #include "framework/ui/element/MenuItem.h"
-#include "framework/ui/element/UiText.h"
 #include "framework/ui/motion/Motion.h"
 #include "framework/ui/motion/SurfaceLight.h"
 #include "framework/ui/theme/ThemeRoles.h"

@@ -244,17 +244,16 @@ void HeadlessHost::CollectHeightClips() {
 
 void HeadlessHost::SetTextFitDiagnostics(bool on) {
   textFitDiagnostics_ = on;
-  TextFitDiagnostics& fit = TextFitDiagnosticsFor(renderer_);
-  fit.enabled = on;
+  renderer_.textFitAudit = on;
   if (!on) {
-    fit.notes.clear();
+    renderer_.textFitNotes.clear();
     textOverflows_.clear();
-    fit.region = {};
+    renderer_.textFitRegion = {};
   }
 }
 
 void HeadlessHost::SetTextFitRegion(const Rect& region) {
-  TextFitDiagnosticsFor(renderer_).region = region;
+  renderer_.textFitRegion = region;
 }
 
 std::vector<std::wstring> HeadlessHost::TakeTextOverflows() {
