@@ -110,7 +110,9 @@ TEST(Button, CaptionAndIconGoThroughTheTextEngine) {
       EXPECT_EQ((run.textFlags >> 5) & 3u, 1u);  // vertically centred
       EXPECT_NE(run.textFlags & 4u, 0u);         // ellipsis requested
     }
-    if (c.icons != 0) EXPECT_EQ(list.MarkupOf(list.iconRefs[0]), c.icon);
+    if (c.icons != 0) {
+      EXPECT_EQ(list.MarkupOf(list.iconRefs[0]), c.icon);
+    }
     r.EndDraw(nullptr, nullptr);
   }
 }

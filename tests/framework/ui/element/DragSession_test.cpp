@@ -195,7 +195,9 @@ TEST(DragChip, SizesToTheMeasuredLabel) {
     ASSERT_EQ(list.textRuns.size(), 1u);
     EXPECT_EQ(list.TextOf(list.textRuns[0]), c.text);
     ASSERT_EQ(list.iconRefs.size(), c.icon ? 1u : 0u);
-    if (c.icon) EXPECT_EQ(list.MarkupOf(list.iconRefs[0]), c.icon);
+    if (c.icon) {
+      EXPECT_EQ(list.MarkupOf(list.iconRefs[0]), c.icon);
+    }
     r.EndDraw(nullptr, nullptr);
   }
 }
