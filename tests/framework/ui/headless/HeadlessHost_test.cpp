@@ -10,8 +10,14 @@
 #include "framework/ui/render/TextMeasure.h"
 #include "framework/ui/render/image/ImageFiles.h"
 #include "framework/ui/theme/Theme.h"
+#include "support/GermanLocale.h"
 #include "support/PinnedFonts.h"
 #include "support/TempDir.h"
+
+// glibc keeps the split LOCPATH of the German locale until exit (see GermanLocale.h).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\n";
+}
 
 namespace zk::ui {
 namespace {
@@ -320,6 +326,23 @@ TEST(HeadlessHost, LargePointerFollowsTheCursorOfTheElementUnderIt) {
     EXPECT_LE(ink.left, static_cast<int>(c.at.x));
     EXPECT_LE(ink.top, static_cast<int>(c.at.y));
   }
+}
+
+// Layout dumps are read by tools and compared in tests: their numbers keep a decimal
+// point and no grouping whatever locale the process runs under.
+TEST(HeadlessHost, LayoutDumpsIgnoreTheProcessLocale) {
+  test::ScopedGermanLocale german;
+  if (!german.Built()) GTEST_SKIP() << "localedef cannot build de_DE here";
+  ASSERT_TRUE(german.Active());
+  HeadlessHost host;
+  ASSERT_TRUE(host.Create(1600, 100, 96));
+  auto root = Panel(L"root", {0.1f, 0.1f, 0.1f, 1.0f});
+  auto card = Panel(L"card", {1, 0, 0, 1}, {0, 20.25f});  // stretched across the root
+  card->margin = {0.5f, 0, 0, 0};
+  root->AddChild(card);
+  host.SetRoot(root);
+  ASSERT_TRUE(host.Render());
+  EXPECT_EQ(host.DumpLayout(), L"root  (0.0, 0.0  1600.0 x 100.0)\n  card  (0.5, 0.0  1599.5 x 20.2)\n");
 }
 
 }  // namespace
