@@ -33,18 +33,26 @@ void PaintSolidPlate(const zk::Color& color, uint8_t* pixels, int32_t width, int
 void ParticlePlatePainter::Paint(const mt::project::ParticleSettings& settings, double time, bool additive,
                                  uint8_t* pixels, int32_t width, int32_t height) {
   if (pixels == nullptr || width <= 0 || height <= 0) return;
-  const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
-  std::fill(pixels, pixels + pixelCount * 4, uint8_t{0});
-  if (accumulation_.size() < pixelCount * 4) accumulation_.resize(pixelCount * 4);
   sprites_.resize(kParticlePlateSprites);
   const int32_t count = std::max(
       0, mt::project::SimulateParticles(settings, time, width, height, sprites_.data(), kParticlePlateSprites));
+  PaintSprites(sprites_.data(), count, settings.shape, settings.softness, additive, pixels, width, height);
+}
+
+void ParticlePlatePainter::PaintSprites(const mt::project::ParticleSprite* sprites, int32_t count, int32_t shapeValue,
+                                        double softnessValue, bool additive, uint8_t* pixels, int32_t width,
+                                        int32_t height) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return;
+  const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::fill(pixels, pixels + pixelCount * 4, uint8_t{0});
+  if (accumulation_.size() < pixelCount * 4) accumulation_.resize(pixelCount * 4);
+  if (sprites == nullptr) count = 0;
 
   rowFirst_.assign(static_cast<size_t>(height), width);
   rowLast_.assign(static_cast<size_t>(height), -1);
   jobs_.clear();
   for (int32_t i = 0; i < count; ++i) {
-    const auto& s = sprites_[static_cast<size_t>(i)];
+    const auto& s = sprites[i];
     const float hx = std::max(s.halfLength, 0.35f);
     const float hy = std::max(s.halfWidth, 0.35f);
     const float c = std::cos(s.angle);
@@ -78,11 +86,11 @@ void ParticlePlatePainter::Paint(const mt::project::ParticleSettings& settings, 
     float* row = accumulation_.data() + static_cast<size_t>(y) * width * 4;
     std::fill(row + static_cast<size_t>(x0) * 4, row + static_cast<size_t>(x1 + 1) * 4, 0.0f);
   }
-  const float softness = Clamp01(static_cast<float>(settings.softness / 100.0));
-  const int32_t shape = std::clamp(settings.shape, 0, 5);
+  const float softness = Clamp01(static_cast<float>(softnessValue / 100.0));
+  const int32_t shape = std::clamp(shapeValue, 0, 5);
   const float base = shape == 0 ? 0.05f + 0.95f * softness : shape == 5 ? 0.05f + 0.7f * softness : 0.35f * softness;
   for (const Job& job : jobs_) {
-    const auto& s = sprites_[static_cast<size_t>(job.sprite)];
+    const auto& s = sprites[job.sprite];
     const float band = std::max(1.5f / std::max(std::min(job.hx, job.hy), 1.0f), base);
     const float inner = 1.0f - band;
     for (int32_t y = job.y0; y <= job.y1; ++y) {

@@ -32,6 +32,12 @@ class ParticlePlatePainter {
   void Paint(const mt::project::ParticleSettings& settings, double time, bool additive, uint8_t* pixels, int32_t width,
              int32_t height);
 
+  // The drawing half of Paint, from sprites the caller simulated (plate pixels, in order):
+  // clears the buffer and lays the sprites of `shape` (0..5) and `softness` (0..100) over
+  // each other.
+  void PaintSprites(const mt::project::ParticleSprite* sprites, int32_t count, int32_t shape, double softness,
+                    bool additive, uint8_t* pixels, int32_t width, int32_t height);
+
  private:
   struct Job {
     int32_t sprite = 0;
