@@ -142,6 +142,30 @@ void CoverBand(const raster::Path& path, raster::FillRule rule, int width, int y
   for (size_t i = 0; i < pixels.size(); ++i) mask[i] = static_cast<uint8_t>(pixels[i] >> 24);
 }
 
+// Stroke parts overlap one another (caps over segments, discs over joins), and the
+// accumulated area of overlapping outlines over-covers the pixels their shared edges cross.
+// Their coverage is therefore measured on a grid four times finer and averaged, which
+// leaves that excess to the finer pixels along the edge (at most an eighth of a pixel).
+constexpr int kPartScale = 4;
+
+void CoverBandFine(const raster::Path& path, int width, int y0, int y1, uint8_t* mask) {
+  const int fineWidth = width * kPartScale;
+  const int fineRows = (y1 - y0) * kPartScale;
+  std::vector<uint8_t> fine(static_cast<size_t>(fineWidth) * fineRows, 0);
+  CoverBand(path, raster::FillRule::NonZero, fineWidth, y0 * kPartScale, y1 * kPartScale, fine.data());
+  for (int y = 0; y < y1 - y0; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int sum = 0;
+      for (int j = 0; j < kPartScale; ++j) {
+        const uint8_t* row = fine.data() + static_cast<size_t>(y * kPartScale + j) * fineWidth + x * kPartScale;
+        for (int i = 0; i < kPartScale; ++i) sum += row[i];
+      }
+      mask[static_cast<size_t>(y) * width + x] =
+          static_cast<uint8_t>((sum + kPartScale * kPartScale / 2) / (kPartScale * kPartScale));
+    }
+  }
+}
+
 uint8_t ToByte(double v) {
   return static_cast<uint8_t>(std::clamp(v * 255.0 + 0.5, 0.0, 255.0));
 }
@@ -181,8 +205,13 @@ std::vector<uint8_t> RasterizeShape(const ShapeRaster& shape) {
       }
     }
   }
-  OutlineBuilder stroke(m);
   const double h = shape.strokeWidth / 2.0;
+  const bool strokeParts = shape.dashed || shape.kind == 4;
+  Affine fineM = m;
+  if (strokeParts) {
+    for (double* v : {&fineM.a, &fineM.b, &fineM.c, &fineM.d, &fineM.tx, &fineM.ty}) *v *= kPartScale;
+  }
+  OutlineBuilder stroke(fineM);
   if (shape.strokeWidth > 0.0 && PaintsSomething(shape.stroke)) {
     if (!shape.dashed && shape.kind == 2) {
       stroke.RoundedBox(shape.halfWidth + h, shape.halfHeight + h,
@@ -214,7 +243,13 @@ std::vector<uint8_t> RasterizeShape(const ShapeRaster& shape) {
     std::vector<uint8_t> fillMask(count, 0);
     std::vector<uint8_t> strokeMask(count, 0);
     if (fill.Any()) CoverBand(fill.Path(), fillRule, width, y0, y1, fillMask.data());
-    if (stroke.Any()) CoverBand(stroke.Path(), raster::FillRule::NonZero, width, y0, y1, strokeMask.data());
+    if (stroke.Any()) {
+      if (strokeParts) {
+        CoverBandFine(stroke.Path(), width, y0, y1, strokeMask.data());
+      } else {
+        CoverBand(stroke.Path(), raster::FillRule::NonZero, width, y0, y1, strokeMask.data());
+      }
+    }
     for (int y = y0; y < y1; ++y) {
       for (int x = 0; x < width; ++x) {
         const size_t i = static_cast<size_t>(y - y0) * width + x;

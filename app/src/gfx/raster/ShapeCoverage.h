@@ -7,7 +7,8 @@
 // interface and the titles' glyphs: the fill outline (box, rounded box, ellipse or path
 // contours, each closed, by the path's fill rule) and the stroke outline (a ring about
 // the box or ellipse outline for an undashed rectangle or ellipse, else the union of the
-// shared stroke parts) each become a coverage mask. Each pixel then takes its paints at
+// shared stroke parts, measured on a grid four times finer because the parts overlap)
+// each become a coverage mask. Each pixel then takes its paints at
 // its centre and lays the stroke over the fill (straight-alpha "over", premultiplied at
 // the end). Rows are drawn in fixed bands of 64, spread over the worker pool for boxes of
 // 131,072 pixels or more; the bands do not depend on the number of threads, so a run on

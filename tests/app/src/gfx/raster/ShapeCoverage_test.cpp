@@ -26,7 +26,9 @@ ShapeRaster Make(int kind, int w, int h, double cx, double cy, double hw, double
   return r;
 }
 
-const uint8_t* Px(const std::vector<uint8_t>& p, int w, int x, int y) { return p.data() + (y * w + x) * 4; }
+const uint8_t* Px(const std::vector<uint8_t>& p, int w, int x, int y) {
+  return p.data() + (y * w + x) * 4;
+}
 
 TEST(ShapeCoverageTest, ASingularTransformGivesATransparentBoxOfTheRightSize) {
   ShapeRaster r = Make(2, 12, 7, 6, 3, 4, 2);

@@ -49,10 +49,16 @@ TEST(ShapeDrawListTest, StrokePartsFollowTheJoinAndCapRules) {
       {"round join adds a disc", {{0, 0}, {2, 0}, {2, 2}}, false, Join::Round, Cap::Butt, 4, "SSTC"},
       {"square caps add extended strips", {{0, 0}, {2, 0}}, false, Join::Miter, Cap::Square, 4, "SSS"},
       {"round caps add two discs", {{0, 0}, {2, 0}}, false, Join::Miter, Cap::Round, 4, "SCC"},
-      {"closed square joins every corner", {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}, true, Join::Bevel, Cap::Round, 4,
+      {"closed square joins every corner",
+       {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}},
+       true,
+       Join::Bevel,
+       Cap::Round,
+       4,
        "SSSSTTTT"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Kinds(Parts(c.points, c.closed, c.join, c.cap, 1.0, c.miter)), c.kinds) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(Kinds(Parts(c.points, c.closed, c.join, c.cap, 1.0, c.miter)), c.kinds) << c.name;
 }
 
 TEST(ShapeDrawListTest, ZeroLengthStripsCoverNothingAndSquareCapsReachPastTheEnds) {
@@ -67,7 +73,8 @@ TEST(ShapeDrawListTest, ZeroLengthStripsCoverNothingAndSquareCapsReachPastTheEnd
 }
 
 TEST(ShapeDrawListTest, TriangleContainsBothWindingsAndItsEdges) {
-  for (const auto& tri : {mt::gfx::MakeTriangle({0, 0}, {4, 0}, {0, 4}), mt::gfx::MakeTriangle({0, 0}, {0, 4}, {4, 0})}) {
+  for (const auto& tri :
+       {mt::gfx::MakeTriangle({0, 0}, {4, 0}, {0, 4}), mt::gfx::MakeTriangle({0, 0}, {0, 4}, {4, 0})}) {
     EXPECT_TRUE(tri.Contains({1, 1}));
     EXPECT_TRUE(tri.Contains({2, 0})) << "a point on an edge is inside";
     EXPECT_FALSE(tri.Contains({3, 3}));
