@@ -77,11 +77,26 @@ class Dasher {
     if (counter_ + static_cast<int64_t>(outline.points.size()) > kDashWorkLimit) return false;
     std::vector<PointD> pts = Simplify(outline.points);
     if (pts.size() < 2) return true;
-    std::vector<double> lengths(pts.size(), 0.0);
+    // A step too small to lengthen the running total (an arc's last point a rounding error
+    // away from the point that closes the outline) is merged into the previous point; any
+    // other step that does not lengthen the outline is a fault.
+    std::vector<double> lengths(1, 0.0);
+    size_t kept = 1;
     for (size_t i = 1; i < pts.size(); ++i) {
-      lengths[i] = lengths[i - 1] + std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
-      if (!(lengths[i] > lengths[i - 1])) return false;
+      const double step = std::hypot(pts[i].x - pts[kept - 1].x, pts[i].y - pts[kept - 1].y);
+      const double next = lengths.back() + step;
+      if (!(next > lengths.back())) {
+        if (std::isfinite(step) && step < 1e-6) {
+          if (i + 1 == pts.size()) pts[kept - 1] = pts[i];  // keep the exact closing point
+          continue;
+        }
+        return false;
+      }
+      pts[kept++] = pts[i];
+      lengths.push_back(next);
     }
+    pts.resize(kept);
+    if (pts.size() < 2) return true;
     const double total = lengths.back();
     if (!std::isfinite(total) || total <= 0.0) return false;
     const double offset = std::fmod(offset_, sum_);

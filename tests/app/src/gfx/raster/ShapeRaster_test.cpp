@@ -152,6 +152,19 @@ TEST(ShapeRasterTest, ClosedOutlinesWrapTheirLastDashIntoTheFirst) {
   EXPECT_EQ(r.strokeContours.size(), 8u);
 }
 
+TEST(ShapeRasterTest, RoundedRectanglesDashWithoutOverflow) {
+  // The last arc point lands a rounding error away from the closing point; that step must
+  // merge, not count as an outline that stops growing.
+  for (double radius : {0.0, 1.0, 80.0, 250.0}) {
+    GraphicNode n = Rect(700, 500);
+    n.shape.cornerRadius = zk::ConstantCurve(radius);
+    Stroke(n, 30, {120, 60});
+    const ShapeRaster r = ResolveShape(n, 0, Affine{}, kBox);
+    EXPECT_FALSE(r.dashOverflow) << "radius " << radius;
+    EXPECT_GT(r.strokeContours.size(), 10u) << "radius " << radius;
+  }
+}
+
 TEST(ShapeRasterTest, ReversedRectangleDashesRunTheOtherWay) {
   GraphicNode forward = Rect(100, 50);
   Stroke(forward, 2, {10, 300});
