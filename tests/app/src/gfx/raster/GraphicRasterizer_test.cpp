@@ -390,3 +390,31 @@ TEST(GraphicRasterizerTest, SmallRendersMatchTheirGoldenHashes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GraphicRasterizerTest, SurfacesOverTheBudgetAreRetriedWithIsolationByEstimate) {
+  Rig rig;
+  rig.definition.canvasWidth = 4200;
+  rig.definition.canvasHeight = 4000;
+  // A group at half opacity over two rectangles in opposite corners: its surface would
+  // span the whole 4200 × 4000 output, 16 bytes a pixel over the budget.
+  rig.definition.nodes = {Group("g", 50), Rect("a", 10, 10, 20, 20, "g"), Rect("b", 4190, 3990, 20, 20, "g")};
+  rig.rasterizer.ResetShapeRasterStats();
+  const auto surface = rig.rasterizer.Rasterize(rig.Request(4200, 4000, false));
+  ASSERT_TRUE(surface) << rig.rasterizer.LastError();
+  const auto stats = rig.rasterizer.GetShapeRasterStats();
+  EXPECT_EQ(stats.isolated_groups, 0) << "the failed attempt's count is rolled back";
+  EXPECT_EQ(stats.flattened_groups, 1);
+  const auto pixels = rig.Read(*surface);
+  EXPECT_NEAR(Alpha(pixels, 4200, 10, 10), 128, 1) << "the flattened group's opacity reaches its child";
+
+  // A 100 × 100 group in the same output is cropped to its box and fits.
+  rig.definition.nodes = {Group("g", 50), Rect("a", 100, 100, 50, 50, "g"), Rect("b", 150, 150, 50, 50, "g")};
+  rig.rasterizer.ResetShapeRasterStats();
+  ASSERT_TRUE(rig.rasterizer.Rasterize(rig.Request(4200, 4000, false)));
+  EXPECT_EQ(rig.rasterizer.GetShapeRasterStats().isolated_groups, 1);
+  EXPECT_EQ(rig.rasterizer.GetShapeRasterStats().flattened_groups, 0);
+}
+
+}  // namespace
