@@ -418,3 +418,35 @@ TEST(GraphicRasterizerTest, SurfacesOverTheBudgetAreRetriedWithIsolationByEstima
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GraphicRasterizerTest, AShapeTooLargeForAGroupSurfaceRetriesButNotAtTheTopLevel) {
+  Rig rig;
+  rig.definition.canvasWidth = 4200;
+  rig.definition.canvasHeight = 4000;
+  // 4200 × 4000 pixels at 16 bytes each exceed the budget inside a group's surface.
+  const GraphicNode huge = Rect("huge", 2100, 2000, 4200, 4000, "g");
+  GraphicNode top = huge;
+  top.parentId.clear();
+  struct Case {
+    const char* name;
+    std::vector<GraphicNode> nodes;
+    int64_t isolated;
+    int64_t flattened;
+  };
+  const Case cases[] = {
+      {"inside an isolated group", {Group("g", 50), huge, Rect("b", 10, 10, 20, 20, "g")}, 0, 1},
+      {"at the top level", {top, Rect("b", 10, 10, 20, 20)}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    rig.definition.nodes = c.nodes;
+    rig.rasterizer.ResetShapeRasterStats();
+    ASSERT_TRUE(rig.rasterizer.Rasterize(rig.Request(4200, 4000, false)))
+        << c.name << ": " << rig.rasterizer.LastError();
+    EXPECT_EQ(rig.rasterizer.GetShapeRasterStats().isolated_groups, c.isolated) << c.name;
+    EXPECT_EQ(rig.rasterizer.GetShapeRasterStats().flattened_groups, c.flattened) << c.name;
+  }
+}
+
+}  // namespace
