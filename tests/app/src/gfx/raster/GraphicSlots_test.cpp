@@ -106,7 +106,9 @@ TEST(GraphicSlotsTest, PlaceSlotRefusesSkewAndMirroring) {
     std::string message;
     EXPECT_EQ(PlaceSlot(Slot(960, 540), 0, t.m, p, message), t.placed) << t.name;
     EXPECT_EQ(message, t.message) << t.name;
-    if (t.placed) EXPECT_NEAR(p.rotation, t.rotation, 1e-9) << t.name;
+    if (t.placed) {
+      EXPECT_NEAR(p.rotation, t.rotation, 1e-9) << t.name;
+    }
   }
   SlotPlacement p;
   std::string message;

@@ -29,7 +29,9 @@ TEST(VisualizationGpuDataTest, BandCountsAreClampedAndRowZeroFilledAsFarAsEachSe
     d.Set(input, 640, 360);
     EXPECT_EQ(Slot(d, 1, 0), c.count) << c.bands;
     EXPECT_EQ(d.Texel(static_cast<int>(c.count) - 1, 0)[0], 0.5f);
-    if (c.count < 128) EXPECT_EQ(d.Texel(static_cast<int>(c.count), 0)[0], 0.0f) << "past the band count";
+    if (c.count < 128) {
+      EXPECT_EQ(d.Texel(static_cast<int>(c.count), 0)[0], 0.0f) << "past the band count";
+    }
     EXPECT_EQ(d.Texel(1, 0)[1], c.count > 1 ? 0.8f : 0.0f);
     EXPECT_EQ(d.Texel(2, 0)[1], 0.0f) << "past the series' length";
   }
