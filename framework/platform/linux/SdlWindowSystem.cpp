@@ -275,6 +275,8 @@ class SdlWindowSystem final : public WindowSystem {
     return {r.x, r.y, r.w, r.h};
   }
   bool ApplicationActive() const override { return SDL_GetKeyboardFocus() != nullptr; }
+  bool PrefersHighContrast() const override { return Preferences().highContrast; }
+  bool PrefersReducedMotion() const override { return Preferences().reducedMotion; }
 
  private:
   bool Translate(const SDL_Event& e, NativeEvent& out) {
@@ -375,8 +377,16 @@ class SdlWindowSystem final : public WindowSystem {
     }
   }
 
+  // Read once, on first use: the portal is asked when the first window is made.
+  const DesktopAccessibilityPreferences& Preferences() const {
+    std::call_once(preferencesRead_, [this] { preferences_ = ReadDesktopAccessibilityPreferences(); });
+    return preferences_;
+  }
+
   PresentRoad road_;
   std::uint32_t wakeEvent_;
+  mutable std::once_flag preferencesRead_;
+  mutable DesktopAccessibilityPreferences preferences_;
 };
 
 }  // namespace

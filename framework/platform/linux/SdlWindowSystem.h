@@ -31,6 +31,17 @@ enum class PresentRoad : std::uint8_t {
 std::shared_ptr<WindowSystem> MakeSdlWindowSystem(PresentRoad road = PresentRoad::Automatic,
                                                   std::string* error = nullptr);
 
+// The desktop's accessibility preferences as the freedesktop settings portal
+// tells them: "contrast" 1 in org.freedesktop.appearance is high contrast,
+// "enable-animations" false in org.gnome.desktop.interface is reduced motion.
+// Both off when no session bus or no portal answers (within a second each).
+struct DesktopAccessibilityPreferences {
+  bool highContrast = false;
+  bool reducedMotion = false;
+};
+// `busAddress` empty: the session bus.
+DesktopAccessibilityPreferences ReadDesktopAccessibilityPreferences(const std::string& busAddress = {});
+
 // The virtual-key code of an SDL key code (SDL_Keycode); 0 for keys without one.
 // Letters and digits map to their upper-case ASCII codes, punctuation by its
 // unshifted key, Delete to 46 (forward delete), the application key to 93.
