@@ -132,6 +132,9 @@ class NativeWindow {
   // A system cursor: 1 arrow, 2 hand, 3 I-beam, 4 and 5 the resize cursors,
   // 25 crosshair; other numbers show the arrow.
   virtual void SetCursor(int style) = 0;
+  // An image cursor for a style the system has none for: BGRA8 premultiplied,
+  // rows packed, with its hot spot in pixels. The window may keep it by style.
+  virtual void SetCursorImage(int style, const std::uint8_t* bgra, int width, int height, int hotX, int hotY) = 0;
   virtual void SetCursorHidden(bool hidden) = 0;
   // The pointer in client points; false when it is unknown.
   virtual bool PointerLocation(float& x, float& y) const = 0;

@@ -36,6 +36,7 @@ class FakeNativeWindow final : public NativeWindow {
     float scale = 1.0f;
     std::wstring tooltip;
     int cursor = 1;
+    int cursorImageOpaquePixels = 0;  // of the last image cursor
     bool cursorHidden = false;
     int cursorHideCalls = 0;
     int cursorShowCalls = 0;
@@ -118,6 +119,12 @@ class FakeNativeWindow final : public NativeWindow {
   void SetTooltip(const std::wstring& text) override { state_->tooltip = text; }
   const std::wstring& Tooltip() const override { return state_->tooltip; }
   void SetCursor(int style) override { state_->cursor = style; }
+  void SetCursorImage(int style, const std::uint8_t* bgra, int width, int height, int, int) override {
+    state_->cursor = style;
+    state_->cursorImageOpaquePixels = 0;
+    for (int i = 0; bgra != nullptr && i < width * height; ++i)
+      state_->cursorImageOpaquePixels += bgra[i * 4 + 3] == 255;
+  }
   void SetCursorHidden(bool hidden) override {
     if (hidden == state_->cursorHidden) return;
     state_->cursorHidden = hidden;

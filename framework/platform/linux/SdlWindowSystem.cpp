@@ -149,6 +149,33 @@ class SdlNativeWindow final : public NativeWindow {
     if (it == cursors_.end()) it = cursors_.emplace(style, SDL_CreateSystemCursor(SystemCursorFor(style))).first;
     if (it->second != nullptr) SDL_SetCursor(it->second);
   }
+  void SetCursorImage(int style, const std::uint8_t* bgra, int width, int height, int hotX, int hotY) override {
+    auto it = cursors_.find(style);
+    if (it == cursors_.end()) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+      SDL_Cursor* cursor = nullptr;
+      if (surface != nullptr) {
+        // SDL wants straight alpha.
+        for (int y = 0; y < height; ++y) {
+          auto* row = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
+          for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = bgra + (static_cast<std::size_t>(y) * width + x) * 4;
+            const int a = p[3];
+            for (int k = 0; k < 3; ++k)
+              row[x * 4 + k] = static_cast<std::uint8_t>(a > 0 ? std::min(255, p[k] * 255 / a) : 0);
+            row[x * 4 + 3] = static_cast<std::uint8_t>(a);
+          }
+        }
+        cursor = SDL_CreateColorCursor(surface, hotX, hotY);
+        SDL_FreeSurface(surface);
+      }
+      it = cursors_.emplace(style, cursor).first;
+    }
+    if (it->second != nullptr)
+      SDL_SetCursor(it->second);
+    else
+      SetCursor(1);
+  }
   void SetCursorHidden(bool hidden) override { SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE); }
   bool PointerLocation(float& x, float& y) const override {
     int gx = 0;

@@ -242,6 +242,25 @@ class Window final : public ElementHost {
   static void SetSnapshotDirectory(const std::filesystem::path& path);
   static std::filesystem::path SnapshotDirectory();
   bool HostPaintedCaptionDragRegion(Point) const { return false; }
+
+  // ---- Playback present ---------------------------------------------------------------------------------
+  // While video plays only the live elements (the playing monitor) are
+  // painted, over a still of the rest of the frame; a redraw request from any
+  // other element makes the still stale and costs one full tree frame.
+  void BeginPlaybackPresent(std::vector<std::weak_ptr<Element>> live);
+  void EndPlaybackPresent();
+  bool PlaybackPresentActive() const { return playbackPresent_; }
+  void NotePlaybackRedrawSource(const Element* element);
+  // True when the frame was served from the still.
+  bool BeginPlaybackFrame();
+  void FinishPlaybackTreeFrame();
+  void PaintPlaybackLive();
+  void SuppressPlaybackLive();
+  // The i-th live element when it still exists, is visible in the tree and
+  // lies under this window's root; else null.
+  std::shared_ptr<Element> LiveElement(std::size_t i) const;
+  std::uint64_t PlaybackStillFrames() const { return playbackStillFrames_; }
+  std::uint64_t PlaybackTreeFrames() const { return playbackTreeFrames_; }
   bool InitializeRenderer() const { return renderer_.IsInitialized(); }
 
   // ---- Focus navigation, tooltips, announcements, interface scale -----------------------------
@@ -299,6 +318,8 @@ class Window final : public ElementHost {
   bool HostWindowDragRegion(Point point) const;
   void ValidateInputTargets();
   Element* ElementFromPoint(Point point) const;
+  // How many image cursors were composed in this process (each style once).
+  static std::uint64_t ComposedCursorBuilds();
   bool InjectPointer(InjectedPointer kind, Point point);
   bool InjectWheel(Point point, float delta, KeyMod modifiers);
   Point LastPointerPoint() const { return lastPointerPoint_; }
@@ -436,6 +457,13 @@ class Window final : public ElementHost {
   std::uint64_t presentedFrames_ = 0;
   Matrix3x2 presentationTransform_;
   HeldCanvas heldCanvas_;
+  bool playbackPresent_ = false;
+  bool playbackTreeDirty_ = false;
+  bool playbackBypass_ = false;
+  std::vector<std::weak_ptr<Element>> liveElements_;
+  std::vector<std::shared_ptr<Element>> suppressedLiveElements_;
+  std::uint64_t playbackStillFrames_ = 0;
+  std::uint64_t playbackTreeFrames_ = 0;
 
   // Focus ring and tooltips.
   bool focusVisible_ = true;

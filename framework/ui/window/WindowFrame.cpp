@@ -169,6 +169,7 @@ void Window::DispatchWorkerWake() {
 
 void Window::RequestRedraw(const Element* origin) {
   dirty_ = true;
+  NotePlaybackRedrawSource(origin);
   if (native_ && !redrawPending_) {
     redrawPending_ = true;
     if (AutomationTestMode()) metrics_.CountRedrawRequester(AutomationSourceLabel(origin));
@@ -188,6 +189,10 @@ void Window::LayoutRoot() {
   inLayout_ = true;
   std::shared_ptr<Element> root = root_;
   std::weak_ptr<void> alive = alive_;
+  if (playbackPresent_) {
+    if (!playbackTreeDirty_ && AutomationTestMode()) metrics_.CountPlaybackStaleRequester("(relayout)");
+    playbackTreeDirty_ = true;
+  }
   const Size size = ClientSizeDips();
   root->Measure({size.width, size.width, size.height, size.height});
   if (!alive.expired() && root_ == root) root->Arrange({0.0f, 0.0f, size.width, size.height});
@@ -245,29 +250,35 @@ bool Window::RenderFrame(const wchar_t* captureName, FrameCapture* capture) {
   if (!renderer_.BeginDraw()) return false;
   const auto t2 = Clock::now();
   stages.begin = Ms(t1, t2);
+  const bool fromStill = BeginPlaybackFrame();
   const bool transformed = !presentationTransform_.IsIdentity();
   if (transformed) renderer_.PushTransform(presentationTransform_);
-  bool backdropPainted = false;
-  if (paintBackdrop) {
-    std::function<bool(Renderer&)> backdrop = paintBackdrop;
-    backdropPainted = backdrop(renderer_);
+  auto t3 = t2;
+  auto t4 = t2;
+  if (!fromStill) {
+    bool backdropPainted = false;
+    if (paintBackdrop) {
+      std::function<bool(Renderer&)> backdrop = paintBackdrop;
+      backdropPainted = backdrop(renderer_);
+      if (alive.expired()) return false;
+    }
+    t3 = Clock::now();
+    renderer_.Clear(backdropPainted ? Color{0, 0, 0, 0} : GetTheme().*role::kWindowBackground);
+    t4 = Clock::now();
+    if (root) root->Paint(renderer_);
     if (alive.expired()) return false;
+    drag_.PaintGhost(renderer_);
+    if (paintOverlay) {
+      std::function<void(Renderer&)> overlay = paintOverlay;
+      overlay(renderer_);
+      if (alive.expired()) return false;
+      Element* scope = root ? TopmostFocusScope(root.get()) : nullptr;
+      if (paintOverlay && scope != nullptr && scope != root.get()) scope->Paint(renderer_);
+    }
+    FinishPlaybackTreeFrame();
   }
-  const auto t3 = Clock::now();
   stages.backdrop = Ms(t2, t3);
-  renderer_.Clear(backdropPainted ? Color{0, 0, 0, 0} : GetTheme().*role::kWindowBackground);
-  const auto t4 = Clock::now();
   stages.clear = Ms(t3, t4);
-  if (root) root->Paint(renderer_);
-  if (alive.expired()) return false;
-  drag_.PaintGhost(renderer_);
-  if (paintOverlay) {
-    std::function<void(Renderer&)> overlay = paintOverlay;
-    overlay(renderer_);
-    if (alive.expired()) return false;
-    Element* scope = root ? TopmostFocusScope(root.get()) : nullptr;
-    if (paintOverlay && scope != nullptr && scope != root.get()) scope->Paint(renderer_);
-  }
   if (transformed) renderer_.PopTransform();
   PaintLargePointerOverlay(renderer_);
   const auto t5 = Clock::now();
@@ -321,6 +332,104 @@ void Window::PaintLargePointerOverlay(Renderer& renderer) {
     style = e->OnQueryCursor(mapped, lastModifiers_);
   if (style == CursorStyle::Inherit) style = CursorStyle::Arrow;
   PaintOverlayCursor(renderer, style, lastPointerPoint_, 48.0f);
+}
+
+// ---- Playback present ---------------------------------------------------------------------------
+
+void Window::BeginPlaybackPresent(std::vector<std::weak_ptr<Element>> live) {
+  liveElements_ = std::move(live);
+  playbackPresent_ = true;
+  playbackTreeDirty_ = true;
+  RequestRedraw(nullptr);
+}
+
+void Window::EndPlaybackPresent() {
+  for (const auto& e : suppressedLiveElements_) e->paintSuppressed = false;
+  suppressedLiveElements_.clear();
+  liveElements_.clear();
+  playbackPresent_ = false;
+  playbackTreeDirty_ = true;
+  renderer_.ReleaseFrameStill();
+  RequestRedraw(nullptr);
+}
+
+void Window::NotePlaybackRedrawSource(const Element* element) {
+  if (!playbackPresent_) return;
+  for (const Element* e = element; e != nullptr; e = e->parent)
+    for (const auto& weak : liveElements_)
+      if (std::shared_ptr<Element> live = weak.lock(); live && live.get() == e) return;
+  if (!playbackTreeDirty_ && AutomationTestMode()) metrics_.CountPlaybackStaleRequester(AutomationSourceLabel(element));
+  playbackTreeDirty_ = true;
+}
+
+bool Window::BeginPlaybackFrame() {
+  playbackBypass_ = false;
+  if (!playbackPresent_) return false;
+  const bool modal = root_ && TopmostFocusScope(root_.get()) != nullptr;
+  if (paintOverlay || !presentationTransform_.IsIdentity() || (playbackTreeDirty_ && modal)) {
+    playbackTreeDirty_ = true;
+    playbackBypass_ = true;
+    ++playbackTreeFrames_;
+    return false;
+  }
+  if (!playbackTreeDirty_ && root_ && (root_->dirty & (kDirtyMeasure | kDirtyArrange)) == 0 &&
+      renderer_.HasFrameStill() && renderer_.DrawFrameStill()) {
+    PaintPlaybackLive();
+    ++playbackStillFrames_;
+    return true;
+  }
+  ++playbackTreeFrames_;
+  playbackTreeDirty_ = false;
+  SuppressPlaybackLive();
+  return false;
+}
+
+void Window::SuppressPlaybackLive() {
+  for (const auto& e : suppressedLiveElements_) e->paintSuppressed = false;
+  suppressedLiveElements_.clear();
+  for (std::size_t i = 0; i < liveElements_.size(); ++i) {
+    if (std::shared_ptr<Element> live = LiveElement(i)) {
+      live->paintSuppressed = true;
+      suppressedLiveElements_.push_back(std::move(live));
+    }
+  }
+}
+
+void Window::FinishPlaybackTreeFrame() {
+  if (!playbackPresent_ || playbackBypass_) return;
+  for (const auto& e : suppressedLiveElements_) e->paintSuppressed = false;
+  suppressedLiveElements_.clear();
+  if (!paintOverlay && presentationTransform_.IsIdentity() && !renderer_.CaptureFrameStill()) playbackTreeDirty_ = true;
+  PaintPlaybackLive();
+}
+
+std::shared_ptr<Element> Window::LiveElement(std::size_t i) const {
+  if (i >= liveElements_.size()) return nullptr;
+  std::shared_ptr<Element> live = liveElements_[i].lock();
+  if (!live || !live->IsVisibleInTree() || !root_) return nullptr;
+  for (const Element* e = live.get(); e != nullptr; e = e->parent)
+    if (e == root_.get()) return live;
+  return nullptr;
+}
+
+void Window::PaintPlaybackLive() {
+  for (std::size_t i = 0; i < liveElements_.size(); ++i) {
+    std::shared_ptr<Element> live = LiveElement(i);
+    if (!live) continue;
+    Rect clip = live->bounds;
+    for (const Element* e = live->parent; e != nullptr; e = e->parent) {
+      if (!e->clipChildren) continue;
+      const float x0 = std::max(clip.x, e->bounds.x);
+      const float y0 = std::max(clip.y, e->bounds.y);
+      const float x1 = std::min(clip.x + clip.width, e->bounds.x + e->bounds.width);
+      const float y1 = std::min(clip.y + clip.height, e->bounds.y + e->bounds.height);
+      clip = x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+    }
+    if (clip.width <= 0.0f || clip.height <= 0.0f) continue;
+    renderer_.PushClip(clip);
+    live->Paint(renderer_);
+    renderer_.PopClip();
+  }
 }
 
 // ---- Capture -----------------------------------------------------------------------------------
@@ -414,6 +523,8 @@ void Window::RecordAutomationMetricMax(std::string_view name, double value) {
 
 void Window::ResetAutomationMetrics() {
   metrics_.Reset();
+  playbackStillFrames_ = 0;
+  playbackTreeFrames_ = 0;
   renderer_.paintOps = PaintOpCounters{};
   renderer_.textDraws = 0;
   renderer_.textChars = 0;

@@ -1,6 +1,7 @@
 // Pointer dispatch of a window, drags and pointer cancel, and the cursor.
 
 #include <algorithm>
+#include <map>
 
 #include "framework/core/Unicode.h"
 #include "framework/ui/element/CursorStyle.h"
@@ -11,6 +12,54 @@ namespace {
 
 std::shared_ptr<Element> Hold(Element* e) {
   return e != nullptr ? e->weak_from_this().lock() : nullptr;
+}
+
+// Cursor styles the system draws itself; the others are composed from their
+// artwork once per process.
+bool SystemCursor(CursorStyle style) {
+  switch (style) {
+    case CursorStyle::Arrow:
+    case CursorStyle::PointingHand:
+    case CursorStyle::IBeam:
+    case CursorStyle::ResizeLeftRight:
+    case CursorStyle::ResizeUpDown:
+    case CursorStyle::Crosshair:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct ComposedCursor {
+  std::vector<std::uint8_t> pixels;  // 32 × 32 BGRA premultiplied
+  int hotX = 0;
+  int hotY = 0;
+};
+
+std::uint64_t g_composedCursorBuilds = 0;
+
+// The style's artwork with its dark outline (the overlay pointer's painting)
+// on a 32 × 32 canvas; null for a style without artwork or when it cannot be
+// drawn (nothing is kept then).
+const ComposedCursor* ComposedCursorFor(CursorStyle style) {
+  static std::map<int, ComposedCursor> cache;
+  auto it = cache.find(static_cast<int>(style));
+  if (it != cache.end()) return &it->second;
+  const CursorSvg art = CursorSvgForStyle(style);
+  if (art.layerCount == 0) return nullptr;
+  Renderer renderer;
+  if (!renderer.InitializeOffscreen(32, 32, 72.0f) || !renderer.BeginDraw()) return nullptr;
+  renderer.Clear(Color{0, 0, 0, 0});
+  PaintOverlayCursor(renderer, style, art.hotspot, 32.0f);
+  ComposedCursor cursor;
+  std::uint32_t w = 0;
+  std::uint32_t h = 0;
+  if (!renderer.EndDraw(nullptr, nullptr) || !renderer.ReadPixels(cursor.pixels, w, h) || w != 32 || h != 32)
+    return nullptr;
+  cursor.hotX = static_cast<int>(art.hotspot.x);
+  cursor.hotY = static_cast<int>(art.hotspot.y);
+  ++g_composedCursorBuilds;
+  return &cache.emplace(static_cast<int>(style), std::move(cursor)).first->second;
 }
 
 PointerEvent CancelEvent() {
@@ -329,7 +378,18 @@ void Window::RefreshCursor() {
   for (Element* e = from; e != nullptr && style == CursorStyle::Inherit; e = e->parent)
     style = e->OnQueryCursor(lastPointerPoint_, lastModifiers_);
   if (style == CursorStyle::Inherit) style = CursorStyle::Arrow;
+  if (!SystemCursor(style)) {
+    if (const ComposedCursor* image = ComposedCursorFor(style)) {
+      native_->SetCursorImage(static_cast<int>(style), image->pixels.data(), 32, 32, image->hotX, image->hotY);
+      return;
+    }
+    style = CursorStyle::Arrow;
+  }
   native_->SetCursor(static_cast<int>(style));
+}
+
+std::uint64_t Window::ComposedCursorBuilds() {
+  return g_composedCursorBuilds;
 }
 
 bool Window::HostWindowDragRegion(Point point) const {

@@ -410,6 +410,112 @@ TEST_F(WindowTest, MapPresentationPointInvertsTheTransform) {
   EXPECT_EQ(window->MapPresentationPoint({30, 40}).x, 30.0f);
 }
 
+// ---- Playback present -----------------------------------------------------------------------
+
+TEST_F(WindowTest, PlaybackServesFramesFromTheStillUntilAnotherElementAsks) {
+  auto window = MakeWindow();
+  left_->background = Color{1, 0, 0, 1};
+  right_->background = Color{0, 0, 1, 1};
+  window->BeginPlaybackPresent({left_});
+  const auto frame = [&](const Element* asker) {
+    window->RequestRedraw(asker);
+    Window::AdvanceThreadFrame(0.016);
+    return Native(*window)->pixels;
+  };
+  const std::vector<std::uint8_t> first = frame(nullptr);
+  EXPECT_EQ(window->PlaybackTreeFrames(), 1u);
+  EXPECT_EQ(window->PlaybackStillFrames(), 0u);
+  EXPECT_FALSE(left_->paintSuppressed) << "the live element is painted on top again";
+  EXPECT_EQ(frame(left_.get()), first) << "a still frame shows what the tree frame showed";
+  frame(left_.get());
+  EXPECT_EQ(window->PlaybackStillFrames(), 2u);
+  frame(right_.get());
+  EXPECT_EQ(window->PlaybackTreeFrames(), 2u) << "another element spoils the still";
+  frame(left_.get());
+  EXPECT_EQ(window->PlaybackStillFrames(), 3u);
+  EXPECT_EQ(window->Metrics().PlaybackStaleRequesters().at("right"), 1u);
+  window->EndPlaybackPresent();
+  frame(left_.get());
+  EXPECT_EQ(window->PlaybackTreeFrames(), 2u) << "outside playback no frame is counted";
+}
+
+TEST_F(WindowTest, LiveElementsOutsideTheRootOrHiddenAreLeftAlone) {
+  auto window = MakeWindow();
+  auto foreign = std::make_shared<Element>();
+  right_->SetVisible(false);
+  window->BeginPlaybackPresent({foreign, right_, left_});
+  EXPECT_EQ(window->LiveElement(0), nullptr);
+  EXPECT_EQ(window->LiveElement(1), nullptr);
+  EXPECT_EQ(window->LiveElement(2), left_);
+  window->SuppressPlaybackLive();
+  EXPECT_FALSE(foreign->paintSuppressed);
+  EXPECT_FALSE(right_->paintSuppressed);
+  EXPECT_TRUE(left_->paintSuppressed);
+  window->EndPlaybackPresent();
+  EXPECT_FALSE(left_->paintSuppressed);
+}
+
+TEST_F(WindowTest, LargePointerHidesTheSystemCursorOnceAndShowsItAgain) {
+  auto window = MakeWindow();
+  auto state = Native(*window);
+  state->pointerKnown = true;
+  state->pointerX = 20;
+  state->pointerY = 20;
+  window->SetLargePointer(true);
+  window->RefreshCursor();
+  EXPECT_TRUE(state->cursorHidden);
+  EXPECT_EQ(state->cursorHideCalls, 1);
+  window->SetLargePointer(false);
+  EXPECT_FALSE(state->cursorHidden);
+  EXPECT_EQ(state->cursorShowCalls, 1);
+  EXPECT_EQ(state->cursor, 1) << "the arrow without an element asking for another";
+}
+
+class ScissorsElement : public ProbeElement {
+ public:
+  using ProbeElement::ProbeElement;
+  CursorStyle OnQueryCursor(Point) override { return CursorStyle::Scissors; }
+};
+
+// Draws icons through the renderer, as the text engine of the program does.
+class IconDrawingEngine final : public UiTextEngine {
+ public:
+  Size MeasureText(std::wstring_view, float, bool) override { return {}; }
+  void DrawText(Renderer&, std::wstring_view, const Rect&, const Color&, float, bool, TextAlignment,
+                ParagraphAlignment) override {}
+  void DrawSvgIcon(Renderer& renderer, std::string_view svg, const Rect& rect, const Color& color) override {
+    renderer.DrawSvgIcon(std::string(svg).c_str(), rect, color);
+  }
+};
+
+TEST_F(WindowTest, AComposedCursorIsBuiltOncePerStyleAndReused) {
+  IconDrawingEngine engine;
+  SetUiTextEngine(&engine);
+  auto window = MakeWindow();
+  auto cutter = std::make_shared<ScissorsElement>(L"cutter", &log_);
+  cutter->anchors = left_->anchors;
+  cutter->anchors.offsetTop = 150;
+  root_->AddChild(cutter);
+  window->LayoutRoot();
+  auto state = Native(*window);
+  state->pointerKnown = true;
+  state->pointerX = 20;
+  state->pointerY = 170;
+  window->RefreshCursor();
+  const std::uint64_t built = Window::ComposedCursorBuilds();
+  EXPECT_GE(built, 1u);
+  EXPECT_EQ(state->cursor, static_cast<int>(CursorStyle::Scissors));
+  EXPECT_GT(state->cursorImageOpaquePixels, 20) << "the artwork was drawn";
+  window->RefreshCursor();
+  state->pointerY = 20;  // over "left": the arrow
+  window->RefreshCursor();
+  EXPECT_EQ(state->cursor, 1);
+  state->pointerY = 170;
+  window->RefreshCursor();
+  EXPECT_EQ(Window::ComposedCursorBuilds(), built) << "the second use takes the kept image";
+  SetUiTextEngine(nullptr);
+}
+
 // ---- The test-mode switch ----------------------------------------------------------------
 
 TEST(AutomationTestModeSwitch, IsLoggedWhenOnAndOffOtherwise) {
