@@ -9,32 +9,15 @@
 #include <map>
 #include <mutex>
 
+#include "framework/core/Unicode.h"
 #include "framework/platform/linux/ShmPresenter.h"
 
 namespace zk::platform {
 namespace {
 
 std::u32string Utf32FromUtf8(const char* text) {
-  std::u32string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (p != nullptr && *p != 0) {
-    char32_t c = *p;
-    int extra = 0;
-    if (c >= 0xF0) {
-      c &= 0x07;
-      extra = 3;
-    } else if (c >= 0xE0) {
-      c &= 0x0F;
-      extra = 2;
-    } else if (c >= 0xC0) {
-      c &= 0x1F;
-      extra = 1;
-    }
-    ++p;
-    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) c = (c << 6) | (*p & 0x3F);
-    out.push_back(c);
-  }
-  return out;
+  const std::wstring wide = ToWide(text != nullptr ? text : "");
+  return std::u32string(wide.begin(), wide.end());
 }
 
 int ButtonFromSdl(std::uint8_t button) {

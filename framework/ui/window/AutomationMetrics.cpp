@@ -4,38 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "framework/core/Unicode.h"
+
 namespace zk::ui {
 namespace {
-
-// Length of the UTF-8 sequence starting at text[i], 0 when it is not one
-// (overlong forms, surrogates and values above U+10FFFF are refused).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  std::size_t length = 0;
-  std::uint32_t value = 0;
-  if (b0 < 0x80) return 1;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2;
-    value = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3;
-    value = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4;
-    value = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (b & 0x3F);
-  }
-  static constexpr std::uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return length;
-}
 
 void AppendSummaryLines(std::string& out, std::string_view prefix, const AutomationMetrics::Summary& s, bool p50,
                         bool p95) {
@@ -74,23 +46,13 @@ void AppendObject(std::string& out, std::string_view name, const Entries& entrie
 
 std::string JsonQuotedKey(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // Bytes that do not form UTF-8 become U+FFFD; the rest is kept.
+  const std::string utf8 = ToUtf8(ToWide(text));
   std::string out;
-  out.reserve(text.size() + 2);
+  out.reserve(utf8.size() + 2);
   out += '"';
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      const std::size_t length = Utf8SequenceLength(text, i);
-      if (length == 0) {
-        out += '?';
-        ++i;
-      } else {
-        out.append(text.substr(i, length));
-        i += length;
-      }
-      continue;
-    }
-    ++i;
+  for (const char byte : utf8) {
+    const auto c = static_cast<unsigned char>(byte);
     switch (c) {
       case '"':
         out += "\\\"";
@@ -113,7 +75,7 @@ std::string JsonQuotedKey(std::string_view text) {
           out += kHex[c >> 4];
           out += kHex[c & 0xF];
         } else {
-          out += static_cast<char>(c);
+          out += byte;
         }
         break;
     }

@@ -7,7 +7,7 @@
 // Units: milliseconds for every sample and stage total.
 //
 // The report is always valid JSON: keys and labels are escaped (bytes that
-// are not UTF-8 become "?"), numbers that are not finite are written as null.
+// are not UTF-8 become U+FFFD), numbers that are not finite are written as null.
 //
 // Threads: the window's thread.
 
@@ -101,7 +101,7 @@ class AutomationMetrics {
 };
 
 // A JSON string literal of `text`: quotes, backslashes and control bytes
-// escaped, bytes that do not form UTF-8 replaced by "?".
+// escaped, bytes that do not form UTF-8 replaced by U+FFFD.
 std::string JsonQuotedKey(std::string_view text);
 // A JSON number with 12 significant digits; "null" when not finite.
 std::string JsonNumber12(double value);

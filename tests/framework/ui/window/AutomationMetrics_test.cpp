@@ -136,8 +136,8 @@ TEST(AutomationMetricsTest, ReportIsValidJsonWhateverTheNamesAndValues) {
   EXPECT_EQ(app["quote\"back\\slash"].AsDouble(), 1.0);
   EXPECT_TRUE(app["line\nbreak\ttab\x01"].IsNull());
   EXPECT_TRUE(app["caf\xC3\xA9"].IsNull());
-  EXPECT_TRUE(app["broken?"].IsNull());
-  EXPECT_TRUE(app.Has("broken?"));
+  EXPECT_TRUE(app["broken\xEF\xBF\xBD"].IsNull());
+  EXPECT_TRUE(app.Has("broken\xEF\xBF\xBD"));
   EXPECT_EQ(app["tiny"].AsDouble(), 1e-300);
   EXPECT_EQ(parsed["redraw_requesters"]["label \"x\""].AsDouble(), 1.0);
   EXPECT_EQ(parsed["playback_stale_requesters"]["\x7F"].AsDouble(), 1.0);
