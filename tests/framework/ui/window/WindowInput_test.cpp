@@ -409,3 +409,92 @@ TEST_F(WindowTest, FocusFirstInFocusesTheLastStopOrNothing) {
 
 }  // namespace
 }  // namespace zk::ui::test
+
+namespace zk::ui::test {
+namespace {
+
+TEST_F(WindowTest, AWindowDestroyedByItsOwnHandlerIsNotTouchedAgain) {
+  auto window = MakeWindow();
+  left_->onDown = [&] { window.reset(); };
+  Window* raw = window.get();
+  EXPECT_TRUE(raw->InjectPointer(1, {50, 50}));
+  EXPECT_EQ(window, nullptr);
+  EXPECT_TRUE(Window::ThreadWindows().empty());
+  EXPECT_EQ(log_, (Lines{"down left 1"}));
+}
+
+TEST_F(WindowTest, SpaceGoesToTheRootFirstUnlessATextFieldOwnsIt) {
+  auto window = MakeWindow();
+  left_->focusable = true;
+  window->SetFocusElement(left_.get());
+  log_.clear();
+  root_->handlesKeys = true;
+  window->InjectKey(key::kSpace, kModNone, true, false);
+  EXPECT_EQ(log_, (Lines{"keydown root 32"}));
+}
+
+TEST_F(WindowTest, EscapeOutsideTheDialogIsOfferedToTheDialogFirst) {
+  struct Case {
+    const char* name;
+    bool rootHandles;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"the root takes it after the dialog", true, {"keydown right 27", "keydown root 27"}},
+      {"nobody takes it: the usual road follows",
+       false,
+       {"keydown right 27", "keydown root 27", "keydown left 27", "keydown root 27"}},
+  };
+  for (const Case& c : cases) {
+    auto window = MakeWindow();
+    right_->focusScope = true;  // the dialog
+    left_->focusable = true;
+    root_->handlesKeys = c.rootHandles;
+    window->SetFocusElement(left_.get());
+    log_.clear();
+    window->InjectKey(key::kEscape, kModNone, true, false);
+    EXPECT_EQ(log_, c.expected) << c.name;
+  }
+}
+
+TEST_F(WindowTest, MovingToAScreenOfScaleTwoFollowsTheBackingScale) {
+  Window::SetTooltipForegroundAssumedForTests(true);
+  auto window = MakeWindow(400, 300);
+  window->ShowTooltip(L"Cut", {}, 0);
+  root_->dirty = 0;
+  Native(*window)->scale = 2.0f;
+  Window::DispatchNativeEvent(Notice(platform::NativeEventType::Resized, window->NativeWindow()->Id()));
+  EXPECT_EQ(window->DpiScale(), 2.0f);
+  EXPECT_EQ(window->RendererRef().Dpi(), 144.0f);
+  EXPECT_EQ(window->ClientWidthPx(), 800u);
+  EXPECT_EQ(window->RendererRef().Width(), 800u);
+  EXPECT_EQ(window->ClientSizeDips().width, 400.0f);
+  EXPECT_FALSE(window->TooltipVisible()) << "a resize hides the tooltip";
+  EXPECT_TRUE(window->RedrawPending());
+}
+
+TEST_F(WindowTest, ModifierChangesReachTheCaptureAndFollowTheDrag) {
+  class ModifierProbe : public ProbeElement {
+   public:
+    using ProbeElement::ProbeElement;
+    bool OnPointerModifiersChanged(Point, KeyMod modifiers) override {
+      seen.push_back(modifiers);
+      return true;
+    }
+    std::vector<KeyMod> seen;
+  };
+  auto window = MakeWindow();
+  auto probe = std::make_shared<ModifierProbe>(L"probe", &log_);
+  probe->anchors = left_->anchors;
+  probe->anchors.offsetTop = 150;
+  root_->AddChild(probe);
+  window->LayoutRoot();
+  window->InjectPointer(1, {50, 170});
+  ASSERT_EQ(window->CaptureElement(), probe.get());
+  window->InjectKey(key::kShift, kModShift, true, false);
+  window->InjectKey(key::kAlt, kModShift | kModOption, true, false);
+  EXPECT_EQ(probe->seen, (std::vector<KeyMod>{kModShift, kModShift | kModOption}));
+}
+
+}  // namespace
+}  // namespace zk::ui::test
