@@ -399,6 +399,8 @@ class Window final : public ElementHost {
                      bool down);
   void FocusFeedback();
   void ClearContextMenu();
+  void PaintTooltip(Renderer& renderer);
+  Point FocusTooltipAnchor() const;
   bool ValidFocusCandidate(Element* element) const;
   void RecordFrame(double frameMs, double paintMs, double endMs);
 
@@ -471,6 +473,8 @@ class Window final : public ElementHost {
   int tooltipKey_ = 0;
   bool tooltipShown_ = false;
   std::uint64_t tooltipSerial_ = 0;
+  Point tooltipAnchor_;
+  bool focusTooltip_ = false;
 
   // Menus and announcements kept for later readers.
   ShownMenu menu_;

@@ -86,7 +86,9 @@ void Window::ShowFocusTooltip() {
     HideTooltip();
     return;
   }
+  focusTooltip_ = true;
   ShowTooltip(owner->tooltip, {}, 0);
+  focusTooltip_ = false;
 }
 
 bool Window::FocusFirstIn(Element* element, bool last) {
@@ -121,7 +123,7 @@ bool Window::TooltipAllowed() const {
   return system != nullptr && system->ApplicationActive();
 }
 
-void Window::ShowTooltip(const std::wstring& text, Point, int tooltipKey) {
+void Window::ShowTooltip(const std::wstring& text, Point point, int tooltipKey) {
   if (!native_) return;
   if (text.empty() || !TooltipAllowed()) {
     HideTooltip();
@@ -135,10 +137,20 @@ void Window::ShowTooltip(const std::wstring& text, Point, int tooltipKey) {
   native_->SetTooltip(translated);
   tooltipShown_ = true;
   tooltipSerial_ = g_nextTooltipSerial++;
+  // The desktop draws no tooltips for SDL windows: the frame does.
+  tooltipAnchor_ = focusTooltip_ ? FocusTooltipAnchor() : point;
+  RequestRedraw(nullptr);
+}
+
+Point Window::FocusTooltipAnchor() const {
+  if (focusElement_ == nullptr) return lastPointerPoint_;
+  const Rect& b = focusElement_->bounds;
+  return {b.x, b.y + b.height - 12.0f};
 }
 
 void Window::HideTooltip() {
   if (native_) native_->SetTooltip({});
+  if (tooltipShown_) RequestRedraw(nullptr);
   tooltipShown_ = false;
   tooltipText_.clear();
   tooltipKey_ = 0;

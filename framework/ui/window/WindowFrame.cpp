@@ -280,6 +280,7 @@ bool Window::RenderFrame(const wchar_t* captureName, FrameCapture* capture) {
   stages.backdrop = Ms(t2, t3);
   stages.clear = Ms(t3, t4);
   if (transformed) renderer_.PopTransform();
+  PaintTooltip(renderer_);
   PaintLargePointerOverlay(renderer_);
   const auto t5 = Clock::now();
   stages.tree = Ms(t4, t5);
@@ -314,6 +315,26 @@ Point Window::MapPresentationPoint(Point p) const {
   }
   if (mapPresentationPoint) mapPresentationPoint(p);
   return p;
+}
+
+void Window::PaintTooltip(Renderer& renderer) {
+  if (!tooltipShown_ || tooltipText_.empty()) return;
+  const Theme& theme = GetTheme();
+  const float fontSize = theme.*role::kLabelFontSize;
+  const Size text = CurrentUiTextEngine().MeasureText(tooltipText_, fontSize, false);
+  const Size client = ClientSizeDips();
+  const float width = std::min(text.width + 16.0f, std::max(client.width - 4.0f, 1.0f));
+  const float height = text.height + 8.0f;
+  // Below and right of the pointer, kept inside the window.
+  float x = tooltipAnchor_.x + 12.0f;
+  float y = tooltipAnchor_.y + 20.0f;
+  if (x + width > client.width - 2.0f) x = std::max(2.0f, client.width - 2.0f - width);
+  if (y + height > client.height - 2.0f) y = std::max(2.0f, tooltipAnchor_.y - 8.0f - height);
+  const Rect box{x, y, width, height};
+  renderer.FillRoundedRect(box, 4.0f, theme.*role::kSurface);
+  renderer.DrawRoundedRect(box, 4.0f, theme.*role::kBorder, 1.0f);
+  DrawUiText(renderer, tooltipText_, {x + 8.0f, y + 4.0f, width - 16.0f, text.height}, theme.*role::kPrimaryText,
+             fontSize);
 }
 
 void Window::SetLargePointer(bool on) {

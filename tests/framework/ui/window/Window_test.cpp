@@ -562,3 +562,34 @@ TEST(AutomationTestModeSwitch, NoLauncherOfOursSetsIt) {
 
 }  // namespace
 }  // namespace zk::ui::test
+
+namespace zk::ui::test {
+namespace {
+
+TEST_F(WindowTest, TheFramePaintsAShownTooltipAndForgetsItWhenHidden) {
+  Window::SetTooltipForegroundAssumedForTests(true);
+  auto window = MakeWindow();
+  window->PresentPendingFrame();
+  const std::vector<std::uint8_t> plain = Native(*window)->pixels;
+  window->ShowTooltip(L"Split the clip", {50, 50}, 0);
+  EXPECT_TRUE(window->RedrawPending());
+  window->PresentPendingFrame();
+  EXPECT_NE(Native(*window)->pixels, plain);
+  window->HideTooltip();
+  window->PresentPendingFrame();
+  EXPECT_EQ(Native(*window)->pixels, plain);
+}
+
+TEST_F(WindowTest, TheLoopTicksUntilTheApplicationIsAskedToEnd) {
+  auto window = MakeWindow();
+  int ticks = 0;
+  window->onTick = [&](double) {
+    if (++ticks == 5) Window::RequestApplicationExit();
+  };
+  window->RunMessageLoop();
+  EXPECT_EQ(ticks, 5);
+  EXPECT_TRUE(Window::ApplicationExitRequested());
+}
+
+}  // namespace
+}  // namespace zk::ui::test
