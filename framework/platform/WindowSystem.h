@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,6 +139,9 @@ class NativeWindow {
   virtual void SetCursorHidden(bool hidden) = 0;
   // The pointer in client points; false when it is unknown.
   virtual bool PointerLocation(float& x, float& y) const = 0;
+  // For a borderless window: a press where `draggable` answers true (client
+  // points) moves the window. An empty function removes the test.
+  virtual void SetDragRegionTest(std::function<bool(float x, float y)> draggable) = 0;
   // Asks the desktop to draw the user's attention to the window.
   virtual void RequestAttention() = 0;
 };

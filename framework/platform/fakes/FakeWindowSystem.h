@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,7 @@ class FakeNativeWindow final : public NativeWindow {
     float pointerX = 0.0f;
     float pointerY = 0.0f;
     int attentionRequests = 0;
+    std::function<bool(float, float)> dragRegion;
     int raises = 0;
     int presents = 0;
     bool refusePresent = false;
@@ -136,6 +138,9 @@ class FakeNativeWindow final : public NativeWindow {
     return state_->pointerKnown;
   }
   void RequestAttention() override { ++state_->attentionRequests; }
+  void SetDragRegionTest(std::function<bool(float, float)> draggable) override {
+    state_->dragRegion = std::move(draggable);
+  }
 
  private:
   std::shared_ptr<State> state_;

@@ -65,6 +65,7 @@ class SdlNativeWindow final : public NativeWindow {
     }
   }
   ~SdlNativeWindow() override {
+    SDL_SetWindowHitTest(window_, nullptr, nullptr);
     presenter_.reset();  // before the X window goes away
     for (auto& [style, cursor] : cursors_) SDL_FreeCursor(cursor);
     SDL_DestroyWindow(window_);
@@ -172,6 +173,10 @@ class SdlNativeWindow final : public NativeWindow {
     return true;
   }
   void RequestAttention() override { SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED); }
+  void SetDragRegionTest(std::function<bool(float, float)> draggable) override {
+    dragRegion_ = std::move(draggable);
+    SDL_SetWindowHitTest(window_, dragRegion_ ? &SdlNativeWindow::HitTest : nullptr, this);
+  }
 
   // Waits until the last frame reached the X server (benchmarks, captures).
   void FlushPresent() {
@@ -208,7 +213,15 @@ class SdlNativeWindow final : public NativeWindow {
     return SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) == 0;
   }
 
+  static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* point, void* data) {
+    auto* self = static_cast<SdlNativeWindow*>(data);
+    if (self->dragRegion_ && self->dragRegion_(static_cast<float>(point->x), static_cast<float>(point->y)))
+      return SDL_HITTEST_DRAGGABLE;
+    return SDL_HITTEST_NORMAL;
+  }
+
   SDL_Window* window_;
+  std::function<bool(float, float)> dragRegion_;
   std::uint32_t id_ = 0;
   std::unique_ptr<ShmPresenter> presenter_;
   std::wstring tooltip_;

@@ -170,6 +170,13 @@ bool Window::Create(const wchar_t* title, int width, int height, const Options& 
   tool_ = options.tool;
   alwaysOnTop_ = options.alwaysOnTop;
   if (!Create(title, width, height)) return false;
+  if (tool_ && !popup_) {
+    // Presses on empty chrome of a borderless tool window move it.
+    std::weak_ptr<void> alive = alive_;
+    native_->SetDragRegionTest([this, alive](float x, float y) {
+      return !alive.expired() && HostWindowDragRegion(ToDips({x, y}));
+    });
+  }
   if (popup_ || tool_) {
     platform::NativeRect frame = native_->Frame();
     frame.x = static_cast<int>(std::lround(options.originX));

@@ -498,3 +498,50 @@ TEST_F(WindowTest, ModifierChangesReachTheCaptureAndFollowTheDrag) {
 
 }  // namespace
 }  // namespace zk::ui::test
+
+namespace zk::ui::test {
+namespace {
+
+class DragStrip : public ProbeElement {
+ public:
+  DragStrip(std::wstring n, std::vector<std::string>* log, bool region, bool blocks)
+      : ProbeElement(std::move(n), log), region_(region), blocks_(blocks) {}
+  bool IsWindowDragRegion() const override { return region_; }
+  bool BlocksWindowDrag() const override { return blocks_; }
+
+ private:
+  bool region_;
+  bool blocks_;
+};
+
+TEST_F(WindowTest, EmptyChromeOfAToolWindowDragsItButAControlInItDoesNot) {
+  Window window;
+  Window::Options options;
+  options.tool = true;
+  options.originX = 300;
+  options.originY = 200;
+  ASSERT_TRUE(window.Create(L"Tool", 200, 100, options));
+  EXPECT_EQ(Native(window)->frame.x, 300);
+  auto strip = std::make_shared<DragStrip>(L"strip", &log_, true, false);
+  auto button = std::make_shared<DragStrip>(L"button", &log_, false, true);
+  button->anchors.enabled = true;
+  button->anchors.anchorMax = {0, 0};
+  button->anchors.width = 40;
+  button->anchors.height = 40;
+  strip->AddChild(button);
+  window.SetRoot(strip);
+  window.LayoutRoot();
+  const auto& test = Native(window)->dragRegion;
+  ASSERT_TRUE(test);
+  EXPECT_TRUE(test(150, 50)) << "empty chrome";
+  EXPECT_FALSE(test(20, 20)) << "a control blocks the drag";
+
+  Window normal;
+  ASSERT_TRUE(normal.Create(L"Main", 800, 600));
+  EXPECT_FALSE(Native(normal)->dragRegion) << "titled windows move by their title bar";
+  normal.SetRoot(std::make_shared<DragStrip>(L"strip", &log_, true, false));
+  EXPECT_FALSE(normal.HostWindowDragRegion({10, 10}));
+}
+
+}  // namespace
+}  // namespace zk::ui::test
