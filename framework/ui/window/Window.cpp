@@ -76,9 +76,11 @@ platform::WindowSystem* Window::System() {
 Window::Window() : aliveToken_(std::make_shared<int>(0)), alive_(aliveToken_) {
   // The wake runs on this thread from the event loop: the poster queues a
   // native wake event, whose handler calls the guarded DispatchWorkerWake.
+  // The poster runs on the raising thread: it reads only the atomic id.
   wake_.Connect([this]() -> bool {
     platform::WindowSystem* system = System();
-    return system != nullptr && native_ != nullptr && system->PostWake(native_->Id());
+    const std::uint32_t id = nativeId_.load();
+    return system != nullptr && id != 0 && system->PostWake(id);
   });
   Registry().push_back(this);
   languageObserver_ = text::AddUiLanguageObserver([this] { OnUiLanguageChanged(); });
@@ -94,6 +96,7 @@ Window::~Window() {
   text::RemoveUiLanguageObserver(languageObserver_);
   RemoveThemeObserver(themeObserver_);
   RemoveFrameClock();
+  nativeId_ = 0;
   if (native_) native_->Hide();
   native_.reset();
 }
@@ -138,6 +141,7 @@ bool Window::Create(const wchar_t* title, int width, int height) {
   }
   native_ = system->CreateNativeWindow(spec);
   if (!native_) return false;
+  nativeId_ = native_->Id();
   savedFrame_ = native_->Frame();
   hasSavedFrame_ = savedFrame_.width > 0 && savedFrame_.height > 0;
   RefreshDisplayRate();
@@ -149,6 +153,7 @@ bool Window::Create(const wchar_t* title, int width, int height) {
   w = std::max(w, 1u);
   h = std::max(h, 1u);
   if (!renderer_.InitializeOffscreen(w, h, dpiScale_ * 72.0f)) {
+    nativeId_ = 0;
     native_.reset();
     return false;
   }

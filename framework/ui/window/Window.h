@@ -24,6 +24,7 @@
 // Threads: the thread that constructed the window only.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -407,6 +408,7 @@ class Window final : public ElementHost {
   std::shared_ptr<int> aliveToken_;
   std::weak_ptr<void> alive_;
   std::unique_ptr<platform::NativeWindow> native_;
+  std::atomic<std::uint32_t> nativeId_{0};  // read by the wake's poster on any thread
   bool popup_ = false;
   bool tool_ = false;
   bool alwaysOnTop_ = false;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "WindowTestSupport.h"
 #include "framework/platform/Diagnostics.h"
@@ -589,6 +590,28 @@ TEST_F(WindowTest, TheLoopTicksUntilTheApplicationIsAskedToEnd) {
   window->RunMessageLoop();
   EXPECT_EQ(ticks, 5);
   EXPECT_TRUE(Window::ApplicationExitRequested());
+}
+
+}  // namespace
+}  // namespace zk::ui::test
+
+namespace zk::ui::test {
+namespace {
+
+TEST_F(WindowTest, AWorkerThreadWakesTheWindow) {
+  auto window = MakeWindow();
+  int zeroTicks = 0;
+  window->onTick = [&](double dt) { zeroTicks += dt == 0.0 ? 1 : 0; };
+  platform::CoalescedWake wake = window->WorkerWake();
+  std::thread worker([wake]() mutable {
+    for (int i = 0; i < 100; ++i) wake.Raise();
+  });
+  worker.join();
+  Window::PumpMessages(10);
+  EXPECT_EQ(zeroTicks, 1);
+
+  Window uncreated;
+  EXPECT_FALSE(uncreated.WorkerWake().Raise()) << "no native window to post to";
 }
 
 }  // namespace
