@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/core/Unicode.h"
+
 namespace mt::engine {
 
 namespace {
@@ -24,7 +26,19 @@ FeatureKey FeatureKey::From(const mt::project::MediaItem& item, int32_t streamIn
   key.writeStamp = item.sourceWriteStamp;
   key.changeStamp = item.sourceChangeStamp;
   key.streamIndex = streamIndex;
-  key.path = item.path.wstring();
+  key.path = zk::PathToWide(item.path);
+  return key;
+}
+
+FeatureKey FeatureKey::From(const mt::media::PeakSourceIdentity& source, int32_t streamIndex) {
+  FeatureKey key;
+  key.identityHigh = source.identityHigh;
+  key.identityLow = source.identityLow;
+  key.fileSize = source.fileSize;
+  key.writeStamp = static_cast<int64_t>(source.sourceWriteStamp);
+  key.changeStamp = static_cast<int64_t>(source.sourceChangeStamp);
+  key.streamIndex = streamIndex;
+  key.path = zk::PathToWide(source.path);
   return key;
 }
 

@@ -22,6 +22,7 @@
 
 #include "framework/audio/FeatureTrack.h"
 #include "framework/audio/VoiceActivity.h"
+#include "media/PeakSourceIdentity.h"
 #include "project/MediaItem.h"
 
 namespace mt::engine {
@@ -38,6 +39,8 @@ struct FeatureKey {
   std::wstring path;
 
   static FeatureKey From(const mt::project::MediaItem& item, int32_t streamIndex);
+  // The same key from the identity the analysis queues publish with their results.
+  static FeatureKey From(const mt::media::PeakSourceIdentity& source, int32_t streamIndex);
 
   friend auto operator<=>(const FeatureKey&, const FeatureKey&) = default;
   friend bool operator==(const FeatureKey&, const FeatureKey&) = default;

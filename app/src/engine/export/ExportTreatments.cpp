@@ -1,5 +1,6 @@
 #include "engine/export/ExportTreatments.h"
 
+#include "framework/core/Unicode.h"
 #include "project/exporting/RenderSettingsValidation.h"
 
 #include <algorithm>
@@ -177,7 +178,7 @@ std::optional<NameOverlayLayout> LayOutNameOverlay(const OverlayFrame& frame, co
       break;
   }
   NameOverlayLayout layout;
-  layout.text = name.prefix + chosen.wstring() + name.suffix;
+  layout.text = name.prefix + zk::PathToWide(chosen) + name.suffix;
   std::optional<TextOverlayBox> box =
       LayOutTextOverlay(frame, layout.text, name.position, name.offsetX, name.offsetY, name.size);
   if (!box) return std::nullopt;

@@ -9,6 +9,7 @@
 #include "engine/frames/CaptionPicture.h"
 #include "framework/core/Easing.h"
 #include "framework/core/Time.h"
+#include "framework/core/Unicode.h"
 #include "project/CaptionEffect.h"
 #include "project/CaptionStyle.h"
 #include "project/TranscriptReadingRules.h"
@@ -712,7 +713,7 @@ ProgramFrameIssue MakePlanIssue(ProgramFrameIssueKind kind, const Sequence& sequ
   if (media && !media->name.empty())
     issue.name = media->name;
   else if (media && !media->path.empty())
-    issue.name = media->path.filename().wstring();
+    issue.name = zk::PathToWide(media->path.filename());
   else if (!clip.name.empty())
     issue.name = clip.name;
   else if (clip.sourceId != 0)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/Unicode.h"
+
 namespace mt::engine {
 
 SlateSize SlateSizeFor(const project::MediaItem& media, int32_t canvasWidth, int32_t canvasHeight, int32_t outputWidth,
@@ -51,7 +53,7 @@ ProgramFrameIssue MakeDecodeIssue(const ProgramFramePlan& plan, const ProgramVid
   if (!media.name.empty())
     issue.name = media.name;
   else if (!media.path.empty())
-    issue.name = media.path.filename().wstring();
+    issue.name = zk::PathToWide(media.path.filename());
   else if (!clip.name.empty())
     issue.name = clip.name;
   else if (clip.sourceId != 0)

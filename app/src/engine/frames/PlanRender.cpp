@@ -12,6 +12,7 @@
 #include "engine/frames/WorkerCaches.h"
 #include "media/cache/FrameCache.h"
 #include "media/decode/DecoderPool.h"
+#include "project/effects/SmartTransition.h"
 #include "project/effects/TimeEffects.h"
 #include "project/exporting/ColorInfo.h"
 
@@ -79,7 +80,71 @@ media::VideoFrame SurfaceFrame(const gfx::CompositeSurface& surface, const Progr
   return frame;
 }
 
+// A flat plate of a straight sRGB colour, premultiplied as generated pictures
+// are read.
+std::shared_ptr<zk::ui::GraphicsTexture> MakeSolidPlate(zk::ui::GraphicsDevice& device,
+                                                        const std::array<float, 4>& rgba, int32_t width,
+                                                        int32_t height) {
+  if (width < 1 || height < 1) return nullptr;
+  auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
+  const float a = unit(rgba[3]);
+  auto byte = [](float v) { return static_cast<uint8_t>(std::lround(v * 255.0f)); };
+  const uint8_t px[4] = {byte(unit(rgba[2]) * a), byte(unit(rgba[1]) * a), byte(unit(rgba[0]) * a), byte(a)};
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) std::memcpy(pixels.data() + i, px, 4);
+  return device.CreateBgra8Texture(pixels.data(), width, height);
+}
+
+// Evicts idle entries and, over the budget, the least recently used.
+template <class Cache>
+void SweepSurfaces(Cache& cache, uint64_t frameStamp) {
+  std::vector<TitleSurfaceCacheEntry> entries;
+  uint64_t total = 0;
+  bool stale = false;
+  for (const auto& [key, entry] : cache) {
+    const uint64_t bytes = entry.width >= 1 && entry.height >= 1
+                               ? static_cast<uint64_t>(entry.width) * static_cast<uint64_t>(entry.height) * 4
+                               : 0;
+    entries.push_back({key, entry.lastUse, bytes});
+    total += bytes;
+    stale = stale || (entry.lastUse < frameStamp && frameStamp - entry.lastUse > kSurfaceCacheIdleFrames);
+  }
+  if (total > kSurfaceCacheBudgetBytes || stale)
+    for (uint64_t key :
+         TitleSurfaceCacheEvictions(entries, frameStamp, kSurfaceCacheBudgetBytes, kSurfaceCacheIdleFrames))
+      cache.erase(key);
+}
+
+// The layer's transition reveal and kinetic move, for layers that are not
+// placed through the layer assembly.
+void SetRevealAndKinetic(const ProgramVideoLayerPlan& layer, gfx::CompositeLayer& out) {
+  out.revealMode = static_cast<uint32_t>(std::max(layer.revealMode, 0));
+  out.revealProgress = layer.revealAmount;
+  out.revealVariant = layer.kineticIndex;
+  out.revealAmount = layer.kineticAmount;
+  out.revealDirection = layer.kineticDirection;
+  out.revealMotionBlur = layer.kineticMotionBlur;
+}
+
 }  // namespace
+
+uint64_t PlateContentHash(const std::array<float, 4>& rgba, int32_t width, int32_t height) {
+  auto bits = [](float v) {
+    if (v == 0.0f) return uint64_t{0};  // +0 and -0 alike
+    const double d = v;
+    uint64_t u = 0;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+  };
+  uint64_t seed = bits(rgba[0]);
+  auto combine = [&seed](uint64_t v) { seed ^= v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
+  combine(bits(rgba[1]));
+  combine(bits(rgba[2]));
+  combine(bits(rgba[3]));
+  combine(static_cast<uint64_t>(static_cast<int64_t>(width)));
+  combine(static_cast<uint64_t>(static_cast<int64_t>(height)));
+  return seed;
+}
 
 bool ProvisionalSeekEligible(const ProgramFramePlan& plan) {
   if (plan.previewEffect || plan.titleAnimationPreview || ClassifyProgramFrame(plan) != 0) return false;
@@ -118,8 +183,8 @@ std::optional<SlatePicture> DrawSlateBackground(const project::TitleText& title,
 // One render of one plan: the request being filled and the result.
 class PlanRenderer::Pass {
  public:
-  Pass(PlanRenderer& r, const ProgramFramePlan& plan, const PlanRenderRequest& request)
-      : r_(r), plan_(plan), request_(request) {}
+  Pass(PlanRenderer& r, const ProgramFramePlan& plan, const PlanRenderRequest& request, bool auxiliary = false)
+      : r_(r), plan_(plan), request_(request), auxiliary_(auxiliary) {}
 
   RenderedPlan Run();
 
@@ -139,6 +204,8 @@ class PlanRenderer::Pass {
   bool NestedLayer(const ProgramVideoLayerPlan& layer);
   bool SmartTransitionLayer(const ProgramVideoLayerPlan& layer);
   void SolidLayer(const ProgramVideoLayerPlan& layer);
+  // A blank clip: a cached plate of its colour, placed like any clip.
+  void BlankPlateLayer(const ProgramVideoLayerPlan& layer);
   void AdjustmentLayer(const ProgramVideoLayerPlan& layer);
   // A decoder of `set` for the layer's clip, made on first need.
   DecoderState& SideDecoder(std::map<uint64_t, std::unique_ptr<DecoderState>>& set, const ProgramVideoLayerPlan& layer);
@@ -152,7 +219,15 @@ class PlanRenderer::Pass {
   bool GeneratorLayer(const ProgramVideoLayerPlan& layer);
   bool Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue);
   void OutputProcessing();
-  std::optional<media::VideoFrame> RenderInner(const ProgramFramePlan& plan, bool* superseded);
+  // `auxiliary`: decode through the second-moment decoders.
+  std::optional<media::VideoFrame> RenderInner(const ProgramFramePlan& plan, bool* superseded, bool auxiliary = false);
+  // A smart transition's input, when the picture has a texture.
+  void AddTransitionInput(gfx::TransitionRenderRequest& request, gfx::TransitionInputSide side,
+                          gfx::TransitionInputMoment moment, double position,
+                          const std::optional<media::VideoFrame>& picture) const;
+  // A side drawn in place of a transition that could not be rendered.
+  void AddLegacyFallbackLayer(const ProgramSmartTransitionPlan::LegacyFallbackSide& side,
+                              const std::optional<media::VideoFrame>& picture);
 
   // The seek walk of this request's media decodes (step by step: playing,
   // read-back and offline requests never answer provisionally).
@@ -161,6 +236,7 @@ class PlanRenderer::Pass {
   PlanRenderer& r_;
   const ProgramFramePlan& plan_;
   const PlanRenderRequest& request_;
+  const bool auxiliary_;
   RenderedPlan result_;
   gfx::CompositeRequest composite_;
   SeekWalkPolicy walkPolicy_ = SeekWalkPolicy::Off;
@@ -221,6 +297,11 @@ void PlanRenderer::Pass::AdjustmentLayer(const ProgramVideoLayerPlan& layer) {
   out.opacity = layer.transitionOpacity * layer.nestedOpacity *
                 static_cast<float>(std::clamp(clip.opacity.Evaluate(local) / 100.0, 0.0, 1.0));
   out.blendMode = static_cast<uint32_t>(clip.blendMode);
+  out.crop = {static_cast<float>(clip.crop.left.Evaluate(local) / 100.0),
+              static_cast<float>(clip.crop.top.Evaluate(local) / 100.0),
+              static_cast<float>(clip.crop.right.Evaluate(local) / 100.0),
+              static_cast<float>(clip.crop.bottom.Evaluate(local) / 100.0)};
+  SetRevealAndKinetic(layer, out);
   composite_.layers.push_back(std::move(out));
 }
 
@@ -236,6 +317,8 @@ bool PlanRenderer::Pass::GeneratorLayer(const ProgramVideoLayerPlan& layer) {
   media::VideoFrame plate;
   plate.width = raster.rasterWidth;
   plate.height = raster.rasterHeight;
+  plate.displayWidth = raster.nestedWidth;
+  plate.displayHeight = raster.nestedHeight;
   plate.color.transfer = project::color_code::kTransferSrgb;
   plate.color.primaries = project::color_code::kPrimariesBt709;
   gfx::CompositeLayer out =
@@ -249,16 +332,44 @@ void PlanRenderer::Pass::SolidLayer(const ProgramVideoLayerPlan& layer) {
   out.solid = true;
   out.solidColor = layer.fillColor;
   out.opacity = layer.transitionOpacity * layer.nestedOpacity;
-  out.revealMode = static_cast<uint32_t>(std::max(layer.revealMode, 0));
-  out.revealProgress = layer.revealAmount;
+  SetRevealAndKinetic(layer, out);
   composite_.layers.push_back(std::move(out));
+}
+
+void PlanRenderer::Pass::BlankPlateLayer(const ProgramVideoLayerPlan& layer) {
+  SurfaceEntry& entry = r_.plates_[layer.clip.id];
+  entry.lastUse = request_.frameStamp;
+  const GeneratedRaster raster =
+      GeneratedRasterFor(layer, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
+  const uint64_t hash = PlateContentHash(layer.fillColor, raster.rasterWidth, raster.rasterHeight);
+  if (!entry.texture || entry.hash != hash) {
+    ++r_.plateRasterizes_;
+    std::shared_ptr<zk::ui::GraphicsTexture> texture =
+        MakeSolidPlate(*r_.device_, layer.fillColor, raster.rasterWidth, raster.rasterHeight);
+    if (!texture) {  // the entry keeps what it had
+      Fail("The graphics device could not make the plate of a blank clip; free some video memory and retry.");
+      return;
+    }
+    entry.texture = std::move(texture);
+    entry.hash = hash;
+    entry.width = raster.rasterWidth;
+    entry.height = raster.rasterHeight;
+  }
+  media::VideoFrame picture;
+  picture.width = entry.width;
+  picture.height = entry.height;
+  picture.displayWidth = raster.nestedWidth;
+  picture.displayHeight = raster.nestedHeight;
+  picture.color.transfer = project::color_code::kTransferSrgb;
+  picture.color.primaries = project::color_code::kPrimariesBt709;
+  composite_.layers.push_back(FinishLayer(layer, picture, entry.texture->NativeTexture(), entry.texture));
 }
 
 bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue) {
   const SlateSize size =
       SlateSizeFor(layer.media, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
   const project::TitleText title = SlateTitleFor(issue, size.width, size.height);
-  SlateEntry& entry = r_.slates_[layer.clip.id];
+  SurfaceEntry& entry = r_.slates_[layer.clip.id];
   entry.lastUse = request_.frameStamp;
   const uint64_t hash = HashTitle(title, size.width, size.height);
   if (!entry.texture || entry.hash != hash) {
@@ -277,9 +388,22 @@ bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const Program
     entry.width = size.width;
     entry.height = size.height;
   }
-  // The slate stands where the layer's source would be, without its effects.
+  // The slate stands where the layer's source would be, without its effects:
+  // the anchor, in source pixels, is restated in slate pixels, and a shrunk
+  // slate of an unscaled clip is scaled back up to the source's extent.
   ProgramVideoLayerPlan copy = layer;
   copy.clip.effects.clear();
+  const project::Motion& motion = layer.clip.motion;
+  const int64_t t = LocalTime(plan_, layer.clip);
+  const bool standard = motion.IsDefaultFor(CanvasWidth(), CanvasHeight());
+  const double anchorX = standard ? size.sourceWidth / 2.0 : motion.anchorX.Evaluate(t);
+  const double anchorY = standard ? size.sourceHeight / 2.0 : motion.anchorY.Evaluate(t);
+  copy.clip.motion.anchorX = zk::ConstantCurve(anchorX * entry.width / size.sourceWidth);
+  copy.clip.motion.anchorY = zk::ConstantCurve(anchorY * entry.height / size.sourceHeight);
+  if (size.shrink < 1.0 && motion.scaleMode == project::ScaleMode::None) {
+    copy.clip.motion.scale = zk::ConstantCurve(motion.scale.Evaluate(t) / size.shrink);
+    copy.clip.motion.scaleWidth = zk::ConstantCurve(motion.scaleWidth.Evaluate(t) / size.shrink);
+  }
   media::VideoFrame picture;
   picture.width = entry.width;
   picture.height = entry.height;
@@ -292,7 +416,8 @@ bool PlanRenderer::Pass::Slate(const ProgramVideoLayerPlan& layer, const Program
 }
 
 bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
-  DecoderState& state = r_.DecoderFor(layer, request_.frameStamp, request_);
+  DecoderState& state =
+      auxiliary_ ? SideDecoder(r_.auxiliaryDecoders_, layer) : r_.DecoderFor(layer, request_.frameStamp, request_);
   state.freeAt = project::ClipTimelineEnd(layer.clip);
   const bool playing = request_.playbackHint.playing;
   const bool backward = layer.clip.speed.reverse || request_.playbackHint.speed < 0;
@@ -461,12 +586,13 @@ bool PlanRenderer::Pass::SlowShutter(const ProgramVideoLayerPlan& layer, const m
   return true;
 }
 
-std::optional<media::VideoFrame> PlanRenderer::Pass::RenderInner(const ProgramFramePlan& plan, bool* superseded) {
+std::optional<media::VideoFrame> PlanRenderer::Pass::RenderInner(const ProgramFramePlan& plan, bool* superseded,
+                                                                 bool auxiliary) {
   PlanRenderRequest inner = request_;
   inner.renderEmpty = false;
   inner.allowProvisional = false;  // the walk follows the request's own plan
   inner.readBack = true;           // the picture is read by this render's composite
-  RenderedPlan got = Pass(r_, plan, inner).Run();
+  RenderedPlan got = Pass(r_, plan, inner, auxiliary || auxiliary_).Run();
   *superseded = got.superseded;
   if (got.superseded) return std::nullopt;
   if (!got.hardwareDecoded) result_.hardwareDecoded = false;
@@ -494,42 +620,115 @@ bool PlanRenderer::Pass::NestedLayer(const ProgramVideoLayerPlan& layer) {
   return true;
 }
 
+gfx::CompositeLayer BuildTransitionLayer(const media::VideoFrame& picture, int32_t width, int32_t height) {
+  gfx::CompositeLayer out;
+  out.source = {static_cast<zk::ui::Texture*>(picture.nativeBuffer), picture.retained};
+  out.sourceWidth = picture.width;
+  out.sourceHeight = picture.height;
+  out.sourceTransfer = CompositeTransferOf(picture.color.transfer);
+  out.sourcePrimaries = CompositePrimariesOf(picture.color.primaries);
+  out.sourcePremultiplied = true;  // composites leave premultiplied
+  out.position = {width / 2.0f, height / 2.0f};
+  out.anchor = {picture.width / 2.0f, picture.height / 2.0f};
+  out.scale = {static_cast<float>(width) / static_cast<float>(std::max(picture.width, 1)),
+               static_cast<float>(height) / static_cast<float>(std::max(picture.height, 1))};
+  return out;
+}
+
+void PlanRenderer::Pass::AddTransitionInput(gfx::TransitionRenderRequest& request, gfx::TransitionInputSide side,
+                                            gfx::TransitionInputMoment moment, double position,
+                                            const std::optional<media::VideoFrame>& picture) const {
+  if (!picture || !picture->nativeBuffer) return;
+  gfx::TransitionInputFrame input;
+  input.side = side;
+  input.moment = moment;
+  input.position = position;
+  input.picture = {static_cast<zk::ui::Texture*>(picture->nativeBuffer), picture->retained};
+  input.width = picture->width;
+  input.height = picture->height;
+  input.transfer = CompositeTransferOf(picture->color.transfer);
+  input.primaries = CompositePrimariesOf(picture->color.primaries);
+  input.last = true;
+  request.inputs.push_back(std::move(input));
+}
+
+void PlanRenderer::Pass::AddLegacyFallbackLayer(const ProgramSmartTransitionPlan::LegacyFallbackSide& side,
+                                                const std::optional<media::VideoFrame>& picture) {
+  if (!side.enabled || !picture || !picture->nativeBuffer) return;
+  gfx::CompositeLayer out = BuildTransitionLayer(*picture, plan_.outputWidth, plan_.outputHeight);
+  out.opacity = side.opacity;
+  out.revealMode = static_cast<uint32_t>(std::max(side.revealMode, 0));
+  out.revealProgress = side.revealAmount;
+  composite_.layers.push_back(std::move(out));
+}
+
 bool PlanRenderer::Pass::SmartTransitionLayer(const ProgramVideoLayerPlan& layer) {
   const ProgramSmartTransitionPlan& smart = *layer.smartTransition;
-  // Without the transition programs every package draws as a dissolve of its
-  // two sides (or the classic fallback a legacy type names).
-  struct Side {
-    const std::shared_ptr<ProgramFramePlan>& plan;
-    const ProgramSmartTransitionPlan::LegacyFallbackSide& fallback;
-    float defaultOpacity;
+  if (!project::FindRenderTransitionPackage(smart.packageId)) return true;  // an unknown package draws nothing
+
+  bool superseded = false;
+  auto render = [&](const std::shared_ptr<ProgramFramePlan>& plan, bool auxiliary) {
+    std::optional<media::VideoFrame> picture;
+    if (!plan || superseded) return picture;
+    // Each side renders with its own settings (the plan builder plans them
+    // in linear light); the inputs say what they hold.
+    return RenderInner(*plan, &superseded, auxiliary);
   };
-  const Side sides[] = {{smart.outgoingPlan, smart.outgoingFallback, 1.0f},
-                        {smart.incomingPlan, smart.incomingFallback, smart.progress}};
-  for (const Side& side : sides) {
-    if (!side.plan) continue;
-    bool superseded = false;
-    std::optional<media::VideoFrame> picture = RenderInner(*side.plan, &superseded);
-    if (superseded) return false;
-    if (!picture || !picture->nativeBuffer) continue;
-    gfx::CompositeLayer out;
-    out.source = {static_cast<zk::ui::Texture*>(picture->nativeBuffer), picture->retained};
-    out.sourceWidth = picture->width;
-    out.sourceHeight = picture->height;
-    out.sourceTransfer = CompositeTransferOf(side.plan->outputTransfer);
-    out.sourcePrimaries = CompositePrimariesOf(side.plan->outputPrimaries);
-    out.sourcePremultiplied = true;
-    out.position = {plan_.outputWidth / 2.0f, plan_.outputHeight / 2.0f};
-    out.anchor = {picture->width / 2.0f, picture->height / 2.0f};
-    out.scale = {static_cast<float>(plan_.outputWidth) / std::max(picture->width, 1),
-                 static_cast<float>(plan_.outputHeight) / std::max(picture->height, 1)};
-    if (side.fallback.enabled) {
-      out.opacity = side.fallback.opacity;
-      out.revealMode = static_cast<uint32_t>(std::max(side.fallback.revealMode, 0));
-      out.revealProgress = side.fallback.revealAmount;
-    } else {
-      out.opacity = side.defaultOpacity;
-    }
-    composite_.layers.push_back(std::move(out));
+  const std::optional<media::VideoFrame> a = render(smart.outgoingPlan, false);
+  const std::optional<media::VideoFrame> b = render(smart.incomingPlan, false);
+  // A second moment planned as the main plan itself is the main picture.
+  const std::optional<media::VideoFrame> a2 =
+      smart.outgoingInputPlan == smart.outgoingPlan ? a : render(smart.outgoingInputPlan, true);
+  const std::optional<media::VideoFrame> b2 =
+      smart.incomingInputPlan == smart.incomingPlan ? b : render(smart.incomingInputPlan, true);
+  if (superseded) return false;
+
+  gfx::TransitionRenderRequest request;
+  request.packageId = smart.packageId;
+  request.parameters = smart.parameters;
+  request.time = smart.time;
+  request.progress = static_cast<double>(smart.progress);
+  request.seed = smart.packageSeed;
+  request.width = std::max(plan_.outputWidth, 1);
+  request.height = std::max(plan_.outputHeight, 1);
+  request.bitDepth = 16;  // linear light bands at 8 bits
+  using Side = gfx::TransitionInputSide;
+  using Moment = gfx::TransitionInputMoment;
+  AddTransitionInput(request, Side::Outgoing, Moment::Main, 0.0, a);
+  AddTransitionInput(request, Side::Incoming, Moment::Main, 0.0, b);
+  if (smart.outgoingInputPlan) {
+    const TransitionInputRequest& in = smart.outgoingInput;
+    AddTransitionInput(request, static_cast<Side>(in.side == 1 ? 1 : 0),
+                       static_cast<Moment>(std::clamp(in.moment, 0, 2)), in.position, a2);
+  }
+  if (smart.incomingInputPlan) {
+    const TransitionInputRequest& in = smart.incomingInput;
+    AddTransitionInput(request, static_cast<Side>(in.side == 1 ? 1 : 0),
+                       static_cast<Moment>(std::clamp(in.moment, 0, 2)), in.position, b2);
+  }
+
+  if (std::optional<gfx::TransitionPicture> drawn = r_.transitions_.Render(request)) {
+    media::VideoFrame picture;
+    picture.pts = plan_.time;
+    picture.width = drawn->surface.width;
+    picture.height = drawn->surface.height;
+    picture.hardware = true;
+    picture.format = media::VideoSurfaceFormat::kBgra8;
+    picture.nativeBuffer = drawn->surface.texture;
+    picture.retained = drawn->surface.owner;
+    picture.color.transfer = project::color_code::kTransferLinear;
+    picture.color.primaries = project::color_code::kPrimariesBt709;
+    picture.color.bitDepth = static_cast<uint8_t>(std::clamp(drawn->bitDepth, 8, 255));
+    composite_.layers.push_back(BuildTransitionLayer(picture, plan_.outputWidth, plan_.outputHeight));
+    return true;
+  }
+  Fail("Smart Transition " + smart.packageId + ": " + r_.transitions_.LastError());
+  if (smart.outgoingFallback.enabled || smart.incomingFallback.enabled) {
+    AddLegacyFallbackLayer(smart.outgoingFallback, a);
+    AddLegacyFallbackLayer(smart.incomingFallback, b);
+  } else if (const std::optional<media::VideoFrame>& cut = smart.progress < 0.5f ? a : b; cut && cut->nativeBuffer) {
+    composite_.layers.push_back(
+        BuildTransitionLayer(*cut, plan_.outputWidth, plan_.outputHeight));  // a cut at the midpoint
   }
   return true;
 }
@@ -593,7 +792,7 @@ RenderedPlan PlanRenderer::Pass::Run() {
     }
     if (layer.clip.id == 0 && !layer.smartTransition && !layer.nestedPlan) continue;
     if (layer.blank) {
-      SolidLayer(layer);
+      BlankPlateLayer(layer);
       continue;
     }
     if (layer.adjustment) {
@@ -675,9 +874,12 @@ void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
     decoders_.clear();
     blendDecoders_.clear();
     exposureDecoders_.clear();
+    auxiliaryDecoders_.clear();
     slates_.clear();
+    plates_.clear();
     transparentPlate_.reset();
     compositor_.Configure(device);
+    transitions_.Configure(device);
     device_ = std::move(device);
   }
   intermediateCache_ = intermediateCache;
@@ -787,21 +989,19 @@ std::vector<std::unique_ptr<DecoderState>> PlanRenderer::Sweep(uint64_t frameSta
     }
     if (state->decoder.IsOpen()) retired.push_back(std::move(state));
   }
+  transitions_.StepResidency();
+  for (auto it = auxiliaryDecoders_.begin(); it != auxiliaryDecoders_.end();) {
+    if (it->second->lastUse == frameStamp) {
+      ++it;
+      continue;
+    }
+    if (it->second->decoder.IsOpen()) retired.push_back(std::move(it->second));
+    it = auxiliaryDecoders_.erase(it);
+  }
   for (auto* set : {&blendDecoders_, &exposureDecoders_})
     std::erase_if(*set, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
-  std::vector<TitleSurfaceCacheEntry> entries;
-  uint64_t total = 0;
-  bool stale = false;
-  for (const auto& [key, entry] : slates_) {
-    const uint64_t bytes = static_cast<uint64_t>(entry.width) * static_cast<uint64_t>(entry.height) * 4;
-    entries.push_back({key, entry.lastUse, bytes});
-    total += bytes;
-    stale = stale || (entry.lastUse < frameStamp && frameStamp - entry.lastUse > kSurfaceCacheIdleFrames);
-  }
-  if (total > kSurfaceCacheBudgetBytes || stale)
-    for (uint64_t key :
-         TitleSurfaceCacheEvictions(entries, frameStamp, kSurfaceCacheBudgetBytes, kSurfaceCacheIdleFrames))
-      slates_.erase(key);
+  SweepSurfaces(slates_, frameStamp);
+  SweepSurfaces(plates_, frameStamp);
   return retired;
 }
 
@@ -823,7 +1023,7 @@ std::vector<PrefetchDecoderPosition> PlanRenderer::DecoderPositions(int64_t anch
 }
 
 void PlanRenderer::ClearOptimizedBypass() {
-  for (auto* set : {&decoders_, &blendDecoders_, &exposureDecoders_})
+  for (auto* set : {&decoders_, &blendDecoders_, &exposureDecoders_, &auxiliaryDecoders_})
     for (auto& [key, state] : *set) state->bypassOptimized = false;
 }
 

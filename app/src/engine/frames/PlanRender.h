@@ -13,6 +13,7 @@
 // composite replaces it); a layer whose media cannot be decoded shows the
 // "MEDIA DECODE ERROR" slate and adds its issue. Threads: the worker only.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@
 #include "engine/frames/PlaybackRun.h"
 #include "engine/frames/ProgramFramePlan.h"
 #include "framework/ui/render/device/GraphicsDevice.h"
+#include "gfx/compositor/TransitionRenderer.h"
 #include "gfx/compositor/VideoCompositor.h"
 #include "media/VideoFrame.h"
 
@@ -97,6 +99,15 @@ bool ProvisionalSeekEligible(const ProgramFramePlan& plan);
 // slates aside), on a request's first render.
 bool CompositedProvisionalSeekEligible(const ProgramFramePlan& plan);
 
+// The content hash of a blank clip's plate: its straight RGBA colour and its
+// raster size. Equal colours at equal sizes hash equal; any component differs,
+// the hash differs.
+uint64_t PlateContentHash(const std::array<float, 4>& rgba, int32_t width, int32_t height);
+
+// A transition picture (or one side's) as a compositor layer filling the
+// width x height output exactly, stretched when the aspect ratios differ.
+gfx::CompositeLayer BuildTransitionLayer(const media::VideoFrame& picture, int32_t width, int32_t height);
+
 class PlanRenderer {
  public:
   PlanRenderer();
@@ -127,10 +138,13 @@ class PlanRenderer {
 
   size_t DecoderCountForTest() const { return decoders_.size(); }
   uint64_t SlateRasterizesForTest() const { return slateRasterizes_; }
+  uint64_t PlateRasterizesForTest() const { return plateRasterizes_; }
   gfx::VideoCompositor& Compositor() { return compositor_; }
+  // Draws the pictures of smart transitions from their rendered sides.
+  gfx::TransitionRenderer& Transitions() { return transitions_; }
 
  private:
-  struct SlateEntry {
+  struct SurfaceEntry {
     uint64_t hash = 0;
     std::shared_ptr<zk::ui::GraphicsTexture> texture;
     int32_t width = 0;
@@ -151,10 +165,16 @@ class PlanRenderer {
   std::map<uint64_t, std::unique_ptr<DecoderState>> decoders_;          // by clip id
   std::map<uint64_t, std::unique_ptr<DecoderState>> blendDecoders_;     // the next frame, by clip id
   std::map<uint64_t, std::unique_ptr<DecoderState>> exposureDecoders_;  // slow-shutter samples, by clip id
-  std::map<uint64_t, SlateEntry> slates_;                               // by clip id
-  std::shared_ptr<zk::ui::GraphicsTexture> transparentPlate_;           // 1 x 1, the plate of generator layers
+  // A transition side at a second moment, by clip id, so the main decoders
+  // stay where the sides' main pictures left them.
+  std::map<uint64_t, std::unique_ptr<DecoderState>> auxiliaryDecoders_;
+  gfx::TransitionRenderer transitions_;
+  std::map<uint64_t, SurfaceEntry> plates_;                    // blank clips' solid plates, by clip id
+  std::map<uint64_t, SurfaceEntry> slates_;                    // by clip id
+  std::shared_ptr<zk::ui::GraphicsTexture> transparentPlate_;  // 1 x 1, the plate of generator layers
   SlateRasterizer slateRasterizer_;
   uint64_t slateRasterizes_ = 0;
+  uint64_t plateRasterizes_ = 0;
 };
 
 }  // namespace mt::engine

@@ -14,6 +14,7 @@
 #include "engine/frames/WorkerCaches.h"
 #include "media/cache/IntermediateCache.h"
 #include "media/decode/DecoderPool.h"
+#include "project/exporting/ColorInfo.h"
 
 namespace mt::engine {
 
@@ -515,6 +516,30 @@ uint64_t ProgramFrameQueue::RequestProjectFrame(ProjectFrameRequest in) {
   return serial;
 }
 
+void ProgramFrameQueue::SetCutoutViewClips(std::vector<uint64_t> clipIds) {
+  std::lock_guard lock(mutex_);
+  cutoutViewClips_ = std::move(clipIds);
+}
+
+void ProgramFrameQueue::SetPreviewBypassEffect(uint64_t clipId, uint64_t effectId) {
+  std::lock_guard lock(mutex_);
+  bypassClipId_ = clipId;
+  bypassEffectId_ = effectId;
+}
+
+uint64_t ProgramFrameQueue::RequestStillFrame(project::Project project, uint64_t sequenceId, int64_t ticks,
+                                              uint64_t revision) {
+  ProjectFrameRequest request;
+  request.project = std::move(project);
+  request.sequenceId = sequenceId;
+  request.ticks = ticks;
+  request.revision = revision;
+  request.readBack = true;
+  request.renderEmpty = true;
+  request.colorTransfer = project::color_code::kTransferSrgb;
+  return RequestProjectFrame(std::move(request));
+}
+
 void ProgramFrameQueue::CancelOutstanding() {
   {
     std::lock_guard lock(mutex_);
@@ -539,6 +564,42 @@ std::vector<ProgramFrameQueue::Completed> ProgramFrameQueue::TakeCompleted() {
   return out;
 }
 
+std::vector<ProgramFrameQueue::Completed> ProgramFrameQueue::TakeCompleted(size_t max) {
+  std::vector<Completed> out;
+  {
+    std::lock_guard lock(mutex_);
+    const size_t n = std::min(max, completed_.size());
+    if (n == 0) return out;
+    if (n == completed_.size()) {
+      out.swap(completed_);
+    } else {
+      out.assign(std::make_move_iterator(completed_.begin()), std::make_move_iterator(completed_.begin() + n));
+      completed_.erase(completed_.begin(), completed_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+  }
+  requestSignal_.notify_one();  // a waiting run may continue
+  return out;
+}
+
+std::optional<ProgramFrameQueue::Completed> ProgramFrameQueue::WaitForCompleted(uint64_t serial,
+                                                                                const std::atomic<bool>& cancel) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    for (auto it = completed_.begin(); it != completed_.end(); ++it) {
+      if (it->serial == serial && !it->provisional) {
+        Completed found = std::move(*it);
+        completed_.erase(it);
+        lock.unlock();
+        requestSignal_.notify_one();
+        return found;
+      }
+    }
+    if (serial == 0 || serial != postedSerial_ || stopping_ || cancel.load(std::memory_order_acquire))
+      return std::nullopt;
+    completionSignal_.wait_for(lock, std::chrono::milliseconds(10));
+  }
+}
+
 std::optional<ProgramFrameQueue::Completed> ProgramFrameQueue::WaitForCompleted(uint64_t serial,
                                                                                 std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
@@ -561,6 +622,12 @@ std::optional<ProgramFrameQueue::Completed> ProgramFrameQueue::WaitForCompleted(
 ProgramFrameQueue::PlaybackPreparation ProgramFrameQueue::Preparation() const {
   std::lock_guard lock(mutex_);
   return preparation_;
+}
+
+ProgramFrameQueue::PlaybackPreparation ProgramFrameQueue::GetPlaybackPreparation(uint64_t serial) const {
+  std::lock_guard lock(mutex_);
+  if (serial != 0 && serial == postedSerial_ && serial == preparation_.serial) return preparation_;
+  return PlaybackPreparation{};
 }
 
 ProgramFrameQueue::Diagnostics ProgramFrameQueue::GetDiagnostics() const {
@@ -615,6 +682,9 @@ void ProgramFrameQueue::WorkerMain() {
     ProgramFrameWorkload workload = ProgramFrameWorkload::Interactive;
     uint64_t runDepth = 1;
     std::optional<SlateRasterizer> newSlateRasterizer;
+    std::vector<uint64_t> cutoutViewClips;
+    uint64_t bypassClipId = 0;
+    uint64_t bypassEffectId = 0;
     {
       // Take a request: the posted one, a retry, or the next frame of a run.
       std::unique_lock lock(mutex_);
@@ -650,6 +720,9 @@ void ProgramFrameQueue::WorkerMain() {
       featureStore = featureStore_;
       workload = workload_;
       runDepth = runDepth_;
+      cutoutViewClips = cutoutViewClips_;
+      bypassClipId = bypassClipId_;
+      bypassEffectId = bypassEffectId_;
       if (slateRasterizerChanged_) {
         newSlateRasterizer = slateRasterizer_;
         slateRasterizerChanged_ = false;
@@ -684,6 +757,12 @@ void ProgramFrameQueue::WorkerMain() {
         if (request.colorTransfer) plan.outputTransfer = *request.colorTransfer;
         ApplyProgramFrameOutputDivisor(plan, request.outputDivisor);
         plan.revision = request.revision;
+        if (!cutoutViewClips.empty() || bypassEffectId != 0)
+          for (ProgramVideoLayerPlan& layer : plan.layers) {
+            if (std::find(cutoutViewClips.begin(), cutoutViewClips.end(), layer.clip.id) != cutoutViewClips.end())
+              layer.cutoutView = true;
+            if (bypassClipId != 0 && layer.clip.id == bypassClipId) layer.bypassEffectId = bypassEffectId;
+          }
       } else {
         error = "The requested sequence no longer exists.";
         plan = ProgramFramePlan{};
@@ -967,6 +1046,31 @@ void ProgramFrameQueue::WorkerMain() {
     }
     completionSignal_.notify_all();
   }
+}
+
+std::optional<media::VideoFrame> RenderSequenceFrameToCpu(ProgramFrameQueue& queue, const project::Project& project,
+                                                          uint64_t sequenceId, int64_t ticks, int32_t width,
+                                                          int32_t height, bool includeCaptions, bool intermediateOutput,
+                                                          const std::atomic<bool>& cancel, std::string* error) {
+  const project::Sequence* sequence = project.FindSequence(sequenceId);
+  if (!sequence) {
+    if (error) *error = "The sequence this picture comes from is gone.";
+    return std::nullopt;
+  }
+  FramePlanOptions options;
+  options.originalMediaOnly = true;
+  options.includeCaptions = includeCaptions;
+  options.keepNestedPlans = true;
+  ProgramFramePlan plan = BuildProgramFramePlan(project, *sequence, ticks, options);
+  plan.outputWidth = std::max(width, 1);
+  plan.outputHeight = std::max(height, 1);
+  plan.intermediateOutput = intermediateOutput;
+  std::optional<ProgramFrameQueue::Completed> result =
+      queue.WaitForCompleted(queue.Request(std::move(plan), true, true), cancel);
+  if (!result || cancel.load(std::memory_order_acquire)) return std::nullopt;
+  if (result->frame && result->frame->pixels) return std::move(result->frame);
+  if (error) *error = result->error.empty() ? "The picture could not be drawn." : result->error;
+  return std::nullopt;
 }
 
 }  // namespace mt::engine

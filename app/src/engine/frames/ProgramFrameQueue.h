@@ -148,6 +148,10 @@ class ProgramFrameQueue {
   void SetFrameCache(media::FrameCache* cache);
   void SetFeatureStore(FeatureStore* store);
   void SetSlateRasterizer(SlateRasterizer rasterizer);
+  // Layers of these clips show their cutout matte view (from the next request).
+  void SetCutoutViewClips(std::vector<uint64_t> clipIds);
+  // One effect of one clip left out of rendered frames; 0 and 0 for none.
+  void SetPreviewBypassEffect(uint64_t clipId, uint64_t effectId);
   // Starts the prefetch thread the first time it is turned on: while playing
   // it opens and positions decoders for the clips at the next cuts, which the
   // worker adopts when they come on screen. Turning it off keeps the thread.
@@ -155,15 +159,29 @@ class ProgramFrameQueue {
 
   uint64_t Request(ProgramFramePlan plan, bool renderEmpty, bool readBack);
   uint64_t RequestProjectFrame(ProjectFrameRequest request);
+  // A picture for frame export and automation images: read back, drawn even
+  // when empty, in sRGB.
+  uint64_t RequestStillFrame(project::Project project, uint64_t sequenceId, int64_t ticks, uint64_t revision);
   // Supersedes every request and ends a playback run.
   void CancelOutstanding();
 
   std::vector<Completed> TakeCompleted();
+  // The oldest `max` results (all when there are fewer); nothing for 0.
+  std::vector<Completed> TakeCompleted(size_t max);
   // Waits until a final result for `serial` is published (taking it out of
   // the completed list), or until it is superseded or the time runs out.
   std::optional<Completed> WaitForCompleted(uint64_t serial, std::chrono::milliseconds timeout);
+  // The same without a time limit: returns empty as soon as `serial` is 0 or
+  // no longer the last posted one, the queue stops, or `cancel` reads true
+  // (checked at least every 10 ms).
+  std::optional<Completed> WaitForCompleted(uint64_t serial, const std::atomic<bool>& cancel);
 
   PlaybackPreparation Preparation() const;
+  // The preparation of `serial` when it is the last posted request and the
+  // one being prepared; otherwise Idle with every field 0.
+  PlaybackPreparation GetPlaybackPreparation(uint64_t serial) const;
+  // Whether `serial` was superseded by a later post, a cancel or destruction.
+  bool IsSuperseded(uint64_t serial) const { return serial < supersedingSerial_.load(std::memory_order_acquire); }
   Diagnostics GetDiagnostics() const;
   // The measured ratio of the compositor's speed (at least 1); 0 until measured.
   double CompositorSpeedRatio() const { return speedRatio_.load(); }
@@ -197,8 +215,6 @@ class ProgramFrameQueue {
   void DeferDecoderRetirement(std::vector<std::unique_ptr<DecoderState>>& states);
   void ParkPrefetchDecoder(std::unique_ptr<DecoderState> state, media::DecoderPool* pool,
                            const std::shared_ptr<zk::ui::GraphicsDevice>& device);
-  bool IsSuperseded(uint64_t serial) const { return serial < supersedingSerial_.load(std::memory_order_acquire); }
-
   const SpeedProbe speedProbe_;
   mutable std::mutex mutex_;
   std::condition_variable requestSignal_;
@@ -216,6 +232,9 @@ class ProgramFrameQueue {
   FeatureStore* featureStore_ = nullptr;
   SlateRasterizer slateRasterizer_;
   bool slateRasterizerChanged_ = false;
+  std::vector<uint64_t> cutoutViewClips_;
+  uint64_t bypassClipId_ = 0;
+  uint64_t bypassEffectId_ = 0;
   ProgramFrameWorkload workload_ = ProgramFrameWorkload::Interactive;
   uint64_t runDepth_ = 1;
   uint64_t lastSequenceId_ = 0;  // the previous project request, for scrub steps
@@ -256,5 +275,14 @@ class ProgramFrameQueue {
 // a process-wide counter until a file that did not exist is created (never
 // following a link, never replacing a file). -1 when none could be made.
 int OpenProgramTraceFile(const std::filesystem::path& directory, std::filesystem::path* opened);
+
+// Draws a sequence at `ticks` at width x height (each at least 1) through
+// `queue` and waits for the CPU picture. Empty when the sequence is gone or
+// the picture could not be drawn (`*error`, when given, says why), or when
+// `cancel` was set (the error is left as it was).
+std::optional<media::VideoFrame> RenderSequenceFrameToCpu(ProgramFrameQueue& queue, const project::Project& project,
+                                                          uint64_t sequenceId, int64_t ticks, int32_t width,
+                                                          int32_t height, bool includeCaptions, bool intermediateOutput,
+                                                          const std::atomic<bool>& cancel, std::string* error);
 
 }  // namespace mt::engine

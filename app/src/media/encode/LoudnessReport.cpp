@@ -1,4 +1,5 @@
 #include "framework/core/Unicode.h"
+#include "framework/core/XmlText.h"
 #include "framework/platform/DurableFile.h"
 #include "media/encode/LoudnessPass.h"
 #include "project/exporting/ExportDisplayNames.h"
@@ -9,44 +10,6 @@
 
 namespace mt::media {
 
-namespace {
-
-// The five XML specials as entities; control bytes other than tab, line feed
-// and carriage return (which XML cannot carry) as U+FFFD.
-std::string EscapeXml(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (const char c : utf8) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        if (b < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string LoudnessReportXml(const std::filesystem::path& outputPath, const project::LoudnessSettings& loudness,
                               const LoudnessReport& report) {
   std::ostringstream text;
@@ -54,7 +17,7 @@ std::string LoudnessReportXml(const std::filesystem::path& outputPath, const pro
   text.precision(3);
   text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
        << "<ZulLoudnessReport version=\"1\">\n"
-       << "  <OutputFile>" << EscapeXml(outputPath.filename().string()) << "</OutputFile>\n"
+       << "  <OutputFile>" << zk::EscapeXml(outputPath.filename().string()) << "</OutputFile>\n"
        << "  <Standard>" << zk::ToUtf8(project::LoudnessStandardDisplayName(loudness.standard)) << "</Standard>\n"
        << "  <TargetLufs>" << report.targetLufs << "</TargetLufs>\n"
        << "  <IntegratedLufs>" << report.integratedLufs << "</IntegratedLufs>\n"

@@ -1,6 +1,7 @@
 #include "project/exporting/XmpSidecar.h"
 
 #include "framework/core/Unicode.h"
+#include "framework/core/XmlText.h"
 #include "framework/platform/DurableFile.h"
 #include "project/exporting/OutputPaths.h"
 
@@ -69,32 +70,7 @@ void AppendKeywords(std::string& out, const std::wstring& keywords) {
 }  // namespace
 
 std::string EscapeXml(const std::wstring& text) {
-  const std::string utf8 = zk::ToUtf8(text);
-  std::string out;
-  out.reserve(utf8.size());
-  for (char c : utf8) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out.push_back(c);
-        break;
-    }
-  }
-  return out;
+  return zk::EscapeXml(zk::ToUtf8(text));
 }
 
 std::string BuildXmpSidecar(const ExportMetadata& metadata) {

@@ -26,8 +26,8 @@ std::string BuildXmpSidecar(const ExportMetadata& metadata);
 // installed; no message (the export turns it into a warning).
 bool WriteXmpSidecar(const std::filesystem::path& outputPath, const ExportMetadata& metadata);
 
-// The wide text as UTF-8 with the five XML special characters escaped; every
-// other byte, control characters included, copied unchanged.
+// The wide text as UTF-8, escaped for XML (zk::EscapeXml: the five special
+// characters as entities, control characters XML cannot carry as U+FFFD).
 std::string EscapeXml(const std::wstring& text);
 
 }  // namespace mt::project

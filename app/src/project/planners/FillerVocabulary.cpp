@@ -72,7 +72,7 @@ std::vector<std::wstring> CleanWords(const std::vector<std::wstring>& words) {
 FillerVocabulary LoadFillerVocabulary(const std::filesystem::path& shippedList,
                                       const std::filesystem::path& userWords) {
   FillerVocabulary vocabulary;
-  vocabulary.locale = shippedList.stem().wstring();
+  vocabulary.locale = zk::PathToWide(shippedList.stem());
   vocabulary.entries = ReadTextList(shippedList, ListRules::Shipped);
   if (vocabulary.entries.empty()) {
     for (const std::wstring& phrase : zk::DefaultFillerPhrases(vocabulary.locale)) {

@@ -121,3 +121,21 @@ TEST(FeatureStoreTest, ForgetClearAndBudgetChanges) {
 }
 
 }  // namespace
+
+// Features published by the analysis queue under the source identity it carries must be
+// found by a reader that keys by the media item, including stamps before 1970.
+TEST(FeatureStoreTest, SourceIdentityKeysMatchMediaItemKeys) {
+  mt::project::MediaItem item;
+  item.path = "/media/söng.wav";
+  item.identityHigh = 0xFFFF'FFFF'FFFF'FFF0ull;
+  item.identityLow = 7;
+  item.fileSize = 4096;
+  item.sourceWriteStamp = -5;
+  item.sourceChangeStamp = 1'700'000'000;
+  FeatureStore store(0);
+  store.Publish(FeatureKey::From(mt::media::PeakSourceIdentity::FromMedia(item), 2), Track(16), nullptr);
+  EXPECT_NE(store.Find(FeatureKey::From(item, 2)), nullptr);
+  EXPECT_EQ(store.Find(FeatureKey::From(item, 1)), nullptr);
+  item.fileSize = 4097;  // the file changed since the analysis
+  EXPECT_EQ(store.Find(FeatureKey::From(item, 2)), nullptr);
+}

@@ -93,3 +93,57 @@ TEST(BuildProgramFramePlan, TheCaptionTrackIsTheTopLayer) {
 
 }  // namespace
 }  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+TEST(BuildCaptionPicture, AnyChangedCharacterMissesTheThreadsCache) {
+  const project::CaptionStyle style;
+  uint64_t a = 0;
+  uint64_t b = 0;
+  const project::Sequence first = CaptionedSequence(Words({L"alpha", L"beta"}), &a);
+  const project::Sequence second = CaptionedSequence(Words({L"alpha", L"betb"}), &b);
+  const uint64_t before = CaptionSegmentationsMadeOnThisThread();
+  ASSERT_TRUE(BuildCaptionPicture(first, *first.FindClip(a), style, F(5), 640, 360, nullptr, nullptr, true));
+  ASSERT_TRUE(BuildCaptionPicture(first, *first.FindClip(a), style, F(15), 640, 360, nullptr, nullptr, true));
+  EXPECT_EQ(CaptionSegmentationsMadeOnThisThread() - before, 1u);
+  auto picture = BuildCaptionPicture(second, *second.FindClip(b), style, F(15), 640, 360, nullptr, nullptr, true);
+  EXPECT_EQ(CaptionSegmentationsMadeOnThisThread() - before, 2u);
+  ASSERT_TRUE(picture);
+  EXPECT_NE(picture->title.text.find(L"betb"), std::wstring::npos);
+}
+
+TEST(BuildCaptionPicture, ASegmentationOverTheBudgetIsMadeEveryTime) {
+  // Four words of 1.5 million characters each: over 16 MiB as wide text.
+  project::Transcript transcript;
+  for (int i = 0; i < 4; ++i)
+    transcript.words.push_back({F(10) * i, F(10) * (i + 1), std::wstring(1500000, static_cast<wchar_t>(L'a' + i))});
+  uint64_t id = 0;
+  const project::Sequence sequence = CaptionedSequence(transcript, &id);
+  const project::CaptionStyle style;
+  const uint64_t before = CaptionSegmentationsMadeOnThisThread();
+  for (int i = 0; i < 2; ++i)
+    BuildCaptionPicture(sequence, *sequence.FindClip(id), style, F(5), 640, 360, nullptr, nullptr, true);
+  EXPECT_EQ(CaptionSegmentationsMadeOnThisThread() - before, 2u);
+}
+
+TEST(BuildCaptionLayer, AMadeUpTitleClipCentredAtTheStylesOpacity) {
+  project::CaptionStyle style;
+  style.opacity = 80.0;
+  const ProgramVideoLayerPlan layer = BuildCaptionLayer(style, L"Hello there", 100, 900, 1280, 720);
+  EXPECT_TRUE(layer.title);
+  EXPECT_EQ(layer.role, ProgramLayerRole::Generated);
+  EXPECT_EQ(layer.clip.id, static_cast<uint64_t>(-9));
+  EXPECT_EQ(layer.clip.kind, project::ClipKind::Title);
+  EXPECT_EQ(layer.clip.name, L"Captions");
+  EXPECT_EQ(layer.clip.timelineStart, 100);
+  EXPECT_EQ(layer.clip.timelineDuration, 900);
+  EXPECT_TRUE(layer.clip.opacity.keys.empty());
+  EXPECT_EQ(layer.clip.opacity.Evaluate(500), 80.0);
+  EXPECT_EQ(layer.clip.motion.positionX.Evaluate(0), 640.0);
+  EXPECT_EQ(layer.clip.motion.anchorY.Evaluate(0), 360.0);
+  EXPECT_NE(layer.clip.Extras().title.text.find(L"Hello there"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace mt::engine

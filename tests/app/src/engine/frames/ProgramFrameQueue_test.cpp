@@ -128,6 +128,56 @@ TEST(ProgramFrameQueue, ADecodeFailureDrawsTheDecodeErrorSlate) {
   EXPECT_LT(at(17, 13), 10);
 }
 
+TEST(ProgramFrameQueue, TheDecodeErrorSlateCoversWhereTheSourceWouldBe) {
+  // A 128 x 48 source in the 64 x 48 output: the slate is shrunk to 64 x 24
+  // and scaled back up, so it covers exactly what the source would.
+  struct Case {
+    const char* name;
+    bool placed;  // a moved and scaled motion, else the standard one
+    std::vector<std::pair<int, int>> black;
+    std::vector<std::pair<int, int>> white;
+  };
+  const Case cases[] = {
+      {"standard", false, {{1, 1}, {62, 1}, {1, 46}, {62, 46}, {32, 24}}, {}},
+      // Anchor 0, position (16, 12), scale 25: the source spans 16..48 x 12..24.
+      {"placed", true, {{17, 13}, {46, 22}}, {{14, 13}, {50, 13}, {17, 10}, {17, 26}, {32, 40}}},
+  };
+  zk::test::TempDir dir("vu-frames");
+  const auto path = dir.path() / "broken.mp4";
+  std::ofstream(path) << "this is not a movie";
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t sequenceId = 0;
+    project::Project project = ProjectWith(path, &sequenceId, 128, 48);
+    if (c.placed) {
+      project::Sequence* sequence = project.FindSequence(sequenceId);
+      ASSERT_TRUE(sequence);
+      project::Clip* clip = sequence->AllTracks()[1]->MutableClipAt(0);
+      clip->motion.positionX = zk::ConstantCurve(16.0);
+      clip->motion.positionY = zk::ConstantCurve(12.0);
+      clip->motion.anchorX = zk::ConstantCurve(0.0);
+      clip->motion.anchorY = zk::ConstantCurve(0.0);
+      clip->motion.scale = zk::ConstantCurve(25.0);
+    }
+    ProgramFrameQueue::ProjectFrameRequest request;
+    request.project = project;
+    request.sequenceId = sequenceId;
+    request.ticks = F(3);
+    request.readBack = true;
+    request.colorTransfer = 1;
+    auto got = queue.WaitForCompleted(queue.RequestProjectFrame(std::move(request)), 20s);
+    ASSERT_TRUE(got && got->frame && got->frame->pixels);
+    ASSERT_EQ(got->issues.size(), 1u);
+    const auto& px = *got->frame->pixels;
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * got->frame->stride + x * 4 + 1]; };
+    for (auto [x, y] : c.black) EXPECT_LT(at(x, y), 10) << x << "," << y;
+    for (auto [x, y] : c.white) EXPECT_GT(at(x, y), 245) << x << "," << y;
+  }
+}
+
 TEST(ProgramFrameQueue, OnlyTheNewestWaitingRequestIsRendered) {
   Device d;
   ProgramFrameQueue queue;
@@ -365,6 +415,291 @@ TEST(ProgramFrameQueue, BackdropsAndAdjustmentLayersAreDrawn) {
   // The backdrop is drawn on a transparent plate by its generator effect, not
   // shown as a slate; what the generator paints is the compositor's.
   EXPECT_EQ(got->frame->width, 32);
+}
+
+}  // namespace
+}  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+// A 32 x 32 sequence holding one grey blank clip (id returned) brightened by
+// effect 3.
+project::Project BrightenedGrey(uint64_t* sequenceId, uint64_t* clipId) {
+  project::Project project;
+  SequenceBuilder b;
+  b.Video(L"V1").Clip(0, F(100)).With([](project::Clip& c) {
+    c.kind = project::ClipKind::Blank;
+    c.MutableExtras().blankColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    project::Effect bright = project::MakeEffect(project::EffectType::BrightnessContrast, 3);
+    bright.Find(L"Brightness")->value = zk::ConstantCurve(60.0);
+    c.effects.push_back(bright);
+  });
+  *clipId = b.LastClipId();
+  project::Sequence sequence = b.Build();
+  sequence.Write().settings.width = 32;
+  sequence.Write().settings.height = 32;
+  for (project::Track* track : sequence.AllTracks())
+    for (size_t i = 0; i < track->ClipCount(); ++i) track->MutableClipAt(i)->motion.CenterIn(32, 32);
+  *sequenceId = sequence.Id();
+  project.AddSequence(sequence, 0);
+  return project;
+}
+
+// Holds the worker inside a slate's rasterization until released.
+struct SlateGate {
+  explicit SlateGate(ProgramFrameQueue& queue) {
+    queue.SetSlateRasterizer([this](const project::TitleText& t, int32_t w, int32_t h) {
+      {
+        std::unique_lock lock(m);
+        entered = true;
+        cv.notify_all();
+        cv.wait_for(lock, 10s, [&] { return released; });
+      }
+      return DrawSlateBackground(t, w, h);
+    });
+  }
+  bool WaitEntered() {
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, 10s, [&] { return entered; });
+  }
+  void Release() {
+    {
+      std::lock_guard lock(m);
+      released = true;
+    }
+    cv.notify_all();
+  }
+  static ProgramFramePlan Plan() {
+    ProgramFramePlan slate = SmallPlan();
+    ProgramVideoLayerPlan layer;
+    layer.clip.id = 5;
+    layer.issue = ProgramFrameIssue{};
+    slate.layers.push_back(layer);
+    return slate;
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false;
+  bool released = false;
+};
+
+TEST(ProgramFrameQueue, TakingAndWaitingByTheRules) {
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  const std::atomic<bool> never{false};
+  EXPECT_FALSE(queue.WaitForCompleted(0, never));  // at once: serial 0 is never posted
+  EXPECT_TRUE(queue.TakeCompleted(0).empty());
+
+  // Three results in the list, taken oldest first.
+  ProgramFramePlan plan = SmallPlan();
+  plan.layers.push_back(GreyBlank());
+  std::vector<uint64_t> serials;
+  for (uint64_t i = 1; i <= 3; ++i) {
+    serials.push_back(queue.Request(plan, false, false));
+    for (int spin = 0; spin < 4000 && queue.GetDiagnostics().completedRequests < i; ++spin)
+      std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(queue.TakeCompleted(0).empty());
+  std::vector<ProgramFrameQueue::Completed> first = queue.TakeCompleted(1);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].serial, serials[0]);
+  std::vector<ProgramFrameQueue::Completed> rest = queue.TakeCompleted(10);
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_EQ(rest[0].serial, serials[1]);
+  EXPECT_EQ(rest[1].serial, serials[2]);
+  EXPECT_TRUE(queue.TakeCompleted(10).empty());
+
+  // While the worker is held: a serial that is not the last posted one, and a
+  // cancelled wait, return at once without a result.
+  SlateGate gate(queue);
+  const uint64_t held = queue.Request(SlateGate::Plan(), false, false);
+  ASSERT_TRUE(gate.WaitEntered());
+  const std::atomic<bool> cancelled{true};
+  EXPECT_FALSE(queue.WaitForCompleted(held, cancelled));
+  EXPECT_FALSE(queue.WaitForCompleted(held + 1, never));
+  gate.Release();
+  auto got = queue.WaitForCompleted(held, never);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->serial, held);
+  EXPECT_EQ(got->issues.size(), 1u);
+}
+
+TEST(ProgramFrameQueue, CancellingSupersedesEverySerialAndKeepsFinishedResults) {
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  ProgramFramePlan plan = SmallPlan();
+  plan.layers.push_back(GreyBlank());
+  const uint64_t done = queue.Request(plan, false, false);
+  for (int spin = 0; spin < 4000 && queue.GetDiagnostics().completedRequests < 1; ++spin)
+    std::this_thread::sleep_for(5ms);
+  const uint64_t waiting = queue.Request(plan, false, false);
+  EXPECT_FALSE(queue.IsSuperseded(waiting));
+  EXPECT_TRUE(queue.IsSuperseded(done));
+  queue.CancelOutstanding();
+  EXPECT_TRUE(queue.IsSuperseded(done));
+  EXPECT_TRUE(queue.IsSuperseded(waiting));
+  const uint64_t after = queue.Request(plan, false, false);
+  EXPECT_FALSE(queue.IsSuperseded(after));
+  ASSERT_TRUE(queue.WaitForCompleted(after, 20s));
+  // The first result finished before the cancel and is still there.
+  std::vector<ProgramFrameQueue::Completed> left = queue.TakeCompleted();
+  EXPECT_TRUE(std::any_of(left.begin(), left.end(), [&](const auto& c) { return c.serial == done; }));
+}
+
+TEST(ProgramFrameQueue, PreparationIsOnlyToldForTheLastPostedPlayingRequest) {
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  uint64_t sequenceId = 0;
+  uint64_t clipId = 0;
+  const project::Project project = BrightenedGrey(&sequenceId, &clipId);
+  ProgramFrameQueue::ProjectFrameRequest playing;
+  playing.project = project;
+  playing.sequenceId = sequenceId;
+  playing.ticks = F(10);
+  playing.revision = 4;
+  playing.playbackHint.playing = true;
+  const uint64_t serial = queue.RequestProjectFrame(playing);
+  const auto prepared = queue.GetPlaybackPreparation(serial);
+  EXPECT_EQ(prepared.serial, serial);
+  EXPECT_EQ(prepared.sequenceId, sequenceId);
+  EXPECT_EQ(prepared.revision, 4u);
+  EXPECT_EQ(prepared.startTicks, F(10));
+  EXPECT_FALSE(prepared.reverse);
+  for (uint64_t asked : {uint64_t{0}, serial + 1, serial - 1}) {
+    const auto idle = queue.GetPlaybackPreparation(asked);
+    EXPECT_EQ(idle.state, ProgramFrameQueue::PreparationState::Idle);
+    EXPECT_EQ(idle.serial, 0u);
+    EXPECT_EQ(idle.startTicks, 0);
+  }
+  const uint64_t next = queue.Request(SmallPlan(), false, false);
+  EXPECT_EQ(queue.GetPlaybackPreparation(serial).state, ProgramFrameQueue::PreparationState::Idle);
+  EXPECT_EQ(queue.GetPlaybackPreparation(serial).serial, 0u);
+  (void)next;
+  queue.CancelOutstanding();
+}
+
+TEST(ProgramFrameQueue, ABypassedEffectIsLeftOutOfTheClipItNames) {
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  uint64_t sequenceId = 0;
+  uint64_t clipId = 0;
+  const project::Project project = BrightenedGrey(&sequenceId, &clipId);
+  auto centre = [&]() -> int {
+    auto got = queue.WaitForCompleted(queue.RequestStillFrame(project, sequenceId, F(5), 0), 20s);
+    if (!got || !got->frame || !got->frame->pixels) return -1;
+    return CentreGreen(*got);
+  };
+  const int bright = centre();
+  queue.SetPreviewBypassEffect(clipId, 3);
+  const int plain = centre();
+  queue.SetPreviewBypassEffect(clipId + 1, 3);  // another clip: nothing left out
+  const int other = centre();
+  queue.SetPreviewBypassEffect(0, 0);
+  EXPECT_GT(bright, plain + 10);
+  EXPECT_NEAR(plain, 128, 2);  // the clip's own grey, 0.5 as encoded
+  EXPECT_EQ(other, bright);
+  EXPECT_EQ(centre(), bright);
+}
+
+TEST(RenderSequenceFrameToCpu, SizesErrorsAndCancel) {
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  uint64_t sequenceId = 0;
+  uint64_t clipId = 0;
+  const project::Project project = BrightenedGrey(&sequenceId, &clipId);
+  const std::atomic<bool> never{false};
+  std::string error = "untouched";
+
+  struct Case {
+    int32_t w, h;
+    int32_t gotW, gotH;
+  };
+  for (const Case& c : {Case{16, 8, 16, 8}, Case{0, 8, 1, 8}, Case{12, -5, 12, 1}}) {
+    std::optional<media::VideoFrame> frame =
+        RenderSequenceFrameToCpu(queue, project, sequenceId, F(5), c.w, c.h, true, false, never, &error);
+    ASSERT_TRUE(frame && frame->pixels) << error;
+    EXPECT_EQ(frame->width, c.gotW);
+    EXPECT_EQ(frame->height, c.gotH);
+  }
+  EXPECT_EQ(error, "untouched");
+
+  EXPECT_FALSE(RenderSequenceFrameToCpu(queue, project, sequenceId + 999, 0, 8, 8, true, false, never, &error));
+  EXPECT_EQ(error, "The sequence this picture comes from is gone.");
+  error = "untouched";
+  const std::atomic<bool> cancelled{true};
+  EXPECT_FALSE(RenderSequenceFrameToCpu(queue, project, sequenceId, F(5), 8, 8, true, false, cancelled, &error));
+  EXPECT_EQ(error, "untouched");
+  EXPECT_FALSE(RenderSequenceFrameToCpu(queue, project, sequenceId + 999, 0, 8, 8, true, false, never, nullptr));
+}
+
+}  // namespace
+}  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+TEST(ProgramFrameQueue, CutoutViewClipsShowTheirKeyersMatte) {
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  uint64_t sequenceId = 0;
+  uint64_t clipId = 0;
+  project::Project project = BrightenedGrey(&sequenceId, &clipId);
+  project::Clip* clip = project.FindSequence(sequenceId)->AllTracks()[0]->MutableClipAt(0);
+  clip->effects.clear();
+  project::Effect key = project::MakeEffect(project::EffectType::ChromaKey, 4);
+  key.Find(L"View")->value = zk::ConstantCurve(2.0);
+  clip->effects.push_back(key);
+  auto centre = [&]() -> int {
+    auto got = queue.WaitForCompleted(queue.RequestStillFrame(project, sequenceId, F(5), 0), 20s);
+    if (!got || !got->frame || !got->frame->pixels) return -1;
+    return CentreGreen(*got);
+  };
+  const int picture = centre();
+  EXPECT_NEAR(picture, 128, 2);  // the matte view is for previews only
+  queue.SetCutoutViewClips({clipId + 1});
+  EXPECT_EQ(centre(), picture);
+  queue.SetCutoutViewClips({clipId});
+  const int matte = centre();
+  EXPECT_GT(std::abs(matte - picture), 10) << matte;
+  queue.SetCutoutViewClips({});
+  EXPECT_EQ(centre(), picture);
+}
+
+}  // namespace
+}  // namespace mt::engine
+
+namespace mt::engine {
+namespace {
+
+TEST(ProgramFrameQueue, RepeatedDecodeFailuresReuseTheSlateAndReportEachTime) {
+  zk::test::TempDir dir("vu-frames");
+  const auto path = dir.path() / "broken.mp4";
+  std::ofstream(path) << "this is not a movie";
+  Device d;
+  ProgramFrameQueue queue;
+  queue.Configure(d.device, nullptr, ProgramFrameWorkload::Interactive);
+  uint64_t sequenceId = 0;
+  const project::Project project = ProjectWith(path, &sequenceId);
+  for (int64_t frame : {3, 4, 5}) {
+    ProgramFrameQueue::ProjectFrameRequest request;
+    request.project = project;
+    request.sequenceId = sequenceId;
+    request.ticks = F(frame);
+    request.readBack = true;
+    auto got = queue.WaitForCompleted(queue.RequestProjectFrame(std::move(request)), 20s);
+    ASSERT_TRUE(got && got->frame);
+    ASSERT_EQ(got->issues.size(), 1u);
+    EXPECT_EQ(got->issues[0].title, L"MEDIA DECODE ERROR");
+    EXPECT_EQ(got->issues[0].time, F(frame));
+  }
+  EXPECT_EQ(queue.GetDiagnostics().titleRasterizes, 1u);
 }
 
 }  // namespace

@@ -78,8 +78,10 @@ TEST(XmpSidecar, PropertiesInTheirOrderAndForm) {
       {"the five special characters escaped", escaped,
        "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Fish &amp; Chips &quot;Live&quot; "
        "&lt;it&apos;s&gt;</rdf:li></rdf:Alt></dc:title>\n"},
-      {"control characters copied unchanged", control,
-       "   <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">a\tb\x01</rdf:li></rdf:Alt></dc:description>\n"},
+      // XML cannot carry U+0001 at all: a raw one would leave the sidecar unreadable.
+      {"tab kept, other control characters replaced", control,
+       "   <dc:description><rdf:Alt><rdf:li "
+       "xml:lang=\"x-default\">a\tb\xEF\xBF\xBD</rdf:li></rdf:Alt></dc:description>\n"},
       {"keywords split, trimmed, empties skipped", keywords,
        "   <dc:subject><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li><rdf:li>c</rdf:li></rdf:Bag></dc:subject>\n"},
       {"only separators still give the subject line", separators, "   <dc:subject><rdf:Bag></rdf:Bag></dc:subject>\n"},
