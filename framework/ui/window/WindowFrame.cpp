@@ -11,6 +11,7 @@
 #include "framework/platform/DurableFile.h"
 #include "framework/ui/element/Focus.h"
 #include "framework/ui/motion/Motion.h"
+#include "framework/ui/render/TextMeasure.h"
 #include "framework/ui/render/image/ImageFiles.h"
 #include "framework/ui/theme/Theme.h"
 #include "framework/ui/window/Window.h"
@@ -321,7 +322,8 @@ void Window::PaintTooltip(Renderer& renderer) {
   if (!tooltipShown_ || tooltipText_.empty()) return;
   const Theme& theme = GetTheme();
   const float fontSize = theme.*role::kLabelFontSize;
-  const Size text = CurrentUiTextEngine().MeasureText(tooltipText_, fontSize, false);
+  // Already translated: measured and drawn verbatim.
+  const Size text = MeasureUiText(tooltipText_, fontSize, false, kSingleLineWidth, FontFamily::Ui, false, false);
   const Size client = ClientSizeDips();
   const float width = std::min(text.width + 16.0f, std::max(client.width - 4.0f, 1.0f));
   const float height = text.height + 8.0f;
@@ -333,8 +335,9 @@ void Window::PaintTooltip(Renderer& renderer) {
   const Rect box{x, y, width, height};
   renderer.FillRoundedRect(box, 4.0f, theme.*role::kSurface);
   renderer.DrawRoundedRect(box, 4.0f, theme.*role::kBorder, 1.0f);
-  DrawUiText(renderer, tooltipText_, {x + 8.0f, y + 4.0f, width - 16.0f, text.height}, theme.*role::kPrimaryText,
-             fontSize);
+  renderer.DrawText(tooltipText_, {x + 8.0f, y + 4.0f, width - 16.0f, text.height}, theme.*role::kPrimaryText, fontSize,
+                    false, TextAlignment::Leading, ParagraphAlignment::Center, true, FontFamily::Ui, false,
+                    TextKind::Verbatim);
 }
 
 void Window::SetLargePointer(bool on) {

@@ -478,20 +478,7 @@ class ScissorsElement : public ProbeElement {
   CursorStyle OnQueryCursor(Point) override { return CursorStyle::Scissors; }
 };
 
-// Draws icons through the renderer, as the text engine of the program does.
-class IconDrawingEngine final : public UiTextEngine {
- public:
-  Size MeasureText(std::wstring_view, float, bool) override { return {}; }
-  void DrawText(Renderer&, std::wstring_view, const Rect&, const Color&, float, bool, TextAlignment,
-                ParagraphAlignment) override {}
-  void DrawSvgIcon(Renderer& renderer, std::string_view svg, const Rect& rect, const Color& color) override {
-    renderer.DrawSvgIcon(std::string(svg).c_str(), rect, color);
-  }
-};
-
 TEST_F(WindowTest, AComposedCursorIsBuiltOncePerStyleAndReused) {
-  IconDrawingEngine engine;
-  SetUiTextEngine(&engine);
   auto window = MakeWindow();
   auto cutter = std::make_shared<ScissorsElement>(L"cutter", &log_);
   cutter->anchors = left_->anchors;
@@ -514,7 +501,6 @@ TEST_F(WindowTest, AComposedCursorIsBuiltOncePerStyleAndReused) {
   state->pointerY = 170;
   window->RefreshCursor();
   EXPECT_EQ(Window::ComposedCursorBuilds(), built) << "the second use takes the kept image";
-  SetUiTextEngine(nullptr);
 }
 
 // ---- The test-mode switch ----------------------------------------------------------------
