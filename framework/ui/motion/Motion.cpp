@@ -50,6 +50,9 @@ class FocusArrivalMotion final : public MotionTarget {
 };
 
 FocusArrivalMotion& Arrival() {
+  // The clock first: thread-local objects are destroyed in reverse order of
+  // construction, and the arrival leaves the clock when it is destroyed.
+  Clock();
   thread_local FocusArrivalMotion arrival;
   return arrival;
 }
