@@ -67,7 +67,7 @@ TEST_F(TitleRasterizerTest, LatinArabicCjkAndEmojiLinesDrawInk) {
       {"latin", L"Title"},
       {"arabic", L"\u0645\u0631\u062D\u0628\u0627"},
       {"cjk", L"\u4F60\u597D\u4E16\u754C"},
-      {"emoji fallback", L"\u2603\u263A"},
+      {"emoji fallback", L"\U0001F600\U0001F680"},
   };
   for (const ScriptCase& c : cases) {
     const TitleRenderRequest request = Small(c.text);
