@@ -34,6 +34,10 @@ namespace mt::media {
 class DecoderPool;
 }
 
+namespace mt::gfx {
+class TitleRasterizer;
+}  // namespace mt::gfx
+
 namespace mt::engine {
 
 struct RenderedPlan {
@@ -155,6 +159,7 @@ class PlanRenderer {
   std::shared_ptr<zk::ui::GraphicsTexture> transparentPlate_;           // 1 x 1, the plate of generator layers
   SlateRasterizer slateRasterizer_;
   uint64_t slateRasterizes_ = 0;
+  std::unique_ptr<gfx::TitleRasterizer> titles_;  // made by the first title layer
 };
 
 }  // namespace mt::engine

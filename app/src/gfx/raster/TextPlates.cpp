@@ -134,6 +134,19 @@ TitleRenderRequest TextRequest(const project::GraphicDefinition& definition, con
   return r;
 }
 
+TitleRenderRequest TextRequestInOutput(const project::GraphicDefinition& definition, const project::GraphicNode& node,
+                                       const project::GraphicFontAsset& asset, bool shipped, std::int64_t t,
+                                       const project::GraphicAffine& toOutput, double canvasScaleX, double canvasScaleY,
+                                       std::int32_t width, std::int32_t height,
+                                       const std::vector<TextUnitProgramFrame>* programFrames) {
+  const double sx = std::fabs(canvasScaleX) > 1e-12 ? canvasScaleX : 1.0;
+  const double sy = std::fabs(canvasScaleY) > 1e-12 ? canvasScaleY : 1.0;
+  const project::GraphicAffine world{toOutput.a / sx, toOutput.b / sy,  toOutput.c / sx,
+                                     toOutput.d / sy, toOutput.tx / sx, toOutput.ty / sy};
+  return TextRequest(definition, node, asset, shipped, t, world, project::GraphicCanvasPlacement{sx, sy, 0.0, 0.0},
+                     width, height, programFrames);
+}
+
 bool PlacePointTextBaseline(TitleRasterizer& rasterizer, TitleRenderRequest& request, std::string& error) {
   const std::optional<TitleLayoutMetrics> metrics = rasterizer.Measure(request, {});
   if (!metrics || metrics->lines.empty()) {

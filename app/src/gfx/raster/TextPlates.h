@@ -66,6 +66,16 @@ TitleRenderRequest TextRequest(const project::GraphicDefinition& definition, con
 // baseline could not be measured." when the text has no measurable line.
 bool PlacePointTextBaseline(TitleRasterizer& rasterizer, TitleRenderRequest& request, std::string& error);
 
+// The same from the node's transform into output pixels (the world transform followed by
+// a canvas placement of scale (canvasScaleX, canvasScaleY)), as the graphic rasterizer
+// holds it: a = (sx·a, sy·b, sx·c, sy·d, sx·tx + ox, sy·ty + oy) of the world (a, b, c, d,
+// tx, ty).
+TitleRenderRequest TextRequestInOutput(const project::GraphicDefinition& definition, const project::GraphicNode& node,
+                                       const project::GraphicFontAsset& asset, bool shipped, std::int64_t t,
+                                       const project::GraphicAffine& toOutput, double canvasScaleX, double canvasScaleY,
+                                       std::int32_t width, std::int32_t height,
+                                       const std::vector<TextUnitProgramFrame>* programFrames = nullptr);
+
 struct TextPixelRect {
   std::int32_t x = 0;
   std::int32_t y = 0;

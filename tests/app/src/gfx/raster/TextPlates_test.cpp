@@ -244,6 +244,28 @@ TEST_F(TextPlatesTest, NodeRequestsScaleWithTheCanvas) {
   EXPECT_EQ(r.fill, (zk::Color{1, 1, 1, 1}));
 }
 
+TEST_F(TextPlatesTest, TheOutputTransformFormGivesTheSameRequest) {
+  project::GraphicDefinition definition;
+  project::GraphicFontAsset asset;
+  asset.family = L"Urbanist";
+  project::GraphicNode node = TextNode(80);
+  node.text.boxWidth = zk::ConstantCurve(600);
+  const project::GraphicAffine world{0.9, 0.3, -0.2, 1.1, 700, 400};
+  const project::GraphicCanvasPlacement placement{0.5, 0.5, 30, 20};
+  const TitleRenderRequest separate = TextRequest(definition, node, asset, false, 0, world, placement, 990, 560);
+  const project::GraphicAffine toOutput{0.5 * world.a, 0.5 * world.b,       0.5 * world.c,
+                                        0.5 * world.d, 0.5 * world.tx + 30, 0.5 * world.ty + 20};
+  const TitleRenderRequest combined =
+      TextRequestInOutput(definition, node, asset, false, 0, toOutput, 0.5, 0.5, 990, 560);
+  EXPECT_FLOAT_EQ(combined.fontSize, separate.fontSize);
+  EXPECT_NEAR(combined.boxX, separate.boxX, 1e-3);
+  EXPECT_NEAR(combined.boxY, separate.boxY, 1e-3);
+  ASSERT_EQ(combined.units.size(), 1u);
+  EXPECT_NEAR(combined.units[0].rotation, separate.units[0].rotation, 1e-4);
+  EXPECT_NEAR(combined.units[0].skewX, separate.units[0].skewX, 1e-4);
+  EXPECT_NEAR(combined.units[0].scaleY, separate.units[0].scaleY, 1e-5);
+}
+
 TEST_F(TextPlatesTest, TheFirstShadowFilterBecomesTheRequestsShadow) {
   project::GraphicDefinition definition;
   project::GraphicFontAsset asset;
