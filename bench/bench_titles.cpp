@@ -159,7 +159,8 @@ void Run(benchmark::State& state, const TitleRenderRequest& request, bool cached
 }
 
 double LowerThirdPeer() {
-  static const double seconds = PeerFrameSeconds(kLowerThird, 59, "x=216:y=860:box=1:boxcolor=black@0.75:boxborderw=12:shadowy=6");
+  static const double seconds =
+      PeerFrameSeconds(kLowerThird, 59, "x=216:y=860:box=1:boxcolor=black@0.75:boxborderw=12:shadowy=6");
   return seconds;
 }
 
