@@ -103,7 +103,7 @@ double FfmpegSeconds(const std::string& filter) {
   const std::string command =
       "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=black@0.0:s=1920x1080:r=25,format=rgba "
       "-frames:v " +
-      std::to_string(kPeerFrames) + (filter.empty() ? "" : " -vf " + filter) + " -f null - >/dev/null 2>&1";
+      std::to_string(kPeerFrames) + (filter.empty() ? "" : " -vf '" + filter + "'") + " -f null - >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return -1.0;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
