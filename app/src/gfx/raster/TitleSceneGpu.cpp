@@ -9,6 +9,37 @@
 
 namespace mt::gfx {
 
+namespace detail {
+
+// The planes a draw works in, each over a window of the frame: the output and layer over
+// the pixels some job may write, the coverage masks over the boxes coverage jobs write
+// (reads outside a window see zero). Kept by the drawer between frames: its queue runs
+// one pass at a time.
+struct Window {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool Contains(std::int32_t px, std::int32_t py) const {
+    return px >= x && py >= y && px < x + width && py < y + height;
+  }
+  std::size_t Index(std::int32_t px, std::int32_t py) const {
+    return static_cast<std::size_t>(py - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px - x);
+  }
+  std::size_t Size() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
+};
+
+struct TitleScenePlanes {
+  Window out;
+  Window cover;
+  std::vector<float> fill;     // cover window
+  std::vector<float> outline;  // cover window
+  std::vector<float> output;   // out window, premultiplied r, g, b, a
+  std::vector<float> layer;    // out window, premultiplied r, g, b, a
+};
+
+}  // namespace detail
+
 namespace {
 
 using titlescene::Built;
@@ -24,17 +55,8 @@ struct Frame {
   std::int32_t height = 0;
 };
 
-struct Planes {
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  std::int32_t pad = 0;
-  std::int32_t coverWidth = 0;
-  std::int32_t coverHeight = 0;
-  std::vector<float> fill;     // coverage area
-  std::vector<float> outline;  // coverage area
-  std::vector<float> output;   // frame, premultiplied r, g, b, a
-  std::vector<float> layer;    // frame, premultiplied r, g, b, a
-};
+using detail::Window;
+using Planes = detail::TitleScenePlanes;
 
 float BandTop(const Job& job) {
   float top = 0.0f;
@@ -146,13 +168,10 @@ void RunJob(const Frame& frame, Planes& planes, Pass pass, bool toLayer, std::in
   const std::int32_t y0 = std::max(t, rowBegin);
   const std::int32_t y1 = std::min(b, rowEnd);
   if (y0 >= y1 || l >= r) return;
-  const std::int32_t P = planes.pad;
-  const auto coverIndex = [&](std::int32_t x, std::int32_t y) {
-    return static_cast<std::size_t>(y + P) * static_cast<std::size_t>(planes.coverWidth) +
-           static_cast<std::size_t>(x + P);
-  };
-  const auto frameIndex = [&](std::int32_t x, std::int32_t y) {
-    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(planes.width) + static_cast<std::size_t>(x)) * 4;
+  const auto coverIndex = [&](std::int32_t x, std::int32_t y) { return planes.cover.Index(x, y); };
+  const auto frameIndex = [&](std::int32_t x, std::int32_t y) { return planes.out.Index(x, y) * 4; };
+  const auto coverAt = [&](const std::vector<float>& plane, std::int32_t x, std::int32_t y) {
+    return planes.cover.Contains(x, y) ? plane[coverIndex(x, y)] : 0.0f;
   };
   std::vector<float>& target = toLayer ? planes.layer : planes.output;
   switch (pass) {
@@ -197,7 +216,7 @@ void RunJob(const Frame& frame, Planes& planes, Pass pass, bool toLayer, std::in
               float& m = planes.outline[coverIndex(x, y)];
               m = std::max(m, c);
             } else {
-              if (x < 0 || y < 0 || x >= planes.width || y >= planes.height) continue;
+              if (!planes.out.Contains(x, y)) continue;
               OverScaled(&target[frameIndex(x, y)], job.color, ShapeCoverage(c, job.color, job.params[1]));
             }
           }
@@ -211,10 +230,10 @@ void RunJob(const Frame& frame, Planes& planes, Pass pass, bool toLayer, std::in
           float covered = 0.0f;
           for (std::uint32_t i = 0; i < built.shadowTapCount; ++i) {
             const titlescene::ShadowTap& tap = built.shadowTaps[i];
-            const float sx = static_cast<float>(x + P) + 0.5f - tap.dx;
-            const float sy = static_cast<float>(y + P) + 0.5f - tap.dy;
+            const float sx = static_cast<float>(x - planes.cover.x) + 0.5f - tap.dx;
+            const float sy = static_cast<float>(y - planes.cover.y) + 0.5f - tap.dy;
             const float a =
-                Bilinear(planes.fill, planes.coverWidth, planes.coverHeight, sx, sy) * tap.weight * job.params[0];
+                Bilinear(planes.fill, planes.cover.width, planes.cover.height, sx, sy) * tap.weight * job.params[0];
             covered = covered + a * (1.0f - covered);
           }
           if (covered > 0.0f) OverScaled(&planes.output[frameIndex(x, y)], job.color, covered);
@@ -225,8 +244,7 @@ void RunJob(const Frame& frame, Planes& planes, Pass pass, bool toLayer, std::in
     case Pass::FillComposite:
       for (std::int32_t y = y0; y < y1; ++y) {
         for (std::int32_t x = l; x < r; ++x) {
-          const float c =
-              pass == Pass::FillComposite ? planes.fill[coverIndex(x, y)] : planes.outline[coverIndex(x, y)];
+          const float c = coverAt(pass == Pass::FillComposite ? planes.fill : planes.outline, x, y);
           if (!(c > 0.0f)) continue;
           const float k = job.params[1];
           const float v =
@@ -293,23 +311,42 @@ void RunJob(const Frame& frame, Planes& planes, Pass pass, bool toLayer, std::in
   }
 }
 
-bool RunScene(zk::platform::WorkerPool& pool, const Frame& frame, zk::ui::Texture& texture) {
-  const Built& built = frame.built;
-  Planes planes;
-  planes.width = frame.width;
-  planes.height = frame.height;
-  planes.pad = static_cast<std::int32_t>(built.pad);
-  planes.coverWidth = frame.width + 2 * planes.pad;
-  planes.coverHeight = frame.height + 2 * planes.pad;
-  const std::size_t framePixels = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
-  planes.output.assign(framePixels * 4, 0.0f);
-  if (built.usesCoverage) {
-    const std::size_t cover =
-        static_cast<std::size_t>(planes.coverWidth) * static_cast<std::size_t>(planes.coverHeight);
-    planes.fill.assign(cover, 0.0f);
-    planes.outline.assign(cover, 0.0f);
+bool IsCoveragePass(Pass pass) {
+  return pass == Pass::ClearCoverage || pass == Pass::FillCoverage || pass == Pass::StrokeCoverage;
+}
+
+// The union of the job rectangles of the passes that write the window, clipped.
+Window WindowOf(const Built& built, bool coverage, std::int32_t left, std::int32_t top, std::int32_t right,
+                std::int32_t bottom) {
+  std::int32_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+  for (const titlescene::Step& step : built.steps) {
+    if (IsCoveragePass(step.pass) != coverage || step.count <= 0 || step.first < 0 ||
+        static_cast<std::size_t>(step.first + step.count) > built.jobs.size()) {
+      continue;
+    }
+    for (std::int32_t j = step.first; j < step.first + step.count; ++j) {
+      const Job& job = built.jobs[static_cast<std::size_t>(j)];
+      l = std::min(l, std::max(static_cast<std::int32_t>(job.rect[0]), left));
+      t = std::min(t, std::max(static_cast<std::int32_t>(job.rect[1]), top));
+      r = std::max(r, std::min(static_cast<std::int32_t>(job.rect[2]), right));
+      b = std::max(b, std::min(static_cast<std::int32_t>(job.rect[3]), bottom));
+    }
   }
-  if (built.usesLayer) planes.layer.assign(framePixels * 4, 0.0f);
+  if (l >= r || t >= b) return Window{};
+  return Window{l, t, r - l, b - t};
+}
+
+bool RunScene(zk::platform::WorkerPool& pool, const Frame& frame, zk::ui::Texture& texture, Planes& planes) {
+  const Built& built = frame.built;
+  const auto pad = static_cast<std::int32_t>(built.pad);
+  planes.out = WindowOf(built, false, 0, 0, frame.width, frame.height);
+  planes.cover = WindowOf(built, true, -pad, -pad, frame.width + pad, frame.height + pad);
+  planes.output.assign(planes.out.Size() * 4, 0.0f);
+  if (built.usesCoverage) {
+    planes.fill.assign(planes.cover.Size(), 0.0f);
+    planes.outline.assign(planes.cover.Size(), 0.0f);
+  }
+  if (built.usesLayer) planes.layer.assign(planes.out.Size() * 4, 0.0f);
 
   bool ok = true;
   for (const titlescene::Step& step : built.steps) {
@@ -331,8 +368,9 @@ bool RunScene(zk::platform::WorkerPool& pool, const Frame& frame, zk::ui::Textur
       top = std::min(top, static_cast<std::int32_t>(built.jobs[static_cast<std::size_t>(j)].rect[1]));
       bottom = std::max(bottom, static_cast<std::int32_t>(built.jobs[static_cast<std::size_t>(j)].rect[3]));
     }
-    const std::int32_t limitTop = coverage ? -planes.pad : 0;
-    const std::int32_t limitBottom = coverage ? frame.height + planes.pad : frame.height;
+    const Window& window = coverage ? planes.cover : planes.out;
+    const std::int32_t limitTop = window.y;
+    const std::int32_t limitBottom = window.y + window.height;
     top = std::max(top, limitTop);
     bottom = std::min(bottom, limitBottom);
     if (top >= bottom) continue;
@@ -355,20 +393,27 @@ bool RunScene(zk::platform::WorkerPool& pool, const Frame& frame, zk::ui::Textur
   const auto toByte = [](float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
   };
-  for (std::size_t i = 0; i < framePixels; ++i) {
-    const float* p = &planes.output[i * 4];
-    const std::uint8_t a = toByte(p[3]);
-    bytes[i * 4 + 0] = std::min(toByte(p[2]), a);
-    bytes[i * 4 + 1] = std::min(toByte(p[1]), a);
-    bytes[i * 4 + 2] = std::min(toByte(p[0]), a);
-    bytes[i * 4 + 3] = a;
+  // Pixels outside the output window stay as the new image starts: transparent.
+  for (std::int32_t y = planes.out.y; y < planes.out.y + planes.out.height; ++y) {
+    for (std::int32_t x = planes.out.x; x < planes.out.x + planes.out.width; ++x) {
+      const float* p = &planes.output[planes.out.Index(x, y) * 4];
+      std::uint8_t* o =
+          bytes +
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) + static_cast<std::size_t>(x)) * 4;
+      const std::uint8_t a = toByte(p[3]);
+      o[0] = std::min(toByte(p[2]), a);
+      o[1] = std::min(toByte(p[1]), a);
+      o[2] = std::min(toByte(p[0]), a);
+      o[3] = a;
+    }
   }
   return texture.Publish(std::move(image)) && ok;
 }
 
 }  // namespace
 
-TitleSceneGpu::TitleSceneGpu() : pool_(std::make_shared<TitleTexturePool>()) {}
+TitleSceneGpu::TitleSceneGpu()
+    : pool_(std::make_shared<TitleTexturePool>()), planes_(std::make_shared<detail::TitleScenePlanes>()) {}
 
 TitleSceneGpu::~TitleSceneGpu() = default;
 
@@ -378,6 +423,7 @@ void TitleSceneGpu::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device) {
   // goes with them, so nothing made for the old device comes back.
   pool_ = std::make_shared<TitleTexturePool>();
   queue_.reset();
+  planes_ = std::make_shared<Planes>();
   device_ = std::move(device);
 }
 
@@ -424,7 +470,9 @@ std::optional<TitleSurface> TitleSceneGpu::Draw(const titlescene::Scene& scene, 
     lastError_ = "The shared GPU could not render the title texture.";
     return std::nullopt;
   }
-  buffer->EncodePass([frame, texture, pool = &buffer->Pool()] { return RunScene(*pool, *frame, *texture); });
+  buffer->EncodePass([frame, texture, planes = planes_, pool = &buffer->Pool()] {
+    return RunScene(*pool, *frame, *texture, *planes);
+  });
   if (!zk::ui::PublishMetalGpuWrite(texture.get(), buffer.get(), surface.owner)) {
     device_->UnlockSubmission();
     lastError_ = "The shared GPU could not render the title texture.";

@@ -31,6 +31,10 @@
 
 namespace mt::gfx {
 
+namespace detail {
+struct TitleScenePlanes;
+}  // namespace detail
+
 class TitleSceneGpu {
  public:
   TitleSceneGpu();
@@ -49,6 +53,8 @@ class TitleSceneGpu {
   std::shared_ptr<zk::ui::GraphicsDevice> device_;
   std::shared_ptr<zk::ui::CommandQueue> queue_;
   std::shared_ptr<TitleTexturePool> pool_;
+  // Working planes of the passes, reused frame to frame (one queue runs one pass at a time).
+  std::shared_ptr<detail::TitleScenePlanes> planes_;
   std::string lastError_;
 };
 
