@@ -70,6 +70,33 @@ void ApplyTracking(TitleFrameLine& line, float tracking) {
   line.shaped.width += tracking * static_cast<float>(line.shaped.charAdvances.size());
 }
 
+// Spreads the space a wrapped line leaves among its inner spaces, so the line reaches
+// `target`; the last line of a paragraph and right-to-left lines stay as they are.
+double Justify(TitleFrameLine& line, const std::wstring& text, double visibleWidth, double target) {
+  if (line.rightToLeft || !(target > visibleWidth)) return visibleWidth;
+  std::uint32_t visibleEnd = line.end;
+  while (visibleEnd > line.begin && IsWhite(text[visibleEnd - 1])) --visibleEnd;
+  std::vector<std::uint32_t> spacesBefore(line.end - line.begin + 1, 0);
+  std::uint32_t spaces = 0;
+  for (std::uint32_t i = line.begin; i < line.end; ++i) {
+    spacesBefore[i - line.begin] = spaces;
+    if (i < visibleEnd && text[i] == L' ') ++spaces;
+  }
+  spacesBefore[line.end - line.begin] = spaces;
+  if (spaces == 0) return visibleWidth;
+  const auto extra = static_cast<float>((target - visibleWidth) / spaces);
+  for (zk::text::ShapedGlyph& glyph : line.shaped.glyphs) {
+    const std::uint32_t k = std::min<std::uint32_t>(glyph.cluster, line.end - line.begin);
+    glyph.x += extra * static_cast<float>(spacesBefore[k]);
+  }
+  for (std::uint32_t i = line.begin; i < visibleEnd; ++i) {
+    const std::size_t k = i - line.begin;
+    if (text[i] == L' ' && k < line.shaped.charAdvances.size()) line.shaped.charAdvances[k] += extra;
+  }
+  line.shaped.width += extra * static_cast<float>(spaces);
+  return target;
+}
+
 bool RunsRightToLeft(const zk::text::ShapedLine& shaped) {
   for (std::size_t i = 1; i < shaped.glyphs.size(); ++i) {
     if (shaped.glyphs[i].cluster < shaped.glyphs[i - 1].cluster) return true;
@@ -121,7 +148,8 @@ bool BuildTitleLayout(const TitleRenderRequest& request, TitleLayout& layout) {
     } else {
       pieces.push_back(paragraph);
     }
-    for (const LineSpan& piece : pieces) {
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      const LineSpan& piece = pieces[p];
       TitleFrameLine line;
       line.begin = piece.begin;
       line.end = piece.end;
@@ -129,6 +157,8 @@ bool BuildTitleLayout(const TitleRenderRequest& request, TitleLayout& layout) {
       line.shaped = zk::text::ShapeLine(std::wstring_view(text.data() + piece.begin, piece.end - piece.begin), font);
       ApplyTracking(line, request.tracking);
       line.rightToLeft = RunsRightToLeft(line.shaped);
+      line.justify =
+          request.wordWrap && EffectiveTitleAlign(request.align) == kTitleAlignJustified && p + 1 < pieces.size();
       layout.lines.push_back(std::move(line));
     }
   }
@@ -137,8 +167,9 @@ bool BuildTitleLayout(const TitleRenderRequest& request, TitleLayout& layout) {
   layout.contentHeight = pitch * static_cast<double>(layout.lines.size());
   std::vector<double> visibleWidths;
   visibleWidths.reserve(layout.lines.size());
-  for (const TitleFrameLine& line : layout.lines) {
-    const double w = std::max(0.0, static_cast<double>(line.shaped.width) - TrailingWhiteAdvance(text, line));
+  for (TitleFrameLine& line : layout.lines) {
+    double w = std::max(0.0, static_cast<double>(line.shaped.width) - TrailingWhiteAdvance(text, line));
+    if (line.justify) w = Justify(line, text, w, layout.layoutWidth);
     visibleWidths.push_back(w);
     layout.widestLine = std::max(layout.widestLine, w);
   }

@@ -77,6 +77,7 @@ struct TitleFrameLine {
   std::uint32_t rangeEnd = 0;   // after the line's breaks (the next line's begin)
   zk::text::ShapedLine shaped;  // glyph clusters count from `begin`; tracking applied
   bool rightToLeft = false;     // some glyphs run right to left
+  bool justify = false;         // justified: a wrapped line that does not end its paragraph
   double x = 0.0;               // the line's origin
   double baseline = 0.0;
   double top = 0.0;

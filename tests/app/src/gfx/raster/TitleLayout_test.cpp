@@ -83,7 +83,9 @@ TEST_F(TitleLayoutTest, LinesSitAtAUniformPitchWithTheBaselineAtEightTenths) {
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_NEAR(m.lines[i].rect.bottom - m.lines[i].rect.top, 60.0f, 1e-3) << i;
     EXPECT_NEAR(m.lines[i].baseline - m.lines[i].rect.top, 32.0f, 1e-3) << i;
-    if (i > 0) EXPECT_NEAR(m.lines[i].rect.top - m.lines[i - 1].rect.top, 60.0f, 1e-3) << i;
+    if (i > 0) {
+      EXPECT_NEAR(m.lines[i].rect.top - m.lines[i - 1].rect.top, 60.0f, 1e-3) << i;
+    }
   }
   // Middle alignment centres the 180-pixel block in the 500-pixel frame.
   EXPECT_NEAR(m.lines[0].rect.top, 160.0f, 1e-3);
@@ -258,7 +260,7 @@ TEST_F(TitleLayoutTest, ArabicRunsRightToLeftAndJoins) {
 }
 
 TEST_F(TitleLayoutTest, CjkAndEmojiFallBackToFacesThatHaveThem) {
-  for (const std::wstring text : {std::wstring(L"\u4F60\u597D"), std::wstring(L"\U0001F600\U0001F680")}) {
+  for (const std::wstring& text : {std::wstring(L"\u4F60\u597D"), std::wstring(L"\U0001F600\U0001F680")}) {
     TitleLayout layout;
     ASSERT_TRUE(BuildTitleLayout(Request(text), layout));
     ASSERT_EQ(layout.lines.size(), 1u);
@@ -271,6 +273,30 @@ TEST_F(TitleLayoutTest, CjkAndEmojiFallBackToFacesThatHaveThem) {
     }
     EXPECT_TRUE(fellBack) << zk::ToUtf8(text);
   }
+}
+
+TEST_F(TitleLayoutTest, JustifiedLinesReachTheBoxExceptEachParagraphsLast) {
+  TitleRenderRequest r = Request(L"one two three four five six seven eight nine ten\nshort");
+  r.boxWidth = 400.0f;
+  r.align = kTitleAlignJustified;
+  const TitleLayoutMetrics m = Measure(r);
+  ASSERT_GE(m.lines.size(), 3u);
+  const float boxLeft = m.textBox.left;
+  for (std::size_t i = 0; i + 2 < m.lines.size(); ++i) {  // wrapped lines of the first paragraph
+    EXPECT_NEAR(m.lines[i].rect.left, boxLeft, 0.5f) << i;
+    EXPECT_NEAR(m.lines[i].rect.right, m.textBox.right, 0.5f) << i;
+  }
+  const TitleLineMetrics& lastOfFirst = m.lines[m.lines.size() - 2];
+  EXPECT_LT(lastOfFirst.rect.right, m.textBox.right - 20.0f);
+  const TitleLineMetrics& shortLine = m.lines.back();
+  EXPECT_NEAR(shortLine.rect.left, boxLeft, 0.5f);
+  EXPECT_LT(shortLine.rect.right, m.textBox.right - 100.0f);
+  // A word after the spread spaces moves right, and its range box follows it.
+  const TitleLayoutMetrics words = Measure(r, {{4, 7}});
+  TitleRenderRequest left = r;
+  left.align = kTitleAlignLeft;
+  const TitleLayoutMetrics plain = Measure(left, {{4, 7}});
+  EXPECT_GT(words.ranges[0].rect.left, plain.ranges[0].rect.left + 1.0f);
 }
 
 TEST_F(TitleLayoutTest, TrackingWidensTheLine) {
