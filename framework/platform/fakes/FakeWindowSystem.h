@@ -82,6 +82,7 @@ class FakeNativeWindow final : public NativeWindow {
     unsigned pixelWidth = 0;
     unsigned pixelHeight = 0;
     std::vector<NativeRect> lastDamage;
+    int partialPresents = 0;  // presents that replaced only damaged rectangles
   };
 
   FakeNativeWindow(std::shared_ptr<State> state, NativeRect screen, std::shared_ptr<Desk> desk)
@@ -156,10 +157,25 @@ class FakeNativeWindow final : public NativeWindow {
   bool Present(const std::uint8_t* bgra, std::size_t rowPitch, unsigned width, unsigned height,
                const std::vector<NativeRect>& damage) override {
     if (state_->refusePresent || bgra == nullptr || width == 0 || height == 0) return false;
-    state_->pixels.resize(static_cast<std::size_t>(width) * height * 4);
-    for (unsigned row = 0; row < height; ++row)
-      std::copy_n(bgra + row * rowPitch, static_cast<std::size_t>(width) * 4,
-                  state_->pixels.data() + static_cast<std::size_t>(row) * width * 4);
+    // Like a screen: damage replaces only its rectangles of what is shown,
+    // so a frame that left a change out of its damage shows stale pixels.
+    const bool partial = !damage.empty() && state_->pixelWidth == width && state_->pixelHeight == height;
+    std::vector<NativeRect> areas = damage;
+    if (!partial) {
+      state_->pixels.resize(static_cast<std::size_t>(width) * height * 4);
+      areas = {NativeRect{0, 0, static_cast<int>(width), static_cast<int>(height)}};
+    }
+    for (const NativeRect& r : areas) {
+      const int x0 = std::clamp(r.x, 0, static_cast<int>(width));
+      const int x1 = std::clamp(r.x + r.width, x0, static_cast<int>(width));
+      const int y0 = std::clamp(r.y, 0, static_cast<int>(height));
+      const int y1 = std::clamp(r.y + r.height, y0, static_cast<int>(height));
+      for (int row = y0; row < y1; ++row)
+        std::copy_n(bgra + static_cast<std::size_t>(row) * rowPitch + static_cast<std::size_t>(x0) * 4,
+                    static_cast<std::size_t>(x1 - x0) * 4,
+                    state_->pixels.data() + (static_cast<std::size_t>(row) * width + x0) * 4);
+    }
+    if (partial) ++state_->partialPresents;
     state_->pixelWidth = width;
     state_->pixelHeight = height;
     state_->lastDamage = damage;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <system_error>
+#include <tuple>
 #include <typeinfo>
 
 #include "framework/core/Unicode.h"
@@ -261,6 +262,10 @@ std::vector<platform::NativeRect> Window::TakeFrameDamage(bool fromStill) {
   }
   std::vector<platform::NativeRect> rects;
   if (full || areas.empty()) return rects;
+  std::sort(areas.begin(), areas.end(), [](const Rect& a, const Rect& b) {
+    return std::tie(a.y, a.x, a.height, a.width) < std::tie(b.y, b.x, b.height, b.width);
+  });
+  areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
   std::uint64_t covered = 0;
   const float scale = dpiScale_;
   for (const Rect& a : areas) {
