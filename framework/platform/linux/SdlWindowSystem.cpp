@@ -637,6 +637,9 @@ std::uint32_t ModifiersFromSdl(std::uint32_t sdlMod) {
 
 std::shared_ptr<WindowSystem> MakeSdlWindowSystem(PresentRoad road, std::string* error) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Windows live on X11; without a display SDL would otherwise settle for its
+  // off-screen driver and pretend to show them. SDL_VIDEODRIVER still wins.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Compositions of any length arrive whole (SDL_TEXTEDITING_EXT) instead of
   // cut at the fixed event's 32 bytes.
