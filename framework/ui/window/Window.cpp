@@ -214,7 +214,7 @@ void Window::SetAlwaysOnTop(bool on) {
 
 void Window::ShowMaximized() {
   if (!native_) return;
-  if (!fullscreen_ && !native_->IsMaximized()) {
+  if (!fullscreen_ && !native_->IsFullscreen() && !native_->IsMaximized()) {
     const platform::NativeRect frame = native_->Frame();
     if (frame.width > 0 && frame.height > 0) {
       savedFrame_ = frame;

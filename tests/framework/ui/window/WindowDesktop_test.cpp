@@ -55,6 +55,9 @@ TEST_F(WindowTest, FullScreenByTheDesktopIsFollowedWhateverTheOrderOfItsEvents) 
     EXPECT_TRUE(window->Fullscreen()) << resizeFirst;
     EXPECT_EQ(window->GetPlacement(), (Window::Placement{120, 90, 640, 480, false})) << resizeFirst;
     EXPECT_FALSE(window->HostWindowDragRegion({5, 5}));
+    window->ShowMaximized();
+    EXPECT_EQ(window->GetPlacement(), (Window::Placement{120, 90, 640, 480, false}))
+        << "maximizing from full screen keeps the windowed frame: " << resizeFirst;
 
     state->fullscreen = false;
     state->frame = {120, 90, 640, 480};
