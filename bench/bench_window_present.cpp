@@ -2,7 +2,9 @@
 // MIT-SHM (XShmPutImage from the presenter thread) and through SDL's window
 // surface, for the whole frame and for a small damaged area (a 64 by 64
 // button). Runs against a private X server (Xvfb) started here; prints the
-// surface-to-shared-memory ratio per case at the end.
+// surface-to-shared-memory ratio per case at the end. Then whole window
+// frames (paint and present) where one button changes: shown through its
+// damaged area against shown whole, with the ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "framework/platform/linux/SdlWindowSystem.h"
+#include "framework/ui/window/Window.h"
 #include "support/PrivateServers.h"
 #include "support/ScopedEnv.h"
 
@@ -89,6 +92,56 @@ void BM_Present(benchmark::State& state, Road* road, bool smallDamage) {
   state.SetLabel(std::string(road->window->PresentPath()));
 }
 
+// A full-screen window whose tree holds one 64 by 64 button that changes
+// colour every frame.
+struct ButtonWindow {
+  zk::ui::Window window;
+  std::shared_ptr<zk::ui::Element> button;
+  int frame = 0;
+
+  bool Open() {
+    if (!window.Create(L"Frames", static_cast<int>(kWidth), static_cast<int>(kHeight))) return false;
+    auto root = std::make_shared<zk::ui::Element>();
+    root->background = zk::Color{0.15f, 0.15f, 0.17f, 1.0f};
+    button = std::make_shared<zk::ui::Element>();
+    button->anchors.enabled = true;
+    button->anchors.anchorMax = {0, 0};
+    button->anchors.offsetLeft = 900;
+    button->anchors.offsetTop = 500;
+    button->anchors.width = 64;
+    button->anchors.height = 64;
+    root->AddChild(button);
+    window.SetRoot(root);
+    window.Show();
+    zk::ui::Window::PumpMessages(100);
+    window.PresentPendingFrame();
+    return true;
+  }
+  // One frame; `whole` asks for it without naming the button, so all of it is shown.
+  void Frame(bool whole) {
+    const float shade = static_cast<float>(++frame & 1);
+    button->background = zk::Color{shade, 0.5f, 1.0f - shade, 1.0f};
+    if (whole)
+      window.RequestRedraw(nullptr);
+    else
+      button->Invalidate(zk::ui::kDirtyPaint);
+    window.PresentPendingFrame();
+  }
+};
+
+ButtonWindow* g_buttonWindow = nullptr;
+
+void BM_WindowFrame(benchmark::State& state, bool whole) {
+  for (auto _ : state) g_buttonWindow->Frame(whole);
+  state.SetLabel(whole ? "whole" : "damaged area");
+}
+
+double WindowFrames(bool whole, int frames) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) g_buttonWindow->Frame(whole);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +159,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   MakeFrames();
+  zk::ui::Window::SetWindowSystem(g_shm.system);
+  auto buttonWindow = std::make_unique<ButtonWindow>();
+  if (!buttonWindow->Open()) {
+    std::printf("The present benchmark did not run: the window could not be made.\n");
+    return 0;
+  }
+  g_buttonWindow = buttonWindow.get();
+  benchmark::RegisterBenchmark("WindowFrame/button/damage", BM_WindowFrame, false);
+  benchmark::RegisterBenchmark("WindowFrame/button/whole", BM_WindowFrame, true);
   benchmark::RegisterBenchmark("Present/1080p/shm", BM_Present, &g_shm, false);
   benchmark::RegisterBenchmark("Present/1080p/surface", BM_Present, &g_surface, false);
   benchmark::RegisterBenchmark("Present/damage64/shm", BM_Present, &g_shm, true);
@@ -123,6 +185,13 @@ int main(int argc, char** argv) {
                 small ? "64x64 damage" : "full 1080p", shm, surface, "surface", surface / shm,
                 std::string(g_shm.window->PresentPath()).c_str());
   }
+  const double damaged = WindowFrames(false, 60);
+  const double whole = WindowFrames(true, 60);
+  std::printf("window frame with one changed button: damaged area %.3f ms, whole %.3f ms per frame (whole %.2fx)\n",
+              damaged, whole, whole / damaged);
+  g_buttonWindow = nullptr;
+  buttonWindow.reset();
+  zk::ui::Window::SetWindowSystem(nullptr);
   g_shm.window.reset();
   g_surface.window.reset();
   return 0;

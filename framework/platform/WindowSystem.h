@@ -73,6 +73,12 @@ enum class NativeEventType : std::uint8_t {
   DisplayChanged = 17,
   Wake = 18,  // posted by PostWake
   Quit = 19,  // the session asks the application to end
+  // The input method's text being composed (pre-edit): `text` is the whole
+  // composition, empty when it was cleared; `editStart` and `editLength`
+  // select characters inside it (the input method's cursor or highlight).
+  TextEditing = 20,
+  FullscreenEntered = 21,  // the window went full screen (asked by us or by the desktop)
+  FullscreenExited = 22,
 };
 
 struct NativeEvent {
@@ -89,6 +95,8 @@ struct NativeEvent {
   std::uint32_t modifiers = 0;
   bool repeat = false;
   std::u32string text;
+  int editStart = 0;  // TextEditing: characters into `text`
+  int editLength = 0;
 };
 
 // One native window. Destroying the object closes the window.
@@ -115,6 +123,16 @@ class NativeWindow {
   virtual void SetClientSize(int width, int height) = 0;
   virtual void Center() = 0;
   virtual void SetFullscreen(bool on) = 0;
+  // The window covers its screen in the desktop's full-screen state, whoever
+  // put it there.
+  virtual bool IsFullscreen() const = 0;
+  // Whether this window is the topmost top-level window of the whole desktop
+  // (other programs' windows included) at a screen point; false when hidden
+  // or when the desktop cannot tell.
+  virtual bool IsTopmostAt(int screenX, int screenY) const = 0;
+  // Where text is being entered (client points), so that an input method can
+  // place its candidate list beside it.
+  virtual void SetTextInputArea(const NativeRect& area) = 0;
   virtual void SetAlwaysOnTop(bool on) = 0;
   // Device pixels per point, at least 1.
   virtual float BackingScale() const = 0;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/platform/WindowSystem.h"
@@ -21,6 +22,30 @@ class FakeWindowSystem;
 
 class FakeNativeWindow final : public NativeWindow {
  public:
+  struct State;
+  // The desktop's stacking of every window made here and of the foreign
+  // windows a test adds: a larger order is higher, always-on-top windows sit
+  // above the others.
+  struct Desk {
+    std::uint64_t lastOrder = 0;
+    std::vector<std::weak_ptr<State>> windows;
+
+    void Raise(State& state) { state.stackOrder = ++lastOrder; }
+    // The topmost visible window whose frame holds the point; null when none.
+    std::shared_ptr<State> TopmostAt(int x, int y) const {
+      std::shared_ptr<State> best;
+      for (const std::weak_ptr<State>& weak : windows) {
+        std::shared_ptr<State> s = weak.lock();
+        if (!s || s->closed || !s->visible || s->minimized) continue;
+        const NativeRect& f = s->frame;
+        if (x < f.x || y < f.y || x >= f.x + f.width || y >= f.y + f.height) continue;
+        if (!best || std::pair(s->alwaysOnTop, s->stackOrder) > std::pair(best->alwaysOnTop, best->stackOrder))
+          best = s;
+      }
+      return best;
+    }
+  };
+
   struct State {
     std::uint32_t id = 0;
     NativeWindowSpec spec;
@@ -30,7 +55,11 @@ class FakeNativeWindow final : public NativeWindow {
     bool minimized = false;
     bool maximized = false;
     bool fullscreen = false;
+    NativeRect frameBeforeFullscreen;
+    int fullscreenRequests = 0;
     bool alwaysOnTop = false;
+    std::uint64_t stackOrder = 0;
+    NativeRect textInputArea;
     bool closed = false;
     NativeRect frame;
     NativeRect frameBeforeMaximize;
@@ -53,11 +82,11 @@ class FakeNativeWindow final : public NativeWindow {
     unsigned pixelWidth = 0;
     unsigned pixelHeight = 0;
     std::vector<NativeRect> lastDamage;
+    int partialPresents = 0;  // presents that replaced only damaged rectangles
   };
 
-  explicit FakeNativeWindow(std::shared_ptr<State> state, NativeRect screen) : state_(std::move(state)) {
-    screen_ = screen;
-  }
+  FakeNativeWindow(std::shared_ptr<State> state, NativeRect screen, std::shared_ptr<Desk> desk)
+      : state_(std::move(state)), screen_(screen), desk_(std::move(desk)) {}
   ~FakeNativeWindow() override { state_->closed = true; }
 
   std::uint32_t Id() const override { return state_->id; }
@@ -65,7 +94,10 @@ class FakeNativeWindow final : public NativeWindow {
   void Show(bool activate) override {
     state_->visible = true;
     state_->minimized = false;
-    if (activate) state_->focused = true;
+    if (activate) {
+      state_->focused = true;
+      desk_->Raise(*state_);
+    }
   }
   void Hide() override {
     state_->visible = false;
@@ -86,7 +118,10 @@ class FakeNativeWindow final : public NativeWindow {
     state_->maximized = false;
     state_->minimized = false;
   }
-  void Raise() override { ++state_->raises; }
+  void Raise() override {
+    ++state_->raises;
+    desk_->Raise(*state_);
+  }
   NativeRect Frame() const override { return state_->frame; }
   void SetFrame(const NativeRect& frame) override { state_->frame = frame; }
   void SetClientSize(int width, int height) override {
@@ -97,7 +132,22 @@ class FakeNativeWindow final : public NativeWindow {
     state_->frame.x = screen_.x + (screen_.width - state_->frame.width) / 2;
     state_->frame.y = screen_.y + (screen_.height - state_->frame.height) / 2;
   }
-  void SetFullscreen(bool on) override { state_->fullscreen = on; }
+  // Like the desktop: full screen covers the screen, leaving it puts the
+  // window back where it was.
+  void SetFullscreen(bool on) override {
+    ++state_->fullscreenRequests;
+    if (on == state_->fullscreen) return;
+    state_->fullscreen = on;
+    if (on) {
+      state_->frameBeforeFullscreen = state_->frame;
+      state_->frame = screen_;
+    } else {
+      state_->frame = state_->frameBeforeFullscreen;
+    }
+  }
+  bool IsFullscreen() const override { return state_->fullscreen; }
+  bool IsTopmostAt(int screenX, int screenY) const override { return desk_->TopmostAt(screenX, screenY) == state_; }
+  void SetTextInputArea(const NativeRect& area) override { state_->textInputArea = area; }
   void SetAlwaysOnTop(bool on) override { state_->alwaysOnTop = on; }
   float BackingScale() const override { return state_->scale; }
   void DrawableSize(unsigned& width, unsigned& height) const override {
@@ -107,10 +157,25 @@ class FakeNativeWindow final : public NativeWindow {
   bool Present(const std::uint8_t* bgra, std::size_t rowPitch, unsigned width, unsigned height,
                const std::vector<NativeRect>& damage) override {
     if (state_->refusePresent || bgra == nullptr || width == 0 || height == 0) return false;
-    state_->pixels.resize(static_cast<std::size_t>(width) * height * 4);
-    for (unsigned row = 0; row < height; ++row)
-      std::copy_n(bgra + row * rowPitch, static_cast<std::size_t>(width) * 4,
-                  state_->pixels.data() + static_cast<std::size_t>(row) * width * 4);
+    // Like a screen: damage replaces only its rectangles of what is shown,
+    // so a frame that left a change out of its damage shows stale pixels.
+    const bool partial = !damage.empty() && state_->pixelWidth == width && state_->pixelHeight == height;
+    std::vector<NativeRect> areas = damage;
+    if (!partial) {
+      state_->pixels.resize(static_cast<std::size_t>(width) * height * 4);
+      areas = {NativeRect{0, 0, static_cast<int>(width), static_cast<int>(height)}};
+    }
+    for (const NativeRect& r : areas) {
+      const int x0 = std::clamp(r.x, 0, static_cast<int>(width));
+      const int x1 = std::clamp(r.x + r.width, x0, static_cast<int>(width));
+      const int y0 = std::clamp(r.y, 0, static_cast<int>(height));
+      const int y1 = std::clamp(r.y + r.height, y0, static_cast<int>(height));
+      for (int row = y0; row < y1; ++row)
+        std::copy_n(bgra + static_cast<std::size_t>(row) * rowPitch + static_cast<std::size_t>(x0) * 4,
+                    static_cast<std::size_t>(x1 - x0) * 4,
+                    state_->pixels.data() + (static_cast<std::size_t>(row) * width + x0) * 4);
+    }
+    if (partial) ++state_->partialPresents;
     state_->pixelWidth = width;
     state_->pixelHeight = height;
     state_->lastDamage = damage;
@@ -145,6 +210,7 @@ class FakeNativeWindow final : public NativeWindow {
  private:
   std::shared_ptr<State> state_;
   NativeRect screen_;
+  std::shared_ptr<Desk> desk_;
 };
 
 class FakeWindowSystem final : public WindowSystem {
@@ -157,8 +223,21 @@ class FakeWindowSystem final : public WindowSystem {
     state->title = spec.title;
     state->frame = {screen.x + 40, screen.y + 30, spec.width, spec.height};
     state->scale = scale;
+    desk_->Raise(*state);  // a new window is made above its siblings
+    desk_->windows.push_back(state);
     windows_[state->id] = state;
-    return std::make_unique<FakeNativeWindow>(state, screen);
+    return std::make_unique<FakeNativeWindow>(state, screen, desk_);
+  }
+  // A visible window of another program, above every window made so far;
+  // the test moves or hides it through the state.
+  std::shared_ptr<FakeNativeWindow::State> AddForeignWindow(NativeRect frame) {
+    auto state = std::make_shared<FakeNativeWindow::State>();
+    state->frame = frame;
+    state->visible = true;
+    desk_->Raise(*state);
+    desk_->windows.push_back(state);
+    foreign_.push_back(state);
+    return state;
   }
   bool PollEvent(NativeEvent& event) override {
     std::lock_guard lock(mutex_);
@@ -223,6 +302,8 @@ class FakeWindowSystem final : public WindowSystem {
   mutable std::mutex mutex_;
   std::deque<NativeEvent> events_;
   std::map<std::uint32_t, std::shared_ptr<FakeNativeWindow::State>> windows_;
+  std::vector<std::shared_ptr<FakeNativeWindow::State>> foreign_;
+  std::shared_ptr<FakeNativeWindow::Desk> desk_ = std::make_shared<FakeNativeWindow::Desk>();
   std::uint32_t lastId_ = 0;
 };
 

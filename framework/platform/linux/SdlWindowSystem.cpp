@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -48,6 +51,55 @@ SDL_SystemCursor SystemCursorFor(int style) {
     default:
       return SDL_SYSTEM_CURSOR_ARROW;
   }
+}
+
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// Whether `window`'s top-level ancestor is the topmost viewable child of the
+// root window at the screen point. The root's children come bottom to top;
+// under a reparenting window manager they are its frames, which hold our
+// windows. Another client may destroy its windows while we look, so errors
+// of this short walk are ignored rather than ending the process.
+bool X11TopLevelAt(Display* display, ::Window window, int x, int y) {
+  const ::Window root = DefaultRootWindow(display);
+  XSync(display, False);
+  XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+  ::Window top = window;
+  for (int depth = 0; depth < 64; ++depth) {
+    ::Window rootReturn = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, top, &rootReturn, &parent, &children, &count) == 0) {
+      top = 0;
+      break;
+    }
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) break;
+    top = parent;
+  }
+  bool ours = false;
+  ::Window rootReturn = 0;
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (top != 0 && XQueryTree(display, root, &rootReturn, &parent, &children, &count) != 0) {
+    for (unsigned i = count; i-- > 0;) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(display, children[i], &a) == 0) continue;
+      if (a.map_state != IsViewable || a.c_class == InputOnly) continue;
+      const int outer = 2 * a.border_width;
+      if (x < a.x || y < a.y || x >= a.x + a.width + outer || y >= a.y + a.height + outer) continue;
+      ours = children[i] == top;
+      break;
+    }
+  }
+  if (children != nullptr) XFree(children);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return ours;
 }
 
 class SdlWindowSystem;
@@ -100,6 +152,18 @@ class SdlNativeWindow final : public NativeWindow {
   }
   void Center() override { SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED); }
   void SetFullscreen(bool on) override { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+  bool IsFullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+  bool IsTopmostAt(int screenX, int screenY) const override {
+    if (!IsVisible()) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    return X11TopLevelAt(info.info.x11.display, info.info.x11.window, screenX, screenY);
+  }
+  void SetTextInputArea(const NativeRect& area) override {
+    SDL_Rect r{area.x, area.y, std::max(area.width, 1), std::max(area.height, 1)};
+    SDL_SetTextInputRect(&r);
+  }
   void SetAlwaysOnTop(bool on) override { SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE); }
   float BackingScale() const override {
     int w = 0;
@@ -257,6 +321,7 @@ class SdlWindowSystem final : public WindowSystem {
   }
 
   bool PollEvent(NativeEvent& event) override {
+    if (TakePending(event)) return true;
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (Translate(e, event)) return true;
@@ -264,6 +329,7 @@ class SdlWindowSystem final : public WindowSystem {
   }
 
   bool WaitEvent(NativeEvent& event, int timeoutMs) override {
+    if (TakePending(event)) return true;
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, std::max(timeoutMs, 0))) return false;
     if (Translate(e, event)) return true;
@@ -302,7 +368,37 @@ class SdlWindowSystem final : public WindowSystem {
   bool PrefersReducedMotion() const override { return Preferences().reducedMotion; }
 
  private:
+  bool TakePending(NativeEvent& event) {
+    if (pending_.empty()) return false;
+    event = std::move(pending_.front());
+    pending_.pop_front();
+    return true;
+  }
+
+  // SDL reports no event when a window enters or leaves full screen (by our
+  // request or the window manager's): its flags change alongside the window
+  // events of the new size. The change is reported before the event that
+  // revealed it, so that the new frame is not taken for a windowed one.
   bool Translate(const SDL_Event& e, NativeEvent& out) {
+    if (!TranslateOne(e, out)) return false;
+    if (e.type != SDL_WINDOWEVENT) return true;
+    SDL_Window* window = SDL_GetWindowFromID(e.window.windowID);
+    if (window == nullptr || e.window.event == SDL_WINDOWEVENT_CLOSE) {
+      fullscreen_.erase(e.window.windowID);
+      return true;
+    }
+    const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    bool& known = fullscreen_[e.window.windowID];
+    if (now == known) return true;
+    known = now;
+    pending_.push_back(std::move(out));
+    out = NativeEvent{};
+    out.type = now ? NativeEventType::FullscreenEntered : NativeEventType::FullscreenExited;
+    out.window = e.window.windowID;
+    return true;
+  }
+
+  bool TranslateOne(const SDL_Event& e, NativeEvent& out) {
     out = NativeEvent{};
     if (e.type == wakeEvent_) {
       out.type = NativeEventType::Wake;
@@ -356,6 +452,22 @@ class SdlWindowSystem final : public WindowSystem {
         out.text = Utf32FromUtf8(e.text.text);
         out.modifiers = ModifiersFromSdl(SDL_GetModState());
         return !out.text.empty();
+      case SDL_TEXTEDITING:
+        out.type = NativeEventType::TextEditing;
+        out.window = e.edit.windowID;
+        out.text = Utf32FromUtf8(e.edit.text);
+        out.editStart = e.edit.start;
+        out.editLength = e.edit.length;
+        return true;
+      case SDL_TEXTEDITING_EXT:
+        // A composition too long for the fixed event; SDL hands over the text.
+        out.type = NativeEventType::TextEditing;
+        out.window = e.editExt.windowID;
+        out.text = Utf32FromUtf8(e.editExt.text);
+        out.editStart = e.editExt.start;
+        out.editLength = e.editExt.length;
+        SDL_free(e.editExt.text);
+        return true;
       case SDL_WINDOWEVENT:
         out.window = e.window.windowID;
         switch (e.window.event) {
@@ -408,6 +520,8 @@ class SdlWindowSystem final : public WindowSystem {
 
   PresentRoad road_;
   std::uint32_t wakeEvent_;
+  std::deque<NativeEvent> pending_;
+  std::map<std::uint32_t, bool> fullscreen_;  // by window id, as last reported
   mutable std::once_flag preferencesRead_;
   mutable DesktopAccessibilityPreferences preferences_;
 };
@@ -523,7 +637,13 @@ std::uint32_t ModifiersFromSdl(std::uint32_t sdlMod) {
 
 std::shared_ptr<WindowSystem> MakeSdlWindowSystem(PresentRoad road, std::string* error) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Windows live on X11; without a display SDL would otherwise settle for its
+  // off-screen driver and pretend to show them. SDL_VIDEODRIVER still wins.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Compositions of any length arrive whole (SDL_TEXTEDITING_EXT) instead of
+  // cut at the fixed event's 32 bytes.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error != nullptr)
       *error = std::string("The window system could not start (") + SDL_GetError() +

@@ -214,7 +214,7 @@ void Window::SetAlwaysOnTop(bool on) {
 
 void Window::ShowMaximized() {
   if (!native_) return;
-  if (!fullscreen_ && !native_->IsMaximized()) {
+  if (!fullscreen_ && !native_->IsFullscreen() && !native_->IsMaximized()) {
     const platform::NativeRect frame = native_->Frame();
     if (frame.width > 0 && frame.height > 0) {
       savedFrame_ = frame;
@@ -257,7 +257,7 @@ Window::Placement Window::GetPlacement() const {
   if (!native_) return p;
   platform::NativeRect frame = native_->Frame();
   const bool maximized = native_->IsMaximized();
-  if ((maximized || fullscreen_) && hasSavedFrame_) frame = savedFrame_;
+  if ((maximized || fullscreen_ || native_->IsFullscreen()) && hasSavedFrame_) frame = savedFrame_;
   p.x = frame.x;
   p.y = frame.y;
   p.width = frame.width;
@@ -294,6 +294,9 @@ bool Window::IsActive() const {
 
 void Window::SetFullscreen(bool on) {
   if (on == fullscreen_) return;
+  // The windowed frame is what a later session restores: keep it from
+  // before the screen-sized one.
+  if (on) HostWindowedPlacementChanged();
   fullscreen_ = on;
   RebuildHostedRoot();
   if (native_) native_->SetFullscreen(on);
@@ -406,6 +409,13 @@ void Window::DispatchNativeEvent(const platform::NativeEvent& event) {
       break;
     case T::Wake:
       window->wake_.GuardUiCallback([window] { window->DispatchWorkerWake(); })();
+      break;
+    case T::TextEditing:
+      window->HostNativeKeyEvent(event);
+      break;
+    case T::FullscreenEntered:
+    case T::FullscreenExited:
+      window->HostFullscreenChanged(event.type == T::FullscreenEntered);
       break;
     case T::Quit:
       break;
@@ -613,6 +623,12 @@ Point Window::ScreenToClient(Point screen) const {
   return {screen.x - static_cast<float>(frame.x), screen.y - static_cast<float>(frame.y)};
 }
 
+bool Window::IsTopLevelAtScreenPoint(Point screen) const {
+  if (!native_ || !std::isfinite(screen.x) || !std::isfinite(screen.y)) return false;
+  const auto pixel = [](float v) { return static_cast<int>(std::clamp(std::floor(v), -1.0e9f, 1.0e9f)); };
+  return native_->IsTopmostAt(pixel(screen.x), pixel(screen.y));
+}
+
 bool Window::ContainsElement(const Element* element) const {
   if (element == nullptr || !root_) return false;
   std::vector<const Element*> stack{root_.get()};
@@ -633,7 +649,7 @@ void Window::HostTooltipDismiss() {
 }
 
 void Window::HostWindowedPlacementChanged() {
-  if (!native_ || fullscreen_ || native_->IsMaximized() || native_->IsMinimized()) return;
+  if (!native_ || fullscreen_ || native_->IsFullscreen() || native_->IsMaximized() || native_->IsMinimized()) return;
   const platform::NativeRect frame = native_->Frame();
   if (frame.width <= 0 || frame.height <= 0) return;
   savedFrame_ = frame;

@@ -40,6 +40,7 @@
 #include "framework/ui/element/DragSession.h"
 #include "framework/ui/element/Element.h"
 #include "framework/ui/element/ElementHost.h"
+#include "framework/ui/element/TextInputClient.h"
 #include "framework/ui/render/Renderer.h"
 #include "framework/ui/window/AutomationMetrics.h"
 
@@ -171,6 +172,9 @@ class Window final : public ElementHost {
   Size ClientSizeDips() const;
   Size OuterSizeDips() const;
   Point ScreenToClient(Point screen) const;
+  // Whether this window is the topmost window of the desktop (other
+  // programs' windows included) at a screen point.
+  bool IsTopLevelAtScreenPoint(Point screen) const;
   bool ContainsElement(const Element* element) const;
   float DpiScale() const { return dpiScale_; }
   unsigned ClientWidthPx() const { return clientWidthPx_; }
@@ -227,6 +231,9 @@ class Window final : public ElementHost {
   void HostDraw() { OnPaint(); }
   bool RenderFrame(const wchar_t* captureName = nullptr, FrameCapture* capture = nullptr);
   std::uint64_t PresentedFrames() const { return presentedFrames_; }
+  // The device-pixel rectangles the last frame was shown with; empty when the
+  // whole frame went to the screen.
+  const std::vector<platform::NativeRect>& LastPresentDamage() const { return lastPresentDamage_; }
   void SetPresentationTransform(const Matrix3x2& m);
   const Matrix3x2& PresentationTransform() const { return presentationTransform_; }
   Point MapPresentationPoint(Point p) const;
@@ -333,12 +340,17 @@ class Window final : public ElementHost {
   bool RootFallbackKeyDown(const KeyEvent& event);
   bool RootFallbackKeyUp(const KeyEvent& event);
   bool RootFallbackChar(const KeyEvent& event);
+  // The focus element when it edits text; else null.
+  TextInputClient* FocusedTextInputClient() const;
   bool InjectKey(int key, KeyMod modifiers, bool down, bool repeat);
   bool InjectCharacter(char32_t character, KeyMod modifiers);
 
   // ---- The view: native key and text events -------------------------------------------------------
-  // A key press the host consumes drops the text event of the same keystroke;
-  // other text reaches HostCharacter one character at a time.
+  // A key press the host consumes drops the text event of the same keystroke.
+  // Text for a focused text input client is committed into it (ending its
+  // composition); other text reaches HostCharacter one character at a time.
+  // The input method's composition (TextEditing) becomes the client's
+  // composition; while one is pending, key presses belong to the input method.
   void HostNativeKeyEvent(const platform::NativeEvent& event);
 
   // ---- Native notifications (the delegate) ----------------------------------------------------------
@@ -404,6 +416,8 @@ class Window final : public ElementHost {
   Point FocusTooltipAnchor() const;
   bool ValidFocusCandidate(Element* element) const;
   void RecordFrame(double frameMs, double paintMs, double endMs);
+  void NoteDamage(const Element* origin);
+  std::vector<platform::NativeRect> TakeFrameDamage(bool fromStill);
 
   std::shared_ptr<int> aliveToken_;
   std::weak_ptr<void> alive_;
@@ -459,6 +473,15 @@ class Window final : public ElementHost {
   bool dirty_ = true;
   bool inLayout_ = false;
   std::uint64_t presentedFrames_ = 0;
+  // What changed since the last shown frame, in client points: the bounds of
+  // the elements that asked for a paint. Anything the window cannot bound
+  // (layout, a request without an element, overlays) damages everything.
+  bool fullDamage_ = true;
+  const Element* lastDamageOrigin_ = nullptr;
+  std::vector<Rect> damage_;
+  unsigned presentedWidthPx_ = 0;
+  unsigned presentedHeightPx_ = 0;
+  std::vector<platform::NativeRect> lastPresentDamage_;
   Matrix3x2 presentationTransform_;
   HeldCanvas heldCanvas_;
   bool playbackPresent_ = false;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <system_error>
+#include <tuple>
 #include <typeinfo>
 
 #include "framework/core/Unicode.h"
@@ -170,6 +171,7 @@ void Window::DispatchWorkerWake() {
 
 void Window::RequestRedraw(const Element* origin) {
   dirty_ = true;
+  NoteDamage(origin);
   NotePlaybackRedrawSource(origin);
   if (native_ && !redrawPending_) {
     redrawPending_ = true;
@@ -178,7 +180,109 @@ void Window::RequestRedraw(const Element* origin) {
 }
 
 void Window::RequestBackdropRedraw() {
+  fullDamage_ = true;  // the backdrop lies behind everything
   if (native_ && !redrawPending_) redrawPending_ = true;
+}
+
+namespace {
+
+// Points around an element's bounds that its painting may reach: focus rings
+// (with their arrival outset) and anti-aliased edges.
+constexpr float kDamageMargin = 8.0f;
+// Past this many elements under one requester, or this many separate
+// requesters, bounding the change costs more than showing the whole frame.
+constexpr std::size_t kDamageSubtreeLimit = 512;
+constexpr std::size_t kDamageRectLimit = 32;
+
+Rect Bounding(const Rect& a, const Rect& b) {
+  const float x0 = std::min(a.x, b.x);
+  const float y0 = std::min(a.y, b.y);
+  const float x1 = std::max(a.x + a.width, b.x + b.width);
+  const float y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+void Window::NoteDamage(const Element* origin) {
+  if (origin == nullptr) {
+    fullDamage_ = true;
+    return;
+  }
+  // Ancestors repeat the request of the element that changed.
+  if (fullDamage_ || origin == lastDamageOrigin_) return;
+  lastDamageOrigin_ = origin;
+  for (const Element* e = origin; e != nullptr; e = e->parent) {
+    // Painting shifted by a presentation rise is not bounded by the bounds.
+    if (e->presentationMotion || e->followsPresentationRise) {
+      fullDamage_ = true;
+      return;
+    }
+  }
+  // Children may paint outside their parent: the whole subtree is bounded.
+  Rect area = origin->bounds;
+  std::vector<const Element*> stack{origin};
+  std::size_t seen = 0;
+  while (!stack.empty()) {
+    const Element* e = stack.back();
+    stack.pop_back();
+    if (++seen > kDamageSubtreeLimit) {
+      fullDamage_ = true;
+      return;
+    }
+    if (e != origin && e->visible && e->bounds.width > 0.0f && e->bounds.height > 0.0f)
+      area = Bounding(area, e->bounds);
+    for (const auto& child : e->children)
+      if (child) stack.push_back(child.get());
+  }
+  if (!std::isfinite(area.x) || !std::isfinite(area.y) || !std::isfinite(area.width) || !std::isfinite(area.height) ||
+      damage_.size() >= kDamageRectLimit) {
+    fullDamage_ = true;
+    return;
+  }
+  damage_.push_back(area);
+}
+
+std::vector<platform::NativeRect> Window::TakeFrameDamage(bool fromStill) {
+  const unsigned width = renderer_.Width();
+  const unsigned height = renderer_.Height();
+  bool full = fullDamage_ || width != presentedWidthPx_ || height != presentedHeightPx_ ||
+              !presentationTransform_.IsIdentity() || tooltipShown_ || largePointer_ || drag_.Active() ||
+              paintOverlay || paintBackdrop || CurrentFocusArrival().active;
+  std::vector<Rect> areas = std::move(damage_);
+  damage_.clear();
+  fullDamage_ = false;
+  lastDamageOrigin_ = nullptr;
+  presentedWidthPx_ = width;
+  presentedHeightPx_ = height;
+  if (fromStill) {
+    // The still repeats the last tree frame: only the live elements differ.
+    for (std::size_t i = 0; i < liveElements_.size(); ++i)
+      if (std::shared_ptr<Element> live = LiveElement(i)) areas.push_back(live->bounds);
+  }
+  std::vector<platform::NativeRect> rects;
+  if (full || areas.empty()) return rects;
+  std::sort(areas.begin(), areas.end(), [](const Rect& a, const Rect& b) {
+    return std::tie(a.y, a.x, a.height, a.width) < std::tie(b.y, b.x, b.height, b.width);
+  });
+  areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
+  std::uint64_t covered = 0;
+  const float scale = dpiScale_;
+  for (const Rect& a : areas) {
+    const auto edge = [](float v, float limit) { return std::clamp(v, 0.0f, limit); };
+    const float x0 = edge(std::floor((a.x - kDamageMargin) * scale), static_cast<float>(width));
+    const float y0 = edge(std::floor((a.y - kDamageMargin) * scale), static_cast<float>(height));
+    const float x1 = edge(std::ceil((a.x + a.width + kDamageMargin) * scale), static_cast<float>(width));
+    const float y1 = edge(std::ceil((a.y + a.height + kDamageMargin) * scale), static_cast<float>(height));
+    if (!(x1 > x0 && y1 > y0)) continue;
+    platform::NativeRect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                           static_cast<int>(y1 - y0)};
+    covered += static_cast<std::uint64_t>(r.width) * static_cast<std::uint64_t>(r.height);
+    rects.push_back(r);
+  }
+  // Mostly damaged, or damage off the client area: show the whole frame.
+  if (rects.empty() || covered * 2 > static_cast<std::uint64_t>(width) * height) rects.clear();
+  return rects;
 }
 
 void Window::LayoutRoot() {
@@ -194,6 +298,7 @@ void Window::LayoutRoot() {
     if (!playbackTreeDirty_ && AutomationTestMode()) metrics_.CountPlaybackStaleRequester("(relayout)");
     playbackTreeDirty_ = true;
   }
+  fullDamage_ = true;  // layout may move anything
   const Size size = ClientSizeDips();
   root->Measure({size.width, size.width, size.height, size.height});
   if (!alive.expired() && root_ == root) root->Arrange({0.0f, 0.0f, size.width, size.height});
@@ -289,9 +394,13 @@ bool Window::RenderFrame(const wchar_t* captureName, FrameCapture* capture) {
   const bool ok = renderer_.EndDraw(captureName, capture);
   bool shown = false;
   if (ok) {
-    shown = native_->Present(renderer_.BitmapPixels(), renderer_.RowPitch(), renderer_.Width(), renderer_.Height(), {});
+    lastPresentDamage_ = TakeFrameDamage(fromStill);
+    shown = native_->Present(renderer_.BitmapPixels(), renderer_.RowPitch(), renderer_.Width(), renderer_.Height(),
+                             lastPresentDamage_);
     if (shown) ++presentedFrames_;
   }
+  // The screen may hold anything now: the next frame goes whole.
+  if (!shown) fullDamage_ = true;
   const auto t6 = Clock::now();
   stages.end = Ms(t5, t6);
   metrics_.AddStages(stages);

@@ -1,5 +1,8 @@
 // Keyboard and character dispatch, focus, and the view's key and text events.
 
+#include <algorithm>
+#include <cmath>
+
 #include "framework/ui/controls/ScrollViewer.h"
 #include "framework/ui/element/ContextMenu.h"
 #include "framework/ui/element/Focus.h"
@@ -305,11 +308,51 @@ bool Window::InjectCharacter(char32_t character, KeyMod modifiers) {
   return HostCharacter(character, modifiers);
 }
 
+TextInputClient* Window::FocusedTextInputClient() const {
+  return dynamic_cast<TextInputClient*>(focusElement_);
+}
+
 void Window::HostNativeKeyEvent(const platform::NativeEvent& native) {
   using T = platform::NativeEventType;
+  if (native.type == T::TextEditing) {
+    dropNextText_ = false;
+    TextInputClient* client = FocusedTextInputClient();
+    if (client == nullptr || modalBlocker_ != nullptr) return;
+    NoteUserInput();
+    const std::wstring text(native.text.begin(), native.text.end());
+    if (text.empty()) {
+      if (client->HasComposition()) client->ClearComposition();
+    } else {
+      // The input method's highlight, kept inside the composition.
+      const std::size_t start =
+          std::min<std::size_t>(static_cast<std::size_t>(std::max(native.editStart, 0)), text.size());
+      const std::size_t length =
+          std::min<std::size_t>(static_cast<std::size_t>(std::max(native.editLength, 0)), text.size() - start);
+      client->SetComposition(text, start, length, static_cast<std::size_t>(-1), 0);
+      // The candidate list goes beside the caret.
+      if (native_) {
+        const Rect caret = client->TextInputCaretRect();
+        if (std::isfinite(caret.x) && std::isfinite(caret.y) && std::isfinite(caret.width) &&
+            std::isfinite(caret.height)) {
+          const auto point = [](float v) { return static_cast<int>(std::clamp(std::lround(v), -1000000L, 1000000L)); };
+          native_->SetTextInputArea({point(caret.x), point(caret.y), point(caret.width), point(caret.height)});
+        }
+      }
+    }
+    RequestRedraw(focusElement_);
+    return;
+  }
   if (native.type == T::TextInput) {
     if (dropNextText_) {
       dropNextText_ = false;
+      return;
+    }
+    if (TextInputClient* client = FocusedTextInputClient(); client != nullptr && modalBlocker_ == nullptr) {
+      NoteUserInput();
+      // Finished text of the keyboard or the input method: it replaces the
+      // composition, which ends.
+      client->CommitText(std::wstring(native.text.begin(), native.text.end()));
+      RequestRedraw(focusElement_);
       return;
     }
     std::weak_ptr<void> alive = alive_;
@@ -318,6 +361,14 @@ void Window::HostNativeKeyEvent(const platform::NativeEvent& native) {
       HostCharacter(c, native.modifiers & ~kModShift);
     }
     return;
+  }
+  if (native.type == T::KeyDown) {
+    // While text is being composed the input method owns the keyboard.
+    TextInputClient* client = FocusedTextInputClient();
+    if (client != nullptr && client->HasComposition()) {
+      dropNextText_ = false;
+      return;
+    }
   }
   KeyEvent event;
   event.key = native.key;

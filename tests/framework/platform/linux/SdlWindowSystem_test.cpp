@@ -196,5 +196,150 @@ TEST_F(SdlWindowSystemTest, SyntheticEventsBecomeNativeEvents) {
   EXPECT_EQ(events[3].window, window->Id());
 }
 
+TEST_F(SdlWindowSystemTest, InputMethodCompositionsBecomeTextEditingEvents) {
+  std::string error;
+  std::shared_ptr<WindowSystem> system = MakeSdlWindowSystem(PresentRoad::Automatic, &error);
+  ASSERT_TRUE(system) << error;
+  NativeWindowSpec spec;
+  spec.width = 40;
+  spec.height = 30;
+  std::unique_ptr<NativeWindow> window = system->CreateNativeWindow(spec);
+  ASSERT_TRUE(window);
+  NativeEvent drained;
+  while (system->PollEvent(drained)) {}
+
+  SDL_Event edit;
+  SDL_zero(edit);
+  edit.type = SDL_TEXTEDITING;
+  edit.edit.windowID = window->Id();
+  std::strcpy(edit.edit.text, "n\xC4\xAB");
+  edit.edit.start = 1;
+  edit.edit.length = 1;
+  SDL_PushEvent(&edit);
+  SDL_Event cleared = edit;
+  cleared.edit.text[0] = '\0';
+  cleared.edit.start = 0;
+  cleared.edit.length = 0;
+  SDL_PushEvent(&cleared);
+  // A composition longer than the fixed event holds comes with its own text.
+  const std::string longText(40, 'k');
+  SDL_Event ext;
+  SDL_zero(ext);
+  ext.type = SDL_TEXTEDITING_EXT;
+  ext.editExt.windowID = window->Id();
+  ext.editExt.text = static_cast<char*>(SDL_malloc(longText.size() + 1));
+  std::memcpy(ext.editExt.text, longText.c_str(), longText.size() + 1);
+  ext.editExt.start = 40;
+  ext.editExt.length = 0;
+  SDL_PushEvent(&ext);
+
+  std::vector<NativeEvent> events;
+  NativeEvent e;
+  while (system->PollEvent(e)) events.push_back(e);
+  struct Expected {
+    std::u32string text;
+    int start;
+    int length;
+  };
+  const Expected expected[] = {{U"n\u012B", 1, 1}, {U"", 0, 0}, {std::u32string(40, U'k'), 40, 0}};
+  ASSERT_EQ(events.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(events[i].type, NativeEventType::TextEditing) << i;
+    EXPECT_EQ(events[i].window, window->Id()) << i;
+    EXPECT_EQ(events[i].text, expected[i].text) << i;
+    EXPECT_EQ(events[i].editStart, expected[i].start) << i;
+    EXPECT_EQ(events[i].editLength, expected[i].length) << i;
+  }
+}
+
+// Entering or leaving full screen is reported before the window event that
+// shows it, whoever changed it.
+TEST_F(SdlWindowSystemTest, FullScreenChangesAreReportedBeforeTheWindowsEvents) {
+  std::string error;
+  std::shared_ptr<WindowSystem> system = MakeSdlWindowSystem(PresentRoad::Automatic, &error);
+  ASSERT_TRUE(system) << error;
+  NativeWindowSpec spec;
+  spec.width = 64;
+  spec.height = 48;
+  std::unique_ptr<NativeWindow> window = system->CreateNativeWindow(spec);
+  ASSERT_TRUE(window);
+  window->Show(true);
+  NativeEvent e;
+  while (system->PollEvent(e)) {}
+  ASSERT_FALSE(window->IsFullscreen());
+
+  for (const bool on : {true, false}) {
+    window->SetFullscreen(on);
+    EXPECT_EQ(window->IsFullscreen(), on);
+    SDL_Event moved;
+    SDL_zero(moved);
+    moved.type = SDL_WINDOWEVENT;
+    moved.window.windowID = window->Id();
+    moved.window.event = SDL_WINDOWEVENT_MOVED;
+    SDL_PushEvent(&moved);
+    std::vector<NativeEvent> events;
+    while (system->PollEvent(e))
+      if (e.window == window->Id()) events.push_back(e);
+    ASSERT_FALSE(events.empty()) << on;
+    EXPECT_EQ(events[0].type, on ? NativeEventType::FullscreenEntered : NativeEventType::FullscreenExited) << on;
+    int changes = 0;
+    int moves = 0;
+    for (const NativeEvent& seen : events) {
+      changes += seen.type == NativeEventType::FullscreenEntered || seen.type == NativeEventType::FullscreenExited;
+      moves += seen.type == NativeEventType::Moved;
+    }
+    EXPECT_EQ(changes, 1) << "reported once: " << on;
+    EXPECT_GE(moves, 1) << "the revealing event still comes: " << on;
+  }
+}
+
+// Topmost at a point: our windows by their stacking order, and a window of
+// another X client above them hides them there.
+TEST_F(SdlWindowSystemTest, TheTopmostWindowAtAPointFollowsTheServersStacking) {
+  std::string error;
+  std::shared_ptr<WindowSystem> system = MakeSdlWindowSystem(PresentRoad::Automatic, &error);
+  ASSERT_TRUE(system) << error;
+  NativeWindowSpec spec;
+  spec.width = 200;
+  spec.height = 150;
+  std::unique_ptr<NativeWindow> lower = system->CreateNativeWindow(spec);
+  std::unique_ptr<NativeWindow> upper = system->CreateNativeWindow(spec);
+  ASSERT_TRUE(lower && upper);
+  EXPECT_FALSE(lower->IsTopmostAt(60, 60)) << "hidden";
+  lower->SetFrame({50, 50, 200, 150});
+  upper->SetFrame({150, 100, 200, 150});
+  lower->Show(true);
+  upper->Show(true);
+  NativeEvent e;
+  while (system->PollEvent(e)) {}
+  struct Probe {
+    int x, y;
+    bool lower, upper;
+  };
+  const auto check = [&](const char* when, std::initializer_list<Probe> probes) {
+    for (const Probe& p : probes) {
+      EXPECT_EQ(lower->IsTopmostAt(p.x, p.y), p.lower) << when << " " << p.x << "," << p.y;
+      EXPECT_EQ(upper->IsTopmostAt(p.x, p.y), p.upper) << when << " " << p.x << "," << p.y;
+    }
+  };
+  check("upper shown last",
+        {{60, 60, true, false}, {200, 120, false, true}, {349, 249, false, true}, {10, 10, false, false}});
+  lower->Raise();
+  check("lower raised", {{200, 120, true, false}, {300, 200, false, true}});
+
+  Display* other = XOpenDisplay(server_->Display().c_str());
+  ASSERT_NE(other, nullptr);
+  XSetWindowAttributes attributes;
+  attributes.override_redirect = True;
+  const ::Window cover = XCreateWindow(other, DefaultRootWindow(other), 190, 110, 30, 30, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  XMapRaised(other, cover);
+  XSync(other, False);
+  check("another program's window on top", {{200, 120, false, false}, {60, 60, true, false}});
+  XDestroyWindow(other, cover);
+  XCloseDisplay(other);
+  check("that window gone", {{200, 120, true, false}});
+}
+
 }  // namespace
 }  // namespace zk::platform

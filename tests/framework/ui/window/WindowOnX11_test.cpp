@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// After gtest: Xlib's macros (None, Bool) would break its templates.
+#include <SDL.h>
+
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -140,6 +145,66 @@ TEST_F(WindowOnX11Test, TheWakeArrivesAsAnEventAndTicksOnce) {
   ASSERT_TRUE(wake.Raise());
   Drain();
   EXPECT_EQ(zeroTicks, 1);
+}
+
+// The input method's pre-edit and commit, as SDL hands them over, end up in
+// the focused field's composition and text.
+TEST_F(WindowOnX11Test, InputMethodEventsComposeAndCommitInTheFocusedField) {
+  std::vector<std::string> log;
+  auto root = std::make_shared<ProbeElement>(L"root", &log);
+  auto field = std::make_shared<FieldProbe>(&log);
+  root->AddChild(field);
+  Window window;
+  ASSERT_TRUE(window.Create(L"Compose", 720, 540));
+  window.SetRoot(root);
+  window.ShowPrimaryAtStartup(720, 540);
+  Drain();
+  window.SetFocusElement(field.get());
+  log.clear();
+  const std::uint32_t id = window.NativeWindow()->Id();
+  SDL_Event edit;
+  SDL_zero(edit);
+  edit.type = SDL_TEXTEDITING;
+  edit.edit.windowID = id;
+  std::strcpy(edit.edit.text, "\xE3\x81\x8B");  // か
+  edit.edit.start = 1;
+  SDL_PushEvent(&edit);
+  SDL_Event key;
+  SDL_zero(key);
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = id;
+  key.key.keysym.sym = SDLK_RETURN;
+  SDL_PushEvent(&key);
+  SDL_Event commit;
+  SDL_zero(commit);
+  commit.type = SDL_TEXTINPUT;
+  commit.text.windowID = id;
+  std::strcpy(commit.text.text, "\xE8\x9A\x8A");  // 蚊
+  SDL_PushEvent(&commit);
+  Drain();
+  EXPECT_EQ(log, (std::vector<std::string>{"compose \xE3\x81\x8B 1 0 at-caret 0", "commit \xE8\x9A\x8A"}))
+      << "the Return that ends the composition belongs to the input method";
+  EXPECT_EQ(field->model, L"\u868A");
+  EXPECT_FALSE(field->HasComposition());
+}
+
+TEST_F(WindowOnX11Test, TheTopLevelWindowAtAScreenPointIsTheOneOnTop) {
+  Window lower;
+  Window upper;
+  ASSERT_TRUE(lower.Create(L"Lower", 720, 540));
+  ASSERT_TRUE(upper.Create(L"Upper", 720, 540));
+  lower.ShowPrimaryAtStartup(720, 540);
+  upper.ShowPrimaryAtStartup(720, 540);
+  Drain();
+  const platform::NativeRect frame = upper.NativeWindow()->Frame();
+  const Point centre{frame.x + frame.width / 2.0f, frame.y + frame.height / 2.0f};
+  EXPECT_TRUE(upper.IsTopLevelAtScreenPoint(centre));
+  EXPECT_FALSE(lower.IsTopLevelAtScreenPoint(centre));
+  lower.Show();
+  Drain();
+  EXPECT_TRUE(lower.IsTopLevelAtScreenPoint(centre));
+  EXPECT_FALSE(upper.IsTopLevelAtScreenPoint(centre));
+  EXPECT_FALSE(lower.IsTopLevelAtScreenPoint({5, 5})) << "the bare screen outside both";
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/Unicode.h"
 #include "framework/platform/fakes/FakeWindowSystem.h"
+#include "framework/ui/element/TextInputClient.h"
 #include "framework/ui/theme/Theme.h"
 #include "framework/ui/window/Window.h"
 
@@ -75,6 +77,54 @@ class ProbeElement : public Element {
     if (!offersMenu) return false;
     return ShowHostContextMenu({}, std::vector<std::pair<int, std::wstring>>{{1, L"Rename"}}, nullptr, nullptr);
   }
+  std::vector<std::string>* log_;
+};
+
+// A text field that keeps its model text and one composition, and notes every
+// call of the text input contract.
+class FieldProbe : public ProbeElement, public TextInputClient {
+ public:
+  FieldProbe(std::vector<std::string>* log) : ProbeElement(L"field", log), log_(log) { focusable = true; }
+
+  void SetComposition(const std::wstring& text, std::size_t selectedStart, std::size_t selectedLength,
+                      std::size_t replaceStart, std::size_t replaceLength) override {
+    composition = text;
+    composing = true;
+    log_->push_back("compose " + ToUtf8(text) + " " + std::to_string(selectedStart) + " " +
+                    std::to_string(selectedLength) + (replaceStart == static_cast<std::size_t>(-1) ? " at-caret" : "") +
+                    " " + std::to_string(replaceLength));
+  }
+  void CommitText(const std::wstring& text) override {
+    model += text;
+    composing = false;
+    composition.clear();
+    log_->push_back("commit " + ToUtf8(text));
+  }
+  void ClearComposition() override {
+    composing = false;
+    composition.clear();
+    log_->push_back("clear");
+  }
+  bool HasComposition() const override { return composing; }
+  void ReplaceTextInputRange(std::size_t, std::size_t, const std::wstring&) override {}
+  std::wstring TextForTextInput() const override { return model + composition; }
+  Range TextInputSelectionRange() const override { return {model.size(), model.size()}; }
+  void SetTextInputSelectionRange(std::size_t, std::size_t) override {}
+  Range CompositionRange() const override {
+    return composing ? Range{model.size(), composition.size()} : Range{static_cast<std::size_t>(-1), 0};
+  }
+  Range CompositionReplacementRange() const override { return {model.size(), 0}; }
+  Rect TextInputCaretRect() const override { return {bounds.x + 12, bounds.y + 3, 1, 18}; }
+  std::size_t TextInputIndexFromX(float) const override { return 0; }
+  Rect TextInputRectForIndex(std::size_t) const override { return {}; }
+  std::size_t TextInputIndexFromPoint(Point) const override { return 0; }
+  std::vector<Rect> TextInputRectsForRange(std::size_t, std::size_t) const override { return {}; }
+
+  std::wstring model;
+  std::wstring composition;
+  bool composing = false;
+
+ private:
   std::vector<std::string>* log_;
 };
 
