@@ -29,7 +29,7 @@
 namespace mt::engine {
 
 // Lanes used when the factory is given 0.
-inline constexpr int32_t kDefaultExportRenderLanes = 2;
+inline constexpr int32_t kDefaultExportRenderLanes = 1;
 
 std::unique_ptr<ExportFrameSource> MakeProgramExportFrameSource(const ExportFrameSourceSetup& setup, int32_t lanes);
 

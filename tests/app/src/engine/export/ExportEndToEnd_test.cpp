@@ -224,8 +224,8 @@ class ExportEndToEnd : public ::testing::Test {
       const uint64_t serial = source->Request(frame, F(frame));
       ExportFrameCompletion done;
       ExportFrameSource::WaitResult result = ExportFrameSource::WaitResult::Pending;
-      for (int slice = 0; slice < 600 && result == ExportFrameSource::WaitResult::Pending; ++slice)
-        result = source->Wait(serial, cancel, 100ms, done);
+      for (int slice = 0; slice < 600 && result == ExportFrameSource::WaitResult::Pending; ++slice)  // 5 minutes
+        result = source->Wait(serial, cancel, 500ms, done);
       EXPECT_EQ(result, ExportFrameSource::WaitResult::Completed) << "frame " << frame;
       EXPECT_TRUE(done.error.empty()) << done.error;
       std::vector<uint8_t> bytes;

@@ -351,7 +351,9 @@ TEST(ExportTreatments, OutputLookSources) {
     ApplyOutputLook(plan, look, c.lut);
     EXPECT_EQ(plan.outputProcessingLayerCount, 2u) << c.name;
     EXPECT_EQ(plan.outputLut != nullptr, c.lutStored) << c.name;
-    if (c.lutStored) EXPECT_EQ(plan.outputLut, c.lut) << c.name;
+    if (c.lutStored) {
+      EXPECT_EQ(plan.outputLut, c.lut) << c.name;
+    }
     EXPECT_EQ(plan.outputLook.has_value(), c.effectStored) << c.name;
   }
 }
@@ -506,7 +508,9 @@ TEST(ExportTreatments, NameOverlayLayer) {
     ASSERT_TRUE(layer) << w.name;
     EXPECT_EQ(TitleOf(*layer).multiline, w.wraps) << w.name;
     EXPECT_EQ(TitleOf(*layer).wordWrap, w.wraps) << w.name;
-    if (w.wraps) EXPECT_DOUBLE_EQ(TitleOf(*layer).boxWidth, 1920 - 2 * 37.8) << w.name;
+    if (w.wraps) {
+      EXPECT_DOUBLE_EQ(TitleOf(*layer).boxWidth, 1920 - 2 * 37.8) << w.name;
+    }
   }
 
   name.format = project::NameOverlayFormat::PrefixSuffixOnly;
