@@ -26,7 +26,7 @@
 #include "engine/audio/OfflineAudioMixer.h"
 #include "engine/export/ExportQueue.h"
 #include "engine/export/ExportTreatments.h"
-#include "engine/export/ProgramExportFrameSource.h"
+#include "engine/frames/ProgramFrameQueue.h"
 #include "framework/ui/render/device/GraphicsDevice.h"
 
 #include <gtest/gtest.h>
@@ -208,29 +208,26 @@ class ExportEndToEnd : public ::testing::Test {
     return r;
   }
 
-  // The frame road's own pictures of the request's times, as BGRA.
+  // The frame road's own pictures of the request's times, as BGRA, rendered
+  // by a program frame queue through the compositor (the export may take
+  // a shorter road for frames shown as decoded; it must agree with this).
   std::vector<std::vector<uint8_t>> RoadPictures(const ExportRequest& request, const std::vector<int>& frames) {
-    ExportFrameSourceSetup setup;
-    setup.request = &request;
-    setup.shape.frameTicks = F(1);
-    setup.shape.frameRate = {25, 1};
-    setup.shape.outputWidth = kW;
-    setup.shape.outputHeight = kH;
-    setup.graphicsDevice = test::TestDevice();
-    std::unique_ptr<ExportFrameSource> source = MakeProgramExportFrameSource(setup, 1);
+    ProgramFrameQueue queue;
+    queue.Configure(test::TestDevice(), nullptr, ProgramFrameWorkload::Offline);
     std::vector<std::vector<uint8_t>> pictures;
-    std::atomic<bool> cancel{false};
     for (int frame : frames) {
-      const uint64_t serial = source->Request(frame, F(frame));
-      ExportFrameCompletion done;
-      ExportFrameSource::WaitResult result = ExportFrameSource::WaitResult::Pending;
-      for (int slice = 0; slice < 600 && result == ExportFrameSource::WaitResult::Pending; ++slice)  // 5 minutes
-        result = source->Wait(serial, cancel, 500ms, done);
-      EXPECT_EQ(result, ExportFrameSource::WaitResult::Completed) << "frame " << frame;
-      EXPECT_TRUE(done.error.empty()) << done.error;
+      ProgramFrameQueue::ProjectFrameRequest ask;
+      ask.project = request.project;
+      ask.sequenceId = request.sequenceId;
+      ask.ticks = F(frame);
+      ask.readBack = true;
+      std::optional<ProgramFrameQueue::Completed> done =
+          queue.WaitForCompleted(queue.RequestProjectFrame(std::move(ask)), 300s);
+      EXPECT_TRUE(done) << "frame " << frame;
       std::vector<uint8_t> bytes;
-      if (done.picture && done.picture->nativeBuffer) {
-        EXPECT_TRUE(setup.graphicsDevice->ReadBgra8(done.picture->nativeBuffer, kW, kH, &bytes));
+      if (done && done->frame && done->frame->pixels && done->frame->stride == kW * 4) {
+        bytes = *done->frame->pixels;
+        bytes.resize(static_cast<size_t>(kW) * kH * 4);
       }
       pictures.push_back(std::move(bytes));
     }
