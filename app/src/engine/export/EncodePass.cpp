@@ -89,6 +89,7 @@ bool ExportRun::FillEncoderSettings(media::EncoderSettings& s, const fs::path& p
   s.speed = request_.encoderSpeed;
   s.videoBitRate = request_.videoBitRate;
   s.rateControl = request_.videoRateControl;
+  s.constantQuality = request_.videoConstantQuality;
   s.pass = passKind;
   s.passStats = passStats;
   s.profile = request_.videoProfile;
@@ -110,6 +111,7 @@ bool ExportRun::FillEncoderSettings(media::EncoderSettings& s, const fs::path& p
     s.channels = audioPlan_.channelCount;
   }
   s.audioBitRate = request_.audioBitRate;
+  s.threads = ExportEncoderThreads(std::thread::hardware_concurrency());
   s.allowHardware = request_.allowHardwareEncode;
   s.requireHardware = request_.requireHardwareEncode;
   if (passKind != 1 && (request_.metadataExportMode == project::MetadataExportMode::Embed ||

@@ -1,14 +1,23 @@
 #include "engine/export/ExportQueue.h"
 
+#include "engine/export/ProgramExportFrameSource.h"
 #include "engine/export/detail/ExportRun.h"
 #include "framework/platform/Diagnostics.h"
 #include "framework/platform/ThreadClass.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace mt::engine {
 
-ExportQueue::ExportQueue() : telemetry_([this] { return Time(); }) {
+int32_t ExportEncoderThreads(uint32_t hardwareThreads) {
+  if (hardwareThreads == 0) return 0;
+  const uint32_t fourFifths = std::max<uint32_t>(hardwareThreads * 4 / 5, 1);
+  return static_cast<int32_t>(std::min<uint32_t>(fourFifths, 12));
+}
+
+ExportQueue::ExportQueue()
+    : frameSourceFactory_(MakeProgramExportFrameSourceFactory()), telemetry_([this] { return Time(); }) {
   worker_ = std::thread([this] { WorkerMain(); });
 }
 

@@ -77,6 +77,13 @@ struct ExportQueueStatus {
   GpuRenderTelemetry::Snapshot telemetry;
 };
 
+// The thread count an export gives a software video encoder on a machine of
+// `hardwareThreads`: four fifths of them, at most 12, at least 1; 0 (the
+// encoder's own choice) when the count is unknown. libx264 left to itself
+// takes about one and a half threads a core and runs slower for it, and the
+// rest of the machine decodes and composites the frames ahead.
+int32_t ExportEncoderThreads(uint32_t hardwareThreads);
+
 class ExportQueue {
  public:
   using Clock = std::chrono::steady_clock;
@@ -96,6 +103,8 @@ class ExportQueue {
   // Takes effect at the next run. `intermediateCache` is not owned.
   void Configure(std::shared_ptr<zk::ui::GraphicsDevice> graphicsDevice, media::IntermediateCache* intermediateCache);
   // How the pictures of a run are rendered; takes effect at the next run.
+  // A new queue renders through the program frame road
+  // (MakeProgramExportFrameSourceFactory); an empty factory refuses to run.
   void SetFrameSourceFactory(ExportFrameSourceFactory factory);
   // Where the run's log lines go (the slow-frame watchdog); empty: the
   // diagnostic trail. Takes effect at the next run.

@@ -53,6 +53,7 @@ struct ExportRequest {
   project::EncoderSpeed encoderSpeed = project::EncoderSpeed::Fastest;
   int64_t videoBitRate = 20'000'000;
   project::VideoRateControl videoRateControl = project::VideoRateControl::Vbr;  // Vbr2Pass encodes twice
+  int32_t videoConstantQuality = 0;  // libx264 and libx265: a constant rate factor instead of the bit rate; 0 none
   project::VideoProfile videoProfile = project::VideoProfile::Auto;
   int32_t videoLevel = 0;
   int32_t videoBitDepth = 0;

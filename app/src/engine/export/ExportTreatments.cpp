@@ -1,10 +1,15 @@
 #include "engine/export/ExportTreatments.h"
 
+#include "engine/frames/CaptionPicture.h"
+#include "engine/frames/PlaybackRun.h"
 #include "framework/core/Unicode.h"
+#include "project/CaptionStyle.h"
+#include "project/effects/LookEffect.h"
 #include "project/exporting/RenderSettingsValidation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mt::engine {
 namespace {
@@ -268,6 +273,182 @@ CueSpan CaptionCueSpanAt(const project::CaptionTrack& track, int64_t time) {
   }
   if (!found || span.end <= span.start) return {time, time + 1};
   return span;
+}
+
+namespace {
+
+OverlayFrame PlanOverlayFrame(const ProgramFramePlan& plan) {
+  return ResolveOverlayFrame(plan.canvasWidth, plan.canvasHeight, plan.outputWidth, plan.outputHeight);
+}
+
+// A made-up clip lives for the plan's own frame, so whatever draws it finds
+// the plan time inside the clip.
+void CoverPlanTime(project::Clip& clip, const ProgramFramePlan& plan) {
+  clip.timelineStart = plan.time;
+  clip.timelineDuration = std::max<int64_t>(SequenceFrameTicks(plan.frameRate), 1);
+}
+
+ProgramVideoLayerPlan TextLayer(const ProgramFramePlan& plan, const OverlayFrame& frame, const std::wstring& text,
+                                const TextOverlayBox& box, double boxOpacity, double layerOpacity, uint64_t clipId) {
+  ProgramVideoLayerPlan layer;
+  layer.title = true;
+  layer.role = ProgramLayerRole::Generated;
+  layer.clip.id = clipId;
+  layer.clip.kind = ClipKind::Title;
+  CoverPlanTime(layer.clip, plan);
+  layer.clip.motion.CenterIn(frame.canvasWidth, frame.canvasHeight);
+  layer.clip.opacity = zk::ConstantCurve(layerOpacity);
+  project::TitleText title;
+  title.text = text;
+  title.fontSize = box.fontSize;
+  title.multiline = false;
+  title.wordWrap = false;
+  title.boxX = box.boxX;
+  title.boxY = box.boxY;
+  title.boxWidth = box.boxWidth;
+  title.boxHeight = box.boxHeight;
+  title.align = project::TextAlign::Center;
+  title.verticalAlign = project::TextVerticalAlign::Middle;
+  title.paddingLeft = title.paddingRight = box.padX;
+  title.paddingTop = title.paddingBottom = box.padY;
+  title.fill = zk::Color{1.0f, 1.0f, 1.0f, 1.0f};
+  title.backgroundEnabled = true;
+  title.backgroundColor = zk::Color{0.0f, 0.0f, 0.0f, static_cast<float>(std::clamp(boxOpacity, 0.0, 100.0) / 100.0)};
+  title.backgroundRadius = 0.12 * box.fontSize;
+  layer.clip.MutableExtras().title = std::move(title);
+  return layer;
+}
+
+void Append(ProgramFramePlan& plan, std::optional<ProgramVideoLayerPlan> layer) {
+  if (layer) plan.layers.push_back(std::move(*layer));
+}
+
+}  // namespace
+
+void ApplyToneMapping(ProgramFramePlan& plan, const project::ToneMappingSettings& toneMapping) {
+  if (!toneMapping.enabled) return;
+  const int32_t method = static_cast<int32_t>(toneMapping.method);
+  plan.toneMappingMode = method == 1 || method == 2 ? method : 0;
+  plan.toneMappingValues = {static_cast<float>(toneMapping.exposure),
+                            static_cast<float>(toneMapping.highlightSaturation), static_cast<float>(toneMapping.knee)};
+  plan.toneMappingEnabled = true;
+  plan.outputProcessingLayerCount = plan.layers.size();
+}
+
+void ApplyOutputLook(ProgramFramePlan& plan, const project::OutputLookSettings& outputLook,
+                     std::shared_ptr<const zk::look::CubeLut> lut) {
+  if (!outputLook.enabled) return;
+  plan.outputProcessingLayerCount = plan.layers.size();
+  if (outputLook.source == project::OutputLookSource::CubeFile) {
+    plan.outputLut = std::move(lut);
+    return;
+  }
+  if (std::optional<project::Effect> effect = project::MakeLookPresetEffect(outputLook.presetName, 1))
+    plan.outputLook = std::move(*effect);
+}
+
+void ApplySdrConform(ProgramFramePlan& plan, const project::SdrConformSettings& sdrConform) {
+  if (!sdrConform.enabled) return;
+  plan.sdrConformValues = {static_cast<float>(sdrConform.brightness), static_cast<float>(sdrConform.contrast),
+                           static_cast<float>(sdrConform.softKnee)};
+  plan.sdrConformEnabled = true;
+  plan.outputProcessingLayerCount = plan.layers.size();
+}
+
+std::optional<ProgramVideoLayerPlan> BuildImageOverlayLayer(const ProgramFramePlan& plan,
+                                                            const project::ImageOverlaySettings& imageOverlay,
+                                                            const project::MediaItem& media) {
+  const OverlayFrame frame = PlanOverlayFrame(plan);
+  const std::optional<ImageOverlayPlacement> placement =
+      PlaceImageOverlay(frame, imageOverlay, media.width, media.height, media.videoStreams);
+  if (!placement) return std::nullopt;
+  ProgramVideoLayerPlan layer;
+  layer.media = media;
+  layer.media.id = kImageOverlayClipId;
+  layer.clip.id = kImageOverlayClipId;
+  layer.clip.kind = ClipKind::Vuzer;
+  layer.clip.sourceId = kImageOverlayClipId;
+  layer.clip.name = L"Image Overlay";
+  CoverPlanTime(layer.clip, plan);
+  project::Motion& motion = layer.clip.motion;
+  motion.positionX = zk::ConstantCurve(placement->positionX);
+  motion.positionY = zk::ConstantCurve(placement->positionY);
+  motion.anchorX = zk::ConstantCurve(placement->anchorX);
+  motion.anchorY = zk::ConstantCurve(placement->anchorY);
+  motion.uniformScale = placement->uniformScale;
+  motion.scale = zk::ConstantCurve(placement->scale);
+  if (!placement->uniformScale) motion.scaleWidth = zk::ConstantCurve(placement->scaleWidth);
+  layer.clip.opacity = zk::ConstantCurve(placement->opacity);
+  return layer;
+}
+
+void ApplyImageOverlay(ProgramFramePlan& plan, const project::ImageOverlaySettings& imageOverlay,
+                       const std::optional<project::MediaItem>& media) {
+  if (media) Append(plan, BuildImageOverlayLayer(plan, imageOverlay, *media));
+}
+
+std::optional<ProgramVideoLayerPlan> BuildTextOverlayLayer(const ProgramFramePlan& plan, const std::wstring& text,
+                                                           project::ExportOverlayPosition position, double offsetX,
+                                                           double offsetY, double size, double boxOpacity,
+                                                           double layerOpacity, uint64_t clipId) {
+  const OverlayFrame frame = PlanOverlayFrame(plan);
+  const std::optional<TextOverlayBox> box = LayOutTextOverlay(frame, text, position, offsetX, offsetY, size);
+  if (!box) return std::nullopt;
+  return TextLayer(plan, frame, text, *box, boxOpacity, layerOpacity, clipId);
+}
+
+std::optional<ProgramVideoLayerPlan> BuildNameOverlayLayer(const ProgramFramePlan& plan,
+                                                           const project::NameOverlaySettings& nameOverlay,
+                                                           const std::filesystem::path& sourcePath,
+                                                           const std::filesystem::path& outputPath) {
+  const OverlayFrame frame = PlanOverlayFrame(plan);
+  const std::optional<NameOverlayLayout> layout = LayOutNameOverlay(frame, nameOverlay, sourcePath, outputPath);
+  if (!layout) return std::nullopt;
+  ProgramVideoLayerPlan layer =
+      TextLayer(plan, frame, layout->text, layout->box, nameOverlay.opacity, 100.0, kNameOverlayClipId);
+  if (layout->box.wraps) {
+    project::TitleText& title = layer.clip.MutableExtras().title;
+    title.multiline = true;
+    title.wordWrap = true;
+  }
+  return layer;
+}
+
+void ApplyNameOverlay(ProgramFramePlan& plan, const project::NameOverlaySettings& nameOverlay,
+                      const std::filesystem::path& sourcePath, const std::filesystem::path& outputPath) {
+  Append(plan, BuildNameOverlayLayer(plan, nameOverlay, sourcePath, outputPath));
+}
+
+std::optional<ProgramVideoLayerPlan> BuildTimecodeOverlayLayer(const ProgramFramePlan& plan,
+                                                               const project::TimecodeOverlaySettings& timecodeOverlay,
+                                                               int64_t frameTime, int64_t rangeStart,
+                                                               zk::Rational sequenceRate, zk::Rational outputRate) {
+  const std::wstring text = TimecodeOverlayText(timecodeOverlay, frameTime, rangeStart, sequenceRate, outputRate);
+  if (text.empty()) return std::nullopt;
+  return BuildTextOverlayLayer(plan, text, timecodeOverlay.position, timecodeOverlay.offsetX, timecodeOverlay.offsetY,
+                               timecodeOverlay.size, 75.0, timecodeOverlay.opacity, kTimecodeOverlayClipId);
+}
+
+void ApplyTimecodeOverlay(ProgramFramePlan& plan, const project::TimecodeOverlaySettings& timecodeOverlay,
+                          int64_t frameTime, int64_t rangeStart, zk::Rational sequenceRate, zk::Rational outputRate) {
+  Append(plan, BuildTimecodeOverlayLayer(plan, timecodeOverlay, frameTime, rangeStart, sequenceRate, outputRate));
+}
+
+std::optional<ProgramVideoLayerPlan> BuildCaptionBurnInLayer(const ProgramFramePlan& plan,
+                                                             const project::CaptionSettings& caption,
+                                                             const project::CaptionTrack& track, int64_t time) {
+  if (caption.exportMode != project::CaptionExportMode::BurnIn) return std::nullopt;
+  std::wstring text = project::CaptionTextAt(track, time);
+  const OverlayFrame frame = PlanOverlayFrame(plan);
+  if (text.empty() || frame.canvasWidth < 1 || frame.canvasHeight < 1) return std::nullopt;
+  const CueSpan span = CaptionCueSpanAt(track, time);
+  return BuildCaptionLayer(project::BroadcastCaptionStyle(), std::move(text), span.start, span.end - span.start,
+                           frame.canvasWidth, frame.canvasHeight);
+}
+
+void ApplyCaptionBurnIn(ProgramFramePlan& plan, const project::CaptionSettings& caption,
+                        const std::shared_ptr<const project::CaptionTrack>& track, int64_t time) {
+  if (track) Append(plan, BuildCaptionBurnInLayer(plan, caption, *track, time));
 }
 
 }  // namespace mt::engine

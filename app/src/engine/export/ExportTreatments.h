@@ -9,8 +9,16 @@
 // All lengths are pixels of the output size unless a member says canvas units
 // (the sequence's frame size, the space layers are placed in). Pure functions,
 // any thread.
+//
+// The Apply functions at the end record the request's treatments on one frame
+// plan: the output treatments (tone mapping, output Look, SDR conform) with the
+// number of layers they finish, then the overlay layers appended on top in the
+// order image, name, timecode, captions. Each changes only the plan it is
+// given; an overlay whose builder yields nothing leaves the plan as it was.
 
+#include "engine/frames/ProgramFramePlan.h"
 #include "framework/core/Time.h"
+#include "framework/look/CubeLut.h"
 #include "project/Project.h"
 #include "project/Sequence.h"
 #include "project/exporting/CaptionSidecar.h"
@@ -18,6 +26,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,5 +118,62 @@ struct CueSpan {
   int64_t end = 0;
 };
 CueSpan CaptionCueSpanAt(const project::CaptionTrack& track, int64_t time);
+
+// Clip ids of the overlay layers; no project clip has them.
+inline constexpr uint64_t kTimecodeOverlayClipId = static_cast<uint64_t>(-2);
+inline constexpr uint64_t kNameOverlayClipId = static_cast<uint64_t>(-3);
+inline constexpr uint64_t kImageOverlayClipId = static_cast<uint64_t>(-4);  // also its media id and source id
+
+// Output treatments: each does nothing unless enabled, and otherwise records
+// its values and makes every layer now in the plan the ones it finishes.
+// Tone mapping keeps percent values as percent; method 1 and 2 are kept, any
+// other becomes 0 (hue preservation).
+void ApplyToneMapping(ProgramFramePlan& plan, const project::ToneMappingSettings& toneMapping);
+// A .cube source stores `lut` (even an empty one); a built-in source stores
+// the named Look preset as an effect, or no effect for a name no Look has.
+void ApplyOutputLook(ProgramFramePlan& plan, const project::OutputLookSettings& outputLook,
+                     std::shared_ptr<const zk::look::CubeLut> lut);
+void ApplySdrConform(ProgramFramePlan& plan, const project::SdrConformSettings& sdrConform);
+
+// The image overlay as a video layer of the media copied under id -4, placed
+// by PlaceImageOverlay; nothing without a placement.
+std::optional<ProgramVideoLayerPlan> BuildImageOverlayLayer(const ProgramFramePlan& plan,
+                                                            const project::ImageOverlaySettings& imageOverlay,
+                                                            const project::MediaItem& media);
+void ApplyImageOverlay(ProgramFramePlan& plan, const project::ImageOverlaySettings& imageOverlay,
+                       const std::optional<project::MediaItem>& media);
+
+// A title layer of white text in a black box laid out by LayOutTextOverlay:
+// `boxOpacity` (percent, clamped to 0..100) is the box's alpha, `layerOpacity`
+// (percent) the whole layer's.
+std::optional<ProgramVideoLayerPlan> BuildTextOverlayLayer(const ProgramFramePlan& plan, const std::wstring& text,
+                                                           project::ExportOverlayPosition position, double offsetX,
+                                                           double offsetY, double size, double boxOpacity,
+                                                           double layerOpacity, uint64_t clipId);
+
+// The name overlay: the box at the settings' opacity, the text opaque,
+// wrapped over several lines when LayOutNameOverlay says so.
+std::optional<ProgramVideoLayerPlan> BuildNameOverlayLayer(const ProgramFramePlan& plan,
+                                                           const project::NameOverlaySettings& nameOverlay,
+                                                           const std::filesystem::path& sourcePath,
+                                                           const std::filesystem::path& outputPath);
+void ApplyNameOverlay(ProgramFramePlan& plan, const project::NameOverlaySettings& nameOverlay,
+                      const std::filesystem::path& sourcePath, const std::filesystem::path& outputPath);
+
+// The timecode overlay: the box at 75 %, the layer at the settings' opacity.
+std::optional<ProgramVideoLayerPlan> BuildTimecodeOverlayLayer(const ProgramFramePlan& plan,
+                                                               const project::TimecodeOverlaySettings& timecodeOverlay,
+                                                               int64_t frameTime, int64_t rangeStart,
+                                                               zk::Rational sequenceRate, zk::Rational outputRate);
+void ApplyTimecodeOverlay(ProgramFramePlan& plan, const project::TimecodeOverlaySettings& timecodeOverlay,
+                          int64_t frameTime, int64_t rangeStart, zk::Rational sequenceRate, zk::Rational outputRate);
+
+// Burned-in captions: the broadcast caption style over the span of the cues
+// showing at `time`; nothing unless the mode is burn-in and a cue shows.
+std::optional<ProgramVideoLayerPlan> BuildCaptionBurnInLayer(const ProgramFramePlan& plan,
+                                                             const project::CaptionSettings& caption,
+                                                             const project::CaptionTrack& track, int64_t time);
+void ApplyCaptionBurnIn(ProgramFramePlan& plan, const project::CaptionSettings& caption,
+                        const std::shared_ptr<const project::CaptionTrack>& track, int64_t time);
 
 }  // namespace mt::engine

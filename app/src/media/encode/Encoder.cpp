@@ -715,7 +715,8 @@ bool Encoder::Open(const EncoderSettings& input, std::shared_ptr<zk::ui::Graphic
           break;
       }
       if (s.level > 0) c->level = s.level;
-      if (VideoCodecUsesBitRate(s.videoCodec)) {
+      const bool constantQuality = s.constantQuality > 0 && (entry.name == "libx264" || entry.name == "libx265");
+      if (VideoCodecUsesBitRate(s.videoCodec) && !constantQuality) {
         c->bit_rate = std::max<int64_t>(s.videoBitRate, 1'000'000);
         if (s.rateControl == VideoRateControl::Cbr) {
           c->rc_max_rate = c->rc_min_rate = c->bit_rate;
@@ -728,6 +729,8 @@ bool Encoder::Open(const EncoderSettings& input, std::shared_ptr<zk::ui::Graphic
       }
       if (s.keyframeInterval > 0) {
         c->gop_size = s.keyframeInterval;
+      } else if (constantQuality) {
+        c->gop_size = -1;
       } else {
         const double rate = static_cast<double>(s.frameRate.num) / static_cast<double>(s.frameRate.den);
         c->gop_size = std::max(1, static_cast<int>(std::round(rate * (s.durableFragmented ? 1.0 : 2.0))));
@@ -736,6 +739,7 @@ bool Encoder::Open(const EncoderSettings& input, std::shared_ptr<zk::ui::Graphic
                                 profile != VideoProfile::Baseline && s.speed != EncoderSpeed::Fastest
                             ? 2
                             : 0;
+      if (constantQuality && profile != VideoProfile::Baseline) c->max_b_frames = -1;
       if (s.videoCodec == ExportVideoCodec::Jpeg) {
         c->flags |= AV_CODEC_FLAG_QSCALE;
         const int q = s.speed == EncoderSpeed::HighestQuality ? 2 : s.speed == EncoderSpeed::Balanced ? 3 : 5;
@@ -753,6 +757,8 @@ bool Encoder::Open(const EncoderSettings& input, std::shared_ptr<zk::ui::Graphic
       if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
       AVDictionary* options = nullptr;
       ConfigureVideoOptions(entry, s.videoCodec, s.container, s.speed, profile, s.level, s.pass, &options);
+      if (constantQuality)
+        av_dict_set(&options, "crf", std::to_string(std::clamp(s.constantQuality, 1, 51)).c_str(), 0);
       if (!entry.hardware) ConfigureEncoderThreads(c, encoder, s.threads);
       code = avcodec_open2(c, encoder, &options);
       av_dict_free(&options);

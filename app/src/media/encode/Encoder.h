@@ -84,6 +84,11 @@ struct EncoderSettings {
   int32_t gifColors = 256;                   // 2 to 256
   project::GifDither gifDither = project::GifDither::FloydSteinberg;
   int32_t threads = 0;  // 0 automatic, 1 single thread
+  // libx264 and libx265 only: the constant rate factor (1 .. 51) that sets
+  // the quality instead of a bit rate; the preset then also chooses the
+  // B pictures and, without a key frame interval, the distance of key frames.
+  // 0: rate by bit rate.
+  int32_t constantQuality = 0;
   // Colour of the rendered pictures; its bit depth is the source depth.
   project::ColorInfo color{project::color_code::kMatrixBt709, project::color_code::kRangeLimited,
                            project::color_code::kTransferBt1886, project::color_code::kPrimariesBt709, 8};

@@ -72,6 +72,19 @@ int64_t CaptionFrameCeiling(int64_t ticks, zk::Rational rate) noexcept {
   return start >= ticks ? start : zk::FrameToTicks(frame + 1, rate);
 }
 
+std::wstring CaptionTextAt(const CaptionTrack& track, int64_t time) {
+  std::wstring text;
+  bool any = false;
+  for (const CaptionCue& cue : track) {
+    if (cue.start > time) break;  // cues are sorted by start
+    if (time >= cue.end) continue;
+    if (any) text += L'\n';
+    text += cue.text;
+    any = true;
+  }
+  return text;
+}
+
 std::string FormatSrt(const CaptionTrack& track, uint64_t* written) {
   std::string out;
   uint64_t number = 0;

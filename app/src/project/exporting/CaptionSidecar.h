@@ -28,6 +28,10 @@ using CaptionTrack = std::vector<CaptionCue>;
 // rate with a zero part or frames shorter than a tick.
 int64_t CaptionFrameCeiling(int64_t ticks, zk::Rational rate) noexcept;
 
+// The texts of every cue showing at `time` (start <= time < end), in track
+// order, joined by line feeds; empty when none shows.
+std::wstring CaptionTextAt(const CaptionTrack& track, int64_t time);
+
 // The SRT text of a track: every cue's lines (split at LF, CR LF or CR, trailing spaces and
 // tabs removed, empty lines dropped, & < > escaped) numbered from 1, times in milliseconds
 // rounded down ("HH:MM:SS,mmm", hours not wrapped), every line ending in CR LF, no byte

@@ -1,11 +1,14 @@
 #include "engine/export/ExportTreatments.h"
 
+#include "engine/export/ExportQueue.h"
+
 #include "framework/core/Unicode.h"
 
 #include <gtest/gtest.h>
 
 #include "support/SequenceBuilder.h"
 
+#include <memory>
 #include <optional>
 
 namespace mt::engine {
@@ -233,6 +236,372 @@ TEST(ExportTreatments, TheSnapshotIsPrivate) {
   project.SetName(L"changed");
   EXPECT_NE(snapshot.Name(), L"changed");
   EXPECT_NE(snapshot.FindSequence(id), nullptr);
+}
+
+// The plans the Apply functions are tried on: the canvas and output sizes
+// given, `layers` plain layers.
+ProgramFramePlan PlanOf(int32_t width, int32_t height, size_t layers, int32_t outputWidth = 0,
+                        int32_t outputHeight = 0) {
+  ProgramFramePlan plan;
+  plan.canvasWidth = width;
+  plan.canvasHeight = height;
+  plan.outputWidth = outputWidth > 0 ? outputWidth : width;
+  plan.outputHeight = outputHeight > 0 ? outputHeight : height;
+  plan.frameRate = {25, 1};
+  plan.time = F(10);
+  for (size_t i = 0; i < layers; ++i) {
+    ProgramVideoLayerPlan layer;
+    layer.clip.id = 100 + i;
+    plan.layers.push_back(layer);
+  }
+  return plan;
+}
+
+const project::TitleText& TitleOf(const ProgramVideoLayerPlan& layer) {
+  return layer.clip.Extras().title;
+}
+
+TEST(ExportTreatments, OutputTreatmentsFinishOnlyTheLayersBelowThem) {
+  ProgramFramePlan plan = PlanOf(1920, 1080, 3);
+  project::ToneMappingSettings tone;
+  tone.enabled = true;
+  tone.method = project::ToneMappingMethod::MaxRgb;
+  tone.exposure = 0.5;
+  tone.highlightSaturation = 40;
+  tone.knee = 80;
+  ApplyToneMapping(plan, tone);
+  EXPECT_TRUE(plan.toneMappingEnabled);
+  EXPECT_EQ(plan.toneMappingMode, 2);
+  EXPECT_EQ(plan.toneMappingValues, (std::array<float, 3>{0.5f, 40.0f, 80.0f}));
+  EXPECT_EQ(plan.outputProcessingLayerCount, 3u);
+
+  project::MediaItem logo;
+  logo.width = 200;
+  logo.height = 100;
+  logo.videoStreams = 1;
+  project::ImageOverlaySettings image;
+  image.enabled = true;
+  ApplyImageOverlay(plan, image, logo);
+  ASSERT_EQ(plan.layers.size(), 4u);
+  EXPECT_EQ(plan.layers[3].clip.id, kImageOverlayClipId);
+  EXPECT_EQ(plan.outputProcessingLayerCount, 3u) << "the overlay above is not tone mapped";
+
+  // A later treatment takes in every layer present when it is applied.
+  project::SdrConformSettings conform;
+  conform.enabled = true;
+  conform.brightness = 10;
+  conform.contrast = -20;
+  conform.softKnee = 30;
+  ApplySdrConform(plan, conform);
+  EXPECT_TRUE(plan.sdrConformEnabled);
+  EXPECT_EQ(plan.sdrConformValues, (std::array<float, 3>{10.0f, -20.0f, 30.0f}));
+  EXPECT_EQ(plan.outputProcessingLayerCount, 4u);
+}
+
+TEST(ExportTreatments, ToneMappingMethodsAndDisabledTreatments) {
+  struct Case {
+    int32_t method;
+    int32_t stored;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 0}, Case{-1, 0}}) {
+    ProgramFramePlan plan = PlanOf(64, 64, 1);
+    project::ToneMappingSettings tone;
+    tone.enabled = true;
+    tone.method = static_cast<project::ToneMappingMethod>(c.method);
+    ApplyToneMapping(plan, tone);
+    EXPECT_EQ(plan.toneMappingMode, c.stored) << "method " << c.method;
+  }
+  ProgramFramePlan plan = PlanOf(64, 64, 2);
+  ApplyToneMapping(plan, project::ToneMappingSettings{});
+  project::OutputLookSettings look;
+  look.source = project::OutputLookSource::CubeFile;
+  ApplyOutputLook(plan, look, std::make_shared<zk::look::CubeLut>());
+  ApplySdrConform(plan, project::SdrConformSettings{});
+  EXPECT_FALSE(plan.toneMappingEnabled);
+  EXPECT_FALSE(plan.outputLut);
+  EXPECT_FALSE(plan.sdrConformEnabled);
+  EXPECT_EQ(plan.outputProcessingLayerCount, 0u) << "disabled treatments record nothing";
+}
+
+TEST(ExportTreatments, OutputLookSources) {
+  const auto lut = std::make_shared<zk::look::CubeLut>();
+  struct Case {
+    const char* name;
+    project::OutputLookSource source;
+    const wchar_t* preset;
+    std::shared_ptr<const zk::look::CubeLut> lut;
+    bool lutStored, effectStored;
+  };
+  const Case cases[] = {
+      {"a cube file stores the table", project::OutputLookSource::CubeFile, L"Teal and Orange", lut, true, false},
+      {"a cube file without a table still stores its empty pointer", project::OutputLookSource::CubeFile,
+       L"Teal and Orange", nullptr, false, false},
+      {"a built-in preset becomes a Look effect", project::OutputLookSource::BuiltIn, L"Teal and Orange", lut, false,
+       true},
+      {"a name no Look has leaves no effect", project::OutputLookSource::BuiltIn, L"No Such Look", lut, false, false},
+  };
+  for (const Case& c : cases) {
+    ProgramFramePlan plan = PlanOf(64, 64, 2);
+    plan.outputLut = std::make_shared<zk::look::CubeLut>();  // replaced by what the settings give
+    if (c.source == project::OutputLookSource::BuiltIn) plan.outputLut.reset();
+    project::OutputLookSettings look;
+    look.enabled = true;
+    look.source = c.source;
+    look.presetName = c.preset;
+    ApplyOutputLook(plan, look, c.lut);
+    EXPECT_EQ(plan.outputProcessingLayerCount, 2u) << c.name;
+    EXPECT_EQ(plan.outputLut != nullptr, c.lutStored) << c.name;
+    if (c.lutStored) {
+      EXPECT_EQ(plan.outputLut, c.lut) << c.name;
+    }
+    EXPECT_EQ(plan.outputLook.has_value(), c.effectStored) << c.name;
+  }
+}
+
+TEST(ExportTreatments, ImageOverlayLayer) {
+  project::MediaItem logo;
+  logo.id = 7;
+  logo.path = "/logos/logo.png";
+  logo.width = 400;
+  logo.height = 200;
+  logo.videoStreams = 1;
+  project::ImageOverlaySettings image;
+  image.enabled = true;
+  image.position = ExportOverlayPosition::BottomRight;
+  image.offsetX = -10;
+  image.offsetY = 4;
+  image.size = 50;
+  image.opacity = 60;
+  // Canvas 1920 x 1080 rendered at 960 x 540: sx = sy = 0.5; the picture is
+  // 0.5 x 400 x 0.5 = 100 wide, 50 high, its centre at (910, 515) output pixels.
+  ProgramFramePlan plan = PlanOf(1920, 1080, 1, 960, 540);
+  std::optional<ProgramVideoLayerPlan> layer = BuildImageOverlayLayer(plan, image, logo);
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->media.id, kImageOverlayClipId);
+  EXPECT_EQ(layer->media.path, logo.path);
+  EXPECT_EQ(layer->clip.id, kImageOverlayClipId);
+  EXPECT_EQ(layer->clip.sourceId, kImageOverlayClipId);
+  EXPECT_EQ(layer->clip.kind, project::ClipKind::Vuzer);
+  EXPECT_EQ(layer->clip.name, L"Image Overlay");
+  const project::Motion& m = layer->clip.motion;
+  EXPECT_DOUBLE_EQ(m.positionX.Evaluate(0), (910.0 - 10) / 0.5);
+  EXPECT_DOUBLE_EQ(m.positionY.Evaluate(0), (515.0 + 4) / 0.5);
+  EXPECT_DOUBLE_EQ(m.anchorX.Evaluate(0), 200);
+  EXPECT_DOUBLE_EQ(m.anchorY.Evaluate(0), 100);
+  EXPECT_TRUE(m.uniformScale);
+  EXPECT_DOUBLE_EQ(m.scale.Evaluate(0), 50);
+  EXPECT_TRUE(m.positionX.keys.empty() && m.scale.keys.empty());
+  EXPECT_DOUBLE_EQ(layer->clip.opacity.Evaluate(0), 60);
+
+  image.absoluteSizing = true;
+  layer = BuildImageOverlayLayer(plan, image, logo);
+  ASSERT_TRUE(layer);
+  EXPECT_FALSE(layer->clip.motion.uniformScale);
+  EXPECT_DOUBLE_EQ(layer->clip.motion.scale.Evaluate(0), 100);
+  EXPECT_DOUBLE_EQ(layer->clip.motion.scaleWidth.Evaluate(0), 100);
+
+  struct Refusal {
+    const char* name;
+    int32_t width, height, streams;
+  };
+  for (const Refusal r : {Refusal{"no video stream", 400, 200, 0}, Refusal{"zero width", 0, 200, 1}}) {
+    project::MediaItem bad = logo;
+    bad.width = r.width;
+    bad.height = r.height;
+    bad.videoStreams = r.streams;
+    ProgramFramePlan unchanged = PlanOf(1920, 1080, 1);
+    ApplyImageOverlay(unchanged, image, bad);
+    EXPECT_EQ(unchanged.layers.size(), 1u) << r.name;
+  }
+  ProgramFramePlan withoutMedia = PlanOf(1920, 1080, 1);
+  ApplyImageOverlay(withoutMedia, image, std::nullopt);
+  EXPECT_EQ(withoutMedia.layers.size(), 1u);
+}
+
+TEST(ExportTreatments, TimecodeOverlayLayer) {
+  project::TimecodeOverlaySettings timecode;
+  timecode.enabled = true;
+  timecode.source = project::TimecodeSource::Generate;
+  timecode.rateNumerator = 0;
+  timecode.rateDenominator = 1;
+  timecode.generatedStart = 0;
+  timecode.opacity = 40;
+  timecode.offsetY = -6;
+  ProgramFramePlan plan = PlanOf(1920, 1080, 1);
+  ApplyTimecodeOverlay(plan, timecode, F(10), F(10), {25, 1}, {30, 1});
+  ASSERT_EQ(plan.layers.size(), 2u);
+  const ProgramVideoLayerPlan& layer = plan.layers[1];
+  const project::TitleText& title = TitleOf(layer);
+  EXPECT_EQ(title.text, L"00:00:00:00") << "the first exported frame starts the generated timecode";
+  EXPECT_EQ(layer.clip.id, kTimecodeOverlayClipId);
+  EXPECT_EQ(layer.clip.kind, project::ClipKind::Title);
+  EXPECT_TRUE(layer.title);
+  EXPECT_DOUBLE_EQ(layer.clip.opacity.Evaluate(0), 40) << "the layer takes the settings' opacity";
+  EXPECT_FLOAT_EQ(title.backgroundColor.a, 0.75f) << "the box is always at 75 %";
+  EXPECT_DOUBLE_EQ(title.fontSize, 54);
+  EXPECT_DOUBLE_EQ(title.paddingLeft, 18.9);
+  EXPECT_DOUBLE_EQ(title.paddingTop, 9.72);
+  EXPECT_DOUBLE_EQ(title.boxHeight, 97.74);
+  EXPECT_NEAR(title.boxY, 944.46 - 6, 1e-9);
+  EXPECT_DOUBLE_EQ(title.boxX + title.boxWidth, 1920 - 37.8);
+  EXPECT_FALSE(title.multiline);
+  EXPECT_FALSE(title.wordWrap);
+  EXPECT_TRUE(title.backgroundEnabled);
+  EXPECT_DOUBLE_EQ(title.backgroundRadius, 0.12 * 54);
+  EXPECT_EQ(title.align, project::TextAlign::Center);
+  EXPECT_EQ(title.verticalAlign, project::TextVerticalAlign::Middle);
+  EXPECT_EQ(title.fontFamily, project::TitleText{}.fontFamily) << "the rest keeps a new clip's defaults";
+  EXPECT_DOUBLE_EQ(layer.clip.motion.positionX.Evaluate(0), 960);
+  EXPECT_DOUBLE_EQ(layer.clip.motion.anchorY.Evaluate(0), 540);
+
+  // A size of 1 on a 480-line output: font raised to 8, padding 4 x 2, margin 16.8.
+  timecode.size = 1;
+  timecode.position = ExportOverlayPosition::TopLeft;
+  timecode.offsetY = 0;
+  std::optional<ProgramVideoLayerPlan> small =
+      BuildTimecodeOverlayLayer(PlanOf(640, 480, 0), timecode, 0, 0, {25, 1}, {25, 1});
+  ASSERT_TRUE(small);
+  EXPECT_DOUBLE_EQ(TitleOf(*small).fontSize, 8);
+  EXPECT_DOUBLE_EQ(TitleOf(*small).paddingLeft, 4);
+  EXPECT_DOUBLE_EQ(TitleOf(*small).paddingBottom, 2);
+  EXPECT_DOUBLE_EQ(TitleOf(*small).boxX, 16.8);
+
+  timecode.enabled = false;
+  EXPECT_FALSE(BuildTimecodeOverlayLayer(PlanOf(640, 480, 0), timecode, 0, 0, {25, 1}, {25, 1}));
+}
+
+TEST(ExportTreatments, NameOverlayLayer) {
+  project::NameOverlaySettings name;
+  name.enabled = true;
+  name.format = project::NameOverlayFormat::OutputFileNameNoExtension;
+  name.prefix = L"[";
+  name.suffix = L"]";
+  name.opacity = 30;
+  ProgramFramePlan plan = PlanOf(1920, 1080, 0);
+  std::optional<ProgramVideoLayerPlan> layer = BuildNameOverlayLayer(plan, name, "/in/source.mov", "/out/final.mp4");
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(TitleOf(*layer).text, L"[final]");
+  EXPECT_EQ(layer->clip.id, kNameOverlayClipId);
+  EXPECT_FLOAT_EQ(TitleOf(*layer).backgroundColor.a, 0.30f) << "the name overlay's opacity is its box's";
+  EXPECT_DOUBLE_EQ(layer->clip.opacity.Evaluate(0), 100) << "its text is always opaque";
+  EXPECT_FALSE(TitleOf(*layer).multiline);
+
+  name.opacity = 250;
+  layer = BuildNameOverlayLayer(plan, name, "/in/source.mov", "/out/final.mp4");
+  ASSERT_TRUE(layer);
+  EXPECT_FLOAT_EQ(TitleOf(*layer).backgroundColor.a, 1.0f) << "the box opacity is held to 100 %";
+
+  struct Wrap {
+    const char* name;
+    std::wstring prefix;
+    bool wraps;
+  };
+  const Wrap wraps[] = {
+      {"a short name stays on one line", L"", false},
+      {"a line feed always wraps", L"a\n", true},
+      {"a name wider than the picture wraps", std::wstring(80, L'w') + L" ", true},
+  };
+  for (const Wrap& w : wraps) {
+    name.prefix = w.prefix;
+    name.suffix.clear();
+    layer = BuildNameOverlayLayer(plan, name, "/in/source.mov", "/out/final.mp4");
+    ASSERT_TRUE(layer) << w.name;
+    EXPECT_EQ(TitleOf(*layer).multiline, w.wraps) << w.name;
+    EXPECT_EQ(TitleOf(*layer).wordWrap, w.wraps) << w.name;
+    if (w.wraps) {
+      EXPECT_DOUBLE_EQ(TitleOf(*layer).boxWidth, 1920 - 2 * 37.8) << w.name;
+    }
+  }
+
+  name.format = project::NameOverlayFormat::PrefixSuffixOnly;
+  name.prefix.clear();
+  name.suffix.clear();
+  ProgramFramePlan unchanged = PlanOf(1920, 1080, 1);
+  ApplyNameOverlay(unchanged, name, "/in/source.mov", "/out/final.mp4");
+  EXPECT_EQ(unchanged.layers.size(), 1u) << "no name, no layer";
+}
+
+TEST(ExportTreatments, CaptionBurnInLayer) {
+  const auto track = std::make_shared<project::CaptionTrack>(project::CaptionTrack{
+      {0, 100, L"first"},
+      {50, 200, L"second"},
+      {300, 400, L"third"},
+  });
+  project::CaptionSettings caption;
+  caption.exportMode = project::CaptionExportMode::BurnIn;
+  ProgramFramePlan plan = PlanOf(1920, 1080, 1);
+  ApplyCaptionBurnIn(plan, caption, track, 60);
+  ASSERT_EQ(plan.layers.size(), 2u);
+  const ProgramVideoLayerPlan& layer = plan.layers[1];
+  EXPECT_EQ(layer.clip.timelineStart, 50);
+  EXPECT_EQ(layer.clip.timelineDuration, 50) << "the span of two overlapping cues is their overlap";
+  EXPECT_EQ(TitleOf(layer).text, L"first\nsecond");
+  EXPECT_TRUE(layer.title);
+
+  struct Nothing {
+    const char* name;
+    project::CaptionExportMode mode;
+    int64_t time;
+    bool withTrack;
+  };
+  const Nothing nothing[] = {
+      {"no cue shows", project::CaptionExportMode::BurnIn, 250, true},
+      {"embedded captions are not drawn", project::CaptionExportMode::Embed, 60, true},
+      {"no caption track", project::CaptionExportMode::BurnIn, 60, false},
+  };
+  for (const Nothing& n : nothing) {
+    ProgramFramePlan unchanged = PlanOf(1920, 1080, 1);
+    caption.exportMode = n.mode;
+    ApplyCaptionBurnIn(unchanged, caption, n.withTrack ? track : nullptr, n.time);
+    EXPECT_EQ(unchanged.layers.size(), 1u) << n.name;
+  }
+}
+
+TEST(ExportTreatments, OverlaysStackImageNameTimecodeCaptions) {
+  ProgramFramePlan plan = PlanOf(1280, 720, 2);
+  project::MediaItem logo;
+  logo.width = logo.height = 32;
+  logo.videoStreams = 1;
+  project::ImageOverlaySettings image;
+  image.enabled = true;
+  project::NameOverlaySettings name;
+  name.enabled = true;
+  project::TimecodeOverlaySettings timecode;
+  timecode.enabled = true;
+  project::CaptionSettings caption;
+  caption.exportMode = project::CaptionExportMode::BurnIn;
+  const auto track = std::make_shared<project::CaptionTrack>(project::CaptionTrack{{0, F(100), L"hello"}});
+  ApplyImageOverlay(plan, image, logo);
+  ApplyNameOverlay(plan, name, "/a/source.mov", "/b/out.mp4");
+  ApplyTimecodeOverlay(plan, timecode, F(10), 0, {25, 1}, {25, 1});
+  ApplyCaptionBurnIn(plan, caption, track, F(10));
+  ASSERT_EQ(plan.layers.size(), 6u);
+  EXPECT_EQ(plan.layers[2].clip.id, kImageOverlayClipId);
+  EXPECT_EQ(plan.layers[3].clip.id, kNameOverlayClipId);
+  EXPECT_EQ(plan.layers[4].clip.id, kTimecodeOverlayClipId);
+  EXPECT_EQ(plan.layers[5].clip.id, static_cast<uint64_t>(-9));
+  EXPECT_EQ(TitleOf(plan.layers[4]).text, L"00:00:00:10");
+}
+
+TEST(ExportTreatments, CaptionTextAtJoinsTheCuesShowing) {
+  const project::CaptionTrack track{{0, 100, L"a"}, {50, 200, L"b"}, {200, 300, L"c"}};
+  struct Case {
+    int64_t time;
+    const wchar_t* text;
+  };
+  for (const Case c :
+       {Case{-1, L""}, Case{0, L"a"}, Case{60, L"a\nb"}, Case{100, L"b"}, Case{200, L"c"}, Case{300, L""}}) {
+    EXPECT_EQ(project::CaptionTextAt(track, c.time), c.text) << "time " << c.time;
+  }
+}
+
+TEST(ExportTreatments, EncoderThreadsLeaveRoomForTheFrames) {
+  struct Case {
+    uint32_t hardware;
+    int32_t threads;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{4, 3}, Case{15, 12}, Case{16, 12}, Case{64, 12}})
+    EXPECT_EQ(ExportEncoderThreads(c.hardware), c.threads) << c.hardware << " hardware threads";
 }
 
 }  // namespace
