@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -43,6 +44,25 @@ const float* HalfTable() {
 inline float Half(std::uint16_t bits) {
   static const float* const table = HalfTable();
   return table[bits];
+}
+
+// The display encoding of every half-float code, clamped to 0..1, one table per
+// output transfer, made on first use. An opaque working pixel in the output's own
+// primaries is three half codes, so presenting it looks its channels up instead of
+// running the transfer function per pixel; the table holds exactly what the
+// function gives, so the bytes are the same either way.
+constexpr std::uint32_t kEncodeTables = 6;
+
+const float* EncodeTable(std::uint32_t transfer) {
+  static std::once_flag once[kEncodeTables];
+  static std::vector<float> tables[kEncodeTables];
+  std::call_once(once[transfer], [transfer] {
+    std::vector<float>& t = tables[transfer];
+    t.resize(65536);
+    for (std::uint32_t i = 0; i < 65536; ++i)
+      t[i] = Clamp01(EncodeTransfer(Half(static_cast<std::uint16_t>(i)), transfer));
+  });
+  return tables[transfer].data();
 }
 
 #if defined(__x86_64__)
@@ -1002,10 +1022,27 @@ void ClearRows(TextureImage& out, float alpha, std::uint32_t y0, std::uint32_t y
 void PresentRows(const TextureImage& working, TextureImage& output, const PresentConstants& k, std::uint32_t y0,
                  std::uint32_t y1) {
   const PixelFormat format = output.Descriptor().format;
+  constexpr std::uint16_t kHalfOne = 0x3C00;
+  const bool ownPrimaries = k.outputPrimaries < 1 || k.outputPrimaries > 3;
+  const float* encode = ownPrimaries && k.outputTransfer < kEncodeTables ? EncodeTable(k.outputTransfer) : nullptr;
   for (std::uint32_t y = y0; y < y1; ++y) {
     std::uint8_t* row = output.MutableLevel(0) + static_cast<std::size_t>(y) * output.RowBytes();
+    const std::uint16_t* in =
+        reinterpret_cast<const std::uint16_t*>(working.Level(0)) + static_cast<std::size_t>(y) * working.Width(0) * 4;
     for (std::uint32_t x = 0; x < k.outputSize.x; ++x) {
-      const float4 v = PresentPixel(LoadHalf(working, x, y), x, y, k);
+      const std::uint16_t* h = in + static_cast<std::size_t>(x) * 4;
+      float4 v;
+      if (encode != nullptr && h[3] == kHalfOne) {
+        // What PresentPixel gives for alpha 1: the encoded channels, dithered.
+        float3 display = {encode[h[0]], encode[h[1]], encode[h[2]]};
+        if (k.ditherScale != 0.0f) {
+          const float noise = DitherNoise(x, y, k.ditherSeed, k.ditherScale);
+          display = {Clamp01(display.x + noise), Clamp01(display.y + noise), Clamp01(display.z + noise)};
+        }
+        v = {display.x, display.y, display.z, 1.0f};
+      } else {
+        v = PresentPixel(LoadHalf(working, x, y), x, y, k);
+      }
       if (format == PixelFormat::Bgra8Unorm) {
         const auto unorm = [](float f) { return static_cast<std::uint8_t>(std::lrint(Clamp01(f) * 255.0f)); };
         row[x * 4 + 0] = unorm(v.z);
