@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/frames/PlanRender.h"
+#include "engine/frames/ProgramFrameQueue.h"
 #include "engine/frames/WorkerCaches.h"
 #include "framework/platform/WorkerPool.h"
 #include "project/effects/MakeEffect.h"
@@ -238,6 +239,27 @@ TEST_F(PlanRenderClipPlates, ANewDeviceStartsWithoutPlates) {
   EXPECT_EQ(counters_.clipPlateHits, 0u);
   std::vector<uint8_t> bgra;
   EXPECT_TRUE(other.device->ReadBgra8(got.frame->nativeBuffer, kW, kH, &bgra));
+}
+
+TEST_F(PlanRenderClipPlates, TheQueueCountsItsPlates) {
+  using namespace std::chrono_literals;
+  ProgramFrameQueue queue;
+  queue.Configure(d_.device, nullptr, ProgramFrameWorkload::Interactive);
+  const ProgramFramePlan plan = Plan();
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<ProgramFrameQueue::Completed> got =
+        queue.WaitForCompleted(queue.Request(plan, false, false), 20s);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->frame) << got->error;
+  }
+  // A read-back request draws without plates.
+  ASSERT_TRUE(queue.WaitForCompleted(queue.Request(plan, false, true), 20s));
+  const ProgramFrameQueue::Diagnostics d = queue.GetDiagnostics();
+  EXPECT_EQ(d.clipPlateMisses, 1u);
+  EXPECT_EQ(d.clipPlateHits, 1u);
+  EXPECT_EQ(d.clipPlates, 1u);
+  EXPECT_EQ(d.clipPlateBytes, static_cast<uint64_t>(kW) * kH * 8);
+  EXPECT_EQ(d.clipPlateEvictions, 0u);
 }
 
 }  // namespace
