@@ -16,10 +16,10 @@ endif()
 pkg_check_modules(VU_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 target_link_libraries(zk_platform_linux ${VU_LINUX_LINK} PkgConfig::VU_GIO)
 
-# The X11 clipboard (Xlib, XFixes change counts), SDL message
+# The X11 clipboard (Xlib, XFixes change counts), MIT-SHM presenting (Xext), SDL windows and message
 # boxes, the Secret Service (libsecret), GIO's Unix descriptor lists for the
 # logind inhibitor; UI text translation for notifications (zk_text).
-pkg_check_modules(VU_X11 REQUIRED IMPORTED_TARGET x11 xfixes)
+pkg_check_modules(VU_X11 REQUIRED IMPORTED_TARGET x11 xfixes xext)
 pkg_check_modules(VU_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(VU_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(VU_GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)

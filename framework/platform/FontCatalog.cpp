@@ -15,6 +15,7 @@ struct State {
   std::shared_ptr<FontCatalog> catalog;
   std::set<std::filesystem::path> applicationFiles;
   std::atomic<uint64_t> generation{0};
+  std::atomic<uint64_t> catalogGeneration{0};
 };
 
 State& Shared() {
@@ -32,7 +33,12 @@ std::shared_ptr<FontCatalog> Catalog() {
 std::shared_ptr<FontCatalog> InstallFontCatalog(std::shared_ptr<FontCatalog> catalog) {
   std::lock_guard lock(Shared().mutex);
   std::swap(Shared().catalog, catalog);
+  Shared().catalogGeneration.fetch_add(1, std::memory_order_acq_rel);
   return catalog;
+}
+
+uint64_t FontCatalogGeneration() noexcept {
+  return Shared().catalogGeneration.load(std::memory_order_acquire);
 }
 
 const std::vector<std::wstring>& EmbeddedFontFamilies() {

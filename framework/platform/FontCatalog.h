@@ -32,8 +32,13 @@ class FontCatalog {
   virtual bool EmbeddedFaceSupports(std::wstring_view family, std::wstring_view text, uint32_t* missing) = 0;
 };
 
-// Puts the backend in place and answers the one it replaces.
+// Puts the backend in place and answers the one it replaces; advances
+// FontCatalogGeneration, since every installed-family answer may change with it.
 std::shared_ptr<FontCatalog> InstallFontCatalog(std::shared_ptr<FontCatalog> catalog);
+
+// Backends installed so far, from 0: caches of family answers compare it to know
+// when they went stale.
+uint64_t FontCatalogGeneration() noexcept;
 
 // The families compiled into the platform layer.
 const std::vector<std::wstring>& EmbeddedFontFamilies();

@@ -2,6 +2,8 @@
 
 #include <unicode/ubrk.h>
 
+#include "framework/text/detail/Utf16Text.h"
+
 namespace zk::text {
 namespace {
 
@@ -14,21 +16,9 @@ bool IsWhite(wchar_t c) {
 std::vector<std::size_t> LineBreakOpportunities(std::wstring_view text) {
   std::vector<std::size_t> breaks;
   if (text.empty()) return breaks;
-  std::vector<UChar> u16;
-  std::vector<std::size_t> charOf;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<std::uint32_t>(text[i]);
-    if (c > 0xFFFF && c <= 0x10FFFF) {
-      u16.push_back(static_cast<UChar>(0xD800 + ((c - 0x10000) >> 10)));
-      u16.push_back(static_cast<UChar>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-      charOf.push_back(i);
-      charOf.push_back(i);
-    } else {
-      u16.push_back(static_cast<UChar>(c > 0x10FFFF ? 0xFFFD : c));
-      charOf.push_back(i);
-    }
-  }
-  charOf.push_back(text.size());
+  const detail::Utf16Text utf16 = detail::ToUtf16Indexed(text);
+  const std::vector<UChar>& u16 = utf16.units;
+  const std::vector<std::size_t>& charOf = utf16.charOf;
   UErrorCode status = U_ZERO_ERROR;
   // The root locale's rules: the break rules do not depend on the process locale.
   UBreakIterator* it = ubrk_open(UBRK_LINE, "", u16.data(), static_cast<int32_t>(u16.size()), &status);

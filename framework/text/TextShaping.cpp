@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "framework/text/FontMatcher.h"
+#include "framework/text/detail/Utf16Text.h"
 
 namespace zk::text {
 namespace {
@@ -29,22 +30,9 @@ struct Run {
 
 // Directional runs in visual order; one left-to-right run when ICU refuses the text.
 std::vector<Run> VisualRuns(std::wstring_view text) {
-  std::vector<UChar> u16;
-  std::vector<std::size_t> charOf;  // UTF-16 index -> character index
-  u16.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<std::uint32_t>(text[i]);
-    if (c > 0xFFFF && c <= 0x10FFFF) {
-      u16.push_back(static_cast<UChar>(0xD800 + ((c - 0x10000) >> 10)));
-      u16.push_back(static_cast<UChar>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-      charOf.push_back(i);
-      charOf.push_back(i);
-    } else {
-      u16.push_back(static_cast<UChar>(c > 0x10FFFF ? 0xFFFD : c));
-      charOf.push_back(i);
-    }
-  }
-  charOf.push_back(text.size());
+  const detail::Utf16Text utf16 = detail::ToUtf16Indexed(text);
+  const std::vector<UChar>& u16 = utf16.units;
+  const std::vector<std::size_t>& charOf = utf16.charOf;
   std::vector<Run> runs;
   UErrorCode status = U_ZERO_ERROR;
   UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(u16.size()), 0, &status);

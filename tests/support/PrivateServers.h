@@ -203,8 +203,9 @@ class PrivateXServer {
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
 
-  // Starts one; none, with the reason in `reason`, when it cannot.
-  static std::unique_ptr<PrivateXServer> Start(std::string* reason) {
+  // Starts one with a screen of `screen` (width x height x depth); none, with
+  // the reason in `reason`, when it cannot.
+  static std::unique_ptr<PrivateXServer> Start(std::string* reason, const std::string& screen = "64x64x24") {
     const std::string program = FindProgram("Xvfb");
     if (program.empty()) {
       *reason = "Xvfb is not installed";
@@ -220,8 +221,8 @@ class PrivateXServer {
     // -displayfd: the server takes the first free display number and
     // writes it to descriptor 3 once it accepts clients. -noreset: the
     // last client leaving between tests does not restart it.
-    if (!server->process_.Start(
-            program, {"-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "64x64x24"}, log, reason)) {
+    if (!server->process_.Start(program, {"-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screen},
+                                log, reason)) {
       return nullptr;
     }
     const std::optional<std::string> number = server->process_.ReadLine(kServerStartTimeout);

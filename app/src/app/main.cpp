@@ -2,12 +2,19 @@
 // performs the start-up steps that already have a home, then reports who it
 // is, so that packaging and scripts can check the build.
 #include "framework/core/AppInfo.h"
+#include "framework/core/Unicode.h"
 #include "framework/platform/AppPaths.h"
+#include "framework/platform/Diagnostics.h"
 #include "framework/platform/StagingJournal.h"
+#include "framework/platform/linux/SdlWindowSystem.h"
+#include "framework/ui/window/Window.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 int main(int argc, char** argv) {
   (void)argc;
@@ -28,6 +35,23 @@ int main(int argc, char** argv) {
   if (const std::optional<zk::platform::AppPaths> paths = zk::platform::ResolveAppPaths()) {
     zk::platform::StartProcessStagingJournal(paths->stagingJournalDirectory);
   }
+  // Before any window exists: the automation test mode, which lets windows
+  // take injected input and is therefore said out loud when on, and the
+  // desktop's window system. Without a display the program goes on with
+  // what needs no window.
+  if (zk::ui::ApplyAutomationTestModeFromEnvironment()) {
+    const std::vector<std::wstring> lines = zk::platform::RecentDiagnostics();
+    if (!lines.empty()) std::fprintf(stderr, "%s\n", zk::ToUtf8(lines.back()).c_str());
+  }
+  std::string why;
+  if (std::shared_ptr<zk::platform::WindowSystem> windows =
+          zk::platform::MakeSdlWindowSystem(zk::platform::PresentRoad::Automatic, &why)) {
+    zk::ui::Window::SetWindowSystem(std::move(windows));
+  } else {
+    std::fprintf(stderr, "Vedir Udedez runs without windows: %s\n", why.c_str());
+  }
+
   std::printf("Vedir Udedez %s\n", VU_VERSION);
+  zk::ui::Window::SetWindowSystem(nullptr);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/ui/render/Renderer.h"
+#include "framework/ui/render/TextMeasure.h"
 #include "framework/ui/theme/Theme.h"
 
 namespace zk::ui {
@@ -60,9 +61,10 @@ Size Button::OnMeasure(const Constraints&) {
   const Thickness pad = ResolvedPadding();
   const float b = ResolvedBorderWidth();
   const float size = ResolvedFontSize();
-  const Size text = caption.empty() ? Size{} : CurrentUiTextEngine().MeasureText(caption, size, bold);
-  const float icon = svgIcon.empty() ? 0.0f : size * 1.25f;
-  const float gap = (!caption.empty() && !svgIcon.empty()) ? 4.0f : 0.0f;
+  // One line, measured as it is drawn: interface text, translated.
+  const Size text = MeasureUiText(caption, size, bold, 1000000.0f, FontFamily::Ui, true, false);
+  const float icon = HasIcon() ? size * 1.25f : 0.0f;
+  const float gap = (!caption.empty() && HasIcon()) ? 4.0f : 0.0f;
   return {pad.left + pad.right + 2.0f * b + icon + gap + text.width,
           pad.top + pad.bottom + 2.0f * b + std::max(text.height, icon)};
 }
@@ -72,16 +74,16 @@ void Button::OnPaint(Renderer& renderer) {
   const Rect content = ContentRect();
   const float size = ResolvedFontSize();
   float x = content.x;
-  if (!svgIcon.empty()) {
+  if (HasIcon()) {
     const float icon = size * 1.25f;
-    CurrentUiTextEngine().DrawSvgIcon(renderer, svgIcon, {x, content.y + (content.height - icon) / 2.0f, icon, icon},
-                                      theme.*role::kPrimaryText);
+    renderer.DrawSvgIcon(svgIcon, {x, content.y + (content.height - icon) / 2.0f, icon, icon},
+                         theme.*role::kPrimaryText);
     x += icon + 4.0f;
   }
   if (!caption.empty())
-    DrawUiText(renderer, caption, {x, content.y, std::max(content.x + content.width - x, 0.0f), content.height},
-               theme.*role::kPrimaryText, size, bold, svgIcon.empty() ? TextAlignment::Center : TextAlignment::Leading,
-               ParagraphAlignment::Center);
+    renderer.DrawText(caption, {x, content.y, std::max(content.x + content.width - x, 0.0f), content.height},
+                      theme.*role::kPrimaryText, size, bold, HasIcon() ? TextAlignment::Leading : TextAlignment::Center,
+                      ParagraphAlignment::Center, true, FontFamily::Ui, false, TextKind::Ui);
 }
 
 }  // namespace zk::ui

@@ -18,14 +18,17 @@ class Button : public Element {
   explicit Button(std::wstring caption);
 
   std::wstring caption;
-  std::string svgIcon;  // empty: no icon
+  // Static SVG text (the immediate path caches tinted icons by its address); null or
+  // empty: no icon.
+  const char* svgIcon = nullptr;
   bool opensMenu = false;
   bool menuOpen = false;
   bool isToggle = false;
   bool toggled = false;
   std::function<void()> onClick;
 
-  bool IconOnly() const { return !svgIcon.empty() && caption.empty(); }
+  bool HasIcon() const { return svgIcon != nullptr && svgIcon[0] != 0; }
+  bool IconOnly() const { return HasIcon() && caption.empty(); }
 
   bool BlocksWindowDrag() const override { return true; }
   bool OnPointerDown(const PointerEvent& event) override;

@@ -203,17 +203,16 @@ void PaintOverlayCursor(Renderer& renderer, CursorStyle style, Point position, f
   const float o = std::max(2.0f * s, 2.0f);
   const Point offsets[8] = {{-o, 0}, {o, 0}, {0, -o}, {0, o}, {-o, -o}, {o, -o}, {-o, o}, {o, o}};
   const Color halo{16.0f / 255.0f, 16.0f / 255.0f, 18.0f / 255.0f, 1.0f};
-  UiTextEngine& engine = CurrentUiTextEngine();
   const auto place = [&](const CursorSvg::Layer& layer, Point shift) {
     return Rect{origin.x + layer.rect.x * s + shift.x, origin.y + layer.rect.y * s + shift.y, layer.rect.width * s,
                 layer.rect.height * s};
   };
   for (const Point& shift : offsets)
     for (int i = 0; i < art.layerCount; ++i)
-      if (art.layers[i].svg) engine.DrawSvgIcon(renderer, art.layers[i].svg, place(art.layers[i], shift), halo);
+      if (art.layers[i].svg) renderer.DrawSvgIcon(art.layers[i].svg, place(art.layers[i], shift), halo);
   for (int i = 0; i < art.layerCount; ++i)
     if (art.layers[i].svg)
-      engine.DrawSvgIcon(renderer, art.layers[i].svg, place(art.layers[i], {0, 0}), FromArgb(art.layers[i].argb));
+      renderer.DrawSvgIcon(art.layers[i].svg, place(art.layers[i], {0, 0}), FromArgb(art.layers[i].argb));
 }
 
 TooltipQuery ResolveTooltipQuery(Element* root, Element* fallback, Point point) {

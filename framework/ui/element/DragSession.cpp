@@ -5,6 +5,7 @@
 
 #include "framework/ui/element/Element.h"
 #include "framework/ui/render/Renderer.h"
+#include "framework/ui/render/TextMeasure.h"
 #include "framework/ui/theme/Theme.h"
 
 namespace zk::ui {
@@ -226,13 +227,12 @@ std::pair<float, float> ComputeEdgeScroll(const Rect& view, Point pointer, doubl
 }
 
 GhostPainter MakeDragChip(std::wstring text, const char* svgIcon) {
-  std::string icon = svgIcon != nullptr ? svgIcon : "";
   const bool hasIcon = svgIcon != nullptr;
-  return [text = std::move(text), icon = std::move(icon), hasIcon](Renderer& r, Point p) {
+  return [text = std::move(text), icon = svgIcon, hasIcon](Renderer& r, Point p) {
     const Theme& theme = GetTheme();
     const float s = UiScale();
     const float fontSize = theme.*role::kLabelFontSize;
-    const float textWidth = CurrentUiTextEngine().MeasureText(text, fontSize, false).width;
+    const float textWidth = MeasureUiText(text, fontSize, false, 1000000.0f, FontFamily::Ui, false, false).width;
     const float iconWidth = hasIcon ? 22.0f * s : 0.0f;
     const Rect chip{p.x + 12.0f * s, p.y + 10.0f * s, std::max(72.0f * s, iconWidth + 2.0f * 10.0f * s + textWidth),
                     28.0f * s};
@@ -240,11 +240,12 @@ GhostPainter MakeDragChip(std::wstring text, const char* svgIcon) {
     r.FillRoundedRect(chip, radius, WithAlpha(theme.*role::kSurface, 0.96f));
     r.DrawRoundedRect(chip, radius, theme.*role::kAccent, 1.0f * s);
     if (hasIcon)
-      CurrentUiTextEngine().DrawSvgIcon(r, icon, {chip.x + 7.0f * s, chip.y + 5.0f * s, 18.0f * s, 18.0f * s},
-                                        theme.*role::kSecondaryIcon);
+      r.DrawSvgIcon(icon, {chip.x + 7.0f * s, chip.y + 5.0f * s, 18.0f * s, 18.0f * s}, theme.*role::kSecondaryIcon);
     const float left = chip.x + 10.0f * s + iconWidth;
     const float right = chip.x + chip.width - 10.0f * s;
-    DrawUiText(r, text, {left, chip.y, std::max(right - left, 0.0f), chip.height}, theme.*role::kPrimaryText, fontSize);
+    r.DrawText(text, {left, chip.y, std::max(right - left, 0.0f), chip.height}, theme.*role::kPrimaryText, fontSize,
+               false, TextAlignment::Leading, ParagraphAlignment::Center, true, FontFamily::Ui, false,
+               TextKind::Verbatim);
   };
 }
 

@@ -75,7 +75,9 @@ enum class EdgeScrollAxes : int { None = 0, Horizontal = 1, Vertical = 2, Both =
 // Points to scroll this frame, (x, y): within 24 points of an edge the speed
 // ramps quadratically up to 1200 points per second; `dt` is capped at 0.05 s.
 std::pair<float, float> ComputeEdgeScroll(const Rect& view, Point pointer, double dt, EdgeScrollAxes axes);
-// The standard drag chip: a rounded label with an optional icon beside the pointer.
+// The standard drag chip: a rounded label (the text as it is: a name, never
+// translated) with an optional icon beside the pointer. The icon is static SVG text
+// (null: none); the chip keeps its address.
 GhostPainter MakeDragChip(std::wstring text, const char* svgIcon);
 
 }  // namespace zk::ui

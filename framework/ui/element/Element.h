@@ -24,12 +24,12 @@
 
 #include "framework/core/Color.h"
 #include "framework/core/Geometry.h"
+#include "framework/core/TextAlignment.h"
 #include "framework/ui/element/CursorStyle.h"
 #include "framework/ui/element/DragPayload.h"
 #include "framework/ui/element/ElementHost.h"
 #include "framework/ui/element/Input.h"
 #include "framework/ui/element/MenuItem.h"
-#include "framework/ui/element/UiText.h"
 #include "framework/ui/motion/Motion.h"
 #include "framework/ui/motion/SurfaceLight.h"
 #include "framework/ui/theme/ThemeRoles.h"
@@ -219,6 +219,7 @@ class Element : public std::enable_shared_from_this<Element> {
   virtual Size OnMeasure(const Constraints& constraints);
   virtual void OnArrange(const Rect& content) { ArrangeChildren(content); }
   virtual void OnPaint(Renderer&) {}
+  // The style's background and border as the current chrome painter's Surface.
   virtual void OnPaintBackground(Renderer& renderer);
   virtual void OnPaintForeground(Renderer&) {}
   virtual void OnPaintChildren(Renderer& renderer);
@@ -301,20 +302,6 @@ class Element : public std::enable_shared_from_this<Element> {
   Point ToWindow(Point point) const { return {point.x + bounds.x, point.y + bounds.y}; }
   void Paint(Renderer& renderer);
 };
-
-// The plain surface an element's background is: fill, inside outline and
-// corner radius. The chrome painter draws the lit, shadowed form of it;
-// PaintPlainSurface is the flat stand-in used until one is installed.
-struct PlainSurface {
-  Rect rect;
-  bool disabled = false;
-  Color fill;
-  Color border;
-  float borderWidth = 0.0f;
-  float cornerRadius = 0.0f;
-  SurfaceElevation elevation = SurfaceElevation::Flat;
-};
-void PaintPlainSurface(Renderer& renderer, const PlainSurface& surface);
 
 // The part of the window's unsafe margins that the rectangle overlaps.
 Thickness SafeAreaInsetFor(const Rect& rect, Size windowSize, const Thickness& insets);

@@ -4,6 +4,7 @@
 
 #include "framework/ui/element/Element.h"
 #include "framework/ui/element/Focus.h"
+#include "framework/ui/render/ChromePainter.h"
 #include "framework/ui/render/Renderer.h"
 #include "framework/ui/theme/Theme.h"
 
@@ -260,42 +261,18 @@ void Element::OnPaintChildren(Renderer& r) {
 }
 
 void Element::OnPaintBackground(Renderer& r) {
-  const Color fill = ResolvedBackground();
-  const Color border = ResolvedBorderColor();
-  const float width = ResolvedBorderWidth();
-  const float radius = ResolvedCornerRadius();
-  if (fill.a <= 0.001f && (width <= 0.0f || border.a <= 0.001f)) return;
-  PlainSurface surface;
-  surface.rect = bounds;
-  surface.disabled = !IsEnabledInTree();
-  surface.fill = fill;
-  surface.border = border;
-  surface.borderWidth = width;
-  surface.cornerRadius = radius;
-  surface.elevation = elevation;
-  PaintPlainSurface(r, surface);
-}
-
-void PaintPlainSurface(Renderer& r, const PlainSurface& s) {
-  const bool rounded = s.cornerRadius > 0.5f;
-  if (s.fill.a > 0.001f) {
-    if (rounded) {
-      r.FillRoundedRect(s.rect, s.cornerRadius, s.fill);
-    } else {
-      r.FillRect(s.rect, s.fill);
-    }
-  }
-  if (s.borderWidth > 0.0f && s.border.a > 0.001f) {
-    // The outline sits inside the bounds, like the content inset it causes.
-    const float h = s.borderWidth / 2.0f;
-    const Rect inner{s.rect.x + h, s.rect.y + h, std::max(s.rect.width - s.borderWidth, 0.0f),
-                     std::max(s.rect.height - s.borderWidth, 0.0f)};
-    if (rounded) {
-      r.DrawRoundedRect(inner, std::max(s.cornerRadius - h, 0.0f), s.border, s.borderWidth);
-    } else {
-      r.DrawRect(inner, s.border, s.borderWidth);
-    }
-  }
+  ChromeOptions o;
+  o.fill = ResolvedBackground();
+  o.border = ResolvedBorderColor();
+  o.borderWidth = ResolvedBorderWidth();
+  if (o.fill.a <= 0.001f && (o.borderWidth <= 0.0f || o.border.a <= 0.001f)) return;
+  o.rect = bounds;
+  o.state = IsEnabledInTree() ? 0 : ChromeState::Disabled;
+  o.radius = ResolvedCornerRadius();
+  o.elevation = elevation;
+  // The current painter gives the background its look (flat, lit or shadowed).
+  InitializeChromePainters();
+  gChromePainter->DrawPrimitive(r, ChromePrimitive::Surface, o);
 }
 
 }  // namespace zk::ui

@@ -2,10 +2,12 @@
 // English for a person or a log; they are not translated.
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
 
+#include "framework/core/CharClass.h"
 #include "framework/ui/controls/Button.h"
 #include "framework/ui/controls/CommandBar.h"
 #include "framework/ui/controls/ScrollViewer.h"
@@ -21,17 +23,15 @@ std::wstring DescribeName(const Element& e, std::size_t index) {
   return L"node" + std::to_wstring(index);
 }
 
-std::wstring RectText(const Rect& r) {
-  wchar_t buffer[96];
-  std::swprintf(buffer, 96, L"(%.1f, %.1f  %.1f x %.1f)", static_cast<double>(r.x), static_cast<double>(r.y),
-                static_cast<double>(r.width), static_cast<double>(r.height));
-  return buffer;
+// One decimal, always with a point: dumps read the same under every process locale.
+std::wstring Measure(float v) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1);
+  return ec == std::errc() ? std::wstring(buffer, end) : std::wstring(L"?");
 }
 
-std::wstring Measure(float v) {
-  wchar_t buffer[32];
-  std::swprintf(buffer, 32, L"%.1f", static_cast<double>(v));
-  return buffer;
+std::wstring RectText(const Rect& r) {
+  return L"(" + Measure(r.x) + L", " + Measure(r.y) + L"  " + Measure(r.width) + L" x " + Measure(r.height) + L")";
 }
 
 std::wstring Rounded(float v) {
@@ -41,7 +41,7 @@ std::wstring Rounded(float v) {
 std::wstring NormalizeTooltip(const std::wstring& text) {
   std::wstring t = text;
   while (!t.empty() && (t.back() == L' ' || t.back() == L'.')) t.pop_back();
-  for (wchar_t& c : t) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  for (wchar_t& c : t) c = static_cast<wchar_t>(ToLower(static_cast<char32_t>(c)));
   return t;
 }
 
@@ -244,17 +244,16 @@ void HeadlessHost::CollectHeightClips() {
 
 void HeadlessHost::SetTextFitDiagnostics(bool on) {
   textFitDiagnostics_ = on;
-  TextFitDiagnostics& fit = TextFitDiagnosticsFor(renderer_);
-  fit.enabled = on;
+  renderer_.textFitAudit = on;
   if (!on) {
-    fit.notes.clear();
+    renderer_.textFitNotes.clear();
     textOverflows_.clear();
-    fit.region = {};
+    renderer_.textFitRegion = {};
   }
 }
 
 void HeadlessHost::SetTextFitRegion(const Rect& region) {
-  TextFitDiagnosticsFor(renderer_).region = region;
+  renderer_.textFitRegion = region;
 }
 
 std::vector<std::wstring> HeadlessHost::TakeTextOverflows() {

@@ -34,7 +34,6 @@ HeadlessHost::~HeadlessHost() {
   root_.reset();
   DetachRoot(old);
   old.reset();
-  ForgetTextFitDiagnostics(renderer_);
 }
 
 HeadlessHost* HeadlessHost::Of(const Element& element) {
@@ -127,9 +126,8 @@ bool HeadlessHost::Render() {
   paintMs_ = Ms(t2, t3);
   endMs_ = Ms(t3, t4);
   if (textFitDiagnostics_) {
-    TextFitDiagnostics& fit = TextFitDiagnosticsFor(renderer_);
-    for (auto& note : fit.notes) textOverflows_.push_back(std::move(note));
-    fit.notes.clear();
+    for (auto& note : renderer_.textFitNotes) textOverflows_.push_back(std::move(note));
+    renderer_.textFitNotes.clear();
   }
   CollectHeightClips();
   return ok;

@@ -23,13 +23,15 @@ float EaseOut(float t) {
   return 1.0f - u * u * u;
 }
 
-constexpr float kFocusArrivalSeconds = 0.24f;
-
 class FocusArrivalMotion final : public MotionTarget {
  public:
   bool AdvanceMotion(double seconds) override {
-    state.progress = std::min(1.0f, state.progress + static_cast<float>(seconds / kFocusArrivalSeconds));
-    const bool more = state.progress < 1.0f;
+    if (state.element.expired()) {
+      Rest();
+      return false;
+    }
+    elapsed = std::min(kFocusArrivalSeconds, elapsed + std::max(0.0, seconds));
+    const bool more = elapsed < kFocusArrivalSeconds;
     if (!more) state.active = false;
     // Copy: the callback may start a new arrival that replaces it.
     std::function<void()> cb = repaint;
@@ -37,11 +39,20 @@ class FocusArrivalMotion final : public MotionTarget {
     if (!more) repaint = nullptr;
     return more;
   }
+  void Rest() {
+    state.active = false;
+    elapsed = kFocusArrivalSeconds;
+    repaint = nullptr;
+  }
   FocusArrival state;
+  double elapsed = kFocusArrivalSeconds;  // seconds since the arrival started
   std::function<void()> repaint;
 };
 
 FocusArrivalMotion& Arrival() {
+  // The clock first: thread-local objects are destroyed in reverse order of
+  // construction, and the arrival leaves the clock when it is destroyed.
+  Clock();
   thread_local FocusArrivalMotion arrival;
   return arrival;
 }
@@ -124,14 +135,28 @@ std::size_t ThreadMotionCount() {
 void StartFocusArrival(std::weak_ptr<void> element, std::function<void()> repaint) {
   FocusArrivalMotion& arrival = Arrival();
   arrival.state.element = std::move(element);
-  arrival.state.progress = 0.0f;
+  if (!MotionEnabled()) {
+    arrival.Rest();
+    arrival.EndMotion();
+    return;
+  }
   arrival.state.active = true;
+  arrival.elapsed = 0.0;
   arrival.repaint = std::move(repaint);
   arrival.BeginMotion();
 }
 
 FocusArrival CurrentFocusArrival() {
-  return Arrival().state;
+  const FocusArrivalMotion& arrival = Arrival();
+  FocusArrival out = arrival.state;
+  if (!out.active || out.element.expired()) {
+    out.active = false;
+    return out;
+  }
+  const float eased = EaseOut(static_cast<float>(arrival.elapsed / kFocusArrivalSeconds));
+  out.progress = eased;
+  out.outset = (1.0f - eased) * kFocusArrivalOutset;
+  return out;
 }
 
 }  // namespace zk::ui

@@ -67,17 +67,24 @@ void AdvanceThreadMotion(double seconds);
 // Number of motions registered on the calling thread.
 std::size_t ThreadMotionCount();
 
-// The focus-arrival highlight: a short pulse around the element that just
-// took keyboard focus. `repaint` runs on every step while the pulse moves, so
-// the owner can repaint; it is dropped when the pulse ends or a new one starts.
+// The focus-arrival highlight: when an element takes keyboard focus its ring
+// arrives by fading in while it shrinks from a small outset onto the element
+// (both eased out over 140 ms). With interface motion off the ring is drawn
+// complete at once. `repaint` runs on every step while the ring moves, so the
+// owner can repaint; it is dropped when the arrival ends or a new one starts.
 // The element is held weakly and never kept alive by the highlight.
 struct FocusArrival {
   std::weak_ptr<void> element;
-  float progress = 1.0f;  // 0 when it starts, 1 when done
+  float progress = 1.0f;  // the ring's opacity: 0 when it starts, 1 when done
+  float outset = 0.0f;    // points the ring lies outside its rest place: 3 at the start, 0 when done
   bool active = false;
 };
+inline constexpr double kFocusArrivalSeconds = 0.14;
+inline constexpr float kFocusArrivalOutset = 3.0f;
 void StartFocusArrival(std::weak_ptr<void> element, std::function<void()> repaint);
-// The calling thread's highlight.
+// The calling thread's highlight; at rest (progress 1, outset 0, inactive) when
+// no arrival runs or its element is gone. The chrome painter draws focus rings
+// from it.
 FocusArrival CurrentFocusArrival();
 
 }  // namespace zk::ui

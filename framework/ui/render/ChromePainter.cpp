@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/ui/motion/Motion.h"
 #include "framework/ui/render/Renderer.h"
 #include "framework/ui/render/SurfaceLighting.h"
 #include "framework/ui/theme/Theme.h"
@@ -132,17 +133,18 @@ class DefaultChromePainter final : public ChromePainter {
         DrawSurface(r, p, o);
         return Deflate(o.rect, o.borderWidth);
       case P::FocusRing: {
-        const ChromeFocusArrival arrival = CurrentChromeFocusArrival();
-        if (arrival.opacity >= 1.0f && arrival.offset <= 0.0f) {
+        // The ring of an element that just took focus fades in while it shrinks onto it.
+        const FocusArrival arrival = CurrentFocusArrival();
+        if (arrival.progress >= 1.0f && arrival.outset <= 0.0f) {
           DrawSurface(r, p, o);
           return o.rect;
         }
         ChromeOptions grown = o;
-        const float d = arrival.offset;
+        const float d = arrival.outset;
         grown.rect = {o.rect.x - d, o.rect.y - d, o.rect.width + 2 * d, o.rect.height + 2 * d};
         if (o.radius > 0.5f) grown.radius += d;
-        grown.fill.a *= arrival.opacity;
-        grown.border.a *= arrival.opacity;
+        grown.fill.a *= arrival.progress;
+        grown.border.a *= arrival.progress;
         DrawSurface(r, p, grown);
         return grown.rect;
       }
@@ -249,8 +251,6 @@ struct Registry {
   }
 };
 
-ChromeFocusArrivalSource gFocusArrival = nullptr;
-
 Registry& TheRegistry() {
   static Registry* registry = [] {
     auto* r = new Registry();  // lives to the end of the process
@@ -306,14 +306,6 @@ void SetThemeChromePainter(std::string_view themeId, std::string_view painterId)
   Registry& r = TheRegistry();
   r.themePainters[std::string(themeId)] = std::string(painterId);
   r.Reselect();
-}
-
-void SetChromeFocusArrivalSource(ChromeFocusArrivalSource source) {
-  gFocusArrival = source;
-}
-
-ChromeFocusArrival CurrentChromeFocusArrival() {
-  return gFocusArrival != nullptr ? gFocusArrival() : ChromeFocusArrival{};
 }
 
 zk::Color ReadableInkOn(const zk::Color& background, const zk::Color& first, const zk::Color& second) {

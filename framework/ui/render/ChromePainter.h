@@ -134,16 +134,6 @@ std::unique_ptr<ChromePainter> CreateDefaultChromePainter();
 // choice is re-applied at once when that theme is selected.
 void SetThemeChromePainter(std::string_view themeId, std::string_view painterId);
 
-// The focus-arrival motion a focus ring follows: opacity 0..1 and an outward offset
-// in points. Without a source: opacity 1, offset 0.
-struct ChromeFocusArrival {
-  float opacity = 1.0f;
-  float offset = 0.0f;
-};
-using ChromeFocusArrivalSource = ChromeFocusArrival (*)();
-void SetChromeFocusArrivalSource(ChromeFocusArrivalSource source);
-ChromeFocusArrival CurrentChromeFocusArrival();
-
 // The rim of a chrome surface: lit (PaintSurfaceRim) unless the painter uses dialog
 // window chrome, then a plain outline.
 void PaintChromeRim(Renderer& renderer, const zk::Rect& rect, float radius, const zk::Color& colour, float width,

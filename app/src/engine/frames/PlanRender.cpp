@@ -10,6 +10,8 @@
 #include "engine/frames/LayerEffects.h"
 #include "engine/frames/LayerPlacement.h"
 #include "engine/frames/WorkerCaches.h"
+#include "gfx/raster/titles/TitleRasterizer.h"
+#include "gfx/raster/titles/TitleRequestBuilder.h"
 #include "media/cache/FrameCache.h"
 #include "media/decode/DecoderPool.h"
 #include "project/effects/SmartTransition.h"
@@ -241,6 +243,7 @@ class PlanRenderer::Pass {
   // miss; a plate that cannot be made leaves the layer as it is.
   void ClipPlate(const ProgramVideoLayerPlan& layer, gfx::CompositeLayer& out);
   bool GeneratorLayer(const ProgramVideoLayerPlan& layer);
+  bool TitleLayer(const ProgramVideoLayerPlan& layer);
   bool Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue);
   void OutputProcessing();
   // `auxiliary`: decode through the second-moment decoders.
@@ -348,6 +351,33 @@ bool PlanRenderer::Pass::GeneratorLayer(const ProgramVideoLayerPlan& layer) {
   gfx::CompositeLayer out =
       FinishLayer(layer, plate, r_.transparentPlate_->NativeTexture(), r_.transparentPlate_->SharedTexture());
   composite_.layers.push_back(std::move(out));
+  return true;
+}
+
+bool PlanRenderer::Pass::TitleLayer(const ProgramVideoLayerPlan& layer) {
+  // The title is laid out and drawn at the generated raster's size, then placed like
+  // any picture the program draws at output size.
+  const GeneratedRaster raster =
+      GeneratedRasterFor(layer, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
+  if (raster.rasterWidth <= 0 || raster.rasterHeight <= 0 || !r_.device_) return false;
+  const project::TitleText title = ScaleTitleForOutput(layer.clip.Extras().title, CanvasWidth(), CanvasHeight(),
+                                                       raster.rasterWidth, raster.rasterHeight);
+  const int64_t local = layer.animationTime.value_or(layer.sourceTime);
+  const std::wstring text = title.VisibleTextAt(local, project::ClipTimelineEnd(layer.clip) - layer.clip.timelineStart);
+  if (!r_.titles_) {
+    r_.titles_ = std::make_unique<gfx::TitleRasterizer>();
+    r_.titles_->Configure(r_.device_);
+  }
+  const std::optional<gfx::TitleSurface> surface =
+      r_.titles_->Rasterize(gfx::TitleRequestFor(title, text, raster.rasterWidth, raster.rasterHeight));
+  if (!surface) return false;
+  media::VideoFrame picture;
+  picture.width = surface->width;
+  picture.height = surface->height;
+  picture.color.transfer = project::color_code::kTransferSrgb;
+  picture.color.primaries = project::color_code::kPrimariesBt709;
+  composite_.layers.push_back(
+      FinishLayer(layer, picture, static_cast<zk::ui::Texture*>(surface->texture), surface->owner));
   return true;
 }
 
@@ -868,6 +898,7 @@ RenderedPlan PlanRenderer::Pass::Run() {
       if (!GeneratorLayer(layer)) Fail("The graphics device could not make the generator plate.");
       continue;
     }
+    if (layer.title && !layer.graphic && TitleLayer(layer)) continue;
     if (layer.title || layer.graphic) {
       // Generated pictures need the title and graphic rasterizers.
       ProgramFrameIssue issue;
@@ -949,6 +980,7 @@ void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
     transparentPlate_.reset();
     compositor_.Configure(device);
     transitions_.Configure(device);
+    if (titles_) titles_->Configure(device);
     device_ = std::move(device);
   }
   intermediateCache_ = intermediateCache;

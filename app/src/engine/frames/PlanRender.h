@@ -37,6 +37,10 @@ namespace mt::media {
 class DecoderPool;
 }
 
+namespace mt::gfx {
+class TitleRasterizer;
+}  // namespace mt::gfx
+
 namespace mt::engine {
 
 struct RenderedPlan {
@@ -189,6 +193,7 @@ class PlanRenderer {
   SlateRasterizer slateRasterizer_;
   uint64_t slateRasterizes_ = 0;
   uint64_t plateRasterizes_ = 0;
+  std::unique_ptr<gfx::TitleRasterizer> titles_;  // made by the first title layer
 };
 
 }  // namespace mt::engine

@@ -266,6 +266,41 @@ class Canvas::GradientShader final : public Shader {
   float length2_ = 0.0f;
 };
 
+void EdgeCoverage(const CoverageEdge* edges, std::size_t count, int width, int height, FillRule rule,
+                  std::vector<float>& scratch, float* coverage) {
+  if (width <= 0 || height <= 0 || coverage == nullptr) return;
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::fill(coverage, coverage + pixels, 0.0f);
+  if (count == 0 || edges == nullptr) return;
+  const int cols = width + 2;
+  const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(height);
+  scratch.assign(cells, 0.0f);
+  std::vector<int> rowMin(static_cast<std::size_t>(height), INT_MAX);
+  std::vector<int> rowMax(static_cast<std::size_t>(height), -1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const CoverageEdge& e = edges[i];
+    if (!std::isfinite(e.p0.x) || !std::isfinite(e.p0.y) || !std::isfinite(e.p1.x) || !std::isfinite(e.p1.y)) continue;
+    Accumulate(scratch.data(), cols, height, rowMin.data(), rowMax.data(), e.p0, e.p1, static_cast<float>(width));
+  }
+  for (int j = 0; j < height; ++j) {
+    if (rowMax[static_cast<std::size_t>(j)] < 0) continue;
+    const float* line = scratch.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(cols);
+    float* out = coverage + static_cast<std::size_t>(j) * static_cast<std::size_t>(width);
+    float sum = 0.0f;
+    for (int i = 0; i < width; ++i) {
+      sum += line[i];
+      float v = std::fabs(sum);
+      if (rule == FillRule::EvenOdd) {
+        v = std::fmod(v, 2.0f);
+        if (v > 1.0f) v = 2.0f - v;
+      } else if (v > 1.0f) {
+        v = 1.0f;
+      }
+      out[i] = v < 1e-4f ? 0.0f : v;
+    }
+  }
+}
+
 zk::Color GradientColorAt(const std::vector<GradientStop>& stops, float t) {
   if (stops.empty()) return {};
   if (t <= stops.front().position) return stops.front().color;

@@ -156,6 +156,19 @@ class Canvas {
   std::vector<float> rectLine_;
 };
 
+// The same exact-area coverage for callers that hold the directed edges of closed
+// outlines rather than a Path (glyph polygons sorted into bands): fills `coverage`
+// (width × height floats, row-major) with the area of each pixel of the window
+// [0, width) × [0, height) that the edges enclose under `rule`, 0..1. Edge coordinates
+// are window pixels; parts outside the window count as running along its edges, so
+// winding from the left is kept. `scratch` keeps its capacity between calls.
+struct CoverageEdge {
+  zk::Point p0;
+  zk::Point p1;
+};
+void EdgeCoverage(const CoverageEdge* edges, std::size_t count, int width, int height, FillRule rule,
+                  std::vector<float>& scratch, float* coverage);
+
 // Colour of a gradient at t (0..1 along its axis), straight RGBA.
 zk::Color GradientColorAt(const std::vector<GradientStop>& stops, float t);
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "RecordingHost.h"
+#include "framework/ui/render/DisplayList.h"
 #include "framework/ui/render/Renderer.h"
 
 namespace zk::ui {
@@ -10,28 +14,22 @@ namespace {
 
 using testing::Make;
 
-// Records icon draws instead of drawing.
-struct RecordingEngine final : UiTextEngine {
-  struct Icon {
-    Rect rect;
-    Color color;
-  };
+// The icons a paint recorded, in order, from a renderer that records a display list.
+struct Icon {
+  Rect rect;
+  Color color;
+  std::string markup;
+};
+std::vector<Icon> RecordedIcons(Renderer& r) {
   std::vector<Icon> icons;
-  Size MeasureText(std::wstring_view text, float fontSize, bool) override {
-    return {static_cast<float>(text.size()) * fontSize, fontSize};
+  const render::DisplayList& list = *r.CurrentList();
+  std::size_t next = 0;
+  for (const render::Command& c : list.commands) {
+    if (c.kind != render::CommandKind::Icon) continue;
+    icons.push_back({c.rect, render::UnpackColor(c.color), std::string(list.MarkupOf(list.iconRefs[next++]))});
   }
-  void DrawText(Renderer&, std::wstring_view, const Rect&, const Color&, float, bool, TextAlignment,
-                ParagraphAlignment) override {}
-  void DrawSvgIcon(Renderer&, std::string_view, const Rect& rect, const Color& color) override {
-    icons.push_back({rect, color});
-  }
-};
-
-struct EngineScope {
-  RecordingEngine engine;
-  EngineScope() { SetUiTextEngine(&engine); }
-  ~EngineScope() { SetUiTextEngine(nullptr); }
-};
+  return icons;
+}
 
 TEST(CursorStyle, ArtworkTable) {
   struct Case {
@@ -83,22 +81,29 @@ TEST(CursorStyle, OverlayHasItsOwnGlyphsForSystemCursors) {
 }
 
 TEST(CursorStyle, OverlayPointerDrawsAHaloThenTheGlyph) {
-  EngineScope scope;
   Renderer r;
-  ASSERT_TRUE(r.InitializeOffscreen(64, 64, 72));
+  ASSERT_TRUE(r.InitializeOffscreenDisplayList(64, 64, 72));
+  ASSERT_TRUE(r.BeginDraw());
   PaintOverlayCursor(r, CursorStyle::Hidden, {10, 10}, 48);
-  EXPECT_TRUE(scope.engine.icons.empty());
+  EXPECT_TRUE(RecordedIcons(r).empty());
   PaintOverlayCursor(r, CursorStyle::PenAdd, {32, 32}, 8);  // size 8 draws at 16: scale 0.5
-  ASSERT_EQ(scope.engine.icons.size(), 18u);                // 8 halo passes × 2 layers, then 2 layers
-  const auto& glyph = scope.engine.icons[16];
+  std::vector<Icon> icons = RecordedIcons(r);
+  ASSERT_EQ(icons.size(), 18u);  // 8 halo passes × 2 layers, then 2 layers
+  const CursorSvg art = OverlayCursorSvgForStyle(CursorStyle::PenAdd);
+  const Icon& glyph = icons[16];
   EXPECT_EQ(glyph.rect, (Rect{32 - 2.5f + 1.0f, 32 - 2.5f + 1.0f, 12, 12}));
-  EXPECT_EQ(scope.engine.icons[17].rect, (Rect{32 - 2.5f + 9.5f, 32 - 2.5f + 9.5f, 5.5f, 5.5f}));
+  EXPECT_EQ(glyph.markup, art.layers[0].svg);
+  EXPECT_EQ(icons[17].rect, (Rect{32 - 2.5f + 9.5f, 32 - 2.5f + 9.5f, 5.5f, 5.5f}));
+  EXPECT_EQ(icons[17].markup, art.layers[1].svg);
   // The first halo pass is shifted left by max(2 × 0.5, 2) = 2.
-  EXPECT_EQ(scope.engine.icons[0].rect.x, glyph.rect.x - 2.0f);
-  EXPECT_FLOAT_EQ(scope.engine.icons[0].color.r, 16.0f / 255.0f);
-  scope.engine.icons.clear();
+  EXPECT_EQ(icons[0].rect.x, glyph.rect.x - 2.0f);
+  EXPECT_NEAR(icons[0].color.r, 16.0f / 255.0f, 0.5f / 255.0f);
+  EXPECT_NEAR(glyph.color.r, 1.0f, 0.5f / 255.0f);
   PaintOverlayCursor(r, static_cast<CursorStyle>(99), {0, 0}, 32);  // unknown: the arrow
-  EXPECT_EQ(scope.engine.icons.size(), 9u);
+  icons = RecordedIcons(r);
+  ASSERT_EQ(icons.size(), 27u);
+  EXPECT_EQ(icons.back().markup, OverlayCursorSvgForStyle(CursorStyle::Arrow).layers[0].svg);
+  r.EndDraw(nullptr, nullptr);
 }
 
 TEST(Tooltip, DisabledReasonWinsOverAnEnabledAncestorsTooltip) {

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "RecordingHost.h"
+#include "framework/ui/render/DisplayList.h"
+#include "framework/ui/render/Renderer.h"
+#include "framework/ui/render/TextMeasure.h"
+#include "framework/ui/theme/Theme.h"
+#include "support/PinnedFonts.h"
 
 namespace zk::ui {
 namespace {
 
 using testing::Make;
+
+const bool kFontsPinned = (test::PinTestFonts(), true);
 
 // A drop target that logs its notifications and accepts when told.
 struct Target : Element {
@@ -158,6 +165,40 @@ TEST(DragUtilities, EdgeScrollRampsInTheBands) {
     const auto [x, y] = ComputeEdgeScroll(view, c.pointer, c.dt, c.axes);
     EXPECT_NEAR(x, c.x, 1e-4f) << c.name;
     EXPECT_NEAR(y, c.y, 1e-4f) << c.name;
+  }
+}
+
+// The chip grows with its measured label (at least 72 points) and draws the label as one
+// run and the icon as its markup.
+TEST(DragChip, SizesToTheMeasuredLabel) {
+  SelectTheme("dark");
+  static constexpr const char* kIcon = "<svg viewBox=\"0 0 24 24\"><path d=\"M4 4h16v16H4z\"/></svg>";
+  const float labelSize = GetTheme().*role::kLabelFontSize;
+  struct Case {
+    const wchar_t* text;
+    const char* icon;
+  };
+  const Case cases[] = {{L"A rather long clip name", kIcon}, {L"A rather long clip name", nullptr}, {L"Ab", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::wstring(c.text) + (c.icon ? L" with icon" : L""));
+    Renderer r;
+    ASSERT_TRUE(r.InitializeOffscreenDisplayList(400, 100, 72));
+    ASSERT_TRUE(r.BeginDraw());
+    MakeDragChip(c.text, c.icon)(r, {10, 10});
+    const render::DisplayList& list = *r.CurrentList();
+    const float label = MeasureUiText(c.text, labelSize, false, 1000000, FontFamily::Ui, false, false).width;
+    ASSERT_GT(label, 0.0f);
+    const float expected = std::max(72.0f, (c.icon ? 22.0f : 0.0f) + 20.0f + label);
+    ASSERT_FALSE(list.commands.empty());
+    EXPECT_EQ(list.commands[0].kind, render::CommandKind::RoundedRect);
+    EXPECT_FLOAT_EQ(list.commands[0].rect.width, expected);
+    ASSERT_EQ(list.textRuns.size(), 1u);
+    EXPECT_EQ(list.TextOf(list.textRuns[0]), c.text);
+    ASSERT_EQ(list.iconRefs.size(), c.icon ? 1u : 0u);
+    if (c.icon) {
+      EXPECT_EQ(list.MarkupOf(list.iconRefs[0]), c.icon);
+    }
+    r.EndDraw(nullptr, nullptr);
   }
 }
 

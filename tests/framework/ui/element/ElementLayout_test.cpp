@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "RecordingHost.h"
 #include "framework/ui/element/Element.h"
+#include "framework/ui/render/ChromePainter.h"
 #include "framework/ui/render/Renderer.h"
 #include "framework/ui/theme/Theme.h"
 
@@ -219,8 +223,69 @@ TEST(ElementLayout, TransparentBackgroundWithoutBorderPaintsNothing) {
   e->borderWidth = 1;
   e->borderColor = {1, 0, 0, 1};
   const auto outlined = Frame(*e);
-  EXPECT_EQ(RedAt(outlined, 0, 4), 255);
+  // The default chrome painter strokes the border on the bounds' edge: half of the
+  // one-point line falls inside the first pixel.
+  EXPECT_EQ(RedAt(outlined, 0, 4), 128);
   EXPECT_EQ(RedAt(outlined, 4, 4), 0);
+}
+
+// Whatever painter the theme selects draws every element background as its Surface.
+struct SurfaceLog final : ChromePainter {
+  mutable std::vector<std::pair<ChromePrimitive, ChromeOptions>> drawn;
+  Rect DrawPrimitive(Renderer&, ChromePrimitive p, const ChromeOptions& o) const override {
+    drawn.emplace_back(p, o);
+    return o.rect;
+  }
+  CaptionLayout GetCaptionLayout() const override { return {}; }
+};
+
+TEST(ElementLayout, BackgroundsAreTheChromePaintersSurface) {
+  SelectTheme("dark");
+  auto log = std::make_shared<SurfaceLog>();
+  ASSERT_TRUE(RegisterChromePainter("surface-log", log));
+  SetThemeChromePainter("dark", "surface-log");
+  struct Case {
+    const char* name;
+    Color background, border;
+    float borderWidth, radius;
+    SurfaceElevation elevation;
+    bool enabled;
+    bool drawn;
+  };
+  const Color red{1, 0, 0, 1}, clear{1, 0, 0, 0};
+  const Case cases[] = {
+      {"filled and lit", red, clear, 0, 3, SurfaceElevation::High, true, true},
+      {"disabled", red, clear, 0, 0, SurfaceElevation::Flat, false, true},
+      {"border only", clear, red, 2, 0, SurfaceElevation::Flat, true, true},
+      {"invisible border", clear, clear, 2, 0, SurfaceElevation::Flat, true, false},
+      {"nothing", clear, red, 0, 0, SurfaceElevation::Low, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = Make();
+    e->bounds = {1, 2, 6, 5};
+    e->background = c.background;
+    e->borderColor = c.border;
+    e->borderWidth = c.borderWidth;
+    e->cornerRadius = c.radius;
+    e->elevation = c.elevation;
+    e->SetEnabled(c.enabled);
+    log->drawn.clear();
+    Frame(*e);
+    ASSERT_EQ(log->drawn.size(), c.drawn ? 1u : 0u);
+    if (!c.drawn) continue;
+    const auto& [primitive, o] = log->drawn[0];
+    EXPECT_EQ(primitive, ChromePrimitive::Surface);
+    EXPECT_EQ(o.rect, (Rect{1, 2, 6, 5}));
+    EXPECT_EQ(o.state, c.enabled ? 0 : ChromeState::Disabled);
+    EXPECT_EQ(o.fill, c.background);
+    EXPECT_EQ(o.border, c.border);
+    EXPECT_FLOAT_EQ(o.borderWidth, c.borderWidth);
+    EXPECT_FLOAT_EQ(o.radius, c.radius);
+    EXPECT_EQ(o.elevation, c.elevation);
+  }
+  SetThemeChromePainter("dark", "");
+  EXPECT_EQ(SelectedChromePainterId(), "default");
 }
 
 TEST(ElementLayout, PaintClearsThePaintBitAndSkipsEmptyBounds) {

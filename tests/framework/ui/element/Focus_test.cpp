@@ -4,6 +4,10 @@
 
 #include "RecordingHost.h"
 #include "framework/ui/element/TextInputClient.h"
+#include "framework/ui/motion/Motion.h"
+#include "framework/ui/motion/SurfaceLight.h"
+#include "framework/ui/render/ChromePainter.h"
+#include "framework/ui/render/Renderer.h"
 
 namespace zk::ui {
 namespace {
@@ -130,6 +134,33 @@ TEST(Focus, FocusArrivalStartsOnlyWhenFocusStays) {
   EXPECT_TRUE(b->IsFocusVisible());
   for (int i = 0; i < 30; ++i) AdvanceThreadMotion(0.02);
   EXPECT_FALSE(CurrentFocusArrival().active);
+}
+
+// Keyboard focus arriving on an element starts the ring's arrival: the chrome painter
+// draws the focused element's ring 3 points out at first, and at rest once it settled.
+TEST(Focus, TheFocusRingFollowsTheArrival) {
+  SetInterfaceMotion(InterfaceMotion::On);
+  RecordingHost host;
+  host.focusVisible = true;
+  auto root = Make();
+  auto a = Stop(L"a", {10, 10, 20, 20});
+  root->AddChild(a);
+  host.Host(root);
+  Renderer r;
+  ASSERT_TRUE(r.InitializeOffscreenDisplayList(64, 64, 72));
+  ASSERT_TRUE(r.BeginDraw());
+  ChromeOptions ring;
+  ring.rect = a->bounds;
+  ring.state = ChromeState::Focused;
+  ring.border = {1, 1, 1, 1};
+  ring.borderWidth = 2;
+  ASSERT_TRUE(a->RequestFocus());
+  AdvanceThreadMotion(0.0);
+  EXPECT_EQ(gChromePainter->DrawPrimitive(r, ChromePrimitive::FocusRing, ring), (Rect{7, 7, 26, 26}));
+  AdvanceThreadMotion(kFocusArrivalSeconds);
+  EXPECT_EQ(gChromePainter->DrawPrimitive(r, ChromePrimitive::FocusRing, ring), (Rect{10, 10, 20, 20}));
+  r.EndDraw(nullptr, nullptr);
+  SetInterfaceMotion(InterfaceMotion::System);
 }
 
 struct Field : Element {

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/ui/controls/Button.h"
 #include "framework/ui/controls/CommandBar.h"
 #include "framework/ui/controls/ScrollViewer.h"
 #include "framework/ui/headless/HeadlessHost.h"
+#include "framework/ui/render/TextMeasure.h"
+#include "support/PinnedFonts.h"
 
 namespace zk::ui {
 namespace {
+
+// Text is measured and drawn with the test fonts in every test of this program.
+const bool kFontsPinned = (test::PinTestFonts(), true);
 
 template <typename T = Element>
 std::shared_ptr<T> At(Rect bounds, const wchar_t* name = L"") {
@@ -229,8 +237,13 @@ TEST(HeadlessAudits, TextOverflowsAreCollectedWhileSwitchedOn) {
   EXPECT_TRUE(host.TakeTextOverflows().empty());  // switched off
   host.SetTextFitDiagnostics(true);
   ASSERT_TRUE(host.Render());
-  // 22 characters × 0.6 × 13 = 171.6 in the 40 wide content of the button.
-  EXPECT_EQ(host.TakeTextOverflows(), (std::vector<std::wstring>{L"A caption far too long needs 172 dip in 40"}));
+  // The caption's measured width at the 13-point label size, in the 40 wide content of
+  // the button, both rounded to whole points.
+  const float needed = MeasureUiText(L"A caption far too long", 13, false, 1000000, FontFamily::Ui, true, false).width;
+  ASSERT_GT(needed, 100.0f);
+  const std::wstring note =
+      L"A caption far too long needs " + std::to_wstring(static_cast<int>(needed + 0.5f)) + L" dip in 40";
+  EXPECT_EQ(host.TakeTextOverflows(), (std::vector<std::wstring>{note}));
   host.SetTextFitRegion({150, 0, 50, 50});  // the button's centre lies outside
   ASSERT_TRUE(host.Render());
   EXPECT_TRUE(host.TakeTextOverflows().empty());

@@ -2,14 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/ui/controls/Button.h"
 #include "framework/ui/controls/CommandBar.h"
+#include "framework/ui/render/TextMeasure.h"
 #include "framework/ui/render/image/ImageFiles.h"
 #include "framework/ui/theme/Theme.h"
+#include "support/GermanLocale.h"
+#include "support/PinnedFonts.h"
 #include "support/TempDir.h"
+
+// glibc keeps the split LOCPATH of the German locale until exit (see GermanLocale.h).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\n";
+}
 
 namespace zk::ui {
 namespace {
+
+// Text is measured and drawn with the test fonts in every test of this program.
+const bool kFontsPinned = (test::PinTestFonts(), true);
 
 std::shared_ptr<Element> Panel(const wchar_t* name, Color background, Size size = {}) {
   auto e = std::make_shared<Element>();
@@ -90,20 +104,36 @@ TEST(HeadlessHost, SmallTreeRendersToPngAndDumpsAStableLayout) {
   // Right of the green card is its margin: the root's own grey.
   EXPECT_EQ(pixel(static_cast<int>(green.x + green.width) + 5, static_cast<int>(green.y) + 2), 0x1A1A1Au);
 
-  // Buttons under the fixed text measurement at the 13-point label size:
-  // 4 characters × 0.6 × 13 + 2 × 10 padding = 51.2 wide, 1.25 × 13 + 2 × 4 =
-  // 24.25 high, centred in the 44-point bar, 4 apart.
-  const std::wstring expected =
-      L"root  (0.0, 0.0  160.0 x 100.0)\n"
-      L"  bar  (0.0, 0.0  160.0 x 44.0)\n"
-      L"    open  (8.0, 9.9  51.2 x 24.2)\n"
-      L"    save  (63.2, 9.9  51.2 x 24.2)\n"
-      L"  body  (0.0, 44.0  160.0 x 60.0)\n"
-      L"    red  (10.0, 54.0  140.0 x 20.0)\n"
-      L"    green  (10.0, 78.0  100.0 x 16.0)\n";
-  EXPECT_EQ(host.DumpLayout(), expected);
+  // Buttons are their caption's measured line (13-point label size) plus 2 × 10 by
+  // 2 × 4 points of padding, centred in the 44-point bar, 4 apart.
+  const Size openText = MeasureUiText(L"Open", 13, false, 1000000, FontFamily::Ui, true, false);
+  const Size saveText = MeasureUiText(L"Save", 13, false, 1000000, FontFamily::Ui, true, false);
+  ASSERT_GT(openText.width, 20.0f);  // a real face, not a stand-in
+  EXPECT_NE(openText.width, saveText.width);
+  const struct {
+    const wchar_t* name;
+    Rect bounds;
+  } rows[] = {
+      {L"root", {0, 0, 160, 100}},
+      {L"bar", {0, 0, 160, 44}},
+      {L"open", {8, (44 - openText.height - 8) / 2, openText.width + 20, openText.height + 8}},
+      {L"save",
+       {8 + openText.width + 20 + 4, (44 - saveText.height - 8) / 2, saveText.width + 20, saveText.height + 8}},
+      {L"body", {0, 44, 160, 60}},
+      {L"red", {10, 54, 140, 20}},
+      {L"green", {10, 78, 100, 16}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Rect b = host.BoundsOf(row.name);
+    EXPECT_NEAR(b.x, row.bounds.x, 1e-3);
+    EXPECT_NEAR(b.y, row.bounds.y, 1e-3);
+    EXPECT_NEAR(b.width, row.bounds.width, 1e-3);
+    EXPECT_NEAR(b.height, row.bounds.height, 1e-3);
+  }
+  const std::wstring dump = host.DumpLayout();
   ASSERT_TRUE(host.Render());
-  EXPECT_EQ(host.DumpLayout(), expected);  // a second frame lays out the same
+  EXPECT_EQ(host.DumpLayout(), dump);  // a second frame lays out the same
 }
 
 TEST(HeadlessHost, RecordMenuRunsDismissalsExactlyOnce) {
@@ -234,21 +264,35 @@ TEST(HeadlessHost, HostOwnerCheckpointFailsAfterANewRoot) {
   EXPECT_FALSE(child->IsHostOwnerCurrent(checkpoint));
 }
 
-// Records icon rectangles instead of drawing them.
-struct IconLog final : UiTextEngine {
-  std::vector<Rect> icons;
-  Size MeasureText(std::wstring_view, float, bool) override { return {}; }
-  void DrawText(Renderer&, std::wstring_view, const Rect&, const Color&, float, bool, TextAlignment,
-                ParagraphAlignment) override {}
-  void DrawSvgIcon(Renderer&, std::string_view, const Rect& rect, const Color&) override { icons.push_back(rect); }
+// The box of the pixels that differ from the bottom-left one (the bare window), in
+// pixels (one per point at 96 dpi); empty when nothing is drawn.
+struct InkBox {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  bool Empty() const { return right < 0; }
 };
+InkBox Ink(HeadlessHost& host) {
+  std::vector<std::uint8_t> px;
+  std::uint32_t w = 0, h = 0;
+  EXPECT_TRUE(host.HostRendererRef().ReadPixels(px, w, h));
+  InkBox box;
+  if (w == 0 || h == 0) return box;
+  const std::uint8_t* bare = &px[(static_cast<std::size_t>(h) - 1) * w * 4];
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+      if (std::equal(p, p + 4, bare)) continue;
+      box.left = std::min(box.left, static_cast<int>(x));
+      box.top = std::min(box.top, static_cast<int>(y));
+      box.right = std::max(box.right, static_cast<int>(x) + 1);
+      box.bottom = std::max(box.bottom, static_cast<int>(y) + 1);
+    }
+  return box;
+}
 
 TEST(HeadlessHost, LargePointerFollowsTheCursorOfTheElementUnderIt) {
   struct Hand : Element {
     CursorStyle OnQueryCursor(Point, KeyMod) override { return CursorStyle::PointingHand; }
   };
-  IconLog log;
-  SetUiTextEngine(&log);
   HeadlessHost host;
   ASSERT_TRUE(host.Create(100, 100, 96));
   auto root = std::make_shared<Element>();
@@ -259,19 +303,46 @@ TEST(HeadlessHost, LargePointerFollowsTheCursorOfTheElementUnderIt) {
   host.SetRoot(root);
   host.SetLargePointer(true);
   ASSERT_TRUE(host.Render());
-  EXPECT_TRUE(log.icons.empty());  // no pointer position known yet
-  host.PointerMove({20, 30});
+  EXPECT_TRUE(Ink(host).Empty());  // no pointer position known yet
+  // The pointer's glyph fills a 48-point square (scale 48 / 32) with its hotspot on the
+  // point; its halo reaches 3 points further (2 points of offset and antialiasing).
+  struct Case {
+    Point at;
+    Point hotspot;  // of the art expected there, in 32-unit canvas units
+  };
+  const Case cases[] = {{{20, 30}, {10.67f, 2.67f}}, {{80, 30}, {5.38f, 6.25f}}};  // hand, then the bare root's arrow
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at.x);
+    host.PointerMove(c.at);
+    ASSERT_TRUE(host.Render());
+    const InkBox ink = Ink(host);
+    ASSERT_FALSE(ink.Empty());
+    const float left = c.at.x - c.hotspot.x * 1.5f, top = c.at.y - c.hotspot.y * 1.5f;
+    EXPECT_GE(ink.left, static_cast<int>(left) - 3);
+    EXPECT_GE(ink.top, static_cast<int>(top) - 3);
+    EXPECT_LE(ink.right, static_cast<int>(left + 48) + 3);
+    EXPECT_LE(ink.bottom, static_cast<int>(top + 48) + 3);
+    // The glyph's tip is on the point.
+    EXPECT_LE(ink.left, static_cast<int>(c.at.x));
+    EXPECT_LE(ink.top, static_cast<int>(c.at.y));
+  }
+}
+
+// Layout dumps are read by tools and compared in tests: their numbers keep a decimal
+// point and no grouping whatever locale the process runs under.
+TEST(HeadlessHost, LayoutDumpsIgnoreTheProcessLocale) {
+  test::ScopedGermanLocale german;
+  if (!german.Built()) GTEST_SKIP() << "localedef cannot build de_DE here";
+  ASSERT_TRUE(german.Active());
+  HeadlessHost host;
+  ASSERT_TRUE(host.Create(1600, 100, 96));
+  auto root = Panel(L"root", {0.1f, 0.1f, 0.1f, 1.0f});
+  auto card = Panel(L"card", {1, 0, 0, 1}, {0, 20.25f});  // stretched across the root
+  card->margin = {0.5f, 0, 0, 0};
+  root->AddChild(card);
+  host.SetRoot(root);
   ASSERT_TRUE(host.Render());
-  ASSERT_EQ(log.icons.size(), 9u);  // eight halo passes and the glyph
-  // The hand's glyph fills the 32-unit canvas at scale 48 / 32 with its hotspot on the point.
-  EXPECT_EQ(log.icons[8], (Rect{20 - 10.67f * 1.5f, 30 - 2.67f * 1.5f, 48, 48}));
-  log.icons.clear();
-  host.PointerMove({80, 30});
-  ASSERT_TRUE(host.Render());
-  ASSERT_EQ(log.icons.size(), 9u);
-  EXPECT_EQ(log.icons[8].width, 48.0f);
-  EXPECT_EQ(log.icons[8].x, 80 - 5.38f * 1.5f);  // the arrow over the bare root
-  SetUiTextEngine(nullptr);
+  EXPECT_EQ(host.DumpLayout(), L"root  (0.0, 0.0  1600.0 x 100.0)\n  card  (0.5, 0.0  1599.5 x 20.2)\n");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include "framework/ui/motion/SurfaceLight.h"
 
 namespace zk::ui {
@@ -84,6 +87,20 @@ TEST(MotionTarget, EndingAnotherTargetDuringAStepIsSafe) {
   EXPECT_EQ(ThreadMotionCount(), 1u);
   a.EndMotion();
   EXPECT_EQ(ThreadMotionCount(), 0u);
+}
+
+// A thread whose first motion is a focus arrival must end cleanly: the
+// arrival leaves the thread's clock when it is destroyed, so the clock has to
+// outlive it (AddressSanitizer reports the use after free otherwise).
+TEST(FocusArrivalTest, AThreadWhoseFirstMotionIsAnArrivalEndsCleanly) {
+  bool active = false;
+  std::thread worker([&active] {
+    auto element = std::make_shared<int>(0);
+    StartFocusArrival(element, nullptr);
+    active = CurrentFocusArrival().active;
+  });
+  worker.join();
+  EXPECT_TRUE(active);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "framework/ui/motion/Motion.h"
+#include "framework/ui/motion/SurfaceLight.h"
 #include "framework/ui/render/PaintedCaption.h"
 #include "framework/ui/render/Renderer.h"
 #include "framework/ui/theme/Theme.h"
@@ -25,7 +29,7 @@ class ChromeTest : public ::testing::Test {
   }
   void TearDown() override {
     r.EndDraw(nullptr, nullptr);
-    SetChromeFocusArrivalSource(nullptr);
+    SetInterfaceMotion(InterfaceMotion::System);
   }
   render::DisplayList& List() { return *r.CurrentList(); }
   std::vector<CommandKind> Kinds(std::size_t from = 0) {
@@ -137,14 +141,56 @@ TEST_F(ChromeTest, ResultsAndCaptionPlates) {
   EXPECT_EQ(List().commands[before].color >> 24, static_cast<std::uint32_t>(0.68f * 255.0f + 0.5f));
 }
 
-TEST_F(ChromeTest, AnimatingFocusRingsGrow) {
-  SetChromeFocusArrivalSource([] { return ChromeFocusArrival{0.5f, 3.0f}; });
+// The ring of an element that just took focus follows the focus-arrival motion: it
+// starts 3 points out and transparent, and settles eased onto its rest place.
+TEST_F(ChromeTest, FocusRingsFollowTheArrivalMotion) {
+  SetInterfaceMotion(InterfaceMotion::On);
   ChromeOptions o = Options({10, 10, 20, 20}, {0, 0, 0, 0}, {1, 1, 1, 1}, 2);
   o.radius = 4;
-  const zk::Rect drawn = gChromePainter->DrawPrimitive(r, ChromePrimitive::FocusRing, o);
-  EXPECT_EQ(drawn, (zk::Rect{7, 7, 26, 26}));
-  EXPECT_FLOAT_EQ(List().commands.back().value, 7.0f);  // the radius grew by the offset
-  EXPECT_EQ(List().commands.back().color >> 24, 128u);
+  const auto ring = [&] {
+    const std::size_t before = List().commands.size();
+    const zk::Rect drawn = gChromePainter->DrawPrimitive(r, ChromePrimitive::FocusRing, o);
+    const bool recorded = List().commands.size() > before;
+    return std::make_tuple(drawn, recorded ? List().commands.back().value : -1.0f,
+                           recorded ? List().commands.back().color >> 24 : 0u);
+  };
+  auto element = std::make_shared<int>(0);
+  StartFocusArrival(element, nullptr);
+  struct Step {
+    double seconds;  // advanced before drawing
+    float outset;
+    float radius;  // -1: nothing recorded (a fully transparent ring)
+    std::uint32_t alpha;
+  };
+  // Eased out: after half the time 7/8 of the way (outset 3/8, opacity 7/8).
+  const Step steps[] = {
+      {0.0, 3.0f, -1.0f, 0u},
+      {kFocusArrivalSeconds / 2, 0.375f, 4.375f, 223u},
+      {kFocusArrivalSeconds / 2, 0.0f, 4.0f, 255u},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.outset);
+    AdvanceThreadMotion(step.seconds);
+    const auto [drawn, radius, alpha] = ring();
+    EXPECT_NEAR(drawn.x, 10 - step.outset, 1e-4);
+    EXPECT_NEAR(drawn.width, 20 + 2 * step.outset, 1e-4);
+    EXPECT_NEAR(radius, step.radius, 1e-4);
+    EXPECT_EQ(alpha, step.alpha);
+  }
+  EXPECT_EQ(ThreadMotionCount(), 0u);
+  // A ring whose element went away mid-arrival is drawn at rest.
+  StartFocusArrival(element, nullptr);
+  element.reset();
+  EXPECT_EQ(std::get<0>(ring()), (zk::Rect{10, 10, 20, 20}));
+  AdvanceThreadMotion(0.01);
+  EXPECT_EQ(ThreadMotionCount(), 0u);
+  // With interface motion off the ring arrives complete at once.
+  SetInterfaceMotion(InterfaceMotion::Off);
+  auto other = std::make_shared<int>(1);
+  StartFocusArrival(other, nullptr);
+  EXPECT_EQ(std::get<0>(ring()), (zk::Rect{10, 10, 20, 20}));
+  EXPECT_EQ(std::get<2>(ring()), 255u);
+  EXPECT_EQ(ThreadMotionCount(), 0u);
 }
 
 class OtherPainter final : public ChromePainter {

@@ -137,6 +137,7 @@ TEST_F(GlyphAtlasTest, WideRunsDrawGlyphByGlyph) {
   EXPECT_EQ(batcher.deferredCount, 0u);
   EXPECT_GT(batcher.laidGlyphCount, 400u);
   EXPECT_FALSE(atlas.Full());
+  EXPECT_EQ(atlas.EntryCount(), 0u);        // never cached as a whole run
   EXPECT_LE(atlas.GlyphCount(), 4u * 12u);  // a dozen distinct glyphs at four quarter-pixel phases
 }
 

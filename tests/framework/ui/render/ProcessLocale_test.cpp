@@ -1,19 +1,15 @@
 // Numbers and letter case in the text and icon code follow the framework's own rules
-// whatever locale the process runs under: here German (decimal comma, thousands point),
-// built at test time with localedef from the system's locale sources.
+// whatever locale the process runs under: here German (decimal comma, thousands point).
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <string>
 
 #include "framework/ui/render/FontFamilies.h"
 #include "framework/ui/render/IconPath.h"
 #include "framework/ui/render/Renderer.h"
+#include "support/GermanLocale.h"
 #include "support/PinnedFonts.h"
-#include "support/ScopedEnv.h"
-#include "support/TempDir.h"
 
 // glibc keeps the split LOCPATH until exit (freed only by its own exit hook, which the
 // leak checker does not run); nothing of ours is suppressed.
@@ -26,14 +22,9 @@ namespace {
 
 TEST(ProcessLocale, NumbersAndCaseIgnoreTheProcessLocale) {
   test::PinTestFonts();
-  test::TempDir dir("locale");
-  const std::string target = (dir.path() / "de_DE.UTF-8").string();
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE here";
-  test::ScopedEnv locpath("LOCPATH", dir.path().string());
-  const std::string previous = std::setlocale(LC_ALL, nullptr);
-  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-  ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+  test::ScopedGermanLocale german;
+  if (!german.Built()) GTEST_SKIP() << "localedef cannot build de_DE here";
+  ASSERT_TRUE(german.Active());
 
   EXPECT_EQ(render::ParseSvgViewBox(R"(<svg viewBox="0 0 16.5 20.25">)"), (zk::Size{16.5f, 20.25f}));
   const zk::Rect b = render::CreateIconPath(R"(<path d="M0.5 0.25 L10.75 4.5"/>)").Bounds();
@@ -55,8 +46,6 @@ TEST(ProcessLocale, NumbersAndCaseIgnoreTheProcessLocale) {
   EXPECT_GT(number.size(), 3u);
   EXPECT_EQ(number.find_first_not_of(L"0123456789"), std::wstring::npos)
       << "no grouping: " << std::string(number.begin(), number.end());
-
-  std::setlocale(LC_ALL, previous.c_str());
 }
 
 }  // namespace

@@ -231,9 +231,16 @@ TEST_F(RendererTextTest, UiTextIsTranslatedUnlessVerbatim) {
 TEST_F(RendererTextTest, ScriptsMeasureAndDrawOnBothPaths) {
   const wchar_t* texts[] = {L"Latin text", L"\u0645\u0631\u062D\u0628\u0627", L"\u6F22\u5B57\u304B\u306A",
                             L"Pizza \U0001F355"};
+  // Characters the interface face lacks come from fallback faces with real advances:
+  // four ideographs are about four ems, the emoji adds about one to its Latin prefix.
+  const auto width = [](const wchar_t* t) {
+    return MeasureUiText(t, 16, false, 1000000, FontFamily::Ui, false, false).width;
+  };
+  EXPECT_GT(width(texts[2]), 4 * 16 * 0.8f);
+  EXPECT_GT(width(texts[3]), width(L"Pizza ") + 16 * 0.8f);
   for (const wchar_t* text : texts) {
     SCOPED_TRACE(std::wstring(text).size());
-    EXPECT_GT(MeasureUiText(text, 16, false, 1000000, FontFamily::Ui, false, false).width, 10.0f);
+    EXPECT_GT(width(text), 10.0f);
     Renderer immediate;
     ASSERT_TRUE(immediate.InitializeOffscreen(200, 40, 96));
     ASSERT_TRUE(immediate.BeginDraw());
