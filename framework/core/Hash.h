@@ -56,6 +56,14 @@ constexpr uint64_t Fnv1a64(std::wstring_view text, uint64_t basis = kFnv1a64Offs
   return hash;
 }
 
+// Folds `value` into `hash` in place, order-sensitive:
+//   hash ^= value + 0x9e3779b97f4a7c15 + (hash << 6) + (hash >> 2)
+// The content keys of cached pictures are built by folding their fields one by one in a
+// fixed order; a field added or moved changes every key.
+constexpr void HashCombine(uint64_t& hash, uint64_t value) noexcept {
+  hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+}
+
 // ---- XXH64 ----------------------------------------------------------------------------
 
 namespace detail {

@@ -72,4 +72,23 @@ TEST(Hash, XxHash64GivesThePublishedAnswers) {
   static_assert(zk::XxHash64("abc") == 0x44bc2cf5ad770999, "usable in constant expressions");
 }
 
+TEST(Hash, CombineFoldsInOrder) {
+  // 0 folded with 0 is the golden-ratio constant alone; from h = 1 the shifts
+  // take part: 1 ^ (0x9e3779b97f4a7c15 + 64 + 0).
+  uint64_t h = 0;
+  zk::HashCombine(h, 0);
+  EXPECT_EQ(h, 0x9e3779b97f4a7c15u);
+  h = 1;
+  zk::HashCombine(h, 0);
+  EXPECT_EQ(h, 1u ^ (0x9e3779b97f4a7c15u + 64u));
+  // The order of the values matters.
+  uint64_t ab = 0;
+  zk::HashCombine(ab, 1);
+  zk::HashCombine(ab, 2);
+  uint64_t ba = 0;
+  zk::HashCombine(ba, 2);
+  zk::HashCombine(ba, 1);
+  EXPECT_NE(ab, ba);
+}
+
 }  // namespace

@@ -97,24 +97,45 @@ std::shared_ptr<zk::ui::GraphicsTexture> MakeSolidPlate(zk::ui::GraphicsDevice& 
   return device.CreateBgra8Texture(pixels.data(), width, height);
 }
 
-// Evicts idle entries and, over the budget, the least recently used.
+// The memory an entry holds: its recorded size, else 4 bytes a pixel.
+template <class Entry>
+uint64_t EntryBytes(const Entry& entry) {
+  if constexpr (requires { entry.bytes; }) {
+    return entry.bytes;
+  } else {
+    return entry.width >= 1 && entry.height >= 1
+               ? static_cast<uint64_t>(entry.width) * static_cast<uint64_t>(entry.height) * 4
+               : 0;
+  }
+}
+
+// Evicts idle entries and, over the budget, the least recently used; adds
+// the evictions to `stats` and stores what is left.
 template <class Cache>
-void SweepSurfaces(Cache& cache, uint64_t frameStamp) {
+void SweepSurfaces(Cache& cache, uint64_t frameStamp, SurfaceCacheStats* stats = nullptr) {
   std::vector<TitleSurfaceCacheEntry> entries;
   uint64_t total = 0;
   bool stale = false;
   for (const auto& [key, entry] : cache) {
-    const uint64_t bytes = entry.width >= 1 && entry.height >= 1
-                               ? static_cast<uint64_t>(entry.width) * static_cast<uint64_t>(entry.height) * 4
-                               : 0;
+    const uint64_t bytes = EntryBytes(entry);
     entries.push_back({key, entry.lastUse, bytes});
     total += bytes;
     stale = stale || (entry.lastUse < frameStamp && frameStamp - entry.lastUse > kSurfaceCacheIdleFrames);
   }
-  if (total > kSurfaceCacheBudgetBytes || stale)
+  if (total > kSurfaceCacheBudgetBytes || stale) {
     for (uint64_t key :
-         TitleSurfaceCacheEvictions(entries, frameStamp, kSurfaceCacheBudgetBytes, kSurfaceCacheIdleFrames))
-      cache.erase(key);
+         TitleSurfaceCacheEvictions(entries, frameStamp, kSurfaceCacheBudgetBytes, kSurfaceCacheIdleFrames)) {
+      auto found = cache.find(key);
+      if (found == cache.end()) continue;
+      total -= EntryBytes(found->second);
+      cache.erase(found);
+      if (stats) ++stats->evictions;
+    }
+  }
+  if (stats) {
+    stats->entries = cache.size();
+    stats->bytes = total;
+  }
 }
 
 // The layer's transition reveal and kinetic move, for layers that are not
@@ -218,6 +239,9 @@ class PlanRenderer::Pass {
   bool BlendNextFrame(const ProgramVideoLayerPlan& layer, const media::VideoFrame& frame, gfx::CompositeLayer& out);
   bool SlowShutter(const ProgramVideoLayerPlan& layer, const media::VideoFrame& frame,
                    const std::shared_ptr<zk::ui::GraphicsTexture>& texture, gfx::CompositeLayer& out);
+  // Draws an eligible layer from its clip plate, compositing the plate on a
+  // miss; a plate that cannot be made leaves the layer as it is.
+  void ClipPlate(const ProgramVideoLayerPlan& layer, gfx::CompositeLayer& out);
   bool GeneratorLayer(const ProgramVideoLayerPlan& layer);
   bool TitleLayer(const ProgramVideoLayerPlan& layer);
   bool Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue);
@@ -499,8 +523,49 @@ bool PlanRenderer::Pass::MediaLayer(const ProgramVideoLayerPlan& layer) {
   gfx::CompositeLayer out = FinishLayer(layer, *frame, texture->NativeTexture(), texture);
   if (plan_.frameBlending && !BlendNextFrame(layer, *frame, out)) return false;
   if (!SlowShutter(layer, *frame, texture, out)) return false;
+  if (!provisional) ClipPlate(layer, out);  // a walked-past frame is not worth a plate
   composite_.layers.push_back(std::move(out));
   return true;
+}
+
+void PlanRenderer::Pass::ClipPlate(const ProgramVideoLayerPlan& layer, gfx::CompositeLayer& out) {
+  const bool busy = request_.playbackHint.playing || !request_.interactive;
+  if (!ClipPlateEligible(layer, plan_, request_.readBack, busy)) return;
+  const int32_t w = out.sourceWidth;
+  const int32_t h = out.sourceHeight;
+  if (!out.source.texture || w < 1 || h < 1) return;
+  const uint64_t key = ClipPlateCacheKey(MakeClipPlateKey(layer, plan_, w, h), layer.sourceTime, w, h);
+  constexpr auto kTransfer = gfx::CompositeTransfer::Linear;
+  constexpr auto kPrimaries = gfx::CompositePrimaries::Bt709;
+  if (auto found = r_.clipPlates_.find(key); found != r_.clipPlates_.end() && found->second.surface.texture &&
+                                             found->second.surface.width == w && found->second.surface.height == h) {
+    found->second.lastUse = request_.frameStamp;
+    ApplyPlatedSurface(out, found->second.surface, kTransfer, kPrimaries);
+    if (request_.counters) ++request_.counters->clipPlateHits;
+    return;
+  }
+  if (request_.counters) ++request_.counters->clipPlateMisses;
+  gfx::CompositeRequest plate;
+  plate.width = w;
+  plate.height = h;
+  plate.transparentBackground = true;  // the layer alone, to be laid over others
+  plate.ditherSeed = composite_.ditherSeed;
+  plate.outputTransfer = kTransfer;
+  plate.outputPrimaries = kPrimaries;
+  plate.blendSpace = composite_.blendSpace;
+  plate.maximumQuality = composite_.maximumQuality;
+  plate.bitDepth = 16;
+  plate.layers.push_back(ClipPlateCompositeLayer(out, w, h));
+  const bool wait = request_.readBack || r_.device_->UiSubmissionRecentlyActive();
+  const auto start = Clock::now();
+  std::optional<gfx::CompositeSurface> surface = r_.compositor_.Composite(plate, wait);
+  if (request_.timings) request_.timings->compositeMicros += MicrosSince(start);
+  if (!surface || !surface->texture || surface->width != w || surface->height != h) return;
+  ClipPlateState& kept = r_.clipPlates_[key];
+  kept.surface = *surface;
+  kept.lastUse = request_.frameStamp;
+  kept.bytes = ClipPlateBytes(w, h);
+  ApplyPlatedSurface(out, kept.surface, kTransfer, kPrimaries);
 }
 
 DecoderState& PlanRenderer::Pass::SideDecoder(std::map<uint64_t, std::unique_ptr<DecoderState>>& set,
@@ -907,6 +972,10 @@ void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
     exposureDecoders_.clear();
     auxiliaryDecoders_.clear();
     slates_.clear();
+    // A plate lives on the device that drew it; another device cannot read it.
+    clipPlates_.clear();
+    clipPlateStats_.entries = 0;
+    clipPlateStats_.bytes = 0;
     plates_.clear();
     transparentPlate_.reset();
     compositor_.Configure(device);
@@ -1032,7 +1101,9 @@ std::vector<std::unique_ptr<DecoderState>> PlanRenderer::Sweep(uint64_t frameSta
   }
   for (auto* set : {&blendDecoders_, &exposureDecoders_})
     std::erase_if(*set, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
+  // Title and graphic pictures first, then clip plates, then generated plates.
   SweepSurfaces(slates_, frameStamp);
+  SweepSurfaces(clipPlates_, frameStamp, &clipPlateStats_);
   SweepSurfaces(plates_, frameStamp);
   return retired;
 }

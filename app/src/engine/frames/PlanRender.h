@@ -6,7 +6,7 @@
 //
 // The renderer belongs to one program frame worker and keeps, across frames,
 // what can be reused: a decoder state per clip (the main decoder set), cached
-// slate pictures, and the compositor. Everything it touches is stamped with
+// slate pictures, clip plates (ClipPlates.h), and the compositor. Everything it touches is stamped with
 // the worker's frame counter; Sweep retires what the last frame did not use.
 //
 // Failures: the result's error holds the first error text (a failed final
@@ -23,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/frames/ClipPlates.h"
 #include "engine/frames/LayerDecoding.h"
 #include "engine/frames/PlaybackPrefetch.h"
 #include "engine/frames/PlaybackRun.h"
@@ -71,10 +72,19 @@ std::optional<SlatePicture> DrawSlateBackground(const project::TitleText& title,
 // Counts a render adds to (the worker publishes them).
 struct PlanRenderCounters {
   uint64_t framesDecoded = 0;
-  uint64_t prefetchMisses = 0;  // a decoder had to be made while playing
-  uint64_t coarseWanted = 0;    // a decode for a scrub step of half a second or more
-  uint64_t coarseEligible = 0;  // a decode allowed to answer provisionally
-  uint64_t coarseAnswers = 0;   // a provisional frame returned under the Provisional walk
+  uint64_t prefetchMisses = 0;   // a decoder had to be made while playing
+  uint64_t coarseWanted = 0;     // a decode for a scrub step of half a second or more
+  uint64_t coarseEligible = 0;   // a decode allowed to answer provisionally
+  uint64_t coarseAnswers = 0;    // a provisional frame returned under the Provisional walk
+  uint64_t clipPlateHits = 0;    // a media layer drawn from a kept clip plate
+  uint64_t clipPlateMisses = 0;  // an eligible media layer whose plate had to be composited
+};
+
+// What one of the renderer's swept picture caches holds after the last sweep.
+struct SurfaceCacheStats {
+  uint64_t entries = 0;
+  uint64_t bytes = 0;
+  uint64_t evictions = 0;  // since the renderer was made
 };
 
 // What one render needs from the request being served.
@@ -129,8 +139,8 @@ class PlanRenderer {
 
   // Retires every decoder not used at `frameStamp`: one whose file another
   // decoder still reads is returned for retirement, the others are parked in
-  // the decoder pool (when one is set) or returned. Evicts slates idle for
-  // 120 frames or over the 64 MiB budget.
+  // the decoder pool (when one is set) or returned. Evicts slates, clip plates
+  // and blank plates idle for 120 frames or over their 64 MiB budgets.
   std::vector<std::unique_ptr<DecoderState>> Sweep(uint64_t frameStamp);
   // Makes every decoder decode optimized copies again.
   void ClearOptimizedBypass();
@@ -143,6 +153,8 @@ class PlanRenderer {
   size_t DecoderCountForTest() const { return decoders_.size(); }
   uint64_t SlateRasterizesForTest() const { return slateRasterizes_; }
   uint64_t PlateRasterizesForTest() const { return plateRasterizes_; }
+  // The clip plate cache as the last sweep left it.
+  SurfaceCacheStats ClipPlateStats() const { return clipPlateStats_; }
   gfx::VideoCompositor& Compositor() { return compositor_; }
   // Draws the pictures of smart transitions from their rendered sides.
   gfx::TransitionRenderer& Transitions() { return transitions_; }
@@ -173,6 +185,8 @@ class PlanRenderer {
   // stay where the sides' main pictures left them.
   std::map<uint64_t, std::unique_ptr<DecoderState>> auxiliaryDecoders_;
   gfx::TransitionRenderer transitions_;
+  std::map<uint64_t, ClipPlateState> clipPlates_;  // by ClipPlateCacheKey
+  SurfaceCacheStats clipPlateStats_;
   std::map<uint64_t, SurfaceEntry> plates_;                    // blank clips' solid plates, by clip id
   std::map<uint64_t, SurfaceEntry> slates_;                    // by clip id
   std::shared_ptr<zk::ui::GraphicsTexture> transparentPlate_;  // 1 x 1, the plate of generator layers

@@ -657,6 +657,11 @@ ProgramFrameQueue::Diagnostics ProgramFrameQueue::GetDiagnostics() const {
   d.coarseWanted = coarseWanted_.load();
   d.coarseEligible = coarseEligible_.load();
   d.coarseAnswers = coarseAnswers_.load();
+  d.clipPlateHits = clipPlateHits_.load();
+  d.clipPlateMisses = clipPlateMisses_.load();
+  d.clipPlates = clipPlates_.load();
+  d.clipPlateBytes = clipPlateBytes_.load();
+  d.clipPlateEvictions = clipPlateEvictions_.load();
   d.prefetchOpens = prefetchOpens_.load();
   d.prefetchAdoptions = prefetchAdoptions_.load();
   d.prefetchPoolReuses = prefetchPoolReuses_.load();
@@ -897,6 +902,8 @@ void ProgramFrameQueue::WorkerMain() {
       coarseWanted_ += counters.coarseWanted;
       coarseEligible_ += counters.coarseEligible;
       coarseAnswers_ += counters.coarseAnswers;
+      clipPlateHits_ += counters.clipPlateHits;
+      clipPlateMisses_ += counters.clipPlateMisses;
       if (rendered.provisionalFar && !rendered.superseded && !IsSuperseded(serial)) {
         // Answered from a frame walked past: render the plan again, exactly.
         auto again = std::make_unique<RequestValue>(request);
@@ -958,6 +965,10 @@ void ProgramFrameQueue::WorkerMain() {
     std::vector<std::unique_ptr<DecoderState>> retired = w.renderer.Sweep(w.frameCounter);
     DeferDecoderRetirement(retired);
     retired.clear();  // what the prefetch thread did not take closes here
+    const SurfaceCacheStats plates = w.renderer.ClipPlateStats();
+    clipPlates_.store(plates.entries);
+    clipPlateBytes_.store(plates.bytes);
+    clipPlateEvictions_.store(plates.evictions);
     const auto end = Clock::now();
 
     result.openMicros = timings.openMicros;

@@ -127,6 +127,10 @@ class ProgramFrameQueue {
              lastTotalMicros = 0;
     uint64_t titleRasterizes = 0;
     uint64_t prefetchMisses = 0, coarseWanted = 0, coarseEligible = 0, coarseAnswers = 0;
+    // Clip plates: layers drawn from a kept plate, plates composited, and the
+    // cache after the last sweep (entries, bytes, evictions so far).
+    uint64_t clipPlateHits = 0, clipPlateMisses = 0;
+    uint64_t clipPlates = 0, clipPlateBytes = 0, clipPlateEvictions = 0;
     uint64_t prefetchOpens = 0, prefetchAdoptions = 0, prefetchPoolReuses = 0, prefetchParked = 0, prefetchCovered = 0;
     uint64_t prefetchOpenMicros = 0, prefetchDecodeMicros = 0, prefetchConvertMicros = 0;
   };
@@ -252,6 +256,8 @@ class ProgramFrameQueue {
       decoderReuses_{0}, openMicrosTotal_{0}, decodeMicrosTotal_{0}, convertMicrosTotal_{0}, compositeMicrosTotal_{0},
       requestMicrosTotal_{0}, titleRasterizes_{0};
   std::atomic<uint64_t> prefetchMisses_{0}, coarseWanted_{0}, coarseEligible_{0}, coarseAnswers_{0};
+  std::atomic<uint64_t> clipPlateHits_{0}, clipPlateMisses_{0}, clipPlates_{0}, clipPlateBytes_{0},
+      clipPlateEvictions_{0};
   std::atomic<uint32_t> lastOpenMicros_{0}, lastDecodeMicros_{0}, lastConvertMicros_{0}, lastCompositeMicros_{0},
       lastTotalMicros_{0};
 
