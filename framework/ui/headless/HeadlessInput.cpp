@@ -40,16 +40,7 @@ bool HeadlessHost::Stale(const PointerOp& op) const {
 }
 
 bool HeadlessHost::ContainsElement(const Element* element) const {
-  if (element == nullptr || !root_) return false;
-  std::vector<const Element*> stack{root_.get()};
-  while (!stack.empty()) {
-    const Element* e = stack.back();
-    stack.pop_back();
-    if (e == element) return true;
-    for (const auto& child : e->children)
-      if (child) stack.push_back(child.get());
-  }
-  return false;
+  return root_ && root_->TreeContains(element);
 }
 
 Element* HeadlessHost::FocusElement() const {

@@ -630,16 +630,7 @@ bool Window::IsTopLevelAtScreenPoint(Point screen) const {
 }
 
 bool Window::ContainsElement(const Element* element) const {
-  if (element == nullptr || !root_) return false;
-  std::vector<const Element*> stack{root_.get()};
-  while (!stack.empty()) {
-    const Element* e = stack.back();
-    stack.pop_back();
-    if (e == element) return true;
-    for (const auto& child : e->children)
-      if (child) stack.push_back(child.get());
-  }
-  return false;
+  return root_ && root_->TreeContains(element);
 }
 
 // ---- Native notifications -----------------------------------------------------------------
