@@ -581,19 +581,25 @@ std::vector<ProgramFrameQueue::Completed> ProgramFrameQueue::TakeCompleted(size_
   return out;
 }
 
+std::optional<ProgramFrameQueue::Completed> ProgramFrameQueue::TakeFinalLocked(uint64_t serial,
+                                                                               std::unique_lock<std::mutex>& lock) {
+  for (auto it = completed_.begin(); it != completed_.end(); ++it) {
+    if (it->serial == serial && !it->provisional) {
+      Completed found = std::move(*it);
+      completed_.erase(it);
+      lock.unlock();
+      requestSignal_.notify_one();
+      return found;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<ProgramFrameQueue::Completed> ProgramFrameQueue::WaitForCompleted(uint64_t serial,
                                                                                 const std::atomic<bool>& cancel) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    for (auto it = completed_.begin(); it != completed_.end(); ++it) {
-      if (it->serial == serial && !it->provisional) {
-        Completed found = std::move(*it);
-        completed_.erase(it);
-        lock.unlock();
-        requestSignal_.notify_one();
-        return found;
-      }
-    }
+    if (std::optional<Completed> found = TakeFinalLocked(serial, lock)) return found;
     if (serial == 0 || serial != postedSerial_ || stopping_ || cancel.load(std::memory_order_acquire))
       return std::nullopt;
     completionSignal_.wait_for(lock, std::chrono::milliseconds(10));
@@ -605,15 +611,7 @@ std::optional<ProgramFrameQueue::Completed> ProgramFrameQueue::WaitForCompleted(
   std::unique_lock lock(mutex_);
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    for (auto it = completed_.begin(); it != completed_.end(); ++it) {
-      if (it->serial == serial && !it->provisional) {
-        Completed found = std::move(*it);
-        completed_.erase(it);
-        lock.unlock();
-        requestSignal_.notify_one();
-        return found;
-      }
-    }
+    if (std::optional<Completed> found = TakeFinalLocked(serial, lock)) return found;
     if (stopping_ || (IsSuperseded(serial) && activeSerial_.load() != serial)) return std::nullopt;
     if (completionSignal_.wait_until(lock, deadline) == std::cv_status::timeout) return std::nullopt;
   }

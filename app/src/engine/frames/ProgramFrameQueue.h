@@ -191,6 +191,9 @@ class ProgramFrameQueue {
   double CompositorSpeedRatio() const { return speedRatio_.load(); }
 
  private:
+  // The final (not provisional) result of `serial`, taken out of the completed list and
+  // the worker woken, the lock released; nothing (lock held) when it is not there yet.
+  std::optional<Completed> TakeFinalLocked(uint64_t serial, std::unique_lock<std::mutex>& lock);
   struct RequestValue;
   struct Worker;
   struct PrefetchWork {
