@@ -154,6 +154,18 @@ TEST(TitleTextPlateProviderTest, FontAndPaintRefusalsNameTheCause) {
   }
 }
 
+// A blank text parameter leaves its node empty: nothing is drawn and nothing fails.
+TEST(TitleTextPlateProviderTest, EmptyTextDrawsNothing) {
+  GraphicRig rig;
+  for (const bool point : {false, true}) {
+    GraphicNode node = TextAt(L"", 160, 90);
+    node.text.pointText = point;
+    const std::vector<std::uint8_t> bytes = rig.Draw({node});
+    ASSERT_FALSE(bytes.empty()) << point << ": " << rig.rasterizer.LastError();
+    EXPECT_TRUE(test::InkOf(bytes, kWidth, kHeight).Empty()) << point;
+  }
+}
+
 // Two words, the second lifted by a tenth of the canvas height and half faded.
 std::vector<TextUnitProgramFrame> TwoWords(const project::GraphicDefinition&, const GraphicNode&, std::int64_t) {
   TextUnitProgramFrame first;
@@ -256,6 +268,30 @@ TEST(TitleTextPlateProviderTest, AnotherDeviceEmptiesThePlateCache) {
   EXPECT_TRUE(other.device->ReadBgra8(layers[0].source.texture, layers[0].sourceWidth, layers[0].sourceHeight, &bytes))
       << "the new plates belong to the new device";
   EXPECT_FALSE(test::InkOf(bytes, layers[0].sourceWidth, layers[0].sourceHeight).Empty());
+}
+
+// The glyph check of a font and text pair runs once; the remembered pairs are bounded.
+TEST(TitleTextPlateProviderTest, GlyphChecksAreRememberedPerFontAndText) {
+  ProviderRig rig;
+  rig.node.text.program.reset();
+  std::vector<CompositeLayer> layers;
+  std::string error;
+  const auto draw = [&](std::wstring text) {
+    rig.node.text.text = std::move(text);
+    layers.clear();
+    return rig.provider.AppendTextLayers(rig.Request(1), layers, error);
+  };
+  ASSERT_TRUE(draw(L"Hello")) << error;
+  ASSERT_TRUE(draw(L"Hello")) << error;
+  EXPECT_EQ(rig.provider.CoverageKeys(), 1u);
+  ASSERT_TRUE(draw(L"World")) << error;
+  EXPECT_EQ(rig.provider.CoverageKeys(), 2u);
+  EXPECT_FALSE(draw(L"\u4F60")) << "refused by its scripts before any glyph check";
+  EXPECT_EQ(rig.provider.CoverageKeys(), 2u);
+  for (int i = 2; i < static_cast<int>(kTextCoverageKeys); ++i) ASSERT_TRUE(draw(std::to_wstring(i))) << error;
+  EXPECT_EQ(rig.provider.CoverageKeys(), kTextCoverageKeys);
+  ASSERT_TRUE(draw(L"one more")) << error;
+  EXPECT_EQ(rig.provider.CoverageKeys(), 1u) << "a full set is emptied before the new pair";
 }
 
 }  // namespace
