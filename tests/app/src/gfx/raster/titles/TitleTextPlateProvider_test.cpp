@@ -32,6 +32,9 @@ project::GraphicDefinition TextGraphic() {
   font.family = L"Urbanist";
   font.assetPath = "embedded://fonts/Urbanist";
   font.sha256 = std::string(64, 'a');
+  font.licenseId = "OFL-1.1";
+  font.copyright = "Copyright";
+  font.sourceUrl = "https://fonts.example/urbanist";
   font.supportedScripts = {"Latn"};
   definition.fonts.push_back(font);
   return definition;
@@ -96,6 +99,12 @@ TEST(TitleTextPlateProviderTest, AGraphicTextNodeRendersThroughTheTitleRasterize
 
   GraphicRig many(15);
   EXPECT_EQ(many.Draw({node}), bytes) << "the worker count changes no byte";
+  many.definition.nodes = {node};
+  const std::optional<GraphicSurface> whole = many.rasterizer.Rasterize(many.Request());
+  ASSERT_TRUE(whole) << many.rasterizer.LastError();
+  std::vector<std::uint8_t> wholeBytes;
+  ASSERT_TRUE(many.device.device->ReadBgra8(whole->texture, whole->width, whole->height, &wholeBytes));
+  EXPECT_EQ(wholeBytes, bytes) << "the definition's own nodes draw the same";
   EXPECT_EQ(HashOf(bytes), 0x04fae4b365abdeabull) << std::hex << HashOf(bytes);
 }
 
