@@ -91,6 +91,7 @@ struct CompositeLayer {
   float borderShadowOpacity = 0.0f;
   float opacity = 1.0f;  // 0 or less skips the layer whole
   std::uint32_t blendMode = 0;
+  std::int32_t unitMode = 0;  // 1 on a plate that shows one moving unit of a text
   std::uint32_t revealMode = 0;
   float revealProgress = 1.0f;
   std::int32_t revealVariant = 0;

@@ -1,7 +1,6 @@
 #include "gfx/raster/titles/TextPlates.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "framework/platform/FontCatalog.h"
@@ -9,9 +8,6 @@
 namespace mt::gfx {
 
 namespace {
-
-std::atomic<bool> gPixelBounds{true};
-std::atomic<bool> gUnitPlates{true};
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -27,19 +23,6 @@ std::vector<TitleTextRange> UnitRanges(const TitleRenderRequest& request) {
 }
 
 }  // namespace
-
-void SetTextPixelBoundsEnabledForTesting(bool enabled) {
-  gPixelBounds.store(enabled);
-}
-bool TextPixelBoundsEnabled() {
-  return gPixelBounds.load();
-}
-void SetTextUnitPlatesEnabledForTesting(bool enabled) {
-  gUnitPlates.store(enabled);
-}
-bool TextUnitPlatesEnabled() {
-  return gUnitPlates.load();
-}
 
 TitleRenderRequest TextRequest(const project::GraphicDefinition& definition, const project::GraphicNode& node,
                                const project::GraphicFontAsset& asset, bool shipped, std::int64_t t,
@@ -159,7 +142,7 @@ bool PlacePointTextBaseline(TitleRasterizer& rasterizer, TitleRenderRequest& req
 
 std::optional<TextPixelRect> TextPixelBounds(TitleRasterizer& rasterizer, const TitleRenderRequest& request,
                                              std::int32_t width, std::int32_t height) {
-  if (!TextPixelBoundsEnabled()) return std::nullopt;
+  if (!GraphicTextBoundsEnabled()) return std::nullopt;
   const TextPixelRect nothing{0, 0, 1, 1};
   if (request.units.empty()) return nothing;
   const std::optional<TitleLayoutMetrics> metrics = rasterizer.Measure(request, UnitRanges(request));
@@ -375,7 +358,7 @@ bool DrawTextPlates(TitleRasterizer& rasterizer, TextPlateCache& cache, TitleRen
   layers.clear();
   error.clear();
   const bool anyMoving = std::any_of(request.units.begin(), request.units.end(), UnitMotionActive);
-  if (request.units.size() > 1 && anyMoving && TextUnitPlatesEnabled()) {
+  if (request.units.size() > 1 && anyMoving && GraphicUnitPlatesEnabled()) {
     const float cornerX = request.boxX;
     const float cornerY = request.boxY;
     request.boxX = 0.0f;

@@ -13,7 +13,8 @@
 // rotation, opacity and per-unit mode).
 //
 // Threads: everything runs on the thread of the graphic rasterizer that owns the cache;
-// the process-wide switches and the mapped-font generation are only read.
+// the process-wide switches (GraphicTextBoundsEnabled, GraphicUnitPlatesEnabled) and
+// the mapped-font generation are only read.
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "framework/core/Color.h"
+#include "gfx/raster/GraphicTextPlates.h"
 #include "gfx/raster/titles/TitleRasterizer.h"
 #include "gfx/raster/titles/TitleRenderRequest.h"
 #include "project/TitleUnitFrames.h"
@@ -30,13 +32,6 @@
 #include "project/graphics/GraphicInstance.h"
 
 namespace mt::gfx {
-
-// Process-wide switches, true at start-up: cropping plates to their text, and unit
-// plates for moving units.
-void SetTextPixelBoundsEnabledForTesting(bool enabled);
-bool TextPixelBoundsEnabled();
-void SetTextUnitPlatesEnabledForTesting(bool enabled);
-bool TextUnitPlatesEnabled();
 
 // The font value a shipped face passes as fontMediaId: non-zero and naming no media
 // item (-255 as a signed number), so the layout treats the family as the project's.

@@ -17,8 +17,8 @@ class TextPlatesTest : public ::testing::Test {
     rasterizer.Configure(rig.device);
   }
   void TearDown() override {
-    SetTextPixelBoundsEnabledForTesting(true);
-    SetTextUnitPlatesEnabledForTesting(true);
+    SetGraphicTextBoundsEnabledForTesting(true);
+    SetGraphicUnitPlatesEnabledForTesting(true);
   }
   DeviceRig rig;
   TitleRasterizer rasterizer;
@@ -118,9 +118,9 @@ TEST(TextPlateCacheBounds, SixtyFourEntriesAndFortyEightMebibytes) {
 TEST_F(TextPlatesTest, PixelBoundsCropToTheTextOrFallBack) {
   TitleRenderRequest hi = Request(L"Hi", 64, 64);
   EXPECT_EQ(TextPixelBounds(rasterizer, hi, 64, 64), (TextPixelRect{0, 0, 1, 1}));  // no units
-  SetTextPixelBoundsEnabledForTesting(false);
+  SetGraphicTextBoundsEnabledForTesting(false);
   EXPECT_FALSE(TextPixelBounds(rasterizer, hi, 64, 64));
-  SetTextPixelBoundsEnabledForTesting(true);
+  SetGraphicTextBoundsEnabledForTesting(true);
 
   TitleRenderRequest wide = Request(L"Hi", 2000, 600);
   wide.units = {Unit(0, 2)};
@@ -190,7 +190,7 @@ TEST_F(TextPlatesTest, OneMovingUnitOrNoMotionIsOnePlate) {
   ASSERT_TRUE(DrawTextPlates(rasterizer, cache, still, 0, 1.0f, layers, error)) << error;
   ASSERT_EQ(layers.size(), 1u);
 
-  SetTextUnitPlatesEnabledForTesting(false);
+  SetGraphicUnitPlatesEnabledForTesting(false);
   still.units[0].rotation = 20;
   ASSERT_TRUE(DrawTextPlates(rasterizer, cache, still, 0, 1.0f, layers, error)) << error;
   EXPECT_EQ(layers.size(), 1u);
