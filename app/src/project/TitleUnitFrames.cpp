@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "project/TitleAnimationModel.h"
 
@@ -105,6 +107,120 @@ double EaseTitleUnitProgress(TitleUnitEase ease, double p) noexcept {
     default:
       return p;
   }
+}
+
+TitleUnitFrame CustomUnitFrame(const UnitMotion& motion, double x) noexcept {
+  const double r = 1.0 - x;
+  TitleUnitFrame f;
+  f.offsetX = motion.offsetX * r;
+  f.offsetY = motion.offsetY * r;
+  f.scaleX = 1.0 + (motion.scaleX - 1.0) * r;
+  f.scaleY = 1.0 + (motion.scaleY - 1.0) * r;
+  f.rotation = motion.rotation * r;
+  f.skewX = motion.skewX * r;
+  f.skewY = motion.skewY * r;
+  f.opacity = 1.0 + (motion.opacity - 1.0) * r;
+  f.colorWeight = motion.colorMix * r;
+  if (f.colorWeight > 0) f.color = motion.color;
+  return f;
+}
+
+std::vector<uint64_t> TitleUnitOrderSlots(TitleUnitOrder order, uint64_t count, uint32_t seed) {
+  std::vector<uint64_t> sequence;
+  sequence.reserve(count);
+  switch (order) {
+    case TitleUnitOrder::Reverse:
+      for (uint64_t i = count; i > 0; --i) sequence.push_back(i - 1);
+      break;
+    case TitleUnitOrder::CenterOut:
+      if (count > 0) {
+        const uint64_t m = (count - 1) / 2;
+        sequence.push_back(m);
+        for (uint64_t k = 1; sequence.size() < count; ++k) {
+          if (m + k < count) sequence.push_back(m + k);
+          if (k <= m && sequence.size() < count) sequence.push_back(m - k);
+        }
+      }
+      break;
+    case TitleUnitOrder::EdgesIn:
+      if (count > 0) {
+        uint64_t low = 0, high = count - 1;
+        while (sequence.size() < count) {
+          sequence.push_back(low);
+          if (sequence.size() < count && low < high) sequence.push_back(high);
+          ++low;
+          --high;
+        }
+      }
+      break;
+    case TitleUnitOrder::Shuffled: {
+      for (uint64_t i = 0; i < count; ++i) sequence.push_back(i);
+      uint32_t x = seed <= 1 ? 1u : seed;
+      for (uint64_t m = count; m >= 2; --m) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        std::swap(sequence[m - 1], sequence[x % m]);
+      }
+      break;
+    }
+    case TitleUnitOrder::Forward:
+    default:
+      for (uint64_t i = 0; i < count; ++i) sequence.push_back(i);
+      break;
+  }
+  std::vector<uint64_t> slots(count, 0);
+  for (uint64_t j = 0; j < count; ++j) slots[sequence[j]] = j;
+  return slots;
+}
+
+namespace {
+
+// Limits v to lo..hi; lo wins when the range is empty.
+int64_t Limit(int64_t v, int64_t lo, int64_t hi) {
+  return std::max(lo, std::min(v, hi));
+}
+
+}  // namespace
+
+TitleUnitSchedule MakeStaggerSchedule(uint64_t count, const UnitMotion& motion, TitleUnitInterval window) {
+  TitleUnitSchedule schedule;
+  if (count == 0) return schedule;
+  const auto [b, e] = window;
+  const double span = e > b ? static_cast<double>(e - b) : 1.0;
+  const double o = std::clamp(std::isnan(motion.overlap) ? 0.0 : motion.overlap, 0.0, 1.0);
+  const std::vector<uint64_t> slots = TitleUnitOrderSlots(motion.order, count, motion.seed);
+  schedule.reserve(count);
+  for (uint64_t i = 0; i < count; ++i) {
+    const double f = count == 1 ? 0.0 : o * static_cast<double>(slots[i]) / static_cast<double>(count - 1);
+    const int64_t base = b + motion.syncOffset;
+    const int64_t start = Limit(base + std::llround(f * span), b, e);
+    const int64_t end = Limit(base + std::llround((f + 1.0 - o) * span), start, e);
+    schedule.emplace_back(start, end);
+  }
+  return schedule;
+}
+
+TitleUnitSchedule MakeMarksSchedule(uint64_t count, const UnitMotion& motion, std::vector<int64_t> marks,
+                                    TitleUnitInterval window) {
+  TitleUnitSchedule schedule;
+  if (count == 0 || marks.empty()) return schedule;
+  std::sort(marks.begin(), marks.end());
+  const auto [b, e] = window;
+  const std::vector<uint64_t> slots = TitleUnitOrderSlots(motion.order, count, motion.seed);
+  schedule.reserve(count);
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t k = std::min<uint64_t>(slots[i], marks.size() - 1);
+    const int64_t start = Limit(marks[k] + motion.syncOffset, b, e);
+    int64_t end = e;
+    if (motion.unitDuration > 0) {
+      end = start + motion.unitDuration;
+    } else if (k + 1 < marks.size()) {
+      end = marks[k + 1] + motion.syncOffset;
+    }
+    schedule.emplace_back(start, Limit(end, start, e));
+  }
+  return schedule;
 }
 
 TitleUnitFrame PresetUnitFrame(TitleAnimationPreset preset, double x, uint64_t unitIndex) noexcept {
@@ -232,18 +348,7 @@ std::vector<TitleUnitFrame> EvaluateTitleUnitFrames(std::wstring_view text, Titl
       frames[i] = PresetUnitFrame(motion.preset, eased, i);
       continue;
     }
-    const double r = 1.0 - eased;
-    TitleUnitFrame& f = frames[i];
-    f.offsetX = motion.offsetX * r;
-    f.offsetY = motion.offsetY * r;
-    f.scaleX = 1.0 + (motion.scaleX - 1.0) * r;
-    f.scaleY = 1.0 + (motion.scaleY - 1.0) * r;
-    f.rotation = motion.rotation * r;
-    f.skewX = motion.skewX * r;
-    f.skewY = motion.skewY * r;
-    f.opacity = 1.0 + (motion.opacity - 1.0) * r;
-    f.colorWeight = motion.colorMix * r;
-    if (f.colorWeight > 0) f.color = motion.color;
+    frames[i] = CustomUnitFrame(motion, eased);
   }
   return frames;
 }

@@ -111,5 +111,92 @@ TEST(TitleUnitFrames, CustomMotionComesToRestOverEachUnitsInterval) {
   EXPECT_EQ(popped[1], PresetUnitFrame(P::WordPop, 0.5, 1));
 }
 
+TEST(TitleUnitFrames, OrderSlotsPlaceEachUnitInItsStartOrder) {
+  using O = TitleUnitOrder;
+  struct Case {
+    const char* name;
+    O order;
+    uint64_t count;
+    uint32_t seed;
+    std::vector<uint64_t> slots;
+  };
+  const Case cases[] = {
+      {"no units", O::CenterOut, 0, 0, {}},
+      {"forward", O::Forward, 3, 0, {0, 1, 2}},
+      {"unknown order is forward", static_cast<O>(99), 3, 0, {0, 1, 2}},
+      {"reverse", O::Reverse, 3, 0, {2, 1, 0}},
+      {"centre out, odd", O::CenterOut, 5, 0, {4, 2, 0, 1, 3}},
+      {"centre out, even", O::CenterOut, 4, 0, {2, 0, 1, 3}},
+      {"edges in", O::EdgesIn, 5, 0, {0, 2, 4, 3, 1}},
+      {"shuffled, seed 0 acts as 1", O::Shuffled, 5, 0, {2, 3, 0, 1, 4}},
+      {"shuffled, seed 1", O::Shuffled, 5, 1, {2, 3, 0, 1, 4}},
+      {"shuffled, seed 7", O::Shuffled, 5, 7, {0, 2, 1, 4, 3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TitleUnitOrderSlots(c.order, c.count, c.seed), c.slots) << c.name;
+  }
+}
+
+TEST(TitleUnitFrames, StaggerScheduleSpreadsStartsOverTheOverlap) {
+  struct Case {
+    const char* name;
+    uint64_t count;
+    double overlap;
+    int64_t sync;
+    TitleUnitOrder order;
+    TitleUnitInterval window;
+    TitleUnitSchedule expected;
+  };
+  const Case cases[] = {
+      {"no units", 0, 0.5, 0, TitleUnitOrder::Forward, {0, 100}, {}},
+      {"one unit starts at once", 1, 0.5, 0, TitleUnitOrder::Forward, {0, 100}, {{0, 50}}},
+      {"forward", 3, 0.5, 0, TitleUnitOrder::Forward, {0, 100}, {{0, 50}, {25, 75}, {50, 100}}},
+      {"reverse", 3, 0.5, 0, TitleUnitOrder::Reverse, {0, 100}, {{50, 100}, {25, 75}, {0, 50}}},
+      {"sync offset stays in the window",
+       3,
+       0.5,
+       10,
+       TitleUnitOrder::Forward,
+       {0, 100},
+       {{10, 60}, {35, 85}, {60, 100}}},
+      {"halves round away from zero", 3, 0.5, 0, TitleUnitOrder::Forward, {0, 3}, {{0, 2}, {1, 2}, {2, 3}}},
+      {"overlap above 1 is 1", 2, 3.0, 0, TitleUnitOrder::Forward, {0, 10}, {{0, 0}, {10, 10}}},
+      {"empty window", 2, 0.0, 0, TitleUnitOrder::Forward, {5, 5}, {{5, 5}, {5, 5}}},
+  };
+  for (const Case& c : cases) {
+    UnitMotion motion;
+    motion.overlap = c.overlap;
+    motion.syncOffset = c.sync;
+    motion.order = c.order;
+    EXPECT_EQ(MakeStaggerSchedule(c.count, motion, c.window), c.expected) << c.name;
+  }
+}
+
+TEST(TitleUnitFrames, MarksScheduleStartsUnitsAtSortedMarks) {
+  struct Case {
+    const char* name;
+    uint64_t count;
+    std::vector<int64_t> marks;
+    int64_t sync;
+    int64_t unitDuration;
+    TitleUnitSchedule expected;
+  };
+  const Case cases[] = {
+      {"no marks", 3, {}, 0, 0, {}},
+      {"no units", 0, {10}, 0, 0, {}},
+      {"unsorted marks", 3, {50, 10, 30}, 0, 0, {{10, 30}, {30, 50}, {50, 100}}},
+      {"extra units share the last mark", 4, {10, 30}, 0, 0, {{10, 30}, {30, 100}, {30, 100}, {30, 100}}},
+      {"extra marks play no part", 1, {10, 30, 60}, 0, 0, {{10, 30}}},
+      {"unit duration", 2, {10, 30}, 0, 5, {{10, 15}, {30, 35}}},
+      {"sync offset clamped to the window", 2, {10, 30}, -20, 0, {{0, 10}, {10, 100}}},
+  };
+  for (const Case& c : cases) {
+    UnitMotion motion;
+    motion.syncOffset = c.sync;
+    motion.unitDuration = c.unitDuration;
+    EXPECT_EQ(MakeMarksSchedule(c.count, motion, c.marks, {0, 100}), c.expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace mt::project
