@@ -1,7 +1,10 @@
 #include "gfx/raster/titles/TitleTextPlateProvider.h"
 
+#include <algorithm>
+
 #include "framework/core/Unicode.h"
 #include "gfx/raster/GraphicSlots.h"
+#include "project/TitleUnitProgramEval.h"
 #include "project/graphics/GraphicInstance.h"
 #include "project/graphics/assets/GraphicFonts.h"
 
@@ -17,6 +20,20 @@ bool ShadowLike(const mt::project::GraphicFilter& filter) {
 }
 
 }  // namespace
+
+std::vector<TextUnitProgramFrame> NodeUnitProgramFrames(const mt::project::GraphicDefinition& definition,
+                                                        const mt::project::GraphicNode& node, std::int64_t time) {
+  std::vector<TextUnitProgramFrame> frames;
+  if (!node.text.program || !mt::project::TitleUnitProgramActs(*node.text.program)) return frames;
+  const std::int64_t end = std::max<std::int64_t>(definition.defaultDuration, 1);
+  const std::vector<mt::project::TitleProgramUnit> units =
+      mt::project::EvaluateTitleUnitFrames(node.text.text, *node.text.program, {0, end}, time);
+  frames.reserve(units.size());
+  for (const mt::project::TitleProgramUnit& unit : units) {
+    frames.push_back({static_cast<std::uint32_t>(unit.begin), static_cast<std::uint32_t>(unit.end), unit.frame});
+  }
+  return frames;
+}
 
 void TitleTextPlateProvider::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device) {
   // Plates of another device cannot be drawn on this one.

@@ -9,8 +9,9 @@
 // whose glyphs were already checked (emptied past 256 pairs). Binding to another device
 // empties the plate cache; binding to the same device keeps it.
 //
-// A node's unit program reaches the request through the unit frame source: without one
-// (or when it gives no frames) the text is one unit carrying the node's transform.
+// A node's unit program reaches the request through the unit frame source, by default
+// NodeUnitProgramFrames; when it gives no frames the text is one unit carrying the node's
+// transform.
 //
 // Threads: belongs to one Graphic rasterizer and is called on its thread.
 
@@ -37,9 +38,17 @@ inline constexpr std::size_t kTextCoverageKeys = 256;
 using TextUnitFrameSource = std::function<std::vector<TextUnitProgramFrame>(
     const mt::project::GraphicDefinition&, const mt::project::GraphicNode&, std::int64_t)>;
 
+// The node's own unit program at `time` over the definition's timeline [0, max(default
+// duration, 1)): one frame per piece of the text, empty without a program that acts or when
+// nothing moves.
+std::vector<TextUnitProgramFrame> NodeUnitProgramFrames(const mt::project::GraphicDefinition& definition,
+                                                        const mt::project::GraphicNode& node, std::int64_t time);
+
 class TitleTextPlateProvider final : public GraphicTextPlates {
  public:
-  explicit TitleTextPlateProvider(TextUnitFrameSource unitFrames = {}) : unitFrames_(std::move(unitFrames)) {}
+  // An empty source stands for NodeUnitProgramFrames.
+  explicit TitleTextPlateProvider(TextUnitFrameSource unitFrames = {})
+      : unitFrames_(unitFrames ? std::move(unitFrames) : TextUnitFrameSource(NodeUnitProgramFrames)) {}
   void Configure(std::shared_ptr<zk::ui::GraphicsDevice> device) override;
   bool AppendTextLayers(const GraphicTextPlateRequest& request, std::vector<CompositeLayer>& layers,
                         std::string& error) override;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TitleTestRig.h"
@@ -189,7 +191,7 @@ std::vector<TextUnitProgramFrame> TwoWords(const project::GraphicDefinition&, co
 }
 
 struct ProviderRig {
-  ProviderRig() : provider(TwoWords) {
+  explicit ProviderRig(TextUnitFrameSource source = TwoWords) : provider(std::move(source)) {
     test::UseTestFonts();
     ::unsetenv("MT_TITLE_REFERENCE");
     definition = TextGraphic();
@@ -255,6 +257,47 @@ TEST(TitleTextPlateProviderTest, MovingUnitsBecomeLayersOfTheirOwn) {
   ASSERT_TRUE(rig.provider.AppendTextLayers(rig.Request(1), layers, error)) << error;
   EXPECT_EQ(layers.size(), 2u);
   EXPECT_EQ(rig.provider.Cache().Size(), 2u) << "final renders neither read nor fill the cache";
+}
+
+TEST(TitleTextPlateProviderTest, WithoutASourceTheNodesOwnProgramMovesItsUnits) {
+  project::TitleUnitGroup fadeSecondWord;
+  fadeSecondWord.spans = {{3, 5}};
+  fadeSecondWord.opacity = 0.5;
+  project::TitleUnitGroup idle;
+  idle.spans = {{0, 2}};
+  struct Case {
+    const char* name;
+    std::optional<project::TitleUnitProgram> program;
+    std::vector<float> opacities;
+  };
+  const Case cases[] = {
+      {"no program: one plate", std::nullopt, {0.8f}},
+      {"a program where no group acts: one plate", project::TitleUnitProgram{{idle}}, {0.8f}},
+      {"pieces [0, 3) and [3, 5), the second half faded",
+       project::TitleUnitProgram{{idle, fadeSecondWord}},
+       {0.8f, 0.4f}},
+  };
+  for (const Case& c : cases) {
+    ProviderRig rig{TextUnitFrameSource{}};
+    rig.node.text.program = c.program;
+    std::vector<CompositeLayer> layers;
+    std::string error;
+    ASSERT_TRUE(rig.provider.AppendTextLayers(rig.Request(0), layers, error)) << c.name << ": " << error;
+    ASSERT_EQ(layers.size(), c.opacities.size()) << c.name;
+    for (std::size_t i = 0; i < layers.size(); ++i) EXPECT_FLOAT_EQ(layers[i].opacity, c.opacities[i]) << c.name;
+  }
+  const std::vector<TextUnitProgramFrame> frames = NodeUnitProgramFrames(
+      TextGraphic(),
+      [&] {
+        GraphicNode node = TextAt(L"ab cd", 160, 90);
+        node.text.program = project::TitleUnitProgram{{fadeSecondWord}};
+        return node;
+      }(),
+      0);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1].begin, 3u);
+  EXPECT_EQ(frames[1].end, 5u);
+  EXPECT_DOUBLE_EQ(frames[1].frame.opacity, 0.5);
 }
 
 TEST(TitleTextPlateProviderTest, AnotherDeviceEmptiesThePlateCache) {
