@@ -78,7 +78,7 @@ struct TitleUnitSegment {
   TitleUnitTiming timing = TitleUnitTiming::Stagger;
   std::vector<int64_t> marks;
   TitleSegmentShape shape = TitleSegmentShape::Once;
-  int32_t repeat = 0;
+  int32_t repeat = 1;  // periods per unit; 0 repeats until the segment ends
   int64_t period = 0;  // ticks, 0 = none
   UnitMotion motion;   // its preset names the segment's preset
 

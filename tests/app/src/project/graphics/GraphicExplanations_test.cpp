@@ -58,10 +58,13 @@ TEST(GraphicExplanations, NodesAndSounds) {
   still.begin = 4 * kSecond;
   still.timing = TitleUnitTiming::Marks;
   still.marks = {4 * kSecond};
+  still.repeat = 0;  // until the segment ends
   TitleUnitGroup& spans = title.text.program->groups.emplace_back();
   spans.unit = TitleAnimationUnit::Line;
   spans.spans = {{2, 5}, {7, 9}};
-  spans.segments.emplace_back().begin = 5 * kSecond;
+  TitleUnitSegment& held = spans.segments.emplace_back();
+  held.begin = 5 * kSecond;
+  held.repeat = 0;
   GraphicNode watcher;
   watcher.id = "badge";
   watcher.name = L"Badge";
