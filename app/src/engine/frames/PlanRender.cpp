@@ -403,13 +403,56 @@ void PlanRenderer::Pass::GraphicLayer(const ProgramVideoLayerPlan& layer) {
   entry.lastUse = request_.frameStamp;
   const GeneratedRaster raster =
       GeneratedRasterFor(layer, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
-  // Slots whose media this render cannot show are passed as offline so the
-  // graphic's own stand-ins for them are drawn.
+  // Each slot's picture at its own time; a slot whose media cannot be shown is
+  // passed as offline so the graphic draws its own stand-in.
   std::vector<gfx::GraphicMediaFrame> slotFrames;
   for (const ProgramVideoLayerPlan::GraphicSlot& slot : layer.graphicSlots) {
     gfx::GraphicMediaFrame frame;
     frame.name = slot.slotId;
     frame.offline = true;
+    if (!slot.missing) {
+      std::unique_ptr<DecoderState>& state = r_.graphicSlotDecoders_[std::to_string(layer.clip.id) + "/" + slot.slotId];
+      if (!state) {
+        state = std::make_unique<DecoderState>();
+        state->converter.Configure(r_.device_);
+        state->key = layer.clip.id;
+      }
+      state->lastUse = request_.frameStamp;
+      ProgramVideoLayerPlan source;
+      source.media = slot.media;
+      source.sourceTime = slot.sourceTime;
+      LayerDecodeEnvironment env;
+      env.device = r_.device_;
+      env.intermediateCache = r_.intermediateCache_;
+      env.waitForConversion = true;
+      env.cancelled = request_.superseded;
+      env.timings = request_.timings;
+      uint64_t decoded = 0;
+      env.framesDecoded = &decoded;
+      std::optional<media::VideoFrame> picture = DecodeLayer(*state, source, env);
+      if (request_.counters) request_.counters->framesDecoded += decoded;
+      if (Superseded()) {
+        result_.superseded = true;
+        return;
+      }
+      if (picture && picture->nativeBuffer) {
+        frame.texture = static_cast<zk::ui::Texture*>(picture->nativeBuffer);
+        frame.owner = picture->retained;
+      } else if (picture) {
+        std::shared_ptr<zk::ui::GraphicsTexture> texture = UploadFrame(*r_.device_, *picture);
+        if (texture) {
+          frame.texture = texture->NativeTexture();
+          frame.owner = texture;
+        }
+      }
+      if (frame.texture) {
+        frame.offline = false;
+        frame.width = picture->width;
+        frame.height = picture->height;
+        frame.transfer = CompositeTransferOf(picture->color.transfer);
+        frame.primaries = CompositePrimariesOf(picture->color.primaries);
+      }
+    }
     slotFrames.push_back(std::move(frame));
   }
   const bool lottie = definition->presetId.starts_with("lottie.");
@@ -997,6 +1040,7 @@ RenderedPlan PlanRenderer::Pass::Run() {
     }
     if (layer.graphic) {
       GraphicLayer(layer);
+      if (result_.superseded) return result_;
       continue;
     }
     if (layer.title && TitleLayer(layer)) continue;
@@ -1082,6 +1126,7 @@ void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
     compositor_.Configure(device);
     transitions_.Configure(device);
     graphics_.clear();
+    graphicSlotDecoders_.clear();
     if (titles_) titles_->Configure(device);
     if (graphicRasterizer_) graphicRasterizer_->Configure(device);
     device_ = std::move(device);
@@ -1204,6 +1249,7 @@ std::vector<std::unique_ptr<DecoderState>> PlanRenderer::Sweep(uint64_t frameSta
   }
   for (auto* set : {&blendDecoders_, &exposureDecoders_})
     std::erase_if(*set, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
+  std::erase_if(graphicSlotDecoders_, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
   // Title and graphic pictures first, then clip plates, then generated plates.
   SweepSurfaces(slates_, frameStamp);
   SweepSurfaces(graphics_, frameStamp, &graphicStats_);

@@ -214,6 +214,8 @@ class PlanRenderer {
   uint64_t plateRasterizes_ = 0;
   std::unique_ptr<gfx::TitleRasterizer> titles_;  // made by the first title layer
   std::map<uint64_t, GraphicEntry> graphics_;     // by clip id
+  // The media of graphics' slots, by clip id in decimal, "/", slot id.
+  std::map<std::string, std::unique_ptr<DecoderState>> graphicSlotDecoders_;
   SurfaceCacheStats graphicStats_;
   uint64_t graphicRasterizes_ = 0;
   std::unique_ptr<gfx::GraphicRasterizer> graphicRasterizer_;  // made by the first graphic layer

@@ -3,9 +3,11 @@
 // content stays the same, and a graphic that cannot be drawn shows its issue slate.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -218,6 +220,54 @@ TEST_F(GraphicLayer, AGraphicThatCannotBeDrawnShowsItsSlateWithTheRasterizersErr
   EXPECT_LT(bgra[centre + 2], 3);
   EXPECT_EQ(renderer.GraphicRasterizesForTest(), 1u);
   EXPECT_EQ(renderer.GraphicSurfaceStats().bytes, 0u) << "nothing was kept of the failed drawing";
+}
+
+TEST_F(GraphicLayer, SlotsShowTheirDecodedMediaOrTheGraphicsStandIn) {
+  if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the ffmpeg program is not installed (packages.txt lists it)";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("graphic-slot-" + std::to_string(static_cast<long long>(::getpid())));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path blue = dir / "blue.png";
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=blue:size=16x16 "
+      "-frames:v 1 '" +
+      blue.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg could not make the picture";
+  definition.parameters = {support::MakeGraphicParameter("clip", project::GraphicParameterType::Media)};
+  project::GraphicNode video = Rect("v", 32, 24, 32, 24);  // its red fill stands in for missing media
+  video.kind = project::GraphicNodeKind::Video;
+  video.video.parameterId = "clip";
+  definition.nodes = {video};
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    bool missing;
+    bool shown;
+  };
+  for (const Case& c : {Case{"decoded", blue, false, true}, Case{"marked missing", blue, true, false},
+                        Case{"undecodable", dir / "absent.png", false, false}}) {
+    SCOPED_TRACE(c.name);
+    ProgramFramePlan plan = Plan(0);
+    ProgramVideoLayerPlan::GraphicSlot slot;
+    slot.slotId = "clip";
+    slot.missing = c.missing;
+    slot.media.id = 4;
+    slot.media.path = c.path;
+    slot.media.width = slot.media.height = 16;
+    slot.media.videoStreams = 1;
+    slot.media.stillImage = true;
+    slot.media.duration = slot.media.videoDuration = 10 * zk::kTicksPerSecond;
+    plan.layers[0].graphicSlots = {slot};
+    std::vector<uint8_t> bgra;
+    const RenderedPlan got = Render(plan, &bgra);
+    EXPECT_TRUE(got.error.empty()) << got.error;
+    ASSERT_EQ(bgra.size(), static_cast<size_t>(kW) * kH * 4);
+    const size_t centre = (static_cast<size_t>(kH / 2) * kW + kW / 2) * 4;
+    EXPECT_EQ(bgra[centre] > 200, c.shown) << "blue " << int(bgra[centre]);
+    EXPECT_EQ(bgra[centre + 2] > 250, !c.shown) << "red " << int(bgra[centre + 2]);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(GraphicLayer, AMissingDefinitionDropsTheLayerWithAnError) {
