@@ -10,6 +10,7 @@
 #include "engine/frames/LayerEffects.h"
 #include "engine/frames/LayerPlacement.h"
 #include "engine/frames/WorkerCaches.h"
+#include "gfx/raster/GraphicRasterizer.h"
 #include "gfx/raster/titles/TitleRasterizer.h"
 #include "gfx/raster/titles/TitleRequestBuilder.h"
 #include "media/cache/FrameCache.h"
@@ -244,6 +245,8 @@ class PlanRenderer::Pass {
   void ClipPlate(const ProgramVideoLayerPlan& layer, gfx::CompositeLayer& out);
   bool GeneratorLayer(const ProgramVideoLayerPlan& layer);
   bool TitleLayer(const ProgramVideoLayerPlan& layer);
+  // Draws a graphic clip; a graphic that cannot be drawn shows its issue slate.
+  void GraphicLayer(const ProgramVideoLayerPlan& layer);
   bool Slate(const ProgramVideoLayerPlan& layer, const ProgramFrameIssue& issue);
   void OutputProcessing();
   // `auxiliary`: decode through the second-moment decoders.
@@ -379,6 +382,143 @@ bool PlanRenderer::Pass::TitleLayer(const ProgramVideoLayerPlan& layer) {
   composite_.layers.push_back(
       FinishLayer(layer, picture, static_cast<zk::ui::Texture*>(surface->texture), surface->owner));
   return true;
+}
+
+void PlanRenderer::Pass::GraphicLayer(const ProgramVideoLayerPlan& layer) {
+  const project::GraphicInstance& instance = layer.clip.Extras().graphic;
+  const project::GraphicDefinition* definition = nullptr;
+  if (plan_.graphicDefinitions) {
+    for (const project::GraphicDefinition& candidate : *plan_.graphicDefinitions)
+      if (candidate.id == instance.definitionId) {
+        definition = &candidate;
+        break;
+      }
+  }
+  if (!definition) {
+    Fail("The Graphic definition snapshot is missing from the render plan.");
+    return;
+  }
+  if (!r_.device_) return;
+  GraphicEntry& entry = r_.graphics_[layer.clip.id];
+  entry.lastUse = request_.frameStamp;
+  const GeneratedRaster raster =
+      GeneratedRasterFor(layer, CanvasWidth(), CanvasHeight(), plan_.outputWidth, plan_.outputHeight);
+  // Each slot's picture at its own time; a slot whose media cannot be shown is
+  // passed as offline so the graphic draws its own stand-in.
+  std::vector<gfx::GraphicMediaFrame> slotFrames;
+  for (const ProgramVideoLayerPlan::GraphicSlot& slot : layer.graphicSlots) {
+    gfx::GraphicMediaFrame frame;
+    frame.name = slot.slotId;
+    frame.offline = true;
+    if (!slot.missing) {
+      std::unique_ptr<DecoderState>& state = r_.graphicSlotDecoders_[std::to_string(layer.clip.id) + "/" + slot.slotId];
+      if (!state) {
+        state = std::make_unique<DecoderState>();
+        state->converter.Configure(r_.device_);
+        state->key = layer.clip.id;
+      }
+      state->lastUse = request_.frameStamp;
+      ProgramVideoLayerPlan source;
+      source.media = slot.media;
+      source.sourceTime = slot.sourceTime;
+      LayerDecodeEnvironment env;
+      env.device = r_.device_;
+      env.intermediateCache = r_.intermediateCache_;
+      env.waitForConversion = true;
+      env.cancelled = request_.superseded;
+      env.timings = request_.timings;
+      uint64_t decoded = 0;
+      env.framesDecoded = &decoded;
+      std::optional<media::VideoFrame> picture = DecodeLayer(*state, source, env);
+      if (request_.counters) request_.counters->framesDecoded += decoded;
+      if (Superseded()) {
+        result_.superseded = true;
+        return;
+      }
+      if (picture && picture->nativeBuffer) {
+        frame.texture = static_cast<zk::ui::Texture*>(picture->nativeBuffer);
+        frame.owner = picture->retained;
+      } else if (picture) {
+        std::shared_ptr<zk::ui::GraphicsTexture> texture = UploadFrame(*r_.device_, *picture);
+        if (texture) {
+          frame.texture = texture->NativeTexture();
+          frame.owner = texture;
+        }
+      }
+      if (frame.texture) {
+        frame.offline = false;
+        frame.width = picture->width;
+        frame.height = picture->height;
+        frame.transfer = CompositeTransferOf(picture->color.transfer);
+        frame.primaries = CompositePrimariesOf(picture->color.primaries);
+      }
+    }
+    slotFrames.push_back(std::move(frame));
+  }
+  const bool lottie = definition->presetId.starts_with("lottie.");
+  const bool highQuality = request_.readBack || (!lottie && !request_.playbackHint.playing);
+  uint64_t hash = 0;
+  for (const uint64_t value :
+       {definition->id, static_cast<uint64_t>(raster.rasterWidth), static_cast<uint64_t>(raster.rasterHeight),
+        static_cast<uint64_t>(layer.sourceTime), plan_.revision, static_cast<uint64_t>(highQuality),
+        static_cast<uint64_t>(layer.graphicSlots.size())})
+    hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+  for (const ProgramVideoLayerPlan::GraphicSlot& slot : layer.graphicSlots)
+    for (const uint64_t value : {std::hash<std::string>{}(slot.slotId), slot.media.id,
+                                 static_cast<uint64_t>(slot.sourceTime), static_cast<uint64_t>(slot.missing)})
+      hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+  if (!entry.texture || entry.hash != hash || !(entry.instance == instance) || !(entry.definition == *definition)) {
+    ++r_.graphicRasterizes_;
+    if (!r_.graphicRasterizer_) {
+      r_.graphicRasterizer_ = std::make_unique<gfx::GraphicRasterizer>();
+      r_.graphicRasterizer_->Configure(r_.device_);
+    }
+    gfx::GraphicRenderRequest graphic;
+    graphic.width = raster.rasterWidth;
+    graphic.height = raster.rasterHeight;
+    graphic.time = layer.sourceTime;
+    graphic.quality = highQuality ? 1 : 0;
+    graphic.definition = definition;
+    graphic.instance = &instance;
+    graphic.mediaFrames = std::move(slotFrames);
+    std::optional<gfx::GraphicSurface> surface = r_.graphicRasterizer_->Rasterize(graphic);
+    if (!surface || !surface->texture) {
+      // The old picture, if any, stays for a later frame with its content.
+      const std::string error = r_.graphicRasterizer_->LastError().empty()
+                                    ? std::string("The Graphic could not be drawn.")
+                                    : r_.graphicRasterizer_->LastError();
+      Fail(error);
+      ProgramFrameIssue issue;
+      issue.kind = ProgramFrameIssueKind::GraphicUnavailable;
+      issue.sequenceId = plan_.sequenceId;
+      issue.clipId = layer.clip.id;
+      issue.time = plan_.time;
+      issue.clipStart = layer.clip.timelineStart;
+      issue.clipEnd = project::ClipTimelineEnd(layer.clip);
+      issue.name = definition->name;
+      issue.title =
+          definition->name.empty() ? L"This package could not be drawn" : definition->name + L" could not be drawn";
+      issue.remedy = L"Check the Graphic's source assets and reduce its render size or complexity, then retry.";
+      issue.detail = error;
+      if (!Slate(layer, issue)) result_.issues.push_back(std::move(issue));
+      return;
+    }
+    entry.hash = hash;
+    entry.definition = *definition;
+    entry.instance = instance;
+    entry.texture = surface->texture;
+    entry.owner = surface->owner;
+    entry.width = surface->width;
+    entry.height = surface->height;
+  }
+  media::VideoFrame picture;
+  picture.width = entry.width;
+  picture.height = entry.height;
+  picture.displayWidth = raster.nestedWidth;
+  picture.displayHeight = raster.nestedHeight;
+  picture.color.transfer = project::color_code::kTransferSrgb;
+  picture.color.primaries = project::color_code::kPrimariesBt709;
+  composite_.layers.push_back(FinishLayer(layer, picture, entry.texture, entry.owner));
 }
 
 void PlanRenderer::Pass::SolidLayer(const ProgramVideoLayerPlan& layer) {
@@ -898,9 +1038,14 @@ RenderedPlan PlanRenderer::Pass::Run() {
       if (!GeneratorLayer(layer)) Fail("The graphics device could not make the generator plate.");
       continue;
     }
-    if (layer.title && !layer.graphic && TitleLayer(layer)) continue;
-    if (layer.title || layer.graphic) {
-      // Generated pictures need the title and graphic rasterizers.
+    if (layer.graphic) {
+      GraphicLayer(layer);
+      if (result_.superseded) return result_;
+      continue;
+    }
+    if (layer.title && TitleLayer(layer)) continue;
+    if (layer.title) {
+      // Titles need the title rasterizer.
       ProgramFrameIssue issue;
       issue.kind = ProgramFrameIssueKind::GraphicUnavailable;
       issue.sequenceId = plan_.sequenceId;
@@ -980,7 +1125,10 @@ void PlanRenderer::Configure(std::shared_ptr<zk::ui::GraphicsDevice> device,
     transparentPlate_.reset();
     compositor_.Configure(device);
     transitions_.Configure(device);
+    graphics_.clear();
+    graphicSlotDecoders_.clear();
     if (titles_) titles_->Configure(device);
+    if (graphicRasterizer_) graphicRasterizer_->Configure(device);
     device_ = std::move(device);
   }
   intermediateCache_ = intermediateCache;
@@ -1101,8 +1249,10 @@ std::vector<std::unique_ptr<DecoderState>> PlanRenderer::Sweep(uint64_t frameSta
   }
   for (auto* set : {&blendDecoders_, &exposureDecoders_})
     std::erase_if(*set, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
+  std::erase_if(graphicSlotDecoders_, [frameStamp](const auto& entry) { return entry.second->lastUse != frameStamp; });
   // Title and graphic pictures first, then clip plates, then generated plates.
   SweepSurfaces(slates_, frameStamp);
+  SweepSurfaces(graphics_, frameStamp, &graphicStats_);
   SweepSurfaces(clipPlates_, frameStamp, &clipPlateStats_);
   SweepSurfaces(plates_, frameStamp);
   return retired;

@@ -32,12 +32,15 @@
 #include "gfx/compositor/TransitionRenderer.h"
 #include "gfx/compositor/VideoCompositor.h"
 #include "media/VideoFrame.h"
+#include "project/graphics/GraphicDefinition.h"
+#include "project/graphics/GraphicInstance.h"
 
 namespace mt::media {
 class DecoderPool;
 }
 
 namespace mt::gfx {
+class GraphicRasterizer;
 class TitleRasterizer;
 }  // namespace mt::gfx
 
@@ -139,8 +142,9 @@ class PlanRenderer {
 
   // Retires every decoder not used at `frameStamp`: one whose file another
   // decoder still reads is returned for retirement, the others are parked in
-  // the decoder pool (when one is set) or returned. Evicts slates, clip plates
-  // and blank plates idle for 120 frames or over their 64 MiB budgets.
+  // the decoder pool (when one is set) or returned. Evicts slates, clip plates,
+  // graphic pictures and blank plates idle for 120 frames or over their 64 MiB
+  // budgets.
   std::vector<std::unique_ptr<DecoderState>> Sweep(uint64_t frameStamp);
   // Makes every decoder decode optimized copies again.
   void ClearOptimizedBypass();
@@ -153,6 +157,9 @@ class PlanRenderer {
   size_t DecoderCountForTest() const { return decoders_.size(); }
   uint64_t SlateRasterizesForTest() const { return slateRasterizes_; }
   uint64_t PlateRasterizesForTest() const { return plateRasterizes_; }
+  uint64_t GraphicRasterizesForTest() const { return graphicRasterizes_; }
+  // The graphic surface cache as the last sweep left it.
+  SurfaceCacheStats GraphicSurfaceStats() const { return graphicStats_; }
   // The clip plate cache as the last sweep left it.
   SurfaceCacheStats ClipPlateStats() const { return clipPlateStats_; }
   gfx::VideoCompositor& Compositor() { return compositor_; }
@@ -163,6 +170,18 @@ class PlanRenderer {
   struct SurfaceEntry {
     uint64_t hash = 0;
     std::shared_ptr<zk::ui::GraphicsTexture> texture;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint64_t lastUse = 0;
+  };
+  // A graphic clip's picture. The hash folds the cheap inputs; the copies of the
+  // definition and instance make an equal hash of different content redraw too.
+  struct GraphicEntry {
+    uint64_t hash = 0;
+    project::GraphicDefinition definition;
+    project::GraphicInstance instance;
+    zk::ui::Texture* texture = nullptr;
+    std::shared_ptr<void> owner;
     int32_t width = 0;
     int32_t height = 0;
     uint64_t lastUse = 0;
@@ -194,6 +213,12 @@ class PlanRenderer {
   uint64_t slateRasterizes_ = 0;
   uint64_t plateRasterizes_ = 0;
   std::unique_ptr<gfx::TitleRasterizer> titles_;  // made by the first title layer
+  std::map<uint64_t, GraphicEntry> graphics_;     // by clip id
+  // The media of graphics' slots, by clip id in decimal, "/", slot id.
+  std::map<std::string, std::unique_ptr<DecoderState>> graphicSlotDecoders_;
+  SurfaceCacheStats graphicStats_;
+  uint64_t graphicRasterizes_ = 0;
+  std::unique_ptr<gfx::GraphicRasterizer> graphicRasterizer_;  // made by the first graphic layer
 };
 
 }  // namespace mt::engine
