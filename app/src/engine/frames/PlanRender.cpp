@@ -13,6 +13,7 @@
 #include "gfx/raster/GraphicRasterizer.h"
 #include "gfx/raster/titles/TitleRasterizer.h"
 #include "gfx/raster/titles/TitleRequestBuilder.h"
+#include "gfx/raster/titles/TitleTextPlateProvider.h"
 #include "media/cache/FrameCache.h"
 #include "media/decode/DecoderPool.h"
 #include "project/effects/SmartTransition.h"
@@ -471,6 +472,7 @@ void PlanRenderer::Pass::GraphicLayer(const ProgramVideoLayerPlan& layer) {
     ++r_.graphicRasterizes_;
     if (!r_.graphicRasterizer_) {
       r_.graphicRasterizer_ = std::make_unique<gfx::GraphicRasterizer>();
+      r_.graphicRasterizer_->SetTextPlates(gfx::MakeTitleTextPlates());
       r_.graphicRasterizer_->Configure(r_.device_);
     }
     gfx::GraphicRenderRequest graphic;
@@ -500,7 +502,8 @@ void PlanRenderer::Pass::GraphicLayer(const ProgramVideoLayerPlan& layer) {
           definition->name.empty() ? L"This package could not be drawn" : definition->name + L" could not be drawn";
       issue.remedy = L"Check the Graphic's source assets and reduce its render size or complexity, then retry.";
       issue.detail = error;
-      if (!Slate(layer, issue)) result_.issues.push_back(std::move(issue));
+      // A graphic that fails is dropped with its issue; no slate stands in for it.
+      result_.issues.push_back(std::move(issue));
       return;
     }
     entry.hash = hash;

@@ -1,6 +1,6 @@
 // Graphic clips are drawn by the graphic rasterizer at the layer's scene time and
 // placed like any generated picture; the picture is kept across frames while its
-// content stays the same, and a graphic that cannot be drawn shows its issue slate.
+// content stays the same, and a graphic that cannot be drawn is dropped with its issue.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -186,7 +186,7 @@ TEST_F(GraphicLayer, AStillGraphicIsDrawnOnceAcrossFrames) {
   EXPECT_EQ(renderer.GraphicRasterizesForTest(), 4u);
 }
 
-TEST_F(GraphicLayer, AGraphicThatCannotBeDrawnShowsItsSlateWithTheRasterizersError) {
+TEST_F(GraphicLayer, AGraphicThatCannotBeDrawnIsDroppedWithItsIssue) {
   // A shape cannot parent another node.
   definition.nodes = {Rect("s", 32, 24, 10, 10), Rect("r", 32, 24, 10, 10, "s")};
   std::wstring slateText;
@@ -212,12 +212,7 @@ TEST_F(GraphicLayer, AGraphicThatCannotBeDrawnShowsItsSlateWithTheRasterizersErr
   EXPECT_EQ(issue.detail, "A Graphic node has an invalid or forward parent.");
   EXPECT_EQ(issue.title, L"Lower Third could not be drawn");
   EXPECT_EQ(issue.remedy, L"Check the Graphic's source assets and reduce its render size or complexity, then retry.");
-  EXPECT_EQ(slateText.rfind(L"Lower Third could not be drawn", 0), 0u) << "the slate names the graphic";
-  EXPECT_FALSE(got.hardwareDecoded) << "a slate was drawn";
-  ASSERT_EQ(bgra.size(), static_cast<size_t>(kW) * kH * 4);
-  const size_t centre = (static_cast<size_t>(kH / 2) * kW + kW / 2) * 4;
-  EXPECT_GT(bgra[centre + 1], 250) << "the slate stands where the graphic would be";
-  EXPECT_LT(bgra[centre + 2], 3);
+  EXPECT_TRUE(slateText.empty()) << "no slate stands in for a failed graphic";
   EXPECT_EQ(renderer.GraphicRasterizesForTest(), 1u);
   EXPECT_EQ(renderer.GraphicSurfaceStats().bytes, 0u) << "nothing was kept of the failed drawing";
 }
