@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -514,9 +515,13 @@ TEST_F(AudioPlaybackEngineTest, PlaysSeeksChangesSpeedAndStopsOnAPrivatePulseAud
   engine.Start(plan, 0);
   ASSERT_TRUE(waitFor(Ticks(4800), "a tenth of a second played"));
   // The seek and the speed change each start a session whose clock begins at its start.
+  const auto seekAt = std::chrono::steady_clock::now();
   engine.Start(plan, F(20));
   ASSERT_TRUE(waitFor(F(20) + Ticks(4800), "a tenth of a second played after the seek"));
-  EXPECT_LT(engine.PositionTicks(), F(50));
+  // The clock began at the seek: it is ahead of it by no more than the time that passed
+  // (plus a tenth of a second of device buffering), however slowly this test was scheduled.
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - seekAt).count();
+  EXPECT_LE(engine.PositionTicks(), F(20) + Ticks(static_cast<int64_t>(waited * kRate) + kRate / 10));
   engine.StartAtRate(plan, F(10), 2.0);
   ASSERT_TRUE(waitFor(F(10) + Ticks(9600), "two tenths of a second at speed 2"));
 
