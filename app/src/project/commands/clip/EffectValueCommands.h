@@ -18,8 +18,8 @@ namespace mt::project::commands {
 inline constexpr size_t kMaxEffectTextCharacters = 1024;
 
 // "Set Captions Source Track": the "Source Track" of a Captions effect names transcript
-// track `trackId` of this sequence (scope the sequence, name the track's), or nothing for
-// 0. Fails for a track of another kind or sequence.
+// track `trackId` of this sequence (scope the sequence, name the track's), or nothing when
+// `trackId` is 0. Fails for a track of another kind or sequence.
 ProjectCommandPtr SetCaptionEffectSource(uint64_t sequenceId, uint64_t clipId, uint64_t effectId, uint64_t trackId);
 // "Set Caption Font": the "Font Media" reference of a Captions effect becomes `mediaId`
 // (0 = none), which must be a media item with a font family.
