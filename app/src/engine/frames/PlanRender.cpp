@@ -10,6 +10,7 @@
 #include "engine/frames/LayerEffects.h"
 #include "engine/frames/LayerPlacement.h"
 #include "engine/frames/WorkerCaches.h"
+#include "framework/core/Hash.h"
 #include "gfx/raster/GraphicRasterizer.h"
 #include "gfx/raster/titles/TitleRasterizer.h"
 #include "gfx/raster/titles/TitleRequestBuilder.h"
@@ -42,7 +43,7 @@ float DitherSeedFor(int64_t time) {
 
 uint64_t HashTitle(const project::TitleText& title, int32_t width, int32_t height) {
   uint64_t h = std::hash<std::wstring>{}(title.text);
-  auto mix = [&h](uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  auto mix = [&h](uint64_t v) { zk::HashCombine(h, v); };
   mix(static_cast<uint64_t>(width));
   mix(static_cast<uint64_t>(height));
   mix(static_cast<uint64_t>(title.fontSize * 1000.0));
@@ -162,7 +163,7 @@ uint64_t PlateContentHash(const std::array<float, 4>& rgba, int32_t width, int32
     return u;
   };
   uint64_t seed = bits(rgba[0]);
-  auto combine = [&seed](uint64_t v) { seed ^= v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
+  auto combine = [&seed](uint64_t v) { zk::HashCombine(seed, v); };
   combine(bits(rgba[1]));
   combine(bits(rgba[2]));
   combine(bits(rgba[3]));
@@ -463,11 +464,11 @@ void PlanRenderer::Pass::GraphicLayer(const ProgramVideoLayerPlan& layer) {
        {definition->id, static_cast<uint64_t>(raster.rasterWidth), static_cast<uint64_t>(raster.rasterHeight),
         static_cast<uint64_t>(layer.sourceTime), plan_.revision, static_cast<uint64_t>(highQuality),
         static_cast<uint64_t>(layer.graphicSlots.size())})
-    hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    zk::HashCombine(hash, value);
   for (const ProgramVideoLayerPlan::GraphicSlot& slot : layer.graphicSlots)
     for (const uint64_t value : {std::hash<std::string>{}(slot.slotId), slot.media.id,
                                  static_cast<uint64_t>(slot.sourceTime), static_cast<uint64_t>(slot.missing)})
-      hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+      zk::HashCombine(hash, value);
   if (!entry.texture || entry.hash != hash || !(entry.instance == instance) || !(entry.definition == *definition)) {
     ++r_.graphicRasterizes_;
     if (!r_.graphicRasterizer_) {
